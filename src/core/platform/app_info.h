@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// What the running application says of itself.
+class AppInfo
+{
+public:
+    virtual ~AppInfo() = default;
+    virtual QString versionName() const = 0;
+    virtual QString buildNumber() const = 0;
+    // "windows", "linux" or "macos".
+    virtual QString platformName() const = 0;
+};
+
+class BuildAppInfo final : public AppInfo
+{
+public:
+    QString versionName() const override;
+    QString buildNumber() const override;
+    QString platformName() const override;
+};

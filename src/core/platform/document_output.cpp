@@ -1,0 +1,38 @@
+#include "core/platform/document_output.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+QString DocumentOutput::sanitizeFileName(const QString &name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (const QChar c : name) {
+        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
+                             || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
+        result.append(allowed ? c : QChar(u'_'));
+    }
+    // A name made only of dots would point at a folder.
+    if (result.isEmpty() || result.count(u'.') == result.size())
+        result = QStringLiteral("document");
+    return result;
+}
+
+QCoro::Task<bool> HeadlessDocumentOutput::printPages(const PrintablePages &, const QString &jobName)
+{
+    qWarning() << "[DocumentOutput] Printing is not available without a window:" << jobName;
+    co_return false;
+}
+
+QCoro::Task<bool> HeadlessDocumentOutput::saveBytes(const QByteArray &bytes,
+                                                    const QString &suggestedName, const QString &)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(sanitizeFileName(suggestedName)));
+    if (!file.open(QIODevice::WriteOnly))
+        co_return false;
+    co_return file.write(bytes) == bytes.size();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Loads the shipped typefaces once and remembers the family names that loading reported.
+class AppFonts
+{
+public:
+    // Safe to call more than once; returns false when a font file could not be loaded.
+    static bool load();
+
+    static QString headingFamily(); // Outfit: headings and figures
+    static QString bodyFamily();    // Inter: body text and labels
+    static QString iconFamily();    // Material Icons, by codepoint
+};

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/platform/app_info.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/clock.h"
+#include "core/platform/document_output.h"
+#include "core/platform/preferences.h"
+#include "core/platform/process_exit.h"
+#include "core/platform/secret_protector.h"
+#include "core/platform/shell_launcher.h"
+
+#include <QList>
+#include <QMap>
+#include <QVariant>
+
+namespace TestSupport {
+
+class FakeClock final : public Clock
+{
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(10, 0)))
+        : _now(std::move(start))
+    {
+    }
+    QDateTime now() const override { return _now; }
+    void set(const QDateTime &now) { _now = now; }
+    void setToday(const QDate &date) { _now = QDateTime(date, _now.time()); }
+    void advanceSeconds(qint64 seconds) { _now = _now.addSecs(seconds); }
+
+private:
+    QDateTime _now;
+};
+
+class FakePreferences final : public Preferences
+{
+public:
+    std::optional<QString> getString(const QString &key) const override;
+    void setString(const QString &key, const QString &value) override { values[key] = value; }
+    std::optional<qint64> getInt(const QString &key) const override;
+    void setInt(const QString &key, qint64 value) override { values[key] = value; }
+    bool contains(const QString &key) const override { return values.contains(key); }
+    void remove(const QString &key) override { values.remove(key); }
+
+    QMap<QString, QVariant> values;
+};
+
+// Reversible, and visibly not the clear text, so tests can see that a value went through it.
+class FakeSecretProtector final : public SecretProtector
+{
+public:
+    QByteArray protect(const QByteArray &plain) override;
+    std::optional<QByteArray> unprotect(const QByteArray &stored) override;
+    bool failProtect = false;
+};
+
+class RecordingDocumentOutput final : public DocumentOutput
+{
+public:
+    struct Printed
+    {
+        QString jobName;
+        int pageCount = 0;
+    };
+    struct Saved
+    {
+        QByteArray bytes;
+        QString suggestedName;
+        QString mimeType;
+    };
+
+    QCoro::Task<bool> printPages(const PrintablePages &pages, const QString &jobName) override;
+    QCoro::Task<bool> saveBytes(const QByteArray &bytes, const QString &suggestedName,
+                                const QString &mimeType) override;
+
+    QList<Printed> printed;
+    QList<Saved> saved;
+    bool result = true;
+};
+
+class RecordingShellLauncher final : public ShellLauncher
+{
+public:
+    bool openFile(const QString &path) override
+    {
+        opened << path;
+        return result;
+    }
+    QStringList opened;
+    bool result = true;
+};
+
+class FakeAppInfo final : public AppInfo
+{
+public:
+    QString versionName() const override { return version; }
+    QString buildNumber() const override { return build; }
+    QString platformName() const override { return platform; }
+    QString version = QStringLiteral("1.0.0");
+    QString build = QStringLiteral("1");
+    QString platform = QStringLiteral("windows");
+};
+
+class FakeAppLifecycle final : public AppLifecycle
+{
+    Q_OBJECT
+public:
+    using AppLifecycle::AppLifecycle;
+    bool isForeground() const override { return _foreground; }
+    void setForeground(bool foreground)
+    {
+        if (foreground == _foreground)
+            return;
+        _foreground = foreground;
+        emit foregroundChanged(foreground);
+    }
+
+private:
+    bool _foreground = true;
+};
+
+class RecordingProcessExit final : public ProcessExit
+{
+public:
+    void exit(int code) override { codes << code; }
+    QList<int> codes;
+};
+
+// Installs a fake of every platform service for the lifetime of the object.
+class FakePlatform
+{
+public:
+    FakePlatform();
+    ~FakePlatform();
+    FakePlatform(const FakePlatform &) = delete;
+    FakePlatform &operator=(const FakePlatform &) = delete;
+
+    FakeClock clock;
+    FakePreferences preferences;
+    FakeSecretProtector secretProtector;
+    RecordingDocumentOutput documentOutput;
+    RecordingShellLauncher shellLauncher;
+    FakeAppInfo appInfo;
+    FakeAppLifecycle appLifecycle;
+    RecordingProcessExit processExit;
+};
+
+} // namespace TestSupport
