@@ -1,0 +1,112 @@
+#include "core/utils/app_date_utils.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+const QLocale &english()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+const QString &dateFormat()
+{
+    static const QString f = QStringLiteral("dd MMM yyyy");
+    return f;
+}
+
+const QString &dateTimeFormat()
+{
+    static const QString f = QStringLiteral("dd MMM yyyy, hh:mm AP");
+    return f;
+}
+
+const QString &periodFormat()
+{
+    static const QString f = QStringLiteral("MMMM yyyy");
+    return f;
+}
+
+} // namespace
+
+QString AppDateUtils::formatDate(const QDate &date)
+{
+    if (date.isNull())
+        return QStringLiteral("-");
+    return english().toString(date, dateFormat());
+}
+
+QString AppDateUtils::formatDate(const QDateTime &dateTime)
+{
+    if (dateTime.isNull())
+        return QStringLiteral("-");
+    return formatDate(dateTime.toLocalTime().date());
+}
+
+QString AppDateUtils::formatDateTime(const QDateTime &dateTime)
+{
+    return english().toString(dateTime.toLocalTime(), dateTimeFormat());
+}
+
+QString AppDateUtils::formatPeriod(const QString &period)
+{
+    const QStringList parts = period.split(QLatin1Char('-'));
+    if (parts.size() != 2)
+        return period;
+    bool yearOk = false;
+    bool monthOk = false;
+    const int year = parts.at(0).toInt(&yearOk);
+    const int month = parts.at(1).toInt(&monthOk);
+    if (!yearOk || !monthOk)
+        return period;
+    // Months outside 1..12 roll into the neighbouring years.
+    const QDate first = QDate(year, 1, 1).addMonths(month - 1);
+    if (!first.isValid())
+        return period;
+    return english().toString(first, periodFormat());
+}
+
+QString AppDateUtils::toIsoPeriod(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM"));
+}
+
+QString AppDateUtils::toIsoDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool AppDateUtils::isPastDue(const QDate &dueDate)
+{
+    return dueDate < Platform::clock().today();
+}
+
+bool AppDateUtils::isPastDue(const QDateTime &dueDate)
+{
+    return isPastDue(dueDate.toLocalTime().date());
+}
+
+int AppDateUtils::daysOverdue(const QDate &dueDate)
+{
+    if (!isPastDue(dueDate))
+        return 0;
+    return int(dueDate.daysTo(Platform::clock().today()));
+}
+
+int AppDateUtils::daysOverdue(const QDateTime &dueDate)
+{
+    return daysOverdue(dueDate.toLocalTime().date());
+}
+
+QDateTime AppDateUtils::calculateDueDate(int dueDay, int month, int year)
+{
+    const QDate following = QDate(year, 1, 1).addMonths(month);
+    const int day = std::clamp(dueDay, 1, following.daysInMonth());
+    return QDateTime(QDate(following.year(), following.month(), day), QTime(0, 0));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Date texts of screens and documents (English month names, local dates), billing-period keys
+// and due-date arithmetic. "Today" is read from Platform::clock().
+class AppDateUtils
+{
+public:
+    AppDateUtils() = delete;
+
+    // "05 Jan 2025"; a null date gives "-".
+    static QString formatDate(const QDate &date);
+    static QString formatDate(const QDateTime &dateTime);
+    // "05 Jan 2025, 03:07 PM".
+    static QString formatDateTime(const QDateTime &dateTime);
+    // "2025-01" -> "January 2025"; any other text comes back unchanged.
+    static QString formatPeriod(const QString &period);
+    // "2025-01".
+    static QString toIsoPeriod(const QDate &date);
+    static QString toIsoPeriod(const QDateTime &dateTime) { return toIsoPeriod(dateTime.date()); }
+    // "2025-01-05".
+    static QString toIsoDate(const QDate &date);
+    static QString toIsoDate(const QDateTime &dateTime) { return toIsoDate(dateTime.date()); }
+
+    // True when today is after the due date; times of day are ignored.
+    static bool isPastDue(const QDateTime &dueDate);
+    static bool isPastDue(const QDate &dueDate);
+    // Calendar days by which today is past the due date; 0 when not past due.
+    static int daysOverdue(const QDateTime &dueDate);
+    static int daysOverdue(const QDate &dueDate);
+
+    // The due date of the billing period (year, month): the due day, clamped to the days of the
+    // following month, in the following month, at local midnight.
+    static QDateTime calculateDueDate(int dueDay, int month, int year);
+};
