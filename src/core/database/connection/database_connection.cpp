@@ -1,0 +1,68 @@
+#include "core/database/connection/database_connection.h"
+
+namespace DatabaseTransactions {
+
+void begin(SqliteConnection &connection)
+{
+    if (connection.inTransaction()) {
+        throw DatabaseError(DatabaseError::kMisuse,
+            QStringLiteral("A transaction is already open on this connection"));
+    }
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void commit(SqliteConnection &connection)
+{
+    // Some failures (a full disk, say) roll the transaction back by themselves; committing then
+    // would report success for work that is gone.
+    if (!connection.inTransaction()) {
+        throw DatabaseError(DatabaseError::kMisuse,
+            QStringLiteral("The transaction was rolled back by an earlier error"));
+    }
+    connection.execute(QStringLiteral("COMMIT"));
+}
+
+void rollback(SqliteConnection &connection) noexcept
+{
+    if (!connection.inTransaction())
+        return;
+    try {
+        connection.execute(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // The original failure is the one worth reporting.
+    }
+}
+
+} // namespace DatabaseTransactions
+
+QCoro::Task<QList<QVariantMap>> DatabaseConnection::query(
+    const QString &sql, const QVariantList &values) const
+{
+    return _await(DatabaseWorker::instance().submit<QList<QVariantMap>>(
+        _state, [sql, values](SqliteConnection &c) { return c.query(sql, values); }));
+}
+
+QCoro::Task<QList<QVariantMap>> DatabaseConnection::query(
+    const QString &sql, const QVariantMap &values) const
+{
+    return _await(DatabaseWorker::instance().submit<QList<QVariantMap>>(
+        _state, [sql, values](SqliteConnection &c) { return c.query(sql, values); }));
+}
+
+QCoro::Task<qint64> DatabaseConnection::execute(
+    const QString &sql, const QVariantList &values) const
+{
+    return _await(DatabaseWorker::instance().submit<qint64>(
+        _state, [sql, values](SqliteConnection &c) { return c.execute(sql, values); }));
+}
+
+QCoro::Task<qint64> DatabaseConnection::execute(const QString &sql, const QVariantMap &values) const
+{
+    return _await(DatabaseWorker::instance().submit<qint64>(
+        _state, [sql, values](SqliteConnection &c) { return c.execute(sql, values); }));
+}
+
+QCoro::Task<void> DatabaseConnection::close() const
+{
+    return _await(DatabaseWorker::instance().close(_state));
+}

@@ -1,0 +1,137 @@
+#include "core/database/connection/database_worker.h"
+
+#include "core/database/connection/database_connection.h"
+#include "core/database/connection/transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+namespace {
+
+void shutdownWorker()
+{
+    DatabaseWorker::instance().shutdown();
+}
+
+int storedVersion(SqliteConnection &connection)
+{
+    const auto rows = connection.query(QStringLiteral("PRAGMA user_version"));
+    return rows.isEmpty() ? 0
+                          : int(rows.first().value(QStringLiteral("user_version")).toLongLong());
+}
+
+} // namespace
+
+DatabaseWorker &DatabaseWorker::instance()
+{
+    // Never destroyed: the thread is stopped by the application's post routine, and a static
+    // destructor would run after Qt is gone.
+    static DatabaseWorker *worker = new DatabaseWorker;
+    return *worker;
+}
+
+DatabaseWorker::DatabaseWorker()
+    : _thread(new QThread)
+    , _context(new QObject)
+{
+    _thread->setObjectName(QStringLiteral("DatabaseWorker"));
+    _context->moveToThread(_thread);
+    _thread->start();
+    if (QCoreApplication::instance())
+        qAddPostRoutine(shutdownWorker);
+}
+
+QString DatabaseWorker::normalisePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A file not made yet: resolve its folder, which usually exists.
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (!folder.isEmpty())
+        return QDir(folder).filePath(info.fileName());
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+void DatabaseWorker::_post(std::function<void()> job)
+{
+    if (_stopped.load()) {
+        // The promise inside the job is dropped unfinished, which cancels its future.
+        return;
+    }
+    QMetaObject::invokeMethod(_context, std::move(job), Qt::QueuedConnection);
+}
+
+QFuture<DatabaseConnection> DatabaseWorker::open(const QString &path, OpenOptions options)
+{
+    const QString key = normalisePath(path);
+    return run<DatabaseConnection>(
+        [this, key, options = std::move(options)] { return _open(key, options); });
+}
+
+DatabaseConnection DatabaseWorker::_open(const QString &path, const OpenOptions &options)
+{
+    if (const auto it = _connections.constFind(path); it != _connections.constEnd())
+        return DatabaseConnection(it.value());
+
+    auto sqlite = std::make_unique<SqliteConnection>(path);
+    // Pragmas that must run outside any transaction, on every new connection.
+    sqlite->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    sqlite->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    sqlite->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    sqlite->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (options.onConfigure)
+        options.onConfigure(*sqlite);
+
+    if (options.version > 0 && storedVersion(*sqlite) == 0) {
+        DatabaseTransactions::run<void>(*sqlite, [&](Transaction &tx) {
+            if (options.onCreate)
+                options.onCreate(tx, options.version);
+            tx.execute(QStringLiteral("PRAGMA user_version = %1").arg(options.version));
+        });
+    }
+    if (options.onOpen)
+        DatabaseTransactions::run<void>(*sqlite, [&](Transaction &tx) { options.onOpen(tx); });
+
+    auto state = std::make_shared<ConnectionState>();
+    state->path = path;
+    state->sqlite = std::move(sqlite);
+    state->open = true;
+    _connections.insert(path, state);
+    return DatabaseConnection(state);
+}
+
+QFuture<void> DatabaseWorker::close(const std::shared_ptr<ConnectionState> &state)
+{
+    if (state)
+        state->open = false;
+    return run<void>([this, state] {
+        if (!state || !state->sqlite)
+            return;
+        const auto it = _connections.find(state->path);
+        if (it != _connections.end() && it.value() == state)
+            _connections.erase(it);
+        state->sqlite.reset();
+    });
+}
+
+void DatabaseWorker::shutdown()
+{
+    if (_stopped.exchange(true))
+        return;
+    _thread->quit();
+    _thread->wait();
+    // The thread has ended, so its connections can be closed from here.
+    for (const auto &state : std::as_const(_connections)) {
+        state->open = false;
+        state->sqlite.reset();
+    }
+    _connections.clear();
+    delete _context;
+    _context = nullptr;
+}

@@ -1,0 +1,266 @@
+#include "core/database/connection/sqlite_connection.h"
+
+#include "core/database/connection/database_error.h"
+
+#include <QByteArray>
+#include <sqlite3.h>
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, int code, const QString &sql = {})
+{
+    const int extended = db ? sqlite3_extended_errcode(db) : code;
+    const QString message
+        = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    throw DatabaseError(extended ? extended : code, message, sql);
+}
+
+bool isBlank(const char *text)
+{
+    for (; *text; ++text) {
+        if (*text != ' ' && *text != '\n' && *text != '\t' && *text != '\r' && *text != ';')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class SqliteConnection::Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql)
+        : _db(db)
+        , _sql(sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &_stmt, &tail);
+        if (rc != SQLITE_OK)
+            fail(db, rc, sql);
+        if (!_stmt)
+            throw DatabaseError(DatabaseError::kMisuse, QStringLiteral("Empty statement"), sql);
+        // One request is one statement: a second one would silently be ignored by prepare.
+        if (tail && !isBlank(tail)) {
+            sqlite3_finalize(_stmt);
+            _stmt = nullptr;
+            throw DatabaseError(DatabaseError::kMisuse,
+                QStringLiteral("Only one statement per request is allowed"), sql);
+        }
+    }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bind(const QVariantList &values)
+    {
+        const int count = sqlite3_bind_parameter_count(_stmt);
+        if (count != values.size()) {
+            throw DatabaseError(DatabaseError::kMisuse,
+                QStringLiteral("The statement takes %1 values, %2 were given")
+                    .arg(count)
+                    .arg(values.size()),
+                _sql);
+        }
+        for (int i = 0; i < count; ++i)
+            bindOne(i + 1, values.at(i));
+    }
+
+    void bind(const QVariantMap &values)
+    {
+        const int count = sqlite3_bind_parameter_count(_stmt);
+        for (int i = 1; i <= count; ++i) {
+            const char *name = sqlite3_bind_parameter_name(_stmt, i);
+            if (!name || !*name || *name == '?') {
+                throw DatabaseError(DatabaseError::kMisuse,
+                    QStringLiteral("Named values need named parameters"), _sql);
+            }
+            const QString key = QString::fromUtf8(name + 1);
+            const auto it = values.constFind(key);
+            if (it == values.constEnd()) {
+                throw DatabaseError(DatabaseError::kMisuse,
+                    QStringLiteral("No value given for parameter %1").arg(key), _sql);
+            }
+            bindOne(i, it.value());
+        }
+    }
+
+    // Steps once; true while a row is available.
+    bool step()
+    {
+        const int rc = sqlite3_step(_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(_db, rc, _sql);
+    }
+
+    QVariantMap row() const
+    {
+        QVariantMap map;
+        const int columns = sqlite3_column_count(_stmt);
+        for (int i = 0; i < columns; ++i)
+            map.insert(QString::fromUtf8(sqlite3_column_name(_stmt, i)), column(i));
+        return map;
+    }
+
+    bool readOnly() const { return sqlite3_stmt_readonly(_stmt) != 0; }
+
+private:
+    QVariant column(int i) const
+    {
+        switch (sqlite3_column_type(_stmt, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(_stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(_stmt, i));
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, i));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(_stmt, i)));
+        }
+        case SQLITE_BLOB: {
+            const auto *data = static_cast<const char *>(sqlite3_column_blob(_stmt, i));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(_stmt, i)));
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    void bindOne(int index, const QVariant &value)
+    {
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(_stmt, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(_stmt, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                rc = sqlite3_bind_int64(_stmt, index, value.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(_stmt, index, qint64(value.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(_stmt, index, value.toDouble());
+                break;
+            case QMetaType::QString: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(
+                    _stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob(
+                    _stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                // Dates and other types have more than one text form; the caller picks one.
+                throw DatabaseError(DatabaseError::kMisuse,
+                    QStringLiteral("Cannot store a value of type %1 (parameter %2)")
+                        .arg(QString::fromLatin1(value.typeName()))
+                        .arg(index),
+                    _sql);
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(_db, rc, _sql);
+    }
+
+    sqlite3 *_db;
+    QString _sql;
+    sqlite3_stmt *_stmt = nullptr;
+};
+
+SqliteConnection::SqliteConnection(const QString &path)
+    : _path(path)
+{
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const int extended = _db ? sqlite3_extended_errcode(_db) : rc;
+        const QString message = QStringLiteral("%1: %2").arg(
+            _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(rc)),
+            path);
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+        throw DatabaseError(extended, message);
+    }
+    sqlite3_extended_result_codes(_db, 1);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    sqlite3_close_v2(_db);
+}
+
+template<typename Values>
+QList<QVariantMap> SqliteConnection::_query(const QString &sql, const Values &values)
+{
+    Statement statement(_db, sql);
+    statement.bind(values);
+    QList<QVariantMap> rows;
+    while (statement.step())
+        rows.append(statement.row());
+    return rows;
+}
+
+template<typename Values>
+qint64 SqliteConnection::_execute(const QString &sql, const Values &values)
+{
+    Statement statement(_db, sql);
+    statement.bind(values);
+    const sqlite3_int64 before = sqlite3_total_changes64(_db);
+    while (statement.step()) { }
+    // sqlite3_changes keeps the count of the last data change, so a DDL or PRAGMA would
+    // otherwise report the count of an earlier statement.
+    if (statement.readOnly() || sqlite3_total_changes64(_db) == before)
+        return 0;
+    return sqlite3_changes64(_db);
+}
+
+QList<QVariantMap> SqliteConnection::query(const QString &sql, const QVariantList &values)
+{
+    return _query(sql, values);
+}
+
+QList<QVariantMap> SqliteConnection::query(const QString &sql, const QVariantMap &values)
+{
+    return _query(sql, values);
+}
+
+qint64 SqliteConnection::execute(const QString &sql, const QVariantList &values)
+{
+    return _execute(sql, values);
+}
+
+qint64 SqliteConnection::execute(const QString &sql, const QVariantMap &values)
+{
+    return _execute(sql, values);
+}
+
+qint64 SqliteConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(_db);
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(_db) == 0;
+}
