@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+// One charge under an agreement for a billing period (table "bills"). The record keeps the
+// amounts it is given; the rules between them belong to the billing engine and payments.
+struct Bill
+{
+    QString id {};
+    QString agreementId {};
+    QString tenantId {};
+    QString propertyId {};
+    QString unitId {};
+    BillingType billingType = BillingType::rent;
+    std::optional<QString> serviceId {};
+    std::optional<QString> serviceName {};
+    QString billingPeriod {};
+    QDateTime dueDate {};
+    double baseAmount = 0.0;
+    double adjustments = 0.0;
+    double totalAmount = 0.0;
+    double paidAmount = 0.0;
+    double remainingAmount = 0.0;
+    BillStatus status = BillStatus::due;
+    std::optional<double> meterPreviousReading {};
+    std::optional<double> meterCurrentReading {};
+    std::optional<double> meterUnitsConsumed {};
+    std::optional<double> meterRatePerUnit {};
+    std::optional<QString> notes {};
+    QDateTime createdAt {};
+    QDateTime updatedAt {};
+
+    // Every caller gives status, remainingAmount and updatedAt.
+    struct Changes
+    {
+        std::optional<BillStatus> status {};
+        std::optional<double> remainingAmount {};
+        std::optional<QDateTime> updatedAt {};
+        std::optional<double> baseAmount {};
+        std::optional<double> adjustments {};
+        std::optional<double> totalAmount {};
+        std::optional<double> paidAmount {};
+        std::optional<QDateTime> dueDate {};
+        std::optional<double> meterPreviousReading {};
+        std::optional<double> meterCurrentReading {};
+        std::optional<double> meterUnitsConsumed {};
+        std::optional<double> meterRatePerUnit {};
+        std::optional<QString> notes {};
+    };
+
+    static Bill fromMap(const QVariantMap &map);
+    QVariantMap toMap() const;
+    Bill copyWith(const Changes &changes) const;
+
+    // The stored billing type: "svc_" and the service for a service bill, else the type's name.
+    QString storedBillingType() const;
+
+    // Lenient: trimmed, any case, "canceled", anything with "partial"; otherwise due.
+    static BillStatus parseBillStatus(const QVariant &value);
+
+    static const QStringList &columns();
+};

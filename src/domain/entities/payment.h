@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+// A payment against one bill (table "payments"). Not edited once made, so no copyWith.
+struct Payment
+{
+    QString id {};
+    QString billId {};
+    QString agreementId {};
+    QString tenantId {};
+    double amount = 0.0;
+    QDateTime paymentDate {};
+    PaymentMethod paymentMethod = PaymentMethod::cash;
+    std::optional<QString> referenceNumber {};
+    std::optional<QString> receiptNumber {};
+    std::optional<QString> notes {};
+    bool isReversed = false;
+    std::optional<QString> reversalReason {};
+    QDateTime createdAt {};
+    QDateTime updatedAt {};
+
+    static Payment fromMap(const QVariantMap &map);
+    QVariantMap toMap() const;
+
+    static const QStringList &columns();
+};

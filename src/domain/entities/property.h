@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+// One property of the owner (table "properties").
+struct Property
+{
+    QString id {};
+    QString ownerId {};
+    QString name {};
+    PropertyType type = PropertyType::apartment;
+    QString address {};
+    QString city {};
+    QString state {};
+    QString pinCode {};
+    std::optional<QString> landmark {};
+    std::optional<QString> description {};
+    std::optional<QString> notes {};
+    bool isArchived = false;
+    QDateTime createdAt {};
+    QDateTime updatedAt {};
+
+    struct Changes
+    {
+        std::optional<QString> name {};
+        std::optional<PropertyType> type {};
+        std::optional<QString> address {};
+        std::optional<QString> city {};
+        std::optional<QString> state {};
+        std::optional<QString> pinCode {};
+        std::optional<QString> landmark {};
+        std::optional<QString> description {};
+        std::optional<QDateTime> updatedAt {};
+    };
+
+    static Property fromMap(const QVariantMap &map);
+    QVariantMap toMap() const;
+    Property copyWith(const Changes &changes) const;
+    QString fullAddress() const;
+
+    // The table's columns in table order.
+    static const QStringList &columns();
+};

@@ -1,0 +1,223 @@
+#include "domain/entities/record_map.h"
+
+#include "domain/entities/record_format_error.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+#include <limits>
+
+namespace RecordMap {
+
+namespace {
+
+[[noreturn]] void fail(const QString &key, const char *expected)
+{
+    throw RecordFormatError(
+        QStringLiteral("Entry \"%1\" must be %2").arg(key, QLatin1String(expected)));
+}
+
+bool isIntegerType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRealType(int typeId)
+{
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+
+int truncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double cut = std::trunc(value);
+    if (cut >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (cut <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(cut);
+}
+
+// Cuts the fraction of the seconds to three digits so that microseconds read to the
+// millisecond instead of being rounded into the next second.
+QString cutFraction(const QString &text)
+{
+    static const QRegularExpression fraction(
+        QStringLiteral("([T ]\\d{2}:\\d{2}:\\d{2})[.,](\\d+)"));
+    const auto match = fraction.match(text);
+    if (!match.hasMatch() || match.capturedLength(2) <= 3)
+        return text;
+    QString cut = text;
+    cut.replace(match.capturedStart(2), match.capturedLength(2), match.captured(2).left(3));
+    return cut;
+}
+
+} // namespace
+
+bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString;
+}
+
+bool isNumber(const QVariant &value)
+{
+    const int type = value.typeId();
+    return isIntegerType(type) || isRealType(type);
+}
+
+QString requiredText(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.isNull() || !isText(value))
+        fail(key, "text");
+    return value.toString();
+}
+
+std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.isNull())
+        return std::nullopt;
+    if (!isText(value))
+        fail(key, "text or null");
+    return value.toString();
+}
+
+QString enumText(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.isNull() || !isText(value))
+        return {};
+    return value.toString();
+}
+
+int integer(const QVariantMap &map, const QString &key, int defaultValue)
+{
+    const QVariant value = map.value(key);
+    if (value.isNull())
+        return defaultValue;
+    if (isIntegerType(value.typeId())) {
+        const qlonglong v = value.toLongLong();
+        if (v > std::numeric_limits<int>::max())
+            return std::numeric_limits<int>::max();
+        if (v < std::numeric_limits<int>::min())
+            return std::numeric_limits<int>::min();
+        return int(v);
+    }
+    if (isRealType(value.typeId()))
+        return truncateToInt(value.toDouble());
+    fail(key, "a number");
+}
+
+double real(const QVariantMap &map, const QString &key, double defaultValue)
+{
+    return optionalReal(map, key).value_or(defaultValue);
+}
+
+std::optional<double> optionalReal(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.isNull())
+        return std::nullopt;
+    if (!isNumber(value))
+        fail(key, "a number");
+    return value.toDouble();
+}
+
+std::optional<qint64> flag(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.isNull())
+        return std::nullopt;
+    if (isIntegerType(value.typeId()))
+        return value.toLongLong();
+    // A peer may write a whole number as 1.0; numbers are read by value.
+    if (isRealType(value.typeId())) {
+        const double v = value.toDouble();
+        if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) < 9.0e15)
+            return qint64(v);
+    }
+    fail(key, "an integer flag");
+}
+
+bool flagTrueOnlyForOne(const QVariantMap &map, const QString &key)
+{
+    return flag(map, key) == 1;
+}
+
+bool flagFalseOnlyForZero(const QVariantMap &map, const QString &key)
+{
+    return flag(map, key) != 0;
+}
+
+QDateTime requiredDateTime(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.isNull() || !isText(value))
+        fail(key, "an ISO-8601 date-time text");
+    const auto parsed = parseDateTime(value.toString());
+    if (!parsed)
+        fail(key, "an ISO-8601 date-time text");
+    return *parsed;
+}
+
+std::optional<QDateTime> optionalDateTime(const QVariantMap &map, const QString &key)
+{
+    if (map.value(key).isNull())
+        return std::nullopt;
+    return requiredDateTime(map, key);
+}
+
+std::optional<QDateTime> parseDateTime(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime parsed = QDateTime::fromString(cutFraction(text), Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    if (parsed.timeSpec() == Qt::OffsetFromUTC)
+        parsed = parsed.toUTC();
+    return parsed;
+}
+
+std::optional<QDateTime> parseDateTimeValue(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return parseDateTime(value.toString());
+}
+
+QString formatDateTime(const QDateTime &dateTime)
+{
+    return dateTime.toString(Qt::ISODateWithMs);
+}
+
+QVariant textOrNull(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant realOrNull(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant dateTimeOrNull(const std::optional<QDateTime> &value)
+{
+    return value ? QVariant(formatDateTime(*value)) : QVariant();
+}
+
+} // namespace RecordMap

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+// A lease that lets a unit to a tenant (table "tenancy_agreements"). Its status changes only
+// through the agreement repository's status update.
+struct TenancyAgreement
+{
+    QString id {};
+    QString tenantId {};
+    QString propertyId {};
+    std::optional<QString> buildingId {};
+    QString unitId {};
+    QDateTime startDate {};
+    QDateTime endDate {};
+    double monthlyRent = 0.0;
+    double securityDeposit = 0.0;
+    int rentDueDay = 5;
+    int gracePeriodDays = 5;
+    LateFeeType lateFeeType = LateFeeType::fixed;
+    double lateFeeAmount = 500.0;
+    double rentIncreasePercent = 5.0;
+    int rentIncreaseInterval = 12;
+    PaymentFrequency paymentFrequency = PaymentFrequency::monthly;
+    DepositStatus depositStatus = DepositStatus::received;
+    AgreementStatus status = AgreementStatus::active;
+    std::optional<QString> termsText {};
+    std::optional<QString> notes {};
+    QDateTime createdAt {};
+    QDateTime updatedAt {};
+
+    struct Changes
+    {
+        std::optional<QDateTime> startDate {};
+        std::optional<QDateTime> endDate {};
+        std::optional<double> monthlyRent {};
+        std::optional<double> securityDeposit {};
+        std::optional<int> rentDueDay {};
+        std::optional<int> gracePeriodDays {};
+        std::optional<double> lateFeeAmount {};
+        std::optional<QString> termsText {};
+        std::optional<QString> notes {};
+        std::optional<QDateTime> updatedAt {};
+    };
+
+    static TenancyAgreement fromMap(const QVariantMap &map);
+    QVariantMap toMap() const;
+    TenancyAgreement copyWith(const Changes &changes) const;
+
+    static const QStringList &columns();
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+// A tenant (table "tenants").
+struct Tenant
+{
+    QString id {};
+    std::optional<QString> userId {};
+    QString fullName {};
+    QString phone {};
+    QString email {};
+    std::optional<QDateTime> dateOfBirth {};
+    std::optional<QString> permanentAddress {};
+    IdType idType = IdType::aadhar;
+    std::optional<QString> idNumber {};
+    std::optional<QString> emergencyContactName {};
+    std::optional<QString> emergencyContactPhone {};
+    std::optional<QString> occupation {};
+    TenantStatus status = TenantStatus::active;
+    std::optional<QString> notes {};
+    QDateTime createdAt {};
+    QDateTime updatedAt {};
+
+    struct Changes
+    {
+        std::optional<QString> fullName {};
+        std::optional<QString> phone {};
+        std::optional<QString> email {};
+        std::optional<QDateTime> dateOfBirth {};
+        std::optional<QString> permanentAddress {};
+        std::optional<IdType> idType {};
+        std::optional<QString> idNumber {};
+        std::optional<QString> emergencyContactName {};
+        std::optional<QString> emergencyContactPhone {};
+        std::optional<QString> occupation {};
+        std::optional<TenantStatus> status {};
+        std::optional<QString> notes {};
+        std::optional<QDateTime> updatedAt {};
+    };
+
+    static Tenant fromMap(const QVariantMap &map);
+    QVariantMap toMap() const;
+    Tenant copyWith(const Changes &changes) const;
+
+    static const QStringList &columns();
+};

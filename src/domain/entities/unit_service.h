@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+// A catalogue service attached to one unit, with that unit's cost and interval
+// (table "unit_services").
+struct UnitService
+{
+    QString id {};
+    QString unitId {};
+    QString serviceId {};
+    QString serviceName {};
+    double cost = 0.0;
+    ServiceCostingInterval costingInterval = ServiceCostingInterval::monthly;
+    QDateTime createdAt {};
+    QDateTime updatedAt {};
+
+    struct Changes
+    {
+        std::optional<QString> unitId {};
+    };
+
+    static UnitService fromMap(const QVariantMap &map);
+    QVariantMap toMap() const;
+    // The same entry bound to another unit; identifier and times stay.
+    UnitService copyWith(const Changes &changes) const;
+
+    static const QStringList &columns();
+};

@@ -1,0 +1,171 @@
+#include "domain/entities/record_samples.h"
+#include "support/test_main.h"
+
+#include "domain/entities/bill.h"
+#include "domain/entities/building.h"
+#include "domain/entities/custom_service.h"
+#include "domain/entities/property.h"
+#include "domain/entities/record_map.h"
+#include "domain/entities/tenancy_agreement.h"
+#include "domain/entities/tenant.h"
+#include "domain/entities/unit.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+// Date-time texts, copy-with-changes and the one-line address.
+class TestRecordValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsIsoDateTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate day(2026, 3, 5);
+        QTest::newRow("date alone is local midnight")
+            << "2026-03-05" << QDateTime(day, QTime(0, 0));
+        QTest::newRow("milliseconds")
+            << "2026-03-05T10:15:30.250" << QDateTime(day, QTime(10, 15, 30, 250));
+        QTest::newRow("no fraction") << "2026-03-05T10:15:30" << QDateTime(day, QTime(10, 15, 30));
+        QTest::newRow("microseconds cut to the millisecond")
+            << "2026-03-05T10:15:30.999999" << QDateTime(day, QTime(10, 15, 30, 999));
+        QTest::newRow("utc") << "2026-03-05T10:15:30.000Z"
+                             << QDateTime(day, QTime(10, 15, 30), Qt::UTC);
+        QTest::newRow("offset reads as utc")
+            << "2026-03-05T10:15:30+05:30" << QDateTime(day, QTime(4, 45, 30), Qt::UTC);
+    }
+
+    void readsIsoDateTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const auto parsed = RecordMap::parseDateTime(text);
+        QVERIFY(parsed.has_value());
+        QCOMPARE(*parsed, expected);
+        QCOMPARE(parsed->timeSpec(), expected.timeSpec());
+    }
+
+    void refusesWhatIsNotIso_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("words") << "yesterday";
+        QTest::newRow("month 13") << "2026-13-01";
+        QTest::newRow("day first") << "05-03-2026";
+    }
+
+    void refusesWhatIsNotIso()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!RecordMap::parseDateTime(text).has_value());
+    }
+
+    void writesMillisecondsWithoutZoneForLocalTimes()
+    {
+        const QDateTime local(QDate(2026, 3, 5), QTime(9, 5, 7, 40));
+        QCOMPARE(RecordMap::formatDateTime(local), QString("2026-03-05T09:05:07.040"));
+        QCOMPARE(RecordMap::parseDateTime(RecordMap::formatDateTime(local)), local);
+        const QDateTime utc(QDate(2026, 3, 5), QTime(9, 5, 7), Qt::UTC);
+        QCOMPARE(RecordMap::formatDateTime(utc), QString("2026-03-05T09:05:07.000Z"));
+    }
+
+    void copyWithKeepsWhatIsNotGiven()
+    {
+        const QDateTime later(QDate(2026, 4, 1), QTime(8, 0));
+        const Property p = Property::fromMap(RecordSamples::property());
+        const Property renamed
+            = p.copyWith({ .name = "Sea View", .landmark = std::nullopt, .updatedAt = later });
+        QCOMPARE(renamed.name, QString("Sea View"));
+        QCOMPARE(renamed.landmark, std::optional<QString>("Temple"));
+        QCOMPARE(renamed.updatedAt, later);
+        QCOMPARE(renamed.createdAt, p.createdAt);
+        QCOMPARE(renamed.notes, p.notes);
+        QCOMPARE(renamed.ownerId, p.ownerId);
+
+        const Unit u = Unit::fromMap(RecordSamples::unit());
+        const Unit moved
+            = u.copyWith({ .buildingId = std::nullopt, .status = UnitStatus::inactive });
+        QCOMPARE(moved.buildingId, std::optional<QString>("BLDG_1"));
+        QCOMPARE(moved.status, UnitStatus::inactive);
+        QCOMPARE(moved.monthlyRent, u.monthlyRent);
+
+        const UnitService s = UnitService::fromMap(RecordSamples::unitService());
+        const UnitService rebound = s.copyWith({ .unitId = "UNIT_9" });
+        QCOMPARE(rebound.unitId, QString("UNIT_9"));
+        QCOMPARE(rebound.id, s.id);
+        QCOMPARE(rebound.createdAt, s.createdAt);
+
+        const CustomService c = CustomService::fromMap(RecordSamples::customService());
+        QCOMPARE(c.copyWith({ .isActive = false }).isActive, false);
+        QCOMPARE(c.copyWith({ .cost = 10.0 }).description, c.description);
+
+        const TenancyAgreement a = TenancyAgreement::fromMap(RecordSamples::agreement());
+        const TenancyAgreement raised = a.copyWith({ .monthlyRent = 27000.0 });
+        QCOMPARE(raised.monthlyRent, 27000.0);
+        QCOMPARE(raised.status, AgreementStatus::draft);
+        QCOMPARE(raised.termsText, a.termsText);
+
+        const Bill b = Bill::fromMap(RecordSamples::bill());
+        const Bill settled = b.copyWith({ .status = BillStatus::paid,
+            .remainingAmount = 0.0,
+            .updatedAt = later,
+            .paidAmount = 1000.0 });
+        QCOMPARE(settled.status, BillStatus::paid);
+        QCOMPARE(settled.remainingAmount, 0.0);
+        QCOMPARE(settled.paidAmount, 1000.0);
+        QCOMPARE(settled.meterCurrentReading, b.meterCurrentReading);
+        QCOMPARE(settled.notes, b.notes);
+        QCOMPARE(settled.billingPeriod, b.billingPeriod);
+    }
+
+    void fullAddress_data()
+    {
+        QTest::addColumn<QString>("landmark");
+        QTest::addColumn<bool>("hasLandmark");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no landmark") << "" << false << "Pune"
+                                     << "MH"
+                                     << "411001"
+                                     << "12 Hill Rd, Pune, MH - 411001";
+        QTest::newRow("landmark") << "Temple" << true << "Pune"
+                                  << "MH"
+                                  << "411001"
+                                  << "12 Hill Rd, Temple, Pune, MH - 411001";
+        QTest::newRow("empty landmark and city") << "" << true << ""
+                                                 << "MH"
+                                                 << "411001"
+                                                 << "12 Hill Rd, MH - 411001";
+        QTest::newRow("blank landmark stays") << " " << true << "Pune"
+                                              << "MH"
+                                              << "1"
+                                              << "12 Hill Rd,  , Pune, MH - 1";
+        QTest::newRow("empty state and pin") << "" << false << "Pune"
+                                             << ""
+                                             << ""
+                                             << "12 Hill Rd, Pune,  - ";
+    }
+
+    void fullAddress()
+    {
+        QFETCH(QString, landmark);
+        QFETCH(bool, hasLandmark);
+        QFETCH(QString, city);
+        QFETCH(QString, state);
+        QFETCH(QString, pin);
+        QFETCH(QString, expected);
+        Property p = Property::fromMap(RecordSamples::property());
+        p.landmark = hasLandmark ? std::optional<QString>(landmark) : std::nullopt;
+        p.city = city;
+        p.state = state;
+        p.pinCode = pin;
+        QCOMPARE(p.fullAddress(), expected);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestRecordValues)
+#include "tst_record_values.moc"
