@@ -1,0 +1,142 @@
+#include "shared/components/app_images.h"
+
+#include "core/constants/app_assets.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+QString &imageRoot()
+{
+    static QString root = QStringLiteral(":/");
+    return root;
+}
+
+QPixmap loadImage(const QString &assetName)
+{
+    return QPixmap(imageRoot() + assetName);
+}
+
+qreal pixelRatio(const QWidget *parent)
+{
+    return parent ? parent->devicePixelRatioF() : qGuiApp->devicePixelRatio();
+}
+
+// Scaled for the screen's pixel ratio so the image stays sharp on high-density displays.
+QPixmap fitted(const QPixmap &source, const QSize &box, qreal ratio)
+{
+    QPixmap scaled = source.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}
+
+QLabel *imageLabel(const QPixmap &pixmap, const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(pixmap);
+    label->setFixedSize(pixmap.deviceIndependentSize().toSize());
+    label->setProperty("fallback", false);
+    return label;
+}
+
+QLabel *textLabel(const char *name, const QColor &colour, int pixelSize, QFont::Weight weight,
+    qreal spacing, QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("TOLVEX"), parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    label->setProperty("fallback", true);
+    return label;
+}
+
+bool paletteIsDark(const QWidget *parent)
+{
+    const QPalette palette = parent ? parent->palette() : QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QColor palettePrimary(const QWidget *parent)
+{
+    const QPalette palette = parent ? parent->palette() : QGuiApplication::palette();
+    return palette.color(QPalette::Highlight);
+}
+
+} // namespace
+
+namespace AppImages {
+
+QLabel *logoImage(int height, bool dark, const QColor &primary, QWidget *parent)
+{
+    const QPixmap source = loadImage(AppAssets::logo(dark));
+    if (source.isNull() || source.height() == 0)
+        return textLabel(
+            "logoImage", primary, qMax(1, qRound(height / 2.0)), QFont::Black, 1.0, parent);
+    const qreal ratio = pixelRatio(parent);
+    QPixmap scaled = source.scaledToHeight(qRound(height * ratio), Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return imageLabel(scaled, "logoImage", parent);
+}
+
+QLabel *logoImage(int height, QWidget *parent)
+{
+    return logoImage(height, paletteIsDark(parent), palettePrimary(parent), parent);
+}
+
+QLabel *appLogoImage(
+    qreal cornerRadius, int size, bool dark, const QColor &primary, QWidget *parent)
+{
+    const QPixmap source = loadImage(AppAssets::appIcon);
+    if (source.isNull()) {
+        QLabel *fallback = logoImage(size, dark, primary, parent);
+        fallback->setObjectName(QStringLiteral("appLogoImage"));
+        return fallback;
+    }
+    const qreal ratio = pixelRatio(parent);
+    QPixmap rounded(QSize(size, size) * ratio);
+    rounded.setDevicePixelRatio(ratio);
+    rounded.fill(Qt::transparent);
+    {
+        QPainter painter(&rounded);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, size, size), cornerRadius, cornerRadius);
+        painter.setClipPath(clip);
+        painter.drawPixmap(QRectF(0, 0, size, size), source, QRectF(source.rect()));
+    }
+    return imageLabel(rounded, "appLogoImage", parent);
+}
+
+QLabel *appLogoImage(qreal cornerRadius, int size, QWidget *parent)
+{
+    return appLogoImage(cornerRadius, size, paletteIsDark(parent), palettePrimary(parent), parent);
+}
+
+QLabel *brandingImage(QWidget *parent)
+{
+    const QPixmap source = loadImage(AppAssets::branding);
+    if (source.isNull())
+        return textLabel(
+            "brandingImage", QColor(0x1E, 0x3A, 0x8A), 11, QFont::ExtraBold, 0.8, parent);
+    return imageLabel(fitted(source, QSize(110, 18), pixelRatio(parent)), "brandingImage", parent);
+}
+
+void setImageRoot(const QString &root)
+{
+    imageRoot() = root;
+}
+
+} // namespace AppImages
