@@ -1,3 +1,4 @@
+#include "core/database/connection/database_error.h"
 #include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
 #include "support/recording_notice_presenter.h"
@@ -70,6 +71,14 @@ private slots:
         QTest::newRow("foreign key")
             << Thrower([] { throw SqliteLikeError("FOREIGN KEY constraint failed (787)"); })
             << foreignKeySentence;
+        QTest::newRow("database unique error") << Thrower([] {
+            throw DatabaseError(2067, "UNIQUE constraint failed: bills.agreement_id", "INSERT ...");
+        }) << uniqueSentence;
+        QTest::newRow("database foreign key error")
+            << Thrower([] { throw DatabaseError(787, "FOREIGN KEY constraint failed"); })
+            << foreignKeySentence;
+        QTest::newRow("database busy error")
+            << Thrower([] { throw DatabaseError(5, "database is locked"); }) << unexpected;
         QTest::newRow("other sqlite error")
             << Thrower([] { throw SqliteLikeError("NOT NULL constraint failed: bills.unit_id"); })
             << unexpected;
