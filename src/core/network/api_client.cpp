@@ -1,0 +1,315 @@
+#include "core/network/api_client.h"
+
+#include "core/network/api_endpoints.h"
+#include "core/network/token_store.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+
+ApiClient *ApiClient::_instance = nullptr;
+
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+bool isSocketError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return error >= QNetworkReply::ProxyConnectionRefusedError
+            && error <= QNetworkReply::UnknownProxyError;
+    }
+}
+
+// Errors that Qt raises for a reply it did read: the HTTP status tells the story.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::NoError
+        || (error >= QNetworkReply::ContentAccessDenied
+            && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError
+            && error <= QNetworkReply::UnknownServerError);
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isPresent(const QJsonValue &value)
+{
+    return !value.isUndefined() && !value.isNull();
+}
+
+} // namespace
+
+ApiClient &ApiClient::instance()
+{
+    if (!_instance) {
+        _instance = new ApiClient();
+        // Torn down with the application, while the network stack still exists.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            _instance->setParent(app);
+    }
+    return *_instance;
+}
+
+ApiClient::ApiClient()
+    : _network(new QNetworkAccessManager(this))
+    , _baseUrl(ApiEndpoints::defaultBaseUrl())
+{
+    _network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    initFromEnv();
+}
+
+ApiClient::~ApiClient()
+{
+    if (_instance == this)
+        _instance = nullptr;
+}
+
+QString ApiClient::cannotConnectMessage()
+{
+    return QStringLiteral("Cannot connect to server. Please check your backend connection.");
+}
+
+QString ApiClient::invalidFormatMessage()
+{
+    return QStringLiteral("Invalid response format from server.");
+}
+
+QString ApiClient::networkFailedMessage()
+{
+    return QStringLiteral("Network connection failed.");
+}
+
+QString ApiClient::insecureAddressMessage()
+{
+    return QStringLiteral("The server address must use https: sign-in details and session tokens "
+                          "are never sent over an unencrypted connection.");
+}
+
+void ApiClient::initFromEnv()
+{
+    setBaseUrl(ApiEndpoints::defaultBaseUrl());
+}
+
+void ApiClient::setBaseUrl(const QString &url)
+{
+    _baseUrl = url.endsWith(QLatin1Char('/')) ? url.left(url.size() - 1) : url;
+}
+
+void ApiClient::_ensureTokenLoaded()
+{
+    if (hasToken())
+        return;
+    const std::optional<QString> stored = TokenStore::load();
+    if (stored && !stored->isEmpty())
+        _token = *stored;
+}
+
+QUrl ApiClient::_buildUri(const QString &path) const
+{
+    const QString normalised = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+    return QUrl(_baseUrl + normalised, QUrl::StrictMode);
+}
+
+bool ApiClient::_shouldAttemptRefresh(const QString &path) const
+{
+    if (!hasToken())
+        return false;
+    const QString lower = path.toLower();
+    static const QLatin1String neverRefresh[]
+        = { QLatin1String("/auth/login"), QLatin1String("/auth/register"),
+              QLatin1String("/auth/refresh"), QLatin1String("/auth/forgot-password") };
+    for (const QLatin1String &fragment : neverRefresh) {
+        if (lower.contains(fragment))
+            return false;
+    }
+    return true;
+}
+
+bool ApiClient::_mayContact(const QUrl &url) const
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
+QCoro::Task<ApiClient::RawReply> ApiClient::_send(
+    QByteArray method, QString path, std::optional<QByteArray> body)
+{
+    try {
+        _ensureTokenLoaded();
+        const QUrl url = _buildUri(path);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty()
+            || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            co_return RawReply::failed(invalidFormatMessage());
+        }
+        if (!_mayContact(url))
+            co_return RawReply::failed(insecureAddressMessage());
+
+        RawReply first = co_await _exchange(method, url, body);
+        if (first.failureMessage || first.status != 401 || !_shouldAttemptRefresh(path))
+            co_return first;
+        if (co_await _tryRefreshToken())
+            co_return co_await _exchange(method, url, body);
+        if (onUnauthorized)
+            onUnauthorized();
+        co_return first;
+    } catch (...) {
+        co_return RawReply::failed(networkFailedMessage());
+    }
+}
+
+QCoro::Task<ApiClient::RawReply> ApiClient::_exchange(
+    const QByteArray &method, const QUrl &url, const std::optional<QByteArray> &body)
+{
+    // A fresh header set for every request, so a resend carries the token current at that time.
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    if (hasToken())
+        request.setRawHeader("Authorization", "Bearer " + _token->toUtf8());
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+
+    QNetworkReply *raw = nullptr;
+    if (method == "GET")
+        raw = _network->get(request);
+    else
+        raw = _network->sendCustomRequest(request, method, body.value_or(QByteArray()));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
+        timedOut = true;
+        raw->abort();
+    });
+    timer.start(_timeout);
+    co_await raw;
+    timer.stop();
+
+    if (timedOut)
+        co_return RawReply::failed(cannotConnectMessage());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (status.isValid() && status.toInt() > 0 && isHttpStatusError(error)) {
+        co_return RawReply {
+            .status = status.toInt(),
+            .reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+            .body = reply->readAll(),
+            .failureMessage = std::nullopt,
+        };
+    }
+    if (isSocketError(error))
+        co_return RawReply::failed(cannotConnectMessage());
+    if (error == QNetworkReply::ProtocolUnknownError)
+        co_return RawReply::failed(invalidFormatMessage());
+    co_return RawReply::failed(networkFailedMessage());
+}
+
+QCoro::Task<bool> ApiClient::_tryRefreshToken()
+{
+    if (_isRefreshing) {
+        // Join the running refresh instead of starting another one.
+        const bool refreshed = co_await qCoro(this, &ApiClient::refreshFinished);
+        co_return refreshed;
+    }
+    _isRefreshing = true;
+    bool refreshed = false;
+    try {
+        refreshed = co_await _executeTokenRefresh();
+    } catch (...) {
+        refreshed = false;
+    }
+    _isRefreshing = false;
+    emit refreshFinished(refreshed);
+    co_return refreshed;
+}
+
+QCoro::Task<bool> ApiClient::_executeTokenRefresh()
+{
+    if (!hasToken())
+        co_return false;
+    const QUrl url(_baseUrl + QStringLiteral("/auth/refresh"), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !_mayContact(url))
+        co_return false;
+    const RawReply reply = co_await _exchange(QByteArrayLiteral("POST"), url, std::nullopt);
+    if (reply.failureMessage || reply.status < 200 || reply.status > 299)
+        co_return false;
+    const std::optional<QJsonObject> json = _decodeObject(reply.body);
+    if (!json)
+        co_return false;
+
+    QJsonValue found;
+    const QJsonValue data = json->value(QLatin1String("data"));
+    if (data.isObject()) {
+        const QJsonObject dataObject = data.toObject();
+        const QJsonValue direct = dataObject.value(QLatin1String("token"));
+        const QJsonValue authorization = dataObject.value(QLatin1String("authorization"));
+        if (isPresent(direct))
+            found = direct;
+        else if (authorization.isObject()
+            && isPresent(authorization.toObject().value(QLatin1String("token"))))
+            found = authorization.toObject().value(QLatin1String("token"));
+    }
+    if (!isPresent(found))
+        found = json->value(QLatin1String("token"));
+    if (!found.isString() || found.toString().isEmpty())
+        co_return false;
+
+    _token = found.toString();
+    try {
+        TokenStore::save(*_token);
+    } catch (...) {
+        qWarning("[ApiClient] The renewed session token could not be stored.");
+    }
+    if (onTokenRefreshed) {
+        try {
+            onTokenRefreshed(*_token);
+        } catch (...) { }
+    }
+    co_return true;
+}
+
+std::optional<QJsonObject> ApiClient::_decodeObject(const QByteArray &body)
+{
+    QByteArray bytes = body;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/network/api_response.h"
+#include "core/network/json_body.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+// The one REST channel of the process: JSON over HTTP with a bearer token. get and post never
+// throw; every outcome, a lost connection included, arrives as an ApiResponse.
+class ApiClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ApiClient &instance();
+    ~ApiClient() override;
+
+    // Messages of transport failures and refusals.
+    static QString cannotConnectMessage();
+    static QString invalidFormatMessage();
+    static QString networkFailedMessage();
+    static QString insecureAddressMessage();
+
+    void initFromEnv();
+    void setBaseUrl(const QString &url);
+    QString baseUrl() const { return _baseUrl; }
+
+    std::optional<QString> token() const { return _token; }
+    void setToken(const QString &token) { _token = token; }
+    void clearToken() { _token.reset(); }
+    bool hasToken() const { return _token && !_token->isEmpty(); }
+    bool isRefreshing() const { return _isRefreshing; }
+
+    // Whole-request limit; a request still running after it fails as a transport failure.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { _timeout = timeout; }
+    std::chrono::milliseconds requestTimeout() const { return _timeout; }
+
+    template<typename T = QJsonObject> QCoro::Task<ApiResponse<T>> get(QString path)
+    {
+        const RawReply reply = co_await _send(QByteArrayLiteral("GET"), path, std::nullopt);
+        co_return _toResponse<T>(reply);
+    }
+
+    template<typename T = QJsonObject>
+    QCoro::Task<ApiResponse<T>> post(QString path, std::optional<JsonBody> body = std::nullopt)
+    {
+        std::optional<QByteArray> bytes;
+        if (body)
+            bytes = body->encode();
+        const RawReply reply = co_await _send(QByteArrayLiteral("POST"), path, bytes);
+        co_return _toResponse<T>(reply);
+    }
+
+    // Run when a refresh could not cure a 401 reply.
+    std::function<void()> onUnauthorized;
+    // Run with the new token after a successful refresh.
+    std::function<void(const QString &)> onTokenRefreshed;
+
+signals:
+    void refreshFinished(bool refreshed);
+
+private:
+    // What came back from one exchange: a read reply (status > 0) or a transport failure.
+    struct RawReply
+    {
+        int status = 0;
+        QString reasonPhrase;
+        QByteArray body;
+        std::optional<QString> failureMessage;
+
+        static RawReply failed(const QString &message)
+        {
+            RawReply reply;
+            reply.failureMessage = message;
+            return reply;
+        }
+    };
+
+    ApiClient();
+
+    QCoro::Task<RawReply> _send(QByteArray method, QString path, std::optional<QByteArray> body);
+    QCoro::Task<RawReply> _exchange(
+        const QByteArray &method, const QUrl &url, const std::optional<QByteArray> &body);
+    void _ensureTokenLoaded();
+    QUrl _buildUri(const QString &path) const;
+    bool _shouldAttemptRefresh(const QString &path) const;
+    QCoro::Task<bool> _tryRefreshToken();
+    QCoro::Task<bool> _executeTokenRefresh();
+    bool _mayContact(const QUrl &url) const;
+
+    template<typename T> static ApiResponse<T> _toResponse(const RawReply &reply)
+    {
+        if (reply.failureMessage)
+            return ApiResponse<T>::failure(*reply.failureMessage);
+        return _parseResponse<T>(reply);
+    }
+
+    template<typename T> static ApiResponse<T> _parseResponse(const RawReply &reply)
+    {
+        try {
+            const std::optional<QJsonObject> object = _decodeObject(reply.body);
+            if (object)
+                return ApiResponse<T>::fromJson(*object, reply.status);
+        } catch (const ApiFormatError &) { }
+        ApiResponse<T> fallback;
+        fallback.success = reply.status >= 200 && reply.status <= 299;
+        fallback.message = QStringLiteral("HTTP %1: %2").arg(reply.status).arg(reply.reasonPhrase);
+        fallback.statusCode = reply.status;
+        return fallback;
+    }
+
+    // The body as a JSON object, read as UTF-8 whatever charset the reply names.
+    static std::optional<QJsonObject> _decodeObject(const QByteArray &body);
+
+    static ApiClient *_instance;
+
+    QNetworkAccessManager *_network = nullptr;
+    QString _baseUrl;
+    std::optional<QString> _token;
+    bool _isRefreshing = false;
+    std::chrono::milliseconds _timeout { 30000 };
+};

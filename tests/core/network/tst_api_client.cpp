@@ -1,0 +1,470 @@
+#include "core/network/api_client.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/env_file.h"
+#include "core/network/token_store.h"
+#include "support/dev_server_support.h"
+#include "support/fake_platform.h"
+#include "support/run_sync.h"
+#include "support/test_main.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using DevServer::Fault;
+using DevServer::HttpResponse;
+
+class TestApiClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::FakePlatform> _platform;
+    std::unique_ptr<DevServer::Server> _server;
+    int _unauthorizedCalls = 0;
+    QStringList _refreshedTokens;
+
+    ApiClient &client() { return ApiClient::instance(); }
+
+    ApiResponse<QJsonObject> me() { return runSync(client().get<QJsonObject>("/auth/me")); }
+
+    static HttpResponse jsonReply(int status, const QByteArray &json)
+    {
+        HttpResponse response;
+        response.status = status;
+        response.body = json;
+        return response;
+    }
+
+    // A port on which nothing listens.
+    static quint16 closedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+
+private slots:
+    void init()
+    {
+        _platform = std::make_unique<TestSupport::FakePlatform>();
+        _server = TestSupport::startDevServer();
+        EnvFile::clear();
+        client().setBaseUrl(_server->baseUrl());
+        client().clearToken();
+        client().setRequestTimeout(std::chrono::seconds(30));
+        _unauthorizedCalls = 0;
+        _refreshedTokens.clear();
+        client().onUnauthorized = [this] { ++_unauthorizedCalls; };
+        client().onTokenRefreshed = [this](const QString &token) { _refreshedTokens << token; };
+    }
+
+    void cleanup()
+    {
+        client().onUnauthorized = nullptr;
+        client().onTokenRefreshed = nullptr;
+        _server.reset();
+        _platform.reset();
+    }
+
+    void baseUrlAndPathsAreNormalised_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << QString() << "/auth/me";
+        QTest::newRow("trailing slash on base") << "/"
+                                                << "/auth/me";
+        QTest::newRow("path without leading slash") << QString() << "auth/me";
+        QTest::newRow("both") << "/"
+                              << "auth/me";
+    }
+
+    void baseUrlAndPathsAreNormalised()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, path);
+        client().setBaseUrl(_server->baseUrl() + suffix);
+        QCOMPARE(client().baseUrl(), _server->baseUrl());
+        const auto reply = runSync(client().get<QJsonObject>(path));
+        QCOMPARE(reply.statusCode, 401); // no token: the server refuses, but it was reached
+        QCOMPARE(_server->requestCount("/auth/me"), 1);
+    }
+
+    void defaultBaseUrlComesFromTheEnvironmentFile_data()
+    {
+        QTest::addColumn<QString>("envText");
+        QTest::addColumn<QString>("expected");
+        const QString builtIn = ApiEndpoints::builtInBaseUrl();
+        QTest::newRow("not loaded") << QString() << builtIn;
+        QTest::newRow("key absent") << "OTHER=1\n" << builtIn;
+        QTest::newRow("empty value") << "API_BASE_URL=\n" << builtIn;
+        QTest::newRow("only spaces") << "API_BASE_URL=   \n" << builtIn;
+        QTest::newRow("given") << "# local\nAPI_BASE_URL= http://127.0.0.1:9/api/v1 \n"
+                               << "http://127.0.0.1:9/api/v1";
+    }
+
+    void defaultBaseUrlComesFromTheEnvironmentFile()
+    {
+        QFETCH(QString, envText);
+        QFETCH(QString, expected);
+        if (!envText.isNull())
+            QVERIFY(EnvFile::loadFromText(envText));
+        QCOMPARE(ApiEndpoints::defaultBaseUrl(), expected);
+        QVERIFY(ApiEndpoints::builtInBaseUrl().endsWith("/api/v1"));
+        client().initFromEnv();
+        QCOMPARE(client().baseUrl(), expected);
+    }
+
+    void emptyEnvironmentFileIsAFailure()
+    {
+        QString error;
+        QVERIFY(!EnvFile::loadFromText("  \n", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!EnvFile::isLoaded());
+        QVERIFY(!EnvFile::load("/nonexistent/.env", &error));
+    }
+
+    void envelopeIsRead()
+    {
+        _server->respondNext("/auth/me",
+            jsonReply(200,
+                R"({"success":true,"message":"ok","data":{"id":7},)"
+                R"("meta":{"page":1},"errors":{"name":["bad"]}})"));
+        const auto reply = me();
+        QVERIFY(reply.success);
+        QCOMPARE(reply.message, "ok");
+        QCOMPARE(reply.data->value("id").toInt(), 7);
+        QCOMPARE(reply.meta->value("page").toInt(), 1);
+        QVERIFY(reply.errors->contains("name"));
+        QCOMPARE(reply.statusCode, 200);
+    }
+
+    void unreadableRepliesFallBackToTheStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty 200") << 200 << QByteArray() << true << "HTTP 200: OK";
+        QTest::newRow("empty 500")
+            << 500 << QByteArray() << false << "HTTP 500: Internal Server Error";
+        QTest::newRow("a list") << 200 << QByteArray("[1,2]") << true << "HTTP 200: OK";
+        QTest::newRow("success not a bool")
+            << 201 << QByteArray(R"({"success":"yes"})") << true << "HTTP 201: Created";
+        QTest::newRow("message not text") << 422 << QByteArray(R"({"success":false,"message":5})")
+                                          << false << "HTTP 422: Unprocessable Content";
+        QTest::newRow("data not an object")
+            << 200 << QByteArray(R"({"success":true,"data":"x"})") << true << "HTTP 200: OK";
+        QTest::newRow("errors not an object")
+            << 422 << QByteArray(R"({"success":false,"errors":["x"]})") << false
+            << "HTTP 422: Unprocessable Content";
+    }
+
+    void unreadableRepliesFallBackToTheStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+        _server->respondNext("/auth/me", jsonReply(status, body));
+        const auto reply = me();
+        QCOMPARE(reply.success, success);
+        QCOMPARE(reply.message, message);
+        QCOMPARE(reply.statusCode, status);
+        QVERIFY(!reply.data && !reply.meta && !reply.errors);
+    }
+
+    void htmlPageWithStatus200IsNotAnEnvelope()
+    {
+        _server->injectFault(Fault::htmlOk, "/auth/me");
+        const auto reply = me();
+        QVERIFY(reply.success);
+        QCOMPARE(reply.message, "HTTP 200: OK");
+        QVERIFY(!reply.data);
+    }
+
+    void envelopeWithoutSuccessIsAFailure()
+    {
+        _server->respondNext("/auth/me", jsonReply(200, R"({"data":{"id":1},"message":null})"));
+        const auto reply = me();
+        QVERIFY(!reply.success);
+        QCOMPARE(reply.message, QString());
+        QVERIFY(reply.data);
+    }
+
+    void jsonIsReadAsUtf8WhateverTheCharset()
+    {
+        HttpResponse response
+            = jsonReply(200, QByteArray(R"({"success":true,"message":"₹ 500 paid"})"));
+        response.contentType = "application/json; charset=iso-8859-1";
+        _server->respondNext("/auth/me", response);
+        QCOMPARE(me().message, QStringLiteral("₹ 500 paid"));
+    }
+
+    void requestsCarryTheTokenAndJsonBody()
+    {
+        client().setToken("tok-123");
+        runSync(client().post<QJsonObject>("/sync/push", JsonBody { { "b", 1 }, { "a", "x" } }));
+        const DevServer::RecordedRequest request = _server->requests().constLast();
+        QCOMPARE(request.method, "POST");
+        QCOMPARE(request.bearerToken, "tok-123");
+        QCOMPARE(request.body, R"({"b":1,"a":"x"})");
+        runSync(client().post<ApiNoData>("/auth/logout"));
+        QCOMPARE(_server->requests().constLast().body, QByteArray());
+    }
+
+    void persistedTokenIsLoadedWhenNoneIsHeld()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        TokenStore::save(account.token);
+        const QString stored = _platform->preferences.values.value("auth_jwt_token").toString();
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(!stored.contains(account.token));
+        const auto reply = me();
+        QVERIFY(reply.success);
+        QCOMPARE(client().token(), std::optional<QString>(account.token));
+    }
+
+    void undecryptableStoredTokenCountsAsAbsent()
+    {
+        _platform->preferences.values.insert(
+            "auth_jwt_token", QStringLiteral("bm90LXByb3RlY3RlZA=="));
+        QCOMPARE(me().statusCode, 401);
+        QVERIFY(!client().hasToken());
+        QCOMPARE(_server->requests().constLast().bearerToken, QString());
+    }
+
+    void pathsThatNeverRefreshReturnThe401Unchanged_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("login") << "/auth/login";
+        QTest::newRow("register") << "/auth/register";
+        QTest::newRow("reset") << "/auth/forgot-password/reset";
+        QTest::newRow("refresh, any case") << "/Auth/Refresh";
+    }
+
+    void pathsThatNeverRefreshReturnThe401Unchanged()
+    {
+        QFETCH(QString, path);
+        client().setToken("held-token");
+        _server->injectFault(Fault::unauthorized);
+        const auto reply = runSync(client().post<QJsonObject>(path, QJsonObject {}));
+        QCOMPARE(reply.statusCode, 401);
+        QCOMPARE(reply.message, "Unauthenticated.");
+        QCOMPARE(_server->requestCount("/auth/refresh"), 0);
+        QCOMPARE(_unauthorizedCalls, 0);
+    }
+
+    void a401WithoutTokenRunsNoRefresh()
+    {
+        QCOMPARE(me().statusCode, 401);
+        QCOMPARE(_server->requestCount("/auth/refresh"), 0);
+        QCOMPARE(_unauthorizedCalls, 0);
+    }
+
+    void expiredTokenIsRefreshedOnceAndTheRequestRepeated()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        client().setToken(account.token);
+        _server->accounts().expireAllTokens();
+        const auto reply = me();
+        QVERIFY(reply.success);
+        QCOMPARE(reply.data->value("email").toString(), account.account.email);
+        QCOMPARE(_server->requestCount("/auth/refresh"), 1);
+        QCOMPARE(_server->requestCount("/auth/me"), 2);
+        QCOMPARE(_refreshedTokens.size(), 1);
+        QVERIFY(_refreshedTokens.first() != account.token);
+        QCOMPARE(client().token(), std::optional<QString>(_refreshedTokens.first()));
+        QCOMPARE(TokenStore::load(), std::optional<QString>(_refreshedTokens.first()));
+        QCOMPARE(_server->requests().constLast().bearerToken, _refreshedTokens.first());
+        QVERIFY(!client().isRefreshing());
+        QCOMPARE(_unauthorizedCalls, 0);
+    }
+
+    void concurrent401sShareOneRefresh()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        client().setToken(account.token);
+        _server->accounts().expireAllTokens();
+        _server->injectFault(Fault::stall, "/auth/refresh");
+
+        auto first = client().get<QJsonObject>("/auth/me");
+        auto second = client().post<ApiNoData>("/auth/logout");
+        QTRY_COMPARE(_server->stalledCount(), 1);
+        QTRY_COMPARE(_server->requestCount("/auth/logout"), 1);
+        // Let the second 401 arrive and join the refresh that is running.
+        QTest::qWait(50);
+        QVERIFY(client().isRefreshing());
+        _server->releaseStalled();
+
+        const auto firstReply = runSync(std::move(first));
+        const auto secondReply = runSync(std::move(second));
+        QVERIFY(firstReply.success);
+        QVERIFY(secondReply.success);
+        QCOMPARE(_server->requestCount("/auth/refresh"), 1);
+        QCOMPARE(_server->requestCount("/auth/me"), 2);
+        QCOMPARE(_server->requestCount("/auth/logout"), 2);
+        QCOMPARE(_refreshedTokens.size(), 1);
+        QCOMPARE(_server->requests().constLast().bearerToken, _refreshedTokens.first());
+    }
+
+    void aRepeated401IsReturnedWithoutASecondRefresh()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        client().setToken(account.token);
+        _server->injectFault(Fault::unauthorized, "/auth/me");
+        _server->injectFault(Fault::unauthorized, "/auth/me");
+        const auto reply = me();
+        QCOMPARE(reply.statusCode, 401);
+        QVERIFY(!reply.success);
+        QCOMPARE(_server->requestCount("/auth/refresh"), 1);
+        QCOMPARE(_server->requestCount("/auth/me"), 2);
+        QCOMPARE(_unauthorizedCalls, 0);
+    }
+
+    void refreshReplyShapes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("data.token") << QByteArray(R"({"data":{"token":"new-1"}})") << 200 << true;
+        QTest::newRow("data.authorization.token")
+            << QByteArray(R"({"data":{"authorization":{"token":"new-1"}}})") << 200 << true;
+        QTest::newRow("top-level token") << QByteArray(R"({"token":"new-1"})") << 200 << true;
+        QTest::newRow("null data.token falls through")
+            << QByteArray(R"({"data":{"token":null},"token":"new-1"})") << 200 << true;
+        QTest::newRow("empty token") << QByteArray(R"({"data":{"token":""}})") << 200 << false;
+        QTest::newRow("number ends the search")
+            << QByteArray(R"({"data":{"token":5},"token":"new-1"})") << 200 << false;
+        QTest::newRow("not JSON") << QByteArray("<html></html>") << 200 << false;
+        QTest::newRow("status 500") << QByteArray(R"({"data":{"token":"new-1"}})") << 500 << false;
+    }
+
+    void refreshReplyShapes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(bool, accepted);
+        const auto account = TestSupport::createDevAccount(*_server);
+        client().setToken(account.token);
+        TokenStore::save(account.token);
+        _server->injectFault(Fault::unauthorized, "/auth/me");
+        _server->respondNext("/auth/refresh", jsonReply(status, body));
+        _server->injectFault(Fault::unauthorized, "/auth/me"); // the repeat, if any
+        const auto reply = me();
+        QCOMPARE(reply.statusCode, 401);
+        const QString expected = accepted ? QStringLiteral("new-1") : account.token;
+        QCOMPARE(client().token(), std::optional<QString>(expected));
+        QCOMPARE(TokenStore::load(), std::optional<QString>(expected));
+        QCOMPARE(_server->requestCount("/auth/me"), accepted ? 2 : 1);
+        QCOMPARE(_unauthorizedCalls, accepted ? 0 : 1);
+        QCOMPARE(_refreshedTokens.size(), accepted ? 1 : 0);
+    }
+
+    void failedRefreshKeepsTheTokenForTheNextRequest()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        client().setToken(account.token);
+        TokenStore::save(account.token);
+        _server->injectFault(Fault::unauthorized, "/auth/me");
+        _server->injectFault(Fault::unauthorized, "/auth/refresh");
+        QCOMPARE(me().statusCode, 401);
+        QCOMPARE(_unauthorizedCalls, 1);
+        QCOMPARE(TokenStore::load(), std::optional<QString>(account.token));
+        QVERIFY(me().success);
+        QCOMPARE(_server->requests().constLast().bearerToken, account.token);
+    }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("closed port") << 0 << ApiClient::cannotConnectMessage();
+        QTest::newRow("server stopped") << 1 << ApiClient::cannotConnectMessage();
+        QTest::newRow("connection closed without reply") << 2 << ApiClient::cannotConnectMessage();
+        QTest::newRow("stall beyond the time-out") << 3 << ApiClient::cannotConnectMessage();
+        QTest::newRow("unparsable address") << 4 << ApiClient::invalidFormatMessage();
+        QTest::newRow("unknown scheme") << 5 << ApiClient::invalidFormatMessage();
+        QTest::newRow("plain http to another host") << 6 << ApiClient::insecureAddressMessage();
+    }
+
+    void transportFailures()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        client().setToken("secret-token");
+        switch (kind) {
+        case 0:
+            client().setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(closedPort()));
+            break;
+        case 1:
+            _server->stop();
+            break;
+        case 2:
+            // Qt resends once on a dropped keep-alive connection; close every attempt.
+            for (int i = 0; i < 3; ++i)
+                _server->injectFault(Fault::closeConnection, "/auth/me");
+            break;
+        case 3:
+            client().setRequestTimeout(std::chrono::milliseconds(200));
+            _server->injectFault(Fault::stall, "/auth/me");
+            break;
+        case 4:
+            client().setBaseUrl(QStringLiteral("http://[::1/api/v1"));
+            break;
+        case 5:
+            client().setBaseUrl(QStringLiteral("ftp://127.0.0.1/api/v1"));
+            break;
+        case 6:
+            client().setBaseUrl(QStringLiteral("http://api.example.com/api/v1"));
+            break;
+        }
+        const auto reply = me();
+        QVERIFY(!reply.success);
+        QCOMPARE(reply.statusCode, 0);
+        QCOMPARE(reply.message, message);
+        QVERIFY(!reply.message.contains("secret-token"));
+        QVERIFY(!reply.data && !reply.meta && !reply.errors);
+        QCOMPARE(_unauthorizedCalls, 0);
+    }
+
+    void loopbackNamesMayUsePlainHttp_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("127.0.0.1") << "127.0.0.1";
+        QTest::newRow("localhost") << "localhost";
+    }
+
+    void loopbackNamesMayUsePlainHttp()
+    {
+        QFETCH(QString, host);
+        client().setBaseUrl(QStringLiteral("http://%1:%2/api/v1").arg(host).arg(_server->port()));
+        QCOMPARE(me().statusCode, 401);
+    }
+
+    void redirectsStayOnTheSameOrigin()
+    {
+        auto other = TestSupport::startDevServer();
+        const auto account = TestSupport::createDevAccount(*_server);
+        client().setToken(account.token);
+
+        HttpResponse sameOrigin = jsonReply(307, "{}");
+        sameOrigin.headers.append({ "Location", (_server->baseUrl() + "/auth/me").toUtf8() });
+        _server->respondNext("/old/me", sameOrigin);
+        QVERIFY(runSync(client().get<QJsonObject>("/old/me")).success);
+
+        HttpResponse elsewhere = jsonReply(307, "{}");
+        elsewhere.headers.append({ "Location", (other->baseUrl() + "/auth/me").toUtf8() });
+        _server->respondNext("/auth/me", elsewhere);
+        const auto reply = me();
+        QVERIFY(!reply.success);
+        QCOMPARE(reply.statusCode, 0);
+        QCOMPARE(reply.message, ApiClient::networkFailedMessage());
+        QCOMPARE(other->requests().size(), 0);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestApiClient)
+#include "tst_api_client.moc"

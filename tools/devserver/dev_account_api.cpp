@@ -1,0 +1,223 @@
+#include "devserver/dev_server.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+// The account API as the application's REST client expects it: every reply is the envelope
+// {success, message, data?, errors?}; a missing or stale bearer token is answered with 401, and
+// an expired (not revoked) token can be exchanged once at /auth/refresh.
+namespace DevServer {
+
+namespace {
+
+QString text(const QJsonObject &body, const char *key)
+{
+    const QJsonValue value = body.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+HttpResponse invalidBody()
+{
+    return HttpResponse::envelope(
+        400, false, QStringLiteral("The request body must be a JSON object."));
+}
+
+HttpResponse unauthenticated()
+{
+    return HttpResponse::envelope(401, false, QStringLiteral("Unauthenticated."));
+}
+
+HttpResponse validationFailed(const QJsonObject &errors)
+{
+    return HttpResponse::envelope(
+        422, false, QStringLiteral("The given data was invalid."), std::nullopt, errors);
+}
+
+void addError(QJsonObject &errors, const QString &field, const QString &message)
+{
+    QJsonArray list = errors.value(field).toArray();
+    list.append(message);
+    errors.insert(field, list);
+}
+
+void checkPassword(QJsonObject &errors, const QString &password, const QString &confirmation)
+{
+    if (password.isEmpty())
+        addError(
+            errors, QStringLiteral("password"), QStringLiteral("The password field is required."));
+    else if (password.size() < 8)
+        addError(errors, QStringLiteral("password"),
+            QStringLiteral("The password must be at least 8 characters."));
+    if (password != confirmation)
+        addError(errors, QStringLiteral("password"),
+            QStringLiteral("The password confirmation does not match."));
+}
+
+QJsonObject session(Server &server, const Account &account)
+{
+    return QJsonObject {
+        { QStringLiteral("token"), server.accounts().issueToken(account.id) },
+        { QStringLiteral("token_type"), QStringLiteral("Bearer") },
+        { QStringLiteral("expires_in"), server.accounts().tokenLifetimeSeconds() },
+        { QStringLiteral("user"), account.toJson() },
+    };
+}
+
+HttpResponse registerAccount(Server &server, const HttpRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return invalidBody();
+    Account account;
+    account.name = text(*body, "name").trimmed();
+    account.email = text(*body, "email").trimmed();
+    account.phone = text(*body, "phone").trimmed();
+    account.dob = text(*body, "dob").trimmed();
+    account.businessName = text(*body, "business_name").trimmed();
+    const QString password = text(*body, "password");
+
+    QJsonObject errors;
+    if (account.name.isEmpty())
+        addError(errors, QStringLiteral("name"), QStringLiteral("The name field is required."));
+    static const QRegularExpression emailPattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
+    if (account.email.isEmpty())
+        addError(errors, QStringLiteral("email"), QStringLiteral("The email field is required."));
+    else if (!emailPattern.match(account.email).hasMatch())
+        addError(errors, QStringLiteral("email"),
+            QStringLiteral("The email must be a valid email address."));
+    else if (server.accounts().findByEmail(account.email))
+        addError(
+            errors, QStringLiteral("email"), QStringLiteral("The email has already been taken."));
+    if (!account.phone.isEmpty() && server.accounts().findByPhone(account.phone))
+        addError(
+            errors, QStringLiteral("phone"), QStringLiteral("The phone has already been taken."));
+    if (!account.dob.isEmpty() && !QDate::fromString(account.dob, Qt::ISODate).isValid())
+        addError(errors, QStringLiteral("dob"), QStringLiteral("The dob is not a valid date."));
+    checkPassword(errors, password, text(*body, "password_confirmation"));
+    if (!errors.isEmpty())
+        return validationFailed(errors);
+
+    // Registration makes owners; a renter role comes only with an owner's invitation.
+    account.role = QStringLiteral("owner");
+    account.roles = { QStringLiteral("owner") };
+    const QJsonArray roles = body->value(QLatin1String("roles")).toArray();
+    for (const QJsonValue &role : roles) {
+        if (role.toString() == QLatin1String("renter") && !account.roles.contains(role.toString()))
+            account.roles << role.toString();
+    }
+    const std::optional<Account> created = server.accounts().create(account, password);
+    if (!created) {
+        QJsonObject taken;
+        addError(
+            taken, QStringLiteral("email"), QStringLiteral("The email has already been taken."));
+        return validationFailed(taken);
+    }
+    return HttpResponse::envelope(
+        201, true, QStringLiteral("Registration successful."), session(server, *created));
+}
+
+HttpResponse login(Server &server, const HttpRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return invalidBody();
+    const QString login = text(*body, "login").trimmed();
+    const QString password = text(*body, "password");
+    if (login.isEmpty() || password.isEmpty()) {
+        QJsonObject errors;
+        if (login.isEmpty())
+            addError(
+                errors, QStringLiteral("login"), QStringLiteral("The login field is required."));
+        if (password.isEmpty())
+            addError(errors, QStringLiteral("password"),
+                QStringLiteral("The password field is required."));
+        return validationFailed(errors);
+    }
+    std::optional<Account> account = server.accounts().findByEmail(login);
+    if (!account)
+        account = server.accounts().findByPhone(login);
+    if (!account || !server.accounts().verifyPassword(account->id, password))
+        return HttpResponse::envelope(401, false, QStringLiteral("Invalid login credentials."));
+    return HttpResponse::envelope(
+        200, true, QStringLiteral("Login successful."), session(server, *account));
+}
+
+HttpResponse me(Server &server, const HttpRequest &request)
+{
+    const std::optional<qint64> id = server.accounts().accountForToken(request.bearerToken());
+    const std::optional<Account> account = id ? server.accounts().findById(*id) : std::nullopt;
+    if (!account)
+        return unauthenticated();
+    return HttpResponse::envelope(200, true, QString(), account->toJson());
+}
+
+HttpResponse refresh(Server &server, const HttpRequest &request)
+{
+    const QString token = request.bearerToken();
+    const std::optional<qint64> id = server.accounts().accountForRefresh(token);
+    if (!id || !server.accounts().findById(*id))
+        return unauthenticated();
+    server.accounts().revokeToken(token);
+    return HttpResponse::envelope(200, true, QStringLiteral("Token refreshed."),
+        QJsonObject { { QStringLiteral("token"), server.accounts().issueToken(*id) },
+            { QStringLiteral("token_type"), QStringLiteral("Bearer") },
+            { QStringLiteral("expires_in"), server.accounts().tokenLifetimeSeconds() } });
+}
+
+HttpResponse logout(Server &server, const HttpRequest &request)
+{
+    const QString token = request.bearerToken();
+    if (!server.accounts().accountForToken(token))
+        return unauthenticated();
+    server.accounts().revokeToken(token);
+    return HttpResponse::envelope(200, true, QStringLiteral("Successfully logged out."));
+}
+
+HttpResponse resetPassword(Server &server, const HttpRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return invalidBody();
+    const QString email = text(*body, "email").trimmed();
+    const QString phone = text(*body, "phone").trimmed();
+    const QString dob = text(*body, "dob").trimmed();
+    const QString password = text(*body, "password");
+    QJsonObject errors;
+    if (email.isEmpty())
+        addError(errors, QStringLiteral("email"), QStringLiteral("The email field is required."));
+    if (phone.isEmpty())
+        addError(errors, QStringLiteral("phone"), QStringLiteral("The phone field is required."));
+    if (dob.isEmpty())
+        addError(errors, QStringLiteral("dob"), QStringLiteral("The dob field is required."));
+    checkPassword(errors, password, text(*body, "password_confirmation"));
+    if (!errors.isEmpty())
+        return validationFailed(errors);
+
+    const std::optional<Account> account = server.accounts().findByEmail(email);
+    if (!account || account->phone != phone || account->dob != dob) {
+        return HttpResponse::envelope(
+            422, false, QStringLiteral("The provided details do not match our records."));
+    }
+    server.accounts().setPassword(account->id, password);
+    server.accounts().revokeTokensOf(account->id);
+    return HttpResponse::envelope(200, true, QStringLiteral("Password Updated!"));
+}
+
+} // namespace
+
+void installAccountApi(Server &server)
+{
+    using Handler = Server::Handler;
+    auto bind = [&server](HttpResponse (*fn)(Server &, const HttpRequest &)) -> Handler {
+        return [&server, fn](const HttpRequest &request) { return fn(server, request); };
+    };
+    server.addRoute("POST", QStringLiteral("/auth/register"), bind(registerAccount));
+    server.addRoute("POST", QStringLiteral("/auth/login"), bind(login));
+    server.addRoute("GET", QStringLiteral("/auth/me"), bind(me));
+    server.addRoute("POST", QStringLiteral("/auth/refresh"), bind(refresh));
+    server.addRoute("POST", QStringLiteral("/auth/logout"), bind(logout));
+    server.addRoute("POST", QStringLiteral("/auth/forgot-password/reset"), bind(resetPassword));
+}
+
+} // namespace DevServer

@@ -1,0 +1,298 @@
+#include "devserver/dev_account_store.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QVariant>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+namespace DevServer {
+
+namespace {
+
+// A prepared statement with positional values; values are always bound, never spliced.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql, const QVariantList &values = {})
+        : _db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &value = values.at(i);
+            int rc = SQLITE_OK;
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(_stmt, i + 1);
+            } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+                rc = sqlite3_bind_int64(_stmt, i + 1, value.toLongLong());
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(
+                    _stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // True while a row is available.
+    bool step()
+    {
+        const int rc = sqlite3_step(_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw std::runtime_error(sqlite3_errmsg(_db));
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(_stmt, column); }
+    QString text(int column) const
+    {
+        const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
+        return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(_stmt, column)) : QString();
+    }
+
+private:
+    sqlite3 *_db;
+    sqlite3_stmt *_stmt = nullptr;
+};
+
+QString tokenDigest(const QString &token)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+qint64 nowSeconds()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+constexpr const char *accountColumns
+    = "id, name, email, phone, dob, role, roles, business_name, currency";
+
+Account readAccount(const Statement &row)
+{
+    Account account;
+    account.id = row.integer(0);
+    account.name = row.text(1);
+    account.email = row.text(2);
+    account.phone = row.text(3);
+    account.dob = row.text(4);
+    account.role = row.text(5);
+    account.roles.clear();
+    const QJsonArray roles = QJsonDocument::fromJson(row.text(6).toUtf8()).array();
+    for (const QJsonValue &role : roles)
+        account.roles << role.toString();
+    account.businessName = row.text(7);
+    account.currency = row.text(8);
+    return account;
+}
+
+} // namespace
+
+QJsonObject Account::toJson() const
+{
+    return QJsonObject {
+        { QStringLiteral("id"), id },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("email"), email },
+        { QStringLiteral("phone"), phone.isEmpty() ? QJsonValue() : QJsonValue(phone) },
+        { QStringLiteral("dob"), dob.isEmpty() ? QJsonValue() : QJsonValue(dob) },
+        { QStringLiteral("role"), role },
+        { QStringLiteral("roles"), QJsonArray::fromStringList(roles) },
+        { QStringLiteral("profile"),
+            QJsonObject { { QStringLiteral("business_name"),
+                              businessName.isEmpty() ? QJsonValue() : QJsonValue(businessName) },
+                { QStringLiteral("currency"), currency } } },
+    };
+}
+
+AccountStore::AccountStore(Options options)
+    : _options(std::move(options))
+{ }
+
+AccountStore::~AccountStore()
+{
+    if (_db)
+        sqlite3_close(_db);
+}
+
+void AccountStore::open()
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+    const QByteArray path
+        = _options.databasePath.isEmpty() ? QByteArray(":memory:") : _options.databasePath.toUtf8();
+    if (sqlite3_open_v2(path.constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw std::runtime_error("cannot open the account store: " + message);
+    }
+    const char *schema = "CREATE TABLE IF NOT EXISTS accounts ("
+                         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                         " name TEXT NOT NULL, email TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+                         " phone TEXT, dob TEXT, password_hash TEXT NOT NULL,"
+                         " role TEXT NOT NULL, roles TEXT NOT NULL, business_name TEXT,"
+                         " currency TEXT NOT NULL);"
+                         "CREATE TABLE IF NOT EXISTS tokens ("
+                         " digest TEXT PRIMARY KEY, account_id INTEGER NOT NULL,"
+                         " expires_at INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0);";
+    char *error = nullptr;
+    if (sqlite3_exec(_db, schema, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("cannot prepare the account store: " + message);
+    }
+}
+
+QString AccountStore::_hashPassword(const QString &password) const
+{
+    const QByteArray plain = password.toUtf8();
+    const unsigned long long ops
+        = _options.fastHashing ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t mem
+        = _options.fastHashing ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    std::vector<char> out(crypto_pwhash_STRBYTES);
+    if (crypto_pwhash_str(out.data(), plain.constData(), quint64(plain.size()), ops, mem) != 0)
+        throw std::runtime_error("password hashing ran out of memory");
+    return QString::fromLatin1(out.data());
+}
+
+std::optional<Account> AccountStore::create(const Account &account, const QString &password)
+{
+    if (findByEmail(account.email))
+        return std::nullopt;
+    Statement insert(_db,
+        "INSERT INTO accounts (name, email, phone, dob, password_hash, role, roles,"
+        " business_name, currency) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        { account.name, account.email, account.phone, account.dob, _hashPassword(password),
+            account.role,
+            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(account.roles))
+                                  .toJson(QJsonDocument::Compact)),
+            account.businessName, account.currency });
+    insert.step();
+    return findById(sqlite3_last_insert_rowid(_db));
+}
+
+std::optional<Account> AccountStore::_findOne(const char *where, const QVariant &value) const
+{
+    const QByteArray sql = QByteArray("SELECT ") + accountColumns + " FROM accounts WHERE " + where;
+    Statement select(_db, sql.constData(), { value });
+    if (!select.step())
+        return std::nullopt;
+    return readAccount(select);
+}
+
+std::optional<Account> AccountStore::findById(qint64 id) const
+{
+    return _findOne("id = ?", QVariant(id));
+}
+
+std::optional<Account> AccountStore::findByEmail(const QString &email) const
+{
+    return _findOne("email = ? COLLATE NOCASE", QVariant(email.trimmed()));
+}
+
+std::optional<Account> AccountStore::findByPhone(const QString &phone) const
+{
+    if (phone.trimmed().isEmpty())
+        return std::nullopt;
+    return _findOne("phone = ?", QVariant(phone.trimmed()));
+}
+
+bool AccountStore::verifyPassword(qint64 id, const QString &password) const
+{
+    Statement select(_db, "SELECT password_hash FROM accounts WHERE id = ?", { id });
+    if (!select.step())
+        return false;
+    const QByteArray hash = select.text(0).toLatin1();
+    const QByteArray plain = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), plain.constData(), quint64(plain.size()))
+        == 0;
+}
+
+void AccountStore::setPassword(qint64 id, const QString &password)
+{
+    Statement update(
+        _db, "UPDATE accounts SET password_hash = ? WHERE id = ?", { _hashPassword(password), id });
+    update.step();
+}
+
+int AccountStore::accountCount() const
+{
+    Statement count(_db, "SELECT COUNT(*) FROM accounts");
+    count.step();
+    return int(count.integer(0));
+}
+
+QString AccountStore::issueToken(qint64 accountId)
+{
+    unsigned char random[32];
+    randombytes_buf(random, sizeof random);
+    const QString token = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(random), sizeof random)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    Statement insert(_db, "INSERT INTO tokens (digest, account_id, expires_at) VALUES (?, ?, ?)",
+        { tokenDigest(token), accountId, nowSeconds() + _options.tokenLifetimeSeconds });
+    insert.step();
+    return token;
+}
+
+std::optional<qint64> AccountStore::accountForToken(const QString &token) const
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    Statement select(_db,
+        "SELECT account_id FROM tokens WHERE digest = ? AND revoked = 0"
+        " AND expires_at > ?",
+        { tokenDigest(token), nowSeconds() });
+    if (!select.step())
+        return std::nullopt;
+    return select.integer(0);
+}
+
+std::optional<qint64> AccountStore::accountForRefresh(const QString &token) const
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    Statement select(_db,
+        "SELECT account_id FROM tokens WHERE digest = ? AND revoked = 0"
+        " AND expires_at > ?",
+        { tokenDigest(token), nowSeconds() - _options.refreshWindowSeconds });
+    if (!select.step())
+        return std::nullopt;
+    return select.integer(0);
+}
+
+void AccountStore::revokeToken(const QString &token)
+{
+    Statement update(_db, "UPDATE tokens SET revoked = 1 WHERE digest = ?", { tokenDigest(token) });
+    update.step();
+}
+
+void AccountStore::revokeTokensOf(qint64 accountId)
+{
+    Statement update(_db, "UPDATE tokens SET revoked = 1 WHERE account_id = ?", { accountId });
+    update.step();
+}
+
+void AccountStore::expireAllTokens()
+{
+    Statement update(
+        _db, "UPDATE tokens SET expires_at = ? WHERE revoked = 0", { nowSeconds() - 1 });
+    update.step();
+}
+
+} // namespace DevServer

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+#include <optional>
+#include <utility>
+
+namespace DevServer {
+
+// One parsed HTTP request. Header names are kept in lower case.
+struct HttpRequest
+{
+    QByteArray method;
+    QString path; // below the base path, e.g. "/auth/login"
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    // The token of an "Authorization: Bearer ..." header, empty when there is none.
+    QString bearerToken() const;
+    // The body as a JSON object; absent when it is not one.
+    std::optional<QJsonObject> jsonObject() const;
+};
+
+struct HttpResponse
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    static HttpResponse json(int status, const QJsonObject &object);
+    static HttpResponse html(int status, const QByteArray &page);
+    // The envelope every account call answers with.
+    static HttpResponse envelope(int status, bool success, const QString &message,
+        const std::optional<QJsonValue> &data = std::nullopt,
+        const std::optional<QJsonObject> &errors = std::nullopt);
+    QByteArray serialise(bool keepAlive) const;
+};
+
+QByteArray reasonPhrase(int status);
+
+} // namespace DevServer

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "devserver/dev_account_store.h"
+#include "devserver/dev_http.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace DevServer {
+
+// Ways a test can make the next matching request go wrong.
+enum class Fault {
+    unauthorized, // 401 with the envelope, whatever the request
+    htmlOk, // status 200 with an HTML page
+    stall, // no answer until releaseStalled() or stop()
+    closeConnection, // the connection is closed without an answer
+};
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path; // below the base path
+    QString bearerToken;
+    QByteArray body;
+};
+
+struct ServerOptions
+{
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 0; // 0: chosen by the operating system
+    QString basePath = QStringLiteral("/api/v1");
+    AccountStore::Options accounts;
+    bool verbose = false; // one line per request on the console (never bodies or tokens)
+};
+
+// A small HTTP/1.1 server on loopback that serves the account API (and whatever routes later
+// features add) below a base path, e.g. http://127.0.0.1:PORT/api/v1/auth/login.
+class Server : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Options = ServerOptions;
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+
+    explicit Server(Options options = {}, QObject *parent = nullptr);
+    ~Server() override;
+
+    bool start(QString *error = nullptr);
+    // Closes the port and every open connection.
+    void stop();
+    bool isListening() const;
+    quint16 port() const;
+    QString origin() const; // http://127.0.0.1:PORT
+    QString baseUrl() const; // origin followed by the base path
+
+    void addRoute(const QByteArray &method, const QString &path, Handler handler);
+
+    // One-shot: applies to the next request whose path (below the base path) is `path`, or to
+    // the next request of any path when `path` is empty.
+    void injectFault(Fault fault, const QString &path = {});
+    void respondNext(const QString &path, HttpResponse response);
+    // Answers the stalled requests normally now.
+    void releaseStalled();
+    int stalledCount() const;
+
+    QList<RecordedRequest> requests() const { return _requests; }
+    int requestCount(const QString &path) const;
+    void clearRequests() { _requests.clear(); }
+
+    AccountStore &accounts() { return *_accounts; }
+
+signals:
+    void requestReceived(const QString &path);
+
+private:
+    struct Connection
+    {
+        QByteArray buffer;
+        bool busy = false; // a stalled request waits on this connection
+    };
+    struct Override
+    {
+        QString path;
+        std::optional<Fault> fault;
+        HttpResponse response;
+    };
+    struct Stalled
+    {
+        QPointer<QTcpSocket> socket;
+        HttpRequest request;
+        bool keepAlive = true;
+    };
+
+    void _accept();
+    void _read(QTcpSocket *socket);
+    void _handle(QTcpSocket *socket, const HttpRequest &request, bool keepAlive);
+    HttpResponse _route(const HttpRequest &request) const;
+    void _send(QTcpSocket *socket, const HttpResponse &response, bool keepAlive,
+        const HttpRequest &request);
+
+    Options _options;
+    std::unique_ptr<AccountStore> _accounts;
+    QTcpServer *_server = nullptr;
+    QHash<QTcpSocket *, Connection> _connections;
+    QHash<QByteArray, QHash<QString, Handler>> _routes; // path -> method -> handler
+    QList<Override> _overrides;
+    QList<Stalled> _stalled;
+    QList<RecordedRequest> _requests;
+};
+
+// Registers register, login, me, refresh, logout and the password reset below "/auth".
+void installAccountApi(Server &server);
+
+} // namespace DevServer

@@ -1,0 +1,56 @@
+#include "devserver/dev_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <csignal>
+
+// tolvex-devserver --port N [--db FILE]: the account API on loopback for local trials.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tolvex-devserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Account server for local trials and tests."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+        QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("N"),
+        QStringLiteral("8787"));
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+        QStringLiteral("SQLite file for the accounts (default: in memory)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
+        QStringLiteral("Seconds a bearer token stays valid."), QStringLiteral("SECONDS"),
+        QStringLiteral("3600"));
+    const QCommandLineOption quietOption(
+        QStringLiteral("quiet"), QStringLiteral("Do not log each request."));
+    parser.addOptions({ portOption, dbOption, lifetimeOption, quietOption });
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    bool lifetimeOk = false;
+    const qint64 lifetime = parser.value(lifetimeOption).toLongLong(&lifetimeOk);
+    if (!portOk || port > 65535 || !lifetimeOk || lifetime <= 0) {
+        QTextStream(stderr) << "tolvex-devserver: invalid --port or --token-lifetime\n";
+        return 2;
+    }
+
+    DevServer::Server::Options options;
+    options.port = quint16(port);
+    options.accounts.databasePath = parser.value(dbOption);
+    options.accounts.tokenLifetimeSeconds = lifetime;
+    options.verbose = !parser.isSet(quietOption);
+    DevServer::Server server(options);
+    QString error;
+    if (!server.start(&error)) {
+        QTextStream(stderr) << "tolvex-devserver: " << error << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << "tolvex-devserver listening on " << server.baseUrl() << Qt::endl;
+
+    for (int sig : { SIGINT, SIGTERM })
+        std::signal(sig, [](int) { QCoreApplication::quit(); });
+    return app.exec();
+}
