@@ -1,35 +1,49 @@
+#include "app/app_context.h"
+#include "app/app_startup.h"
+#include "app/real_estate_app.h"
 #include "core/app_resources.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/app_environment.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLabel>
-#include <QMainWindow>
+#include <QLocale>
+#include <QMessageBox>
 #include <QTimer>
+#include <exception>
 
 int main(int argc, char *argv[])
 {
+    // The window toolkit first, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TolvexIvrel"));
     QApplication::setOrganizationName(QStringLiteral("TolvexIvrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvex Ivrel"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption quitAfter(QStringLiteral("quit-after-ms"),
-                                 QStringLiteral("Quit after the given time (for smoke checks)."),
-                                 QStringLiteral("ms"));
+        QStringLiteral("Quit after the given time (for smoke checks)."), QStringLiteral("ms"));
     parser.addOption(quitAfter);
     parser.process(app);
 
     AppResources::init();
     AppFonts::load();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tolvex Ivrel"));
-    window.setCentralWidget(new QLabel(QStringLiteral("Tolvex Ivrel"), &window));
-    window.resize(1200, 800);
-    window.show();
+    AppServices services;
+    try {
+        AppStartup::waitFor(AppStartup::run(services, AppEnvironment::defaultFolder()));
+    } catch (const std::exception &error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Tolvex Ivrel"),
+            QStringLiteral("Tolvex Ivrel could not start.\n\n") + QString::fromUtf8(error.what()));
+        return 1;
+    }
+
+    AppContext context(services.syncService.get());
+    RealEstateApp root(context);
+    root.resize(1280, 800);
+    root.show();
 
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/shell_session.h"
+#include "navigation/app_sidebar.h"
+#include "navigation/sidebar_mode.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AppContext;
+class QHBoxLayout;
+class QMenu;
+class QVBoxLayout;
+
+// The frame shown while a user is signed in. Owner view: header, sidebar (docked from 768 px,
+// modal below), content and, in a narrow window, the bottom bar. Tenant view: header and the
+// tenant portal. It owns the current route and the sidebar's state, and is the only place where
+// the route changes.
+class AppShell : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int breakpoint = 768;
+
+    explicit AppShell(AppContext &context, QWidget *parent = nullptr);
+    ~AppShell() override;
+
+    // The single way to change the route: a route outside the table is ignored; in a narrow window
+    // choosing a destination closes the sidebar.
+    void _navigate(const QString &route);
+
+    QString currentRoute() const { return _currentRoute; }
+    QString _pageTitle() const;
+    bool _isMobile() const;
+    SidebarMode sidebarMode() const { return _sidebarMode; }
+    bool isSidebarOpen() const { return _sidebarOpen; }
+    bool isOwnerViewShown() const;
+    QWidget *contentScreen() const { return _content; }
+    AppSidebar *sidebar() const { return _sidebar; }
+
+    static bool showsOwnerView(bool renterRoleActive, bool isOwner, bool isRenter);
+    // The trimmed name's first two initials in capitals, or "U".
+    static QString initialsFor(const std::optional<ShellSession::User> &user);
+
+signals:
+    void routeChanged(const QString &route);
+    // The update check after the first frame has started.
+    void updateCheckStarted();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void _decideLayoutOnce();
+    void _rebuild();
+    void _buildHeader();
+    void _buildBody();
+    void _buildFooterNavBar();
+    void _ensureContent();
+    void _layoutBody();
+    void _setSidebarOpen(bool open);
+    void _setSidebarMode(SidebarMode mode);
+    QMenu *_buildAccountMenu(QWidget *parent);
+    void _signOut();
+    void _startUpdateCheck();
+
+    AppContext &_context;
+    QPointer<ShellSession> _session;
+
+    QString _currentRoute;
+    SidebarMode _sidebarMode = SidebarMode::pages;
+    bool _sidebarOpen = false;
+    bool _layoutDecided = false;
+    bool _firstFrameSeen = false;
+
+    bool _builtMobile = false;
+    bool _builtOwner = true;
+    QString _contentRoute;
+    bool _contentIsPortal = false;
+
+    QVBoxLayout *_root = nullptr;
+    QWidget *_header = nullptr;
+    QWidget *_body = nullptr;
+    QWidget *_footer = nullptr;
+    QWidget *_scrim = nullptr;
+    QPointer<QWidget> _content;
+    QPointer<AppSidebar> _sidebar;
+};

@@ -1,0 +1,85 @@
+#include "app/app_startup.h"
+
+#include "core/platform/platform.h"
+#include "core/platform/preferences.h"
+#include "core/utils/app_environment.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <exception>
+
+bool AppStartup::loadEnvironment(const QString &folder)
+{
+    return AppEnvironment::loadFrom(folder);
+}
+
+void AppStartup::initRestClient()
+{
+    const QString baseUrl = AppEnvironment::value(
+        QStringLiteral("API_BASE_URL"), QStringLiteral(TOLVEX_DEFAULT_API_BASE_URL));
+    qDebug().noquote() << "Vorsanth API Base URL initialized: " + baseUrl;
+}
+
+QCoro::Task<void> AppStartup::openDatabase(Preferences &preferences, const DatabaseOpener &opener)
+{
+    bool retry = false;
+    try {
+        const QString userId
+            = preferences.getString(QStringLiteral("active_user_id")).value_or(QString());
+        if (!userId.isEmpty())
+            co_await opener.switchUser(userId);
+        else
+            co_await opener.open();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Database startup initialization note: ")
+                + QString::fromUtf8(error.what());
+        retry = true;
+    }
+    // A failed switch has already recorded the user, so this opens that user's file again.
+    if (retry)
+        co_await opener.open();
+}
+
+AppStartup::DatabaseOpener AppStartup::defaultDatabaseOpener()
+{
+    return {
+        [](const QString &) -> QCoro::Task<void> { co_return; },
+        []() -> QCoro::Task<void> { co_return; },
+    };
+}
+
+AppServices AppStartup::buildServices()
+{
+    AppServices services;
+    services.syncService = std::make_unique<SyncService>();
+    return services;
+}
+
+QCoro::Task<void> AppStartup::run(AppServices &services, const QString &environmentFolder)
+{
+    loadEnvironment(environmentFolder);
+    initRestClient();
+    co_await openDatabase(Platform::preferences(), defaultDatabaseOpener());
+    services = buildServices();
+}
+
+void AppStartup::waitFor(QCoro::Task<void> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr failure;
+    auto driver = [&]() -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = driver();
+    if (!done)
+        loop.exec();
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/app_services.h"
+
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class Preferences;
+
+// The start-up steps before the root screen is shown, in their order, each finished before the
+// next.
+class AppStartup
+{
+public:
+    // How the database step opens a file; tests replace both.
+    struct DatabaseOpener
+    {
+        std::function<QCoro::Task<void>(const QString &userId)> switchUser;
+        std::function<QCoro::Task<void>()> open; // the current user's file, else the default one
+    };
+
+    // Reads "<folder>/.env", else "<folder>/assets/.env"; one warning when both fail.
+    static bool loadEnvironment(const QString &folder);
+    // Sets the REST client's base address from the environment and logs it.
+    static void initRestClient();
+    // Opens the database of the user recorded under "active_user_id", else the default file.
+    // A first failure is logged and the database is asked for once more through `open`.
+    static QCoro::Task<void> openDatabase(Preferences &preferences, const DatabaseOpener &opener);
+    static DatabaseOpener defaultDatabaseOpener();
+    // The repositories, engines and the sync service.
+    static AppServices buildServices();
+
+    // Every step from the environment file up to the stored currency.
+    static QCoro::Task<void> run(AppServices &services, const QString &environmentFolder);
+
+    // Drives `task` on a local event loop until it ends and rethrows its failure; for main, before
+    // the application's own loop runs.
+    static void waitFor(QCoro::Task<void> task);
+};

@@ -1,0 +1,113 @@
+#include "app/real_estate_app.h"
+
+#include "app/app_context.h"
+#include "app/app_shell.h"
+#include "app/route_screens.h"
+#include "app/shell_appearance.h"
+#include "app/shell_session.h"
+#include "app/shell_theme.h"
+#include "features/auth/auth_loading_screen.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLocale>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+
+RealEstateApp::RealEstateApp(AppContext &context, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+{
+    setObjectName(QStringLiteral("realEstateApp"));
+    setWindowTitle(QStringLiteral("Tolvex Ivrel"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setMinimumSize(360, 520);
+    _stack = new QStackedLayout(this);
+    _stack->setContentsMargins(0, 0, 0, 0);
+
+    // The settings are read first, then the session: the first read makes each.
+    ShellAppearance &appearance = _context.appearance();
+    ShellSession &session = _context.session();
+    connect(&appearance, &ShellAppearance::changed, this, &RealEstateApp::_update);
+    connect(&session, &ShellSession::changed, this, &RealEstateApp::_update);
+    _darkApplied = appearance.isDarkMode();
+    ShellTheme::apply(_darkApplied);
+    _update();
+}
+
+RealEstateApp::~RealEstateApp() = default;
+
+RealEstateApp::Face RealEstateApp::faceFor(bool isCheckingAuth, bool isSignedIn)
+{
+    if (isCheckingAuth)
+        return Face::loading;
+    return isSignedIn ? Face::frame : Face::login;
+}
+
+void RealEstateApp::_update()
+{
+    const bool dark = _context.appearance().isDarkMode();
+    if (dark != _darkApplied)
+        _applyTheme(dark, true);
+
+    const ShellSession &session = _context.session();
+    const Face face = faceFor(session.isCheckingAuth(), session.currentUser().has_value());
+    if (_hasFace && face == _face)
+        return;
+    _hasFace = true;
+    _face = face;
+
+    QWidget *next = nullptr;
+    switch (face) {
+    case Face::loading:
+        next = new AuthLoadingScreen(this);
+        break;
+    case Face::login:
+        next = RouteScreens::createLogin(_context, this);
+        break;
+    case Face::frame:
+        next = new AppShell(_context, this);
+        break;
+    }
+    // The frame learns its width before its first build decides the sidebar.
+    next->resize(size());
+    _stack->addWidget(next);
+    _stack->setCurrentWidget(next);
+    if (_screen) {
+        // The old face may be running the click that signed out; let it finish first.
+        _stack->removeWidget(_screen);
+        _screen->hide();
+        _screen->deleteLater();
+    }
+    _screen = next;
+    emit faceChanged(face);
+}
+
+void RealEstateApp::_applyTheme(bool dark, bool animated)
+{
+    _darkApplied = dark;
+    QLabel *snapshot = nullptr;
+    if (animated && isVisible() && width() > 0 && height() > 0) {
+        snapshot = new QLabel(this);
+        snapshot->setObjectName(QStringLiteral("themeTransition"));
+        snapshot->setPixmap(grab());
+        snapshot->setGeometry(rect());
+        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    ShellTheme::apply(dark);
+    if (!snapshot)
+        return;
+    // Fade the picture of the old theme out over the new one.
+    snapshot->show();
+    snapshot->raise();
+    auto *opacity = new QGraphicsOpacityEffect(snapshot);
+    opacity->setOpacity(1.0);
+    snapshot->setGraphicsEffect(opacity);
+    auto *fade = new QPropertyAnimation(opacity, "opacity", snapshot);
+    fade->setDuration(themeTransitionMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+    fade->start();
+}

@@ -1,0 +1,38 @@
+#include "app/route_screens.h"
+
+#include "app/app_context.h"
+#include "app/app_routes.h"
+#include "app/route_placeholder_page.h"
+
+namespace RouteScreens {
+
+QWidget *create(const QString &route, AppContext &context, QWidget *parent)
+{
+    Q_UNUSED(context);
+    const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
+    auto *page = new RoutePlaceholderPage(
+        AppRoutes::titleFor(shown), QStringLiteral("This page is on its way."), parent);
+    page->setProperty("route", shown);
+    return page;
+}
+
+QWidget *createTenantPortal(AppContext &context, QWidget *parent)
+{
+    Q_UNUSED(context);
+    auto *page = new RoutePlaceholderPage(QStringLiteral("Tenant Portal"),
+        QStringLiteral("Your unit, agreement, dues, payments and receipts will appear here."),
+        parent);
+    page->setObjectName(QStringLiteral("tenantPortal"));
+    return page;
+}
+
+QWidget *createLogin(AppContext &context, QWidget *parent)
+{
+    Q_UNUSED(context);
+    auto *page = new RoutePlaceholderPage(
+        QStringLiteral("Sign In"), QStringLiteral("Sign in to Tolvex Ivrel to continue."), parent);
+    page->setObjectName(QStringLiteral("loginScreen"));
+    return page;
+}
+
+} // namespace RouteScreens

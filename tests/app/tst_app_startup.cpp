@@ -1,0 +1,112 @@
+#include "app/app_startup.h"
+#include "support/fake_platform.h"
+#include "support/run_sync.h"
+#include "support/test_main.h"
+
+#include <stdexcept>
+
+namespace {
+
+QStringList debugLines;
+
+void captureDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+
+// Records the calls of the database step; the first `failures` calls throw.
+struct RecordingOpener
+{
+    QStringList calls;
+    int failures = 0;
+
+    AppStartup::DatabaseOpener opener()
+    {
+        return {
+            [this](const QString &userId) -> QCoro::Task<void> {
+                calls << QStringLiteral("switch:") + userId;
+                if (failures-- > 0)
+                    throw std::runtime_error("disk I/O error");
+                co_return;
+            },
+            [this]() -> QCoro::Task<void> {
+                calls << QStringLiteral("open");
+                if (failures-- > 0)
+                    throw std::runtime_error("unable to open database file");
+                co_return;
+            },
+        };
+    }
+};
+
+} // namespace
+
+class TestAppStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensTheRecordedUsersDatabase_data()
+    {
+        QTest::addColumn<QVariant>("activeUserId"); // invalid: not stored
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QStringList>("expectedCalls");
+        QTest::addColumn<bool>("noteLogged");
+
+        QTest::newRow("no user recorded") << QVariant() << 0 << QStringList { "open" } << false;
+        QTest::newRow("empty user id")
+            << QVariant(QString()) << 0 << QStringList { "open" } << false;
+        QTest::newRow("recorded user")
+            << QVariant(QStringLiteral("API_42")) << 0 << QStringList { "switch:API_42" } << false;
+        QTest::newRow("failed switch retries through the ordinary path")
+            << QVariant(QStringLiteral("API_42")) << 1 << QStringList { "switch:API_42", "open" }
+            << true;
+        QTest::newRow("failed default open is asked once more")
+            << QVariant() << 1 << QStringList { "open", "open" } << true;
+    }
+
+    void opensTheRecordedUsersDatabase()
+    {
+        QFETCH(QVariant, activeUserId);
+        QFETCH(int, failures);
+        QFETCH(QStringList, expectedCalls);
+        QFETCH(bool, noteLogged);
+
+        TestSupport::FakePlatform platform;
+        if (activeUserId.isValid())
+            platform.preferences.setString(
+                QStringLiteral("active_user_id"), activeUserId.toString());
+        RecordingOpener recorder;
+        recorder.failures = failures;
+
+        debugLines.clear();
+        QtMessageHandler previous = qInstallMessageHandler(captureDebug);
+        runSync(AppStartup::openDatabase(platform.preferences, recorder.opener()));
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(recorder.calls, expectedCalls);
+        const QStringList notes
+            = debugLines.filter(QStringLiteral("Database startup initialization note: "));
+        QCOMPARE(notes.size(), noteLogged ? 1 : 0);
+        if (noteLogged)
+            QVERIFY(
+                notes.first().startsWith(QStringLiteral("Database startup initialization note: ")));
+    }
+
+    void secondFailureRises()
+    {
+        TestSupport::FakePlatform platform;
+        platform.preferences.setString(QStringLiteral("active_user_id"), QStringLiteral("API_9"));
+        RecordingOpener recorder;
+        recorder.failures = 2;
+        QtMessageHandler previous = qInstallMessageHandler(captureDebug);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+            runSync(AppStartup::openDatabase(platform.preferences, recorder.opener())));
+        qInstallMessageHandler(previous);
+        QCOMPARE(recorder.calls, (QStringList { "switch:API_9", "open" }));
+    }
+};
+
+TOLVEX_TEST_MAIN(TestAppStartup)
+#include "tst_app_startup.moc"
