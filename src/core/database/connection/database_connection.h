@@ -22,6 +22,9 @@
 // g++ 12 cannot compile a braced list inside a co_await expression ("array used as
 // initializer"): write `co_await db.query(sql, a, b)` or build a QVariantList first. The same bug
 // hits QStringLiteral in a coroutine body; use QString::fromUtf8 or u"..."_s there.
+// QCoro 0.8 MOVES FROM a non-const lvalue given to co_return: `co_return _items;` (a member,
+// a global, a reference parameter, `*ptr`, `list[0]`) empties the original. Copy it into a local
+// first (`const auto items = _items; co_return items;`); locals and temporaries are fine.
 //
 // Values are bound, never spliced: positional "?" from the arguments or a QVariantList (the count
 // must match) or ":name" from a QVariantMap (extra keys are ignored, a missing one fails).
