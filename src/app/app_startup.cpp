@@ -1,5 +1,6 @@
 #include "app/app_startup.h"
 
+#include "core/network/api_client.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
 #include "core/utils/app_environment.h"
@@ -15,9 +16,9 @@ bool AppStartup::loadEnvironment(const QString &folder)
 
 void AppStartup::initRestClient()
 {
-    const QString baseUrl = AppEnvironment::value(
-        QStringLiteral("API_BASE_URL"), QStringLiteral(TOLVEX_DEFAULT_API_BASE_URL));
-    qDebug().noquote() << "Vorsanth API Base URL initialized: " + baseUrl;
+    ApiClient &client = ApiClient::instance();
+    client.initFromEnv();
+    qDebug().noquote() << "Vorsanth API Base URL initialized: " + client.baseUrl();
 }
 
 QCoro::Task<void> AppStartup::openDatabase(Preferences &preferences, const DatabaseOpener &opener)

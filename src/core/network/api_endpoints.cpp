@@ -1,6 +1,6 @@
 #include "core/network/api_endpoints.h"
 
-#include "core/network/env_file.h"
+#include "core/utils/app_environment.h"
 
 #ifndef TOLVEX_DEFAULT_API_BASE_URL
 #define TOLVEX_DEFAULT_API_BASE_URL "https://api.tolvex-ivrel.example/api/v1"
@@ -13,10 +13,6 @@ QString ApiEndpoints::builtInBaseUrl()
 
 QString ApiEndpoints::defaultBaseUrl()
 {
-    if (EnvFile::isLoaded()) {
-        const QString fromEnv = EnvFile::value(QStringLiteral("API_BASE_URL")).trimmed();
-        if (!fromEnv.isEmpty())
-            return fromEnv;
-    }
-    return builtInBaseUrl();
+    const QString fromEnv = AppEnvironment::value(QStringLiteral("API_BASE_URL")).trimmed();
+    return fromEnv.isEmpty() ? builtInBaseUrl() : fromEnv;
 }

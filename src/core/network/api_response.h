@@ -61,12 +61,16 @@ template<typename T> struct ApiResponse
     std::optional<QJsonObject> meta;
     std::optional<QJsonObject> errors;
     int statusCode = 0;
+    // True when the reply was read as an envelope; false for the fallback built from the status
+    // (an empty body, an HTML page) and for transport failures.
+    bool isEnvelope = false;
 
     // Throws ApiFormatError when a present key holds a value of the wrong type.
     static ApiResponse fromJson(const QJsonObject &json, int statusCode)
     {
         ApiResponse response;
         response.statusCode = statusCode;
+        response.isEnvelope = true;
         const QJsonValue success = json.value(QLatin1String("success"));
         if (!_absent(success)) {
             if (!success.isBool())

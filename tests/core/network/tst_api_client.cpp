@@ -1,7 +1,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_endpoints.h"
-#include "core/network/env_file.h"
 #include "core/network/token_store.h"
+#include "core/utils/app_environment.h"
 #include "support/dev_server_support.h"
 #include "support/fake_platform.h"
 #include "support/run_sync.h"
@@ -51,7 +51,7 @@ private slots:
     {
         _platform = std::make_unique<TestSupport::FakePlatform>();
         _server = TestSupport::startDevServer();
-        EnvFile::clear();
+        AppEnvironment::clear();
         client().setBaseUrl(_server->baseUrl());
         client().clearToken();
         client().setRequestTimeout(std::chrono::seconds(30));
@@ -94,36 +94,26 @@ private slots:
 
     void defaultBaseUrlComesFromTheEnvironmentFile_data()
     {
-        QTest::addColumn<QString>("envText");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         const QString builtIn = ApiEndpoints::builtInBaseUrl();
         QTest::newRow("not loaded") << QString() << builtIn;
-        QTest::newRow("key absent") << "OTHER=1\n" << builtIn;
-        QTest::newRow("empty value") << "API_BASE_URL=\n" << builtIn;
-        QTest::newRow("only spaces") << "API_BASE_URL=   \n" << builtIn;
-        QTest::newRow("given") << "# local\nAPI_BASE_URL= http://127.0.0.1:9/api/v1 \n"
+        QTest::newRow("empty value") << "" << builtIn;
+        QTest::newRow("only spaces") << "   " << builtIn;
+        QTest::newRow("given") << " http://127.0.0.1:9/api/v1 "
                                << "http://127.0.0.1:9/api/v1";
     }
 
     void defaultBaseUrlComesFromTheEnvironmentFile()
     {
-        QFETCH(QString, envText);
+        QFETCH(QString, value);
         QFETCH(QString, expected);
-        if (!envText.isNull())
-            QVERIFY(EnvFile::loadFromText(envText));
+        if (!value.isNull())
+            AppEnvironment::set({ { "OTHER", "1" }, { "API_BASE_URL", value } });
         QCOMPARE(ApiEndpoints::defaultBaseUrl(), expected);
         QVERIFY(ApiEndpoints::builtInBaseUrl().endsWith("/api/v1"));
         client().initFromEnv();
         QCOMPARE(client().baseUrl(), expected);
-    }
-
-    void emptyEnvironmentFileIsAFailure()
-    {
-        QString error;
-        QVERIFY(!EnvFile::loadFromText("  \n", &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!EnvFile::isLoaded());
-        QVERIFY(!EnvFile::load("/nonexistent/.env", &error));
     }
 
     void envelopeIsRead()

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class ProviderScope;
+
 // The state of the cloud sync that the header, the sidebar and the settings show. This first form
 // holds the state only (never syncing, nothing pending, not connected); the push, pull and
 // counting of the queue complete it.
@@ -25,6 +27,11 @@ public:
     virtual Stats stats() const { return _stats; }
     // True when the REST client holds a token that is not empty.
     virtual bool isConnected() const;
+
+    // Starts, without waiting, the reload of the property, tenant, agreement, billing and
+    // dashboard view models, then of the service view model, published under the scope. A failure
+    // among the first five is logged and ends the call; one at the service view model is ignored.
+    static void refreshAllProviders(ProviderScope &scope);
 
 signals:
     void changed();
