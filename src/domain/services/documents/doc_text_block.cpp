@@ -1,0 +1,195 @@
+#include "domain/services/documents/doc_text_block.h"
+
+#include <QtMath>
+
+DocTextBlock::DocTextBlock(QList<Span> spans, Qt::Alignment alignment, qreal lineSpacing)
+    : _spans(std::move(spans))
+    , _alignment(alignment)
+    , _lineSpacing(lineSpacing)
+{
+}
+
+std::shared_ptr<DocTextBlock> DocTextBlock::make(const QString &text, const DocTextStyle &style,
+                                                 Qt::Alignment alignment, qreal lineSpacing)
+{
+    return std::make_shared<DocTextBlock>(QList<Span>{{text, style}}, alignment, lineSpacing);
+}
+
+std::shared_ptr<DocTextBlock> DocTextBlock::make(QList<Span> spans, Qt::Alignment alignment,
+                                                 qreal lineSpacing)
+{
+    return std::make_shared<DocTextBlock>(std::move(spans), alignment, lineSpacing);
+}
+
+const QList<DocTextBlock::Line> &DocTextBlock::_lines(qreal width) const
+{
+    if (qFuzzyCompare(_cachedWidth, width) && _cachedWidth >= 0)
+        return _cachedLines;
+
+    QList<Line> lines;
+    Line cur;
+    bool curHasWord = false;
+    int lastSpan = 0;
+
+    auto takeMetrics = [&](int span) {
+        const QFontMetricsF &fm = _spans[span].style.metrics();
+        cur.ascent = qMax(cur.ascent, fm.ascent());
+        cur.descent = qMax(cur.descent, fm.descent());
+    };
+    auto append = [&](const QString &text, int span) {
+        const qreal w = _spans[span].style.metrics().horizontalAdvance(text);
+        if (!cur.pieces.isEmpty() && cur.pieces.last().span == span) {
+            cur.pieces.last().text += text;
+            cur.pieces.last().width += w;
+        } else {
+            cur.pieces.append({text, span, w});
+        }
+        cur.width += w;
+        takeMetrics(span);
+    };
+    auto finish = [&](int span) {
+        // Spaces at a break are not drawn and take no width.
+        while (!cur.pieces.isEmpty()) {
+            Piece &last = cur.pieces.last();
+            qsizetype end = last.text.size();
+            while (end > 0 && last.text.at(end - 1) == u' ')
+                --end;
+            if (end == last.text.size())
+                break;
+            cur.width -= last.width;
+            last.text.truncate(end);
+            last.width = _spans[last.span].style.metrics().horizontalAdvance(last.text);
+            cur.width += last.width;
+            if (!last.text.isEmpty())
+                break;
+            cur.pieces.removeLast();
+        }
+        if (cur.pieces.isEmpty()) {
+            cur.span = span;
+            cur.ascent = cur.descent = 0;
+        }
+        takeMetrics(span);
+        cur.height = (cur.ascent + cur.descent) * _lineSpacing;
+        lines.append(cur);
+        cur = Line();
+        curHasWord = false;
+    };
+
+    for (int s = 0; s < _spans.size(); ++s) {
+        const QString &text = _spans[s].text;
+        const QFontMetricsF &fm = _spans[s].style.metrics();
+        lastSpan = s;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QChar c = text.at(i);
+            if (c == u'\n') {
+                finish(s);
+                ++i;
+                continue;
+            }
+            if (c == u' ' || c == u'\t' || c == u'\r') {
+                if (c != u'\r')
+                    append(QStringLiteral(" "), s);
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < text.size() && text.at(j) != u' ' && text.at(j) != u'\n'
+                   && text.at(j) != u'\t' && text.at(j) != u'\r')
+                ++j;
+            QString word = text.mid(i, j - i);
+            i = j;
+            qreal w = fm.horizontalAdvance(word);
+            if (curHasWord && cur.width + w > width + 0.01)
+                finish(s);
+            // A word wider than the column is cut where it reaches the edge.
+            while (w > width - cur.width + 0.01 && word.size() > 1) {
+                if (cur.width > 0) {
+                    finish(s);
+                    continue;
+                }
+                qsizetype n = 1;
+                while (n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= width + 0.01)
+                    ++n;
+                append(word.left(n), s);
+                word = word.mid(n);
+                curHasWord = true;
+                finish(s);
+                w = fm.horizontalAdvance(word);
+            }
+            append(word, s);
+            curHasWord = true;
+        }
+    }
+    if (!cur.pieces.isEmpty() || lines.isEmpty() || curHasWord)
+        finish(lastSpan);
+
+    _cachedWidth = width;
+    _cachedLines = std::move(lines);
+    return _cachedLines;
+}
+
+qreal DocTextBlock::height(qreal width) const
+{
+    if (_spans.isEmpty())
+        return 0;
+    qreal h = 0;
+    for (const Line &line : _lines(width))
+        h += line.height;
+    return h;
+}
+
+void DocTextBlock::paint(DocPage &page, const QRectF &rect) const
+{
+    if (_spans.isEmpty())
+        return;
+    qreal y = rect.top();
+    for (const Line &line : _lines(rect.width())) {
+        const qreal baseline = y + (line.height - line.ascent - line.descent) / 2 + line.ascent;
+        qreal x = rect.left();
+        if (_alignment & Qt::AlignRight)
+            x = rect.right() - line.width;
+        else if (_alignment & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - line.width) / 2;
+        for (const Piece &piece : line.pieces) {
+            page.addText(QPointF(x, baseline), piece.text, _spans[piece.span].style);
+            x += piece.width;
+        }
+        y += line.height;
+    }
+}
+
+QList<DocTextBlock::Span> DocTextBlock::_spansOf(const QList<Line> &lines, qsizetype from,
+                                                 qsizetype to, const QList<Span> &spans)
+{
+    QList<Span> result;
+    for (qsizetype i = from; i < to; ++i) {
+        const Line &line = lines[i];
+        if (line.pieces.isEmpty())
+            result.append({QString(), spans[line.span].style});
+        for (const Piece &piece : line.pieces)
+            result.append({piece.text, spans[piece.span].style});
+        if (i + 1 < to)
+            result.last().text += u'\n';
+    }
+    return result;
+}
+
+DocSplit DocTextBlock::split(qreal width, qreal available, bool force) const
+{
+    const QList<Line> &lines = _lines(width);
+    qsizetype n = 0;
+    qreal h = 0;
+    while (n < lines.size() && h + lines[n].height <= available + 0.01) {
+        h += lines[n].height;
+        ++n;
+    }
+    if (n == 0 && force)
+        n = 1;
+    if (n >= lines.size())
+        return {shared_from_this(), nullptr};
+    if (n == 0)
+        return {nullptr, shared_from_this()};
+    return {make(_spansOf(lines, 0, n, _spans), _alignment, _lineSpacing),
+            make(_spansOf(lines, n, lines.size(), _spans), _alignment, _lineSpacing)};
+}
