@@ -1,7 +1,9 @@
 #include "domain/services/documents/doc_column_block.h"
 
-DocColumnBlock::DocColumnBlock(QList<DocBlockPtr> children, qreal spacing)
+DocColumnBlock::DocColumnBlock(QList<DocBlockPtr> children, qreal spacing,
+                               bool keepFirstWithNext)
     : _spacing(spacing)
+    , _keepFirstWithNext(keepFirstWithNext)
 {
     for (auto &child : children) {
         if (child)
@@ -9,9 +11,10 @@ DocColumnBlock::DocColumnBlock(QList<DocBlockPtr> children, qreal spacing)
     }
 }
 
-std::shared_ptr<DocColumnBlock> DocColumnBlock::make(QList<DocBlockPtr> children, qreal spacing)
+std::shared_ptr<DocColumnBlock> DocColumnBlock::make(QList<DocBlockPtr> children, qreal spacing,
+                                                     bool keepFirstWithNext)
 {
-    return std::make_shared<DocColumnBlock>(std::move(children), spacing);
+    return std::make_shared<DocColumnBlock>(std::move(children), spacing, keepFirstWithNext);
 }
 
 qreal DocColumnBlock::height(qreal width) const
@@ -46,6 +49,8 @@ DocSplit DocColumnBlock::split(qreal width, qreal available, bool force) const
         }
         const DocSplit part = _children[i]->split(width, available - used - gap,
                                                   force && head.isEmpty());
+        if (_keepFirstWithNext && !force && i == 1 && !part.head)
+            return {nullptr, shared_from_this()};
         if (part.head)
             head.append(part.head);
         QList<DocBlockPtr> tail;

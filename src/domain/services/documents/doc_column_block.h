@@ -8,8 +8,11 @@
 class DocColumnBlock final : public DocBlock
 {
 public:
-    explicit DocColumnBlock(QList<DocBlockPtr> children, qreal spacing = 0);
-    static std::shared_ptr<DocColumnBlock> make(QList<DocBlockPtr> children, qreal spacing = 0);
+    // `keepFirstWithNext`: a heading never stays alone at the foot of a page.
+    explicit DocColumnBlock(QList<DocBlockPtr> children, qreal spacing = 0,
+                            bool keepFirstWithNext = false);
+    static std::shared_ptr<DocColumnBlock> make(QList<DocBlockPtr> children, qreal spacing = 0,
+                                                bool keepFirstWithNext = false);
 
     qreal height(qreal width) const override;
     void paint(DocPage &page, const QRectF &rect) const override;
@@ -18,4 +21,5 @@ public:
 private:
     QList<DocBlockPtr> _children;
     qreal _spacing;
+    bool _keepFirstWithNext;
 };

@@ -82,3 +82,13 @@ QStringList DocPage::texts() const
     }
     return list;
 }
+
+QList<DocPage::TextRun> DocPage::textRuns() const
+{
+    QList<TextRun> runs;
+    for (const Op &op : _ops) {
+        if (op.kind == Op::Kind::text)
+            runs.append({op.text, op.style, op.from});
+    }
+    return runs;
+}

@@ -22,7 +22,14 @@ public:
     // Paints with one unit of the painter's current coordinates being one point.
     void paint(QPainter &painter, qreal fontScale) const;
 
-    // The texts in drawing order; for diagnostics and tests.
+    struct TextRun
+    {
+        QString text;
+        DocTextStyle style;
+        QPointF baseline;
+    };
+    // The texts in drawing order, with their looks; for diagnostics and tests.
+    QList<TextRun> textRuns() const;
     QStringList texts() const;
 
 private:

@@ -1,0 +1,75 @@
+#include "support/test_main.h"
+
+#include "domain/services/money_math.h"
+#include "domain/services/report_engine.h"
+
+class TestMoneyMath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixedRoundsHalfAwayFromZeroOnTheTypedValue_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1234.5 whole") << 1234.5 << 0 << "1235";
+        QTest::newRow("2.5 whole (not to even)") << 2.5 << 0 << "3";
+        QTest::newRow("1.005 cents") << 1.005 << 2 << "1.01";
+        QTest::newRow("2.675 cents") << 2.675 << 2 << "2.68";
+        QTest::newRow("carry") << 999.995 << 2 << "1000.00";
+        QTest::newRow("negative") << -1234.5 << 0 << "-1235";
+        QTest::newRow("negative to zero") << -0.004 << 2 << "0.00";
+        QTest::newRow("zero") << 0.0 << 2 << "0.00";
+        QTest::newRow("one decimal") << 12.25 << 1 << "12.3";
+    }
+
+    void fixedRoundsHalfAwayFromZeroOnTheTypedValue()
+    {
+        QFETCH(double, amount);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(MoneyMath::fixed(amount, decimals), text);
+    }
+
+    void centsAndTolerance()
+    {
+        QCOMPARE(MoneyMath::roundCents(33.33 + 33.33 + 33.34), 100.0);
+        QCOMPARE(MoneyMath::roundCents(0.1 + 0.2), 0.3);
+        QCOMPARE(MoneyMath::roundCents(-1.005), -1.01);
+        QVERIFY(MoneyMath::atLeast(99.996, 100));
+        QVERIFY(!MoneyMath::atLeast(99.99, 100));
+        QVERIFY(MoneyMath::isZero(0.004));
+        QVERIFY(!MoneyMath::isPositive(0.004));
+        QVERIFY(MoneyMath::isPositive(0.01));
+    }
+
+    void shortestKeepsOneDecimal_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1500.0 << "1500.0";
+        QTest::newRow("half") << 1500.5 << "1500.5";
+        QTest::newRow("tenth") << 0.1 << "0.1";
+        QTest::newRow("sum") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("negative") << -50.0 << "-50.0";
+        QTest::newRow("large") << 12500000.0 << "12500000.0";
+    }
+
+    void shortestKeepsOneDecimal()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(MoneyMath::shortest(value), text);
+    }
+
+    void pdfCurrencyIsWholeAndGroupedIndian()
+    {
+        QCOMPARE(ReportEngine::_formatPdfCurrency(125000), QStringLiteral("INR 1,25,000"));
+        QCOMPARE(ReportEngine::_formatPdfCurrency(1234.5), QStringLiteral("INR 1,235"));
+        QCOMPARE(ReportEngine::_formatPdfCurrency(0), QStringLiteral("INR 0"));
+    }
+};
+
+TOLVEX_TEST_MAIN(TestMoneyMath)
+#include "tst_money_math.moc"
