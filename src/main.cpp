@@ -1,7 +1,9 @@
 #include "app/app_context.h"
 #include "app/app_startup.h"
 #include "app/real_estate_app.h"
+#include "app/widget_document_output.h"
 #include "core/app_resources.h"
+#include "core/platform/platform.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
 
@@ -44,8 +46,13 @@ int main(int argc, char *argv[])
     RealEstateApp root(context);
     root.resize(1280, 800);
     root.show();
+    // Documents go to the system print and save dialogs of this window.
+    WidgetDocumentOutput documentOutput(&root);
+    Platform::setDocumentOutput(&documentOutput);
 
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
-    return app.exec();
+    const int code = app.exec();
+    Platform::setDocumentOutput(nullptr);
+    return code;
 }

@@ -1,0 +1,92 @@
+#include "app/widget_document_output.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+WidgetDocumentOutput::WidgetDocumentOutput(QWidget *fallbackParent)
+    : _fallbackParent(fallbackParent)
+{
+}
+
+QWidget *WidgetDocumentOutput::_parent() const
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return _fallbackParent;
+}
+
+QCoro::Task<bool> WidgetDocumentOutput::printPages(const PrintablePages &pages,
+                                                   const QString &jobName)
+{
+    if (pages.pageCount() <= 0)
+        co_return false;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setPageLayout(pages.pageLayout());
+    // The pages carry their own margins; paint from the paper's corner.
+    printer->setFullPage(true);
+    printer->setFromTo(1, pages.pageCount());
+
+    // Not WA_DeleteOnClose: that deletes the dialog before its queued finished() reaches us.
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), _parent());
+    dialog->setMinMax(1, pages.pageCount());
+    dialog->setWindowTitle(QObject::tr("Print %1").arg(jobName));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+
+    int from = printer->fromPage() > 0 ? printer->fromPage() : 1;
+    int to = printer->toPage() > 0 ? printer->toPage() : pages.pageCount();
+    from = qBound(1, from, pages.pageCount());
+    to = qBound(from, to, pages.pageCount());
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        co_return false;
+    for (int page = from; page <= to; ++page) {
+        if (page > from && !printer->newPage())
+            co_return false;
+        pages.paintPage(page - 1, painter);
+    }
+    co_return painter.end();
+}
+
+QCoro::Task<bool> WidgetDocumentOutput::saveBytes(const QByteArray &bytes,
+                                                  const QString &suggestedName,
+                                                  const QString &mimeType)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<QFileDialog> dialog = new QFileDialog(_parent(), QObject::tr("Save document"),
+                                                   folder);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (!mimeType.isEmpty())
+        dialog->setMimeTypeFilters({mimeType, QStringLiteral("application/octet-stream")});
+    dialog->selectFile(QDir(folder).filePath(sanitizeFileName(suggestedName)));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return false;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+    const QStringList chosen = dialog->selectedFiles();
+    if (chosen.isEmpty())
+        co_return false;
+    // Written whole or not at all: a failed save never leaves half a file behind.
+    QSaveFile file(chosen.first());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        co_return false;
+    co_return file.commit();
+}

@@ -1,0 +1,107 @@
+#include "support/pdf_probe.h"
+#include "support/run_sync.h"
+#include "support/test_main.h"
+
+#include "app/widget_document_output.h"
+#include "domain/services/documents/doc_text_block.h"
+#include "domain/services/documents/document_layout.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+template<typename Dialog>
+void whenShown(std::function<void(Dialog *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible()) {
+                act(d);
+                return;
+            }
+        }
+        QFAIL("the dialog was not shown");
+    });
+}
+
+LaidOutDocument severalPages()
+{
+    DocumentLayout doc;
+    QStringList lines;
+    for (int i = 0; i < 180; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    doc.body = DocTextBlock::make(lines.join(u'\n'), DocTextStyle());
+    return doc.paginate();
+}
+} // namespace
+
+class TestWidgetDocumentOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveProposesTheSanitisedNameAndWritesTheBytes()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
+        QString proposed;
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            proposed = d->selectedFiles().value(0);
+            d->selectFile(target);
+            QMetaObject::invokeMethod(d, "accept");
+
+        });
+        WidgetDocumentOutput output;
+        QVERIFY(runSync(output.saveBytes("%PDF-bytes", QStringLiteral("../Invoice 2025/06.pdf"),
+                                         QStringLiteral("application/pdf"))));
+        QVERIFY2(proposed.endsWith(QStringLiteral("/.._Invoice_2025_06.pdf")), qPrintable(proposed));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("%PDF-bytes"));
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        whenShown<QFileDialog>([](QFileDialog *d) { d->reject(); });
+        WidgetDocumentOutput output;
+        QVERIFY(!runSync(output.saveBytes("x", QStringLiteral("a.pdf"), QString())));
+    }
+
+    void cancelledPrintReportsFalse()
+    {
+        const LaidOutDocument pages = severalPages();
+        whenShown<QPrintDialog>([](QPrintDialog *d) { d->reject(); });
+        WidgetDocumentOutput output;
+        QVERIFY(!runSync(output.printPages(pages, QStringLiteral("Job"))));
+    }
+
+    void acceptedPrintPaintsEveryPage()
+    {
+        if (!TestSupport::PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        const LaidOutDocument pages = severalPages();
+        QVERIFY(pages.pageCount() >= 3);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("printed.pdf"));
+        whenShown<QPrintDialog>([&](QPrintDialog *d) {
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(target);
+            d->done(QDialog::Accepted);
+        });
+        WidgetDocumentOutput output;
+        QVERIFY(runSync(output.printPages(pages, QStringLiteral("Job"))));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const TestSupport::PdfProbe pdf(file.readAll());
+        QCOMPARE(pdf.pageCount(), pages.pageCount());
+        QVERIFY(pdf.text(1).contains(QStringLiteral("Line 0")));
+        QVERIFY(pdf.text(pages.pageCount()).contains(QStringLiteral("Line 179")));
+    }
+};
+
+TOLVEX_TEST_MAIN(TestWidgetDocumentOutput)
+#include "tst_widget_document_output.moc"
