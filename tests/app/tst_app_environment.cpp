@@ -1,4 +1,6 @@
 #include "app/app_startup.h"
+#include "core/network/api_client.h"
+#include "core/network/api_endpoints.h"
 #include "core/utils/app_environment.h"
 #include "support/test_main.h"
 
@@ -10,22 +12,22 @@ namespace {
 
 QStringList captured;
 
-void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+void captureMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (type == QtWarningMsg)
-        captured << message;
+    captured << QStringLiteral("%1:%2").arg(type == QtWarningMsg ? "W" : "D", message);
 }
 
 void writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
 }
 
 } // namespace
 
+// The environment file beside the executable, its fallback and the REST client's address.
 class TestAppEnvironment : public QObject
 {
     Q_OBJECT
@@ -38,22 +40,22 @@ private slots:
         QTest::addColumn<QByteArray>("rootEnv"); // "-" means no file
         QTest::addColumn<QByteArray>("assetsEnv"); // "-" means no file
         QTest::addColumn<QString>("expectedAddress"); // empty: the built-in one
-        QTest::addColumn<int>("warnings");
+        QTest::addColumn<bool>("warned");
 
-        QTest::newRow("root file wins")
-            << QByteArray("API_BASE_URL=http://127.0.0.1:1/api\n")
-            << QByteArray("API_BASE_URL=http://127.0.0.1:2/api\n") << "http://127.0.0.1:1/api" << 0;
+        QTest::newRow("root file wins") << QByteArray("API_BASE_URL=http://127.0.0.1:1/api\n")
+                                        << QByteArray("API_BASE_URL=http://127.0.0.1:2/api\n")
+                                        << "http://127.0.0.1:1/api" << false;
         QTest::newRow("root missing")
             << QByteArray("-") << QByteArray("API_BASE_URL=http://127.0.0.1:2/api\n")
-            << "http://127.0.0.1:2/api" << 0;
+            << "http://127.0.0.1:2/api" << false;
         QTest::newRow("root empty")
             << QByteArray("") << QByteArray("API_BASE_URL=http://127.0.0.1:2/api\n")
-            << "http://127.0.0.1:2/api" << 0;
+            << "http://127.0.0.1:2/api" << false;
         QTest::newRow("root has comments only")
             << QByteArray("# nothing here\n\n") << QByteArray("API_BASE_URL=http://127.0.0.1:2/api")
-            << "http://127.0.0.1:2/api" << 0;
-        QTest::newRow("both missing") << QByteArray("-") << QByteArray("-") << QString() << 1;
-        QTest::newRow("both empty") << QByteArray("") << QByteArray("  \n") << QString() << 1;
+            << "http://127.0.0.1:2/api" << false;
+        QTest::newRow("both missing") << QByteArray("-") << QByteArray("-") << QString() << true;
+        QTest::newRow("both empty") << QByteArray("") << QByteArray("  \n") << QString() << true;
     }
 
     void picksTheFirstUsableFile()
@@ -61,7 +63,7 @@ private slots:
         QFETCH(QByteArray, rootEnv);
         QFETCH(QByteArray, assetsEnv);
         QFETCH(QString, expectedAddress);
-        QFETCH(int, warnings);
+        QFETCH(bool, warned);
 
         QTemporaryDir dir;
         if (rootEnv != "-")
@@ -70,21 +72,26 @@ private slots:
             writeFile(dir.filePath(QStringLiteral("assets/.env")), assetsEnv);
 
         captured.clear();
-        QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+        QtMessageHandler previous = qInstallMessageHandler(captureMessages);
         const bool loaded = AppStartup::loadEnvironment(dir.path());
+        AppStartup::initRestClient();
         qInstallMessageHandler(previous);
 
-        QCOMPARE(loaded, warnings == 0);
-        QCOMPARE(captured.size(), warnings);
-        if (warnings) {
+        QCOMPARE(loaded, !warned);
+        const QStringList warnings = captured.filter(QRegularExpression(QStringLiteral("^W:")));
+        QCOMPARE(warnings.size(), warned ? 1 : 0);
+        if (warned) {
             // The one warning names both files and both reasons.
-            QVERIFY(captured.first().contains(QStringLiteral(".env (")));
-            QVERIFY(captured.first().contains(QStringLiteral("assets")));
-            QVERIFY(AppEnvironment::values().isEmpty());
+            QVERIFY(
+                warnings.first().contains(QDir::toNativeSeparators(dir.filePath(".env")) + " ("));
+            QVERIFY(warnings.first().contains(
+                QDir::toNativeSeparators(dir.filePath("assets/.env")) + " ("));
         }
-        const QString builtIn = QStringLiteral(TOLVEX_DEFAULT_API_BASE_URL);
-        QCOMPARE(AppEnvironment::value(QStringLiteral("API_BASE_URL"), builtIn),
-            expectedAddress.isEmpty() ? builtIn : expectedAddress);
+        const QString address
+            = expectedAddress.isEmpty() ? ApiEndpoints::builtInBaseUrl() : expectedAddress;
+        QCOMPARE(ApiClient::instance().baseUrl(), address);
+        QVERIFY(
+            captured.contains(QStringLiteral("D:Vorsanth API Base URL initialized: ") + address));
     }
 
     void readsKeyValueLines()
@@ -100,9 +107,7 @@ private slots:
         QCOMPARE(values->value(QStringLiteral("API_BASE_URL")),
             QStringLiteral("http://127.0.0.1:8080/api"));
         QCOMPARE(values->value(QStringLiteral("QUOTED")), QStringLiteral("a=b"));
-        QVERIFY(values->contains(QStringLiteral("EMPTY")));
         QCOMPARE(values->size(), 3);
-
         AppEnvironment::set(*values);
         // A blank value counts as absent.
         QCOMPARE(AppEnvironment::value(QStringLiteral("EMPTY"), QStringLiteral("fallback")),

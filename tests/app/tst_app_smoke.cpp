@@ -17,7 +17,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
-        process.start(binary, {QStringLiteral("--quit-after-ms"), QStringLiteral("1500")});
+        process.start(binary, { QStringLiteral("--quit-after-ms"), QStringLiteral("1500") });
         QVERIFY(process.waitForStarted(10000));
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);

@@ -1,0 +1,467 @@
+#include "app/app_context.h"
+#include "app/app_routes.h"
+#include "app/app_shell.h"
+#include "app/preset_shell_appearance.h"
+#include "app/preset_shell_session.h"
+#include "app/shell_theme.h"
+#include "app/sync_chip.h"
+#include "navigation/app_sidebar.h"
+#include "support/fake_sync_service.h"
+#include "support/test_main.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(SyncChip::State)
+
+namespace {
+
+const QStringList ownerOnly { "owner" };
+const QStringList renterOnly { "renter" };
+const QStringList bothRoles { "owner", "renter" };
+
+// A context with a settable session, appearance and sync service.
+struct Fixture
+{
+    TestSupport::FakeSyncService sync;
+    AppContext context { &sync };
+    PresetShellSession *session = nullptr;
+    PresetShellAppearance *appearance = nullptr;
+
+    explicit Fixture(
+        const QStringList &roles = ownerOnly, const QString &name = QStringLiteral("Aster Kell"))
+    {
+        context.setSessionFactory([this](AppContext &) {
+            auto made = std::make_unique<PresetShellSession>();
+            session = made.get();
+            return made;
+        });
+        context.setAppearanceFactory([this](AppContext &) {
+            auto made = std::make_unique<PresetShellAppearance>();
+            appearance = made.get();
+            return made;
+        });
+        context.appearance();
+        context.session();
+        session->setUser(ShellSession::User { "API_1", name, "aster@example.com", roles });
+    }
+
+    std::unique_ptr<AppShell> shell(int width)
+    {
+        auto shell = std::make_unique<AppShell>(context);
+        shell->resize(width, 700);
+        shell->show();
+        return shell;
+    }
+};
+
+template<typename T = QWidget> T *child(const QWidget &parent, const QString &name)
+{
+    return parent.findChild<T *>(name);
+}
+
+QString title(const AppShell &shell)
+{
+    return child<QLabel>(shell, QStringLiteral("pageTitle"))->text();
+}
+
+QStringList menuEntries(const AppShell &shell)
+{
+    QStringList entries;
+    auto *menu = child<QMenu>(shell, QStringLiteral("accountMenuPopup"));
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator() && !action->data().toString().isEmpty())
+            entries << action->data().toString() + "=" + action->text();
+    return entries;
+}
+
+void triggerMenu(const AppShell &shell, const QString &value)
+{
+    for (QAction *action : child<QMenu>(shell, QStringLiteral("accountMenuPopup"))->actions())
+        if (action->data().toString() == value)
+            action->trigger();
+}
+
+} // namespace
+
+class TestAppShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ShellTheme::apply(false); }
+
+    void routeTable()
+    {
+        QCOMPARE(AppRoutes::all().size(), 9);
+        QCOMPARE(AppRoutes::titleFor("/services"), QStringLiteral("Services & Charges"));
+        QCOMPARE(AppRoutes::titleFor("/billing"), QStringLiteral("Billing & Dues"));
+        QCOMPARE(AppRoutes::titleFor("/nowhere"), QStringLiteral("Tolvex Ivrel"));
+        QStringList bottom;
+        for (const auto &item : AppRoutes::bottomItems())
+            bottom << item.label + " " + item.route;
+        QCOMPARE(bottom,
+            (QStringList { "Dashboard /dashboard", "Properties /properties", "Tenants /tenants",
+                "Billing /billing", "Reports /reports", "Settings /settings" }));
+    }
+
+    void breakpoint_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("767 is narrow") << 767 << false;
+        QTest::newRow("768 is wide") << 768 << true;
+    }
+
+    void breakpoint()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        Fixture f(bothRoles);
+        auto shell = f.shell(width);
+        QCOMPARE(shell->_isMobile(), !wide);
+        QCOMPARE(shell->isSidebarOpen(), wide);
+        if (!wide) // open the modal sidebar to see its presentation
+            child<QToolButton>(*shell, "sidebarToggle")->click();
+        QVERIFY(shell->sidebar());
+        QCOMPARE(shell->sidebar()->params().presentation,
+            wide ? SidebarPresentation::dock : SidebarPresentation::modal);
+        QCOMPARE(child(*shell, "sidebarScrim")->isVisible(), !wide);
+
+        auto *bar = child(*shell, "bottomNavBar");
+        QCOMPARE(bar != nullptr, !wide);
+        if (bar) {
+            QStringList labels;
+            for (auto *button : bar->findChildren<QAbstractButton *>())
+                labels << button->text();
+            QCOMPARE(labels,
+                (QStringList {
+                    "Dashboard", "Properties", "Tenants", "Billing", "Reports", "Settings" }));
+        }
+        QCOMPARE(child<SyncChip>(*shell, "syncChip")->showsLabel(), wide);
+        // The role switch is a chip when wide and a compact icon button when narrow.
+        auto *roleSwitch = child<QAbstractButton>(*shell, "roleSwitch");
+        QVERIFY(roleSwitch);
+        QCOMPARE(qobject_cast<QToolButton *>(roleSwitch) == nullptr, wide);
+        QCOMPARE(wide ? roleSwitch->text() : roleSwitch->toolTip(),
+            wide ? QStringLiteral("Tenant View") : QStringLiteral("Switch to Tenant View"));
+    }
+
+    void narrowChoicesCloseTheSidebarWideOnesKeepIt_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("way");
+        for (int width : { 700, 1024 }) {
+            const QByteArray suffix = width < 768 ? " narrow" : " wide";
+            QTest::newRow("sidebar item" + suffix) << width << "sidebar";
+            QTest::newRow("brand logo" + suffix) << width << "logo";
+            QTest::newRow("account menu settings" + suffix) << width << "menu";
+            QTest::newRow("sync chip" + suffix) << width << "chip";
+            QTest::newRow("same route" + suffix) << width << "same";
+        }
+        QTest::newRow("bottom bar narrow") << 700 << "bottom";
+    }
+
+    void narrowChoicesCloseTheSidebarWideOnesKeepIt()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, way);
+        Fixture f;
+        auto shell = f.shell(width);
+        if (!shell->isSidebarOpen())
+            child<QToolButton>(*shell, "sidebarToggle")->click();
+        QVERIFY(shell->isSidebarOpen());
+        shell->_navigate("/units");
+        if (width < 768)
+            child<QToolButton>(*shell, "sidebarToggle")->click();
+
+        QString expected;
+        if (way == "sidebar") {
+            shell->sidebar()->findChild<QAbstractButton *>("nav_tenants")->click();
+            expected = "/tenants";
+        } else if (way == "logo") {
+            shell->sidebar()->findChild<QAbstractButton *>("sidebarLogo")->click();
+            expected = "/dashboard";
+        } else if (way == "menu") {
+            triggerMenu(*shell, "settings");
+            expected = "/settings";
+        } else if (way == "chip") {
+            child<SyncChip>(*shell, "syncChip")->click();
+            expected = "/settings";
+        } else if (way == "same") {
+            shell->_navigate("/units");
+            expected = "/units";
+        } else if (way == "bottom") {
+            child<QAbstractButton>(*shell, "bottom_reports")->click();
+            expected = "/reports";
+        }
+        QCOMPARE(shell->currentRoute(), expected);
+        QCOMPARE(title(*shell), AppRoutes::titleFor(expected));
+        QCOMPARE(shell->isSidebarOpen(), width >= 768);
+    }
+
+    void unknownRoutesAreIgnored()
+    {
+        Fixture f;
+        auto shell = f.shell(1024);
+        shell->_navigate("/tenants");
+        QPointer<QWidget> screen = shell->contentScreen();
+        QSignalSpy changes(shell.get(), &AppShell::routeChanged);
+        for (const char *route : { "/nowhere", "", "tenants", "/tenants/", "/DASHBOARD" })
+            shell->_navigate(route);
+        QCOMPARE(shell->currentRoute(), QStringLiteral("/tenants"));
+        QCOMPARE(title(*shell), QStringLiteral("Tenants"));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(shell->contentScreen(), screen.data());
+    }
+
+    void everyVisitBuildsTheScreenAfresh()
+    {
+        Fixture f;
+        auto shell = f.shell(1024);
+        QCOMPARE(shell->currentRoute(), QStringLiteral("/dashboard"));
+        QCOMPARE(
+            shell->contentScreen()->property("route").toString(), QStringLiteral("/dashboard"));
+        QPointer<QWidget> first = shell->contentScreen();
+        shell->_navigate("/billing");
+        QCOMPARE(shell->contentScreen()->property("route").toString(), QStringLiteral("/billing"));
+        shell->_navigate("/dashboard");
+        QVERIFY(shell->contentScreen() != first.data());
+    }
+
+    void sidebarFollowsTheWidthAfterTheFirstDecision()
+    {
+        Fixture f;
+        auto shell = f.shell(1024);
+        shell->sidebar()->findChild<QAbstractButton *>("sidebarModeControl")->click();
+        QCOMPARE(shell->sidebarMode(), SidebarMode::icons);
+        QCOMPARE(shell->sidebar()->width(), 64);
+
+        shell->resize(600, 700); // docked and open -> modal, open over the scrim, labelled
+        QVERIFY(shell->isSidebarOpen());
+        QCOMPARE(shell->sidebar()->params().presentation, SidebarPresentation::modal);
+        QCOMPARE(shell->sidebar()->params().mode, SidebarMode::pages);
+        QCOMPARE(shell->sidebar()->width(), 260);
+        QVERIFY(child(*shell, "sidebarScrim")->isVisible());
+
+        shell->resize(1100, 700); // back to docked, in the stored mode
+        QCOMPARE(shell->sidebar()->params().presentation, SidebarPresentation::dock);
+        QCOMPARE(shell->sidebar()->params().mode, SidebarMode::icons);
+        QVERIFY(!child(*shell, "sidebarScrim")->isVisible());
+        QVERIFY(!child(*shell, "bottomNavBar"));
+
+        // Tapping the scrim closes the modal sidebar.
+        shell->resize(600, 700);
+        QTest::mouseClick(child(*shell, "sidebarScrim"), Qt::LeftButton, {}, QPoint(500, 300));
+        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(!shell->sidebar());
+    }
+
+    void sidebarToggleNamesItsAction()
+    {
+        Fixture f;
+        auto shell = f.shell(1024);
+        auto toggle = [&] { return child<QToolButton>(*shell, "sidebarToggle"); };
+        QCOMPARE(toggle()->toolTip(), QStringLiteral("Close sidebar"));
+        toggle()->click();
+        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(!shell->sidebar());
+        QCOMPARE(toggle()->toolTip(), QStringLiteral("Open sidebar"));
+    }
+
+    void viewChoice_data()
+    {
+        QTest::addColumn<bool>("renterActive");
+        QTest::addColumn<bool>("isOwner");
+        QTest::addColumn<bool>("isRenter");
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("owner") << false << true << false << true;
+        QTest::newRow("both, owner view") << false << true << true << true;
+        QTest::newRow("both, tenant view") << true << true << true << false;
+        QTest::newRow("renter only") << false << false << true << false;
+        QTest::newRow("renter only, renter active") << true << false << true << false;
+        QTest::newRow("no roles") << false << false << false << true;
+    }
+
+    void viewChoice()
+    {
+        QFETCH(bool, renterActive);
+        QFETCH(bool, isOwner);
+        QFETCH(bool, isRenter);
+        QFETCH(bool, owner);
+        QCOMPARE(AppShell::showsOwnerView(renterActive, isOwner, isRenter), owner);
+    }
+
+    void bothRolesSwitchViewsKeepingTheRoute()
+    {
+        Fixture f(bothRoles);
+        auto shell = f.shell(1024);
+        shell->_navigate("/reports");
+        QVERIFY(shell->isOwnerViewShown());
+
+        child<QAbstractButton>(*shell, "roleSwitch")->click();
+        QVERIFY(!shell->isOwnerViewShown());
+        QVERIFY(!shell->sidebar());
+        QCOMPARE(shell->contentScreen()->objectName(), QStringLiteral("tenantPortal"));
+        QCOMPARE(title(*shell), QStringLiteral("Reports & Analytics"));
+        QCOMPARE(
+            child<QAbstractButton>(*shell, "roleSwitch")->text(), QStringLiteral("Owner View"));
+        QStringList entries = menuEntries(*shell);
+        QCOMPARE(entries.first(), QStringLiteral("switch_role=Switch to Landlord View"));
+
+        // The toggle only flips its own state in the tenant view.
+        child<QToolButton>(*shell, "sidebarToggle")->click();
+        QCOMPARE(
+            child<QToolButton>(*shell, "sidebarToggle")->toolTip(), QStringLiteral("Open sidebar"));
+        QVERIFY(!shell->sidebar());
+
+        triggerMenu(*shell, "switch_role");
+        QVERIFY(shell->isOwnerViewShown());
+        QCOMPARE(shell->currentRoute(), QStringLiteral("/reports"));
+        QCOMPARE(shell->contentScreen()->property("route").toString(), QStringLiteral("/reports"));
+        QVERIFY(!shell->isSidebarOpen());
+    }
+
+    void renterOnlyNeverSeesAnOwnerScreen()
+    {
+        Fixture f(renterOnly, QStringLiteral("Rhea Tenant"));
+        for (bool renterActive : { false, true }) {
+            f.session->setRenterRoleActive(renterActive);
+            for (int width : { 700, 1024 }) {
+                auto shell = f.shell(width);
+                QVERIFY(!shell->isOwnerViewShown());
+                QCOMPARE(shell->contentScreen()->objectName(), QStringLiteral("tenantPortal"));
+                QVERIFY(!shell->sidebar());
+                QVERIFY(!child(*shell, "bottomNavBar"));
+                QVERIFY(!child(*shell, "roleSwitch"));
+                QCOMPARE(title(*shell), QStringLiteral("Dashboard"));
+                // Routes change the title only; the owner screens stay out of reach.
+                shell->_navigate("/billing");
+                QCOMPARE(shell->contentScreen()->objectName(), QStringLiteral("tenantPortal"));
+                QVERIFY(!menuEntries(*shell).join(",").contains("switch_role"));
+            }
+        }
+    }
+
+    void syncChipPrecedence_data()
+    {
+        QTest::addColumn<bool>("syncing");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<SyncChip::State>("colours");
+
+        using S = SyncChip::State;
+        QTest::newRow("syncing wins, error colours") << true << 2 << 5 << true << "Syncing..."
+                                                     << "Syncing in progress..." << S::errors;
+        QTest::newRow("syncing, nothing queued, connected")
+            << true << 0 << 0 << true << "Syncing..."
+            << "Syncing in progress..." << S::connected;
+        QTest::newRow("errors over pending") << false << 2 << 5 << true << "Errors (2)"
+                                             << "2 sync errors" << S::errors;
+        QTest::newRow("pending") << false << 0 << 5 << true << "Pending (5)"
+                                 << "5 pending sync" << S::pending;
+        QTest::newRow("connected") << false << 0 << 0 << true << "Cloud Synced"
+                                   << "Cloud Connected" << S::connected;
+        QTest::newRow("offline") << false << 0 << 0 << false << "Offline"
+                                 << "Offline Mode" << S::offline;
+    }
+
+    void syncChipPrecedence()
+    {
+        QFETCH(bool, syncing);
+        QFETCH(int, failed);
+        QFETCH(int, pending);
+        QFETCH(bool, connected);
+        QFETCH(QString, label);
+        QFETCH(QString, tooltip);
+        QFETCH(SyncChip::State, colours);
+
+        const auto look = SyncChip::lookFor(syncing, { pending, failed }, connected);
+        QCOMPARE(look.label, label);
+        QCOMPARE(look.tooltip, tooltip);
+        QCOMPARE(look.colourState, colours);
+
+        // The header's chip follows the service as it notifies.
+        Fixture f;
+        auto shell = f.shell(1024);
+        f.sync.setState(syncing, pending, failed, connected);
+        auto *chip = child<SyncChip>(*shell, "syncChip");
+        QCOMPARE(chip->look().label, label);
+        QCOMPARE(chip->toolTip(), tooltip);
+    }
+
+    void accountMenu_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("roles");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<QString>("rolesLine");
+        QTest::addColumn<QStringList>("entries");
+
+        QTest::newRow("both roles") << " aster kell moor " << bothRoles << "AK"
+                                    << "Roles: OWNER & RENTER"
+                                    << QStringList { "switch_role=Switch to Tenant View",
+                                           "settings=Settings", "logout=Sign Out" };
+        QTest::newRow("owner, blank name")
+            << "   " << ownerOnly << "U"
+            << "Roles: OWNER" << QStringList { "settings=Settings", "logout=Sign Out" };
+    }
+
+    void accountMenu()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, roles);
+        QFETCH(QString, initials);
+        QFETCH(QString, rolesLine);
+        QFETCH(QStringList, entries);
+
+        Fixture f(roles, name);
+        auto shell = f.shell(1024);
+        auto *button = child<QToolButton>(*shell, "accountMenu");
+        QCOMPARE(button->text(), initials);
+        QCOMPARE(button->toolTip(), QStringLiteral("Account Menu"));
+        QCOMPARE(child<QLabel>(*shell, "accountRoles")->text(), rolesLine);
+        QCOMPARE(menuEntries(*shell), entries);
+
+        triggerMenu(*shell, "logout");
+        QCOMPARE(f.session->logoutCount, 1);
+        QVERIFY(!child(*shell, "accountMenu"));
+    }
+
+    void themeToggleFlipsTheSetting()
+    {
+        Fixture f;
+        auto shell = f.shell(1024);
+        auto theme = [&] { return child<QToolButton>(*shell, "themeToggle"); };
+        QCOMPARE(theme()->toolTip(), QStringLiteral("Switch to Dark Mode"));
+        theme()->click();
+        QVERIFY(f.appearance->isDarkMode());
+        QCOMPARE(theme()->toolTip(), QStringLiteral("Switch to Light Mode"));
+    }
+
+    void updateCheckRunsOnceAfterTheFirstFrame()
+    {
+        Fixture f;
+        auto shell = std::make_unique<AppShell>(f.context);
+        QSignalSpy checks(shell.get(), &AppShell::updateCheckStarted);
+        shell->resize(1024, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(checks.count(), 0); // not before it is drawn
+        shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        QTRY_COMPARE(checks.count(), 1);
+        shell->_navigate("/units");
+        shell->resize(600, 700);
+        shell->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(checks.count(), 1);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"
