@@ -1,0 +1,24 @@
+#pragma once
+
+#include "domain/repositories/agreement_repository.h"
+#include "domain/repositories/sync_queue_repository.h"
+
+class SqliteAgreementRepository final : public AgreementRepository
+{
+public:
+    explicit SqliteAgreementRepository(SyncQueueRepository &syncQueueRepository)
+        : syncQueueRepository(syncQueueRepository)
+    { }
+
+    QCoro::Task<QList<TenancyAgreement>> getAllAgreements(
+        std::optional<AgreementStatus> status) override;
+    QCoro::Task<std::optional<TenancyAgreement>> getAgreementById(QString id) override;
+    QCoro::Task<QList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) override;
+    QCoro::Task<std::optional<TenancyAgreement>> getActiveAgreementForTenant(
+        QString tenantId) override;
+    QCoro::Task<QList<RentalTerm>> getTermsForAgreement(QString agreementId) override;
+    QCoro::Task<void> saveAgreement(TenancyAgreement agreement) override;
+    QCoro::Task<void> updateAgreementStatus(QString agreementId, AgreementStatus status) override;
+
+    SyncQueueRepository &syncQueueRepository;
+};

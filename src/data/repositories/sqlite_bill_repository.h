@@ -1,0 +1,24 @@
+#pragma once
+
+#include "domain/repositories/bill_repository.h"
+#include "domain/repositories/sync_queue_repository.h"
+
+class SqliteBillRepository final : public BillRepository
+{
+public:
+    explicit SqliteBillRepository(SyncQueueRepository &syncQueueRepository)
+        : syncQueueRepository(syncQueueRepository)
+    { }
+
+    QCoro::Task<QList<Bill>> getAllBills(std::optional<QString> tenantId) override;
+    QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
+    QCoro::Task<std::optional<Bill>> findRecurringBill(
+        QString agreementId, BillingType billingType, QString billingPeriod) override;
+    QCoro::Task<std::optional<Bill>> findRecurringServiceBill(
+        QString agreementId, QString serviceId, QString billingPeriod) override;
+    QCoro::Task<void> saveBill(Bill bill) override;
+    QCoro::Task<void> saveBills(QList<Bill> bills) override;
+    QCoro::Task<void> updateBillStatus(QString billId, BillStatus status) override;
+
+    SyncQueueRepository &syncQueueRepository;
+};

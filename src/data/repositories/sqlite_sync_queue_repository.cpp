@@ -1,0 +1,157 @@
+#include "data/repositories/sqlite_sync_queue_repository.h"
+
+#include "core/database/connection/database_connection.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "data/database/app_database.h"
+#include "domain/entities/record_map.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPending = u"pending"_s;
+const QString kFailed = u"failed"_s;
+const QString kOutboxPending = u"PENDING"_s;
+
+const QString &insertQueueSql()
+{
+    static const QString sql
+        = u"INSERT OR REPLACE INTO sync_queue (id, table_name, record_id, "
+          "operation, payload, status, retry_count, error_message, "
+          "created_at, synced_at) VALUES (?, ?, ?, ?, ?, ?, 0, NULL, ?, NULL)"_s;
+    return sql;
+}
+
+const QString &insertOutboxSql()
+{
+    static const QString sql = u"INSERT OR REPLACE INTO sync_outbox (id, table_name, row_id, "
+                               "operation, payload, created_at, status, attempt_count, "
+                               "last_attempt_at, last_error) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, "
+                               "NULL)"_s;
+    return sql;
+}
+
+// The outbox mirrors the queue but never decides the outcome of a change: its errors are dropped.
+QCoro::Task<void> writeOutbox(
+    DatabaseConnection db, QString updateSql, QVariantList updateValues, QVariantList insertValues)
+{
+    try {
+        qint64 changed = 0;
+        if (!updateSql.isEmpty())
+            changed = co_await db.execute(updateSql, updateValues);
+        if (changed == 0 && !insertValues.isEmpty())
+            co_await db.execute(insertOutboxSql(), insertValues);
+    } catch (...) { }
+}
+
+QCoro::Task<void> deleteOutbox(DatabaseConnection db, QString id)
+{
+    try {
+        co_await db.execute(u"DELETE FROM sync_outbox WHERE id = ?"_s, id);
+    } catch (...) { }
+}
+
+} // namespace
+
+QCoro::Task<void> SqliteSyncQueueRepository::enqueue(
+    SyncOperation operation, QVariantMap payload, QString recordId, QString tableName)
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    const QList<QVariantMap> open = co_await db.query(
+        u"SELECT * FROM sync_queue WHERE table_name = ? AND record_id = ? AND status IN (?, ?) "
+        "LIMIT 1"_s,
+        tableName, recordId, kPending, kFailed);
+
+    const QDateTime now = Platform::clock().now();
+    const QString nowText = RecordMap::formatDateTime(now);
+    const qlonglong nowSeconds = now.toMSecsSinceEpoch() / 1000;
+
+    if (open.isEmpty()) {
+        // Two entries of one record made in the same millisecond (the first already taken by the
+        // push) would share an identifier, and replacing would lose the first; take the next
+        // free millisecond instead.
+        qint64 stampMs = now.toMSecsSinceEpoch();
+        QString id;
+        for (;;) {
+            id = u"SYNC_"_s + QString::number(stampMs) + u'_' + recordId;
+            const auto taken = co_await db.query(u"SELECT id FROM sync_queue WHERE id = ?"_s, id);
+            if (taken.isEmpty())
+                break;
+            ++stampMs;
+        }
+        const QString operationText = Enums::stored(operation);
+        const QString json = SyncQueueItem::encodePayload(payload);
+        QVariantList queueValues { id, tableName, recordId, operationText, json, kPending,
+            nowText };
+        co_await db.execute(insertQueueSql(), queueValues);
+        QVariantList outboxValues { id, tableName, recordId, operationText, json, nowSeconds,
+            kOutboxPending };
+        co_await writeOutbox(db, QString(), QVariantList(), outboxValues);
+        co_return;
+    }
+
+    const SyncQueueItem entry = SyncQueueItem::fromMap(open.first());
+    if (entry.operation == SyncOperation::create && operation == SyncOperation::delete_) {
+        // Created and deleted before any push: the server never hears of it.
+        co_await db.execute(u"DELETE FROM sync_queue WHERE id = ?"_s, entry.id);
+        co_await deleteOutbox(db, entry.id);
+        co_return;
+    }
+
+    SyncOperation kept = operation;
+    QVariantMap merged = payload;
+    if (entry.operation == SyncOperation::create && operation == SyncOperation::update) {
+        kept = SyncOperation::create;
+        merged = entry.payload;
+        for (auto it = payload.cbegin(); it != payload.cend(); ++it)
+            merged.insert(it.key(), it.value());
+    }
+    const QString operationText = Enums::stored(kept);
+    const QString json = SyncQueueItem::encodePayload(merged);
+
+    QVariantList queueValues { operationText, json, kPending, nowText, entry.id };
+    co_await db.execute(u"UPDATE sync_queue SET operation = ?, payload = ?, status = ?, "
+                        "error_message = NULL, created_at = ? WHERE id = ?"_s,
+        queueValues);
+
+    QVariantList outboxUpdate { operationText, json, kOutboxPending, nowSeconds, entry.id };
+    QVariantList outboxInsert { entry.id, tableName, recordId, operationText, json, nowSeconds,
+        kOutboxPending };
+    co_await writeOutbox(db,
+        u"UPDATE sync_outbox SET operation = ?, payload = ?, status = ?, "
+        "created_at = ? WHERE id = ?"_s,
+        outboxUpdate, outboxInsert);
+}
+
+QCoro::Task<QList<SyncQueueItem>> SqliteSyncQueueRepository::getAllItems(
+    std::optional<QString> status)
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    QList<QVariantMap> rows;
+    if (!status || *status == u"all"_s)
+        rows = co_await db.query(u"SELECT * FROM sync_queue ORDER BY created_at DESC"_s);
+    else
+        rows = co_await db.query(
+            u"SELECT * FROM sync_queue WHERE status = ? ORDER BY created_at DESC"_s, *status);
+    QList<SyncQueueItem> items;
+    items.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        items << SyncQueueItem::fromMap(row);
+    co_return items;
+}
+
+QCoro::Task<SyncStats> SqliteSyncQueueRepository::getSyncStats()
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    const QList<QVariantMap> rows = co_await db.query(
+        u"SELECT SUM(CASE WHEN status = ? THEN 1 ELSE 0 END) AS pending_count, "
+        "SUM(CASE WHEN status = ? THEN 1 ELSE 0 END) AS failed_count FROM sync_queue"_s,
+        kPending, kFailed);
+    SyncStats stats;
+    if (!rows.isEmpty()) {
+        stats.pendingCount = int(rows.first().value(u"pending_count"_s).toLongLong());
+        stats.failedCount = int(rows.first().value(u"failed_count"_s).toLongLong());
+    }
+    co_return stats;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "domain/repositories/sync_queue_repository.h"
+#include "domain/repositories/unit_repository.h"
+
+class SqliteUnitRepository final : public UnitRepository
+{
+public:
+    explicit SqliteUnitRepository(SyncQueueRepository &syncQueueRepository)
+        : syncQueueRepository(syncQueueRepository)
+    { }
+
+    QCoro::Task<QList<Unit>> getAllUnits() override;
+    QCoro::Task<std::optional<Unit>> getUnitById(QString id) override;
+    QCoro::Task<QList<UnitService>> getServicesForUnit(QString unitId) override;
+    QCoro::Task<void> saveUnit(Unit unit) override;
+    QCoro::Task<void> saveUnitServices(QString unitId, QList<UnitService> services) override;
+    QCoro::Task<void> updateUnitStatus(QString unitId, UnitStatus status) override;
+
+    SyncQueueRepository &syncQueueRepository;
+
+private:
+    // The row map with a blank building reference written as none.
+    static QVariantMap _rowOf(const Unit &unit);
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "domain/repositories/user_repository.h"
+
+class SqliteUserRepository final : public UserRepository
+{
+public:
+    QCoro::Task<QList<User>> getAllUsers() override;
+    QCoro::Task<std::optional<User>> getUserById(QString id) override;
+    QCoro::Task<void> saveUser(User user) override;
+};

@@ -1,0 +1,80 @@
+#include "domain/entities/sync_queue_item.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "domain/entities/record_map.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+using namespace RecordMap;
+
+SyncQueueItem SyncQueueItem::fromMap(const QVariantMap &map)
+{
+    SyncQueueItem item;
+    item.id = requiredText(map, u"id"_s);
+    item.tableName = requiredText(map, u"table_name"_s);
+    item.recordId = requiredText(map, u"record_id"_s);
+    const QVariant operation = map.value(u"operation"_s);
+    item.operation = operation.isNull()
+        ? SyncOperation::create
+        : Enums::parse<SyncOperation>(operation.toString()).value_or(SyncOperation::create);
+    item.payload = decodePayload(map.value(u"payload"_s));
+    const QVariant status = map.value(u"status"_s);
+    item.status = status.isNull()
+        ? SyncStatus::pending
+        : Enums::parse<SyncStatus>(status.toString()).value_or(SyncStatus::pending);
+    const QVariant retries = map.value(u"retry_count"_s);
+    item.retryCount = isNumber(retries) ? int(retries.toDouble()) : 0;
+    const QVariant error = map.value(u"error_message"_s);
+    if (!error.isNull())
+        item.errorMessage = error.toString();
+    item.createdAt
+        = parseDateTimeValue(map.value(u"created_at"_s)).value_or(Platform::clock().now());
+    item.syncedAt = parseDateTimeValue(map.value(u"synced_at"_s));
+    return item;
+}
+
+QVariantMap SyncQueueItem::toMap() const
+{
+    return {
+        { u"id"_s, id },
+        { u"table_name"_s, tableName },
+        { u"record_id"_s, recordId },
+        { u"operation"_s, Enums::stored(operation) },
+        { u"payload"_s, encodePayload(payload) },
+        { u"status"_s, Enums::stored(status) },
+        { u"retry_count"_s, qlonglong(retryCount) },
+        { u"error_message"_s, textOrNull(errorMessage) },
+        { u"created_at"_s, formatDateTime(createdAt) },
+        { u"synced_at"_s, dateTimeOrNull(syncedAt) },
+    };
+}
+
+QString SyncQueueItem::encodePayload(const QVariantMap &payload)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact));
+}
+
+QVariantMap SyncQueueItem::decodePayload(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QVariantMap)
+        return value.toMap();
+    if (!isText(value))
+        return {};
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(value.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject())
+        return {};
+    return json.object().toVariantMap();
+}
+
+const QStringList &SyncQueueItem::columns()
+{
+    static const QStringList list { u"id"_s, u"table_name"_s, u"record_id"_s, u"operation"_s,
+        u"payload"_s, u"status"_s, u"retry_count"_s, u"error_message"_s, u"created_at"_s,
+        u"synced_at"_s };
+    return list;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+#include "domain/entities/rental_term.h"
+#include "domain/entities/tenancy_agreement.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AgreementRepository
+{
+public:
+    virtual ~AgreementRepository() = default;
+
+    // All agreements, or those of one status; latest start first.
+    virtual QCoro::Task<QList<TenancyAgreement>> getAllAgreements(
+        std::optional<AgreementStatus> status = std::nullopt)
+        = 0;
+    virtual QCoro::Task<std::optional<TenancyAgreement>> getAgreementById(QString id) = 0;
+    virtual QCoro::Task<QList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) = 0;
+    virtual QCoro::Task<std::optional<TenancyAgreement>> getActiveAgreementForTenant(
+        QString tenantId)
+        = 0;
+    virtual QCoro::Task<QList<RentalTerm>> getTermsForAgreement(QString agreementId) = 0;
+    virtual QCoro::Task<void> saveAgreement(TenancyAgreement agreement) = 0;
+    // The only way an agreement's status changes.
+    virtual QCoro::Task<void> updateAgreementStatus(QString agreementId, AgreementStatus status)
+        = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+#include "domain/entities/bill.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class BillRepository
+{
+public:
+    virtual ~BillRepository() = default;
+
+    // All bills, or one tenant's; latest due date first, then latest created.
+    virtual QCoro::Task<QList<Bill>> getAllBills(std::optional<QString> tenantId = std::nullopt)
+        = 0;
+    virtual QCoro::Task<std::optional<Bill>> getBillById(QString id) = 0;
+    virtual QCoro::Task<std::optional<Bill>> findRecurringBill(
+        QString agreementId, BillingType billingType, QString billingPeriod)
+        = 0;
+    virtual QCoro::Task<std::optional<Bill>> findRecurringServiceBill(
+        QString agreementId, QString serviceId, QString billingPeriod)
+        = 0;
+    virtual QCoro::Task<void> saveBill(Bill bill) = 0;
+    // One transaction for the whole list; each bill is then queued as a create.
+    virtual QCoro::Task<void> saveBills(QList<Bill> bills) = 0;
+    // Cancelled and waived also clear the remaining amount. Tests no rule.
+    virtual QCoro::Task<void> updateBillStatus(QString billId, BillStatus status) = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "domain/entities/payment.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class PaymentRepository
+{
+public:
+    virtual ~PaymentRepository() = default;
+
+    // All payments, or one tenant's; latest payment date first, then latest created.
+    virtual QCoro::Task<QList<Payment>> getAllPayments(
+        std::optional<QString> tenantId = std::nullopt)
+        = 0;
+    virtual QCoro::Task<std::optional<Payment>> getPaymentById(QString id) = 0;
+    virtual QCoro::Task<void> savePayment(Payment payment) = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "domain/entities/property.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class PropertyRepository
+{
+public:
+    virtual ~PropertyRepository() = default;
+
+    // The properties that are not archived, by name.
+    virtual QCoro::Task<QList<Property>> getAllProperties() = 0;
+    virtual QCoro::Task<std::optional<Property>> getPropertyById(QString id) = 0;
+    // Inserts a new row or updates the existing one in place, then queues the change.
+    virtual QCoro::Task<void> saveProperty(Property property) = 0;
+    // The schema removes the property's buildings and units with it; those are not queued.
+    virtual QCoro::Task<void> deleteProperty(QString id) = 0;
+};

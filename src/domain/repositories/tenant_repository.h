@@ -1,0 +1,19 @@
+#pragma once
+
+#include "domain/entities/tenant.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class TenantRepository
+{
+public:
+    virtual ~TenantRepository() = default;
+
+    // By full name.
+    virtual QCoro::Task<QList<Tenant>> getAllTenants() = 0;
+    virtual QCoro::Task<std::optional<Tenant>> getTenantById(QString id) = 0;
+    virtual QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString userId) = 0;
+    virtual QCoro::Task<void> saveTenant(Tenant tenant) = 0;
+};
