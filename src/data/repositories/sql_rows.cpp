@@ -44,13 +44,16 @@ QVariantList valuesThenId(const QVariantMap &row, const QStringList &columns)
 QCoro::Task<bool> SqlRows::saveInPlace(
     DatabaseConnection db, QString table, QStringList columns, QVariantMap row)
 {
-    const QString id = row.value(u"id"_s).toString();
-    const QList<QVariantMap> existing
-        = co_await db.query(u"SELECT id FROM "_s + table + u" WHERE id = ?"_s, id);
-    if (existing.isEmpty()) {
-        co_await db.execute(insert(table, columns), values(row, columns));
-        co_return true;
-    }
-    co_await db.execute(updateById(table, columns), valuesThenId(row, columns));
-    co_return false;
+    // The check and the write share one transaction, so nothing lands between them.
+    const auto save = [table, columns, row](Transaction &tx) {
+        const QVariant id = row.value(u"id"_s);
+        const bool exists
+            = !tx.query(u"SELECT id FROM "_s + table + u" WHERE id = ?"_s, { id }).isEmpty();
+        if (exists)
+            tx.execute(updateById(table, columns), valuesThenId(row, columns));
+        else
+            tx.execute(insert(table, columns), values(row, columns));
+        return !exists;
+    };
+    co_return co_await db.transaction(save);
 }

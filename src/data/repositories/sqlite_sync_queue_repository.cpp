@@ -33,37 +33,27 @@ const QString &insertOutboxSql()
 }
 
 // The outbox mirrors the queue but never decides the outcome of a change: its errors are dropped.
-QCoro::Task<void> writeOutbox(
-    DatabaseConnection db, QString updateSql, QVariantList updateValues, QVariantList insertValues)
+void writeOutbox(Transaction &tx, const QString &updateSql, const QVariantList &updateValues,
+    const QVariantList &insertValues)
 {
     try {
         qint64 changed = 0;
         if (!updateSql.isEmpty())
-            changed = co_await db.execute(updateSql, updateValues);
-        if (changed == 0 && !insertValues.isEmpty())
-            co_await db.execute(insertOutboxSql(), insertValues);
+            changed = tx.execute(updateSql, updateValues);
+        if (changed == 0)
+            tx.execute(insertOutboxSql(), insertValues);
     } catch (...) { }
 }
 
-QCoro::Task<void> deleteOutbox(DatabaseConnection db, QString id)
+// Runs on the database worker, inside one transaction: the lookup of the open entry and the
+// writes that follow it cannot be split by another change of the same record.
+void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &payload,
+    const QString &recordId, const QString &tableName, const QDateTime &now)
 {
-    try {
-        co_await db.execute(u"DELETE FROM sync_outbox WHERE id = ?"_s, id);
-    } catch (...) { }
-}
-
-} // namespace
-
-QCoro::Task<void> SqliteSyncQueueRepository::enqueue(
-    SyncOperation operation, QVariantMap payload, QString recordId, QString tableName)
-{
-    const DatabaseConnection db = co_await AppDatabase::database();
-    const QList<QVariantMap> open = co_await db.query(
+    const QList<QVariantMap> open = tx.query(
         u"SELECT * FROM sync_queue WHERE table_name = ? AND record_id = ? AND status IN (?, ?) "
         "LIMIT 1"_s,
-        tableName, recordId, kPending, kFailed);
-
-    const QDateTime now = Platform::clock().now();
+        { tableName, recordId, kPending, kFailed });
     const QString nowText = RecordMap::formatDateTime(now);
     const qlonglong nowSeconds = now.toMSecsSinceEpoch() / 1000;
 
@@ -75,28 +65,27 @@ QCoro::Task<void> SqliteSyncQueueRepository::enqueue(
         QString id;
         for (;;) {
             id = u"SYNC_"_s + QString::number(stampMs) + u'_' + recordId;
-            const auto taken = co_await db.query(u"SELECT id FROM sync_queue WHERE id = ?"_s, id);
-            if (taken.isEmpty())
+            if (tx.query(u"SELECT id FROM sync_queue WHERE id = ?"_s, { id }).isEmpty())
                 break;
             ++stampMs;
         }
         const QString operationText = Enums::stored(operation);
         const QString json = SyncQueueItem::encodePayload(payload);
-        QVariantList queueValues { id, tableName, recordId, operationText, json, kPending,
-            nowText };
-        co_await db.execute(insertQueueSql(), queueValues);
-        QVariantList outboxValues { id, tableName, recordId, operationText, json, nowSeconds,
-            kOutboxPending };
-        co_await writeOutbox(db, QString(), QVariantList(), outboxValues);
-        co_return;
+        tx.execute(
+            insertQueueSql(), { id, tableName, recordId, operationText, json, kPending, nowText });
+        writeOutbox(tx, QString(), {},
+            { id, tableName, recordId, operationText, json, nowSeconds, kOutboxPending });
+        return;
     }
 
     const SyncQueueItem entry = SyncQueueItem::fromMap(open.first());
     if (entry.operation == SyncOperation::create && operation == SyncOperation::delete_) {
         // Created and deleted before any push: the server never hears of it.
-        co_await db.execute(u"DELETE FROM sync_queue WHERE id = ?"_s, entry.id);
-        co_await deleteOutbox(db, entry.id);
-        co_return;
+        tx.execute(u"DELETE FROM sync_queue WHERE id = ?"_s, { entry.id });
+        try {
+            tx.execute(u"DELETE FROM sync_outbox WHERE id = ?"_s, { entry.id });
+        } catch (...) { }
+        return;
     }
 
     SyncOperation kept = operation;
@@ -110,18 +99,27 @@ QCoro::Task<void> SqliteSyncQueueRepository::enqueue(
     const QString operationText = Enums::stored(kept);
     const QString json = SyncQueueItem::encodePayload(merged);
 
-    QVariantList queueValues { operationText, json, kPending, nowText, entry.id };
-    co_await db.execute(u"UPDATE sync_queue SET operation = ?, payload = ?, status = ?, "
-                        "error_message = NULL, created_at = ? WHERE id = ?"_s,
-        queueValues);
-
-    QVariantList outboxUpdate { operationText, json, kOutboxPending, nowSeconds, entry.id };
-    QVariantList outboxInsert { entry.id, tableName, recordId, operationText, json, nowSeconds,
-        kOutboxPending };
-    co_await writeOutbox(db,
+    tx.execute(u"UPDATE sync_queue SET operation = ?, payload = ?, status = ?, "
+               "error_message = NULL, created_at = ? WHERE id = ?"_s,
+        { operationText, json, kPending, nowText, entry.id });
+    writeOutbox(tx,
         u"UPDATE sync_outbox SET operation = ?, payload = ?, status = ?, "
         "created_at = ? WHERE id = ?"_s,
-        outboxUpdate, outboxInsert);
+        { operationText, json, kOutboxPending, nowSeconds, entry.id },
+        { entry.id, tableName, recordId, operationText, json, nowSeconds, kOutboxPending });
+}
+
+} // namespace
+
+QCoro::Task<void> SqliteSyncQueueRepository::enqueue(
+    SyncOperation operation, QVariantMap payload, QString recordId, QString tableName)
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    const QDateTime now = Platform::clock().now();
+    const auto change = [operation, payload, recordId, tableName, now](Transaction &tx) {
+        applyChange(tx, operation, payload, recordId, tableName, now);
+    };
+    co_await db.transaction(change);
 }
 
 QCoro::Task<QList<SyncQueueItem>> SqliteSyncQueueRepository::getAllItems(

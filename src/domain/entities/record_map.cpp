@@ -55,6 +55,9 @@ int truncateToInt(double value)
 // millisecond instead of being rounded into the next second.
 QString cutFraction(const QString &text)
 {
+    // "yyyy-MM-ddTHH:mm:ss.zzz" and anything shorter has no digit to cut.
+    if (text.size() <= 23)
+        return text;
     static const QRegularExpression fraction(
         QStringLiteral("([T ]\\d{2}:\\d{2}:\\d{2})[.,](\\d+)"));
     const auto match = fraction.match(text);

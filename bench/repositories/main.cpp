@@ -1,0 +1,437 @@
+// Repository benchmark: how much the worker thread, the records and the sync queue cost over
+// plain SQLite for the portfolio sizes a landlord may have.
+
+#include "core/database/connection/database_worker.h"
+#include "data/database/app_database.h"
+#include "data/repositories/sqlite_agreement_repository.h"
+#include "data/repositories/sqlite_bill_repository.h"
+#include "data/repositories/sqlite_payment_repository.h"
+#include "data/repositories/sqlite_property_repository.h"
+#include "data/repositories/sqlite_sync_queue_repository.h"
+#include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_repository.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Sizes
+{
+    int properties = 200;
+    int units = 2000;
+    int tenants = 2000;
+    int bills = 24000;
+    int payments = 24000;
+    int repeats = 5;
+};
+
+// Runs a task on the event loop to its end; a failure ends the benchmark.
+template<typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    QEventLoop loop;
+    auto driver = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        loop.quit();
+    };
+    auto running = driver();
+    if (!result && !error)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+QString idOf(const char *prefix, int i)
+{
+    return QString::fromLatin1(prefix) + u'_' + QString::number(i).rightJustified(6, u'0');
+}
+
+const QDateTime kStamp(QDate(2025, 1, 1), QTime(9, 0));
+
+// Plain C API on a scratch file: the same rows, one autocommit insert each, and full reads.
+class Baseline
+{
+public:
+    explicit Baseline(const QString &path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &_db);
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = NORMAL");
+    }
+    ~Baseline() { sqlite3_close(_db); }
+
+    double insert(const QString &table, const QStringList &columns, const QList<QVariantMap> &rows)
+    {
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << u"?"_s;
+        exec((
+            u"CREATE TABLE "_s + table + u" ("_s + columns.join(u", "_s) + u", PRIMARY KEY (id))"_s)
+                 .toUtf8());
+        const QByteArray sql = (u"INSERT INTO "_s + table + u" ("_s + columns.join(u", "_s)
+            + u") VALUES ("_s + marks.join(u", "_s) + u")"_s)
+                                   .toUtf8();
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(_db, sql.constData(), -1, &stmt, nullptr);
+        for (const QVariantMap &row : rows) {
+            for (int c = 0; c < columns.size(); ++c)
+                bind(stmt, c + 1, row.value(columns.at(c)));
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    // Reads every column of every row into a value, as a row map would need.
+    double select(const QString &sql, qint64 *rowCount = nullptr)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(_db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        qint64 rows = 0;
+        double sink = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(stmt);
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    sink += double(sqlite3_column_int64(stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    sink += sqlite3_column_double(stmt, c);
+                    break;
+                case SQLITE_TEXT:
+                    sink += sqlite3_column_bytes(stmt, c);
+                    break;
+                default:
+                    break;
+                }
+            }
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        if (rowCount)
+            *rowCount = rows;
+        _sink += sink;
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+private:
+    void exec(const QByteArray &sql)
+    {
+        sqlite3_exec(_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
+    static void bind(sqlite3_stmt *stmt, int index, const QVariant &value)
+    {
+        if (value.isNull()) {
+            sqlite3_bind_null(stmt, index);
+        } else if (value.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, index, value.toDouble());
+        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(stmt, index, value.toLongLong());
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+
+    sqlite3 *_db = nullptr;
+    double _sink = 0;
+};
+
+struct Figure
+{
+    QString what;
+    qint64 rows;
+    double repositoryMs;
+    double baselineMs;
+};
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double bestOf(int repeats, const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int i = 0; i < repeats; ++i)
+        best = std::min(best, timed(work));
+    return best;
+}
+
+void print(const QList<Figure> &figures)
+{
+    std::printf(
+        "%-34s %8s %14s %12s %8s\n", "operation", "rows", "repository ms", "baseline ms", "ratio");
+    for (const Figure &f : figures)
+        std::printf("%-34s %8lld %14.1f %12.1f %8.1f\n", qPrintable(f.what), f.rows, f.repositoryMs,
+            f.baselineMs, f.baselineMs > 0 ? f.repositoryMs / f.baselineMs : 0.0);
+    std::fflush(stdout);
+}
+
+int run(const Sizes &sizes)
+{
+    SqliteSyncQueueRepository queue;
+    SqlitePropertyRepository properties(queue);
+    SqliteUnitRepository units(queue);
+    SqliteTenantRepository tenants(queue);
+    SqliteAgreementRepository agreements(queue);
+    SqliteBillRepository bills(queue);
+    SqlitePaymentRepository payments(queue);
+
+    await(AppDatabase::switchUser(u"bench_"_s + QUuid::createUuid().toString(QUuid::Id128)));
+    const QString databasePath = await(AppDatabase::getDatabasePath());
+
+    QList<Property> propertyList;
+    for (int i = 0; i < sizes.properties; ++i) {
+        Property p;
+        p.id = idOf("PROP", i);
+        p.ownerId = u"API_1"_s;
+        p.name = u"Property "_s + QString::number(i);
+        p.address = u"12 Hill Road"_s;
+        p.city = u"Pune"_s;
+        p.state = u"MH"_s;
+        p.pinCode = u"411001"_s;
+        p.createdAt = p.updatedAt = kStamp;
+        propertyList << p;
+    }
+    QList<Unit> unitList;
+    QList<QVariantMap> serviceRows;
+    for (int i = 0; i < sizes.units; ++i) {
+        Unit u;
+        u.id = idOf("UNIT", i);
+        u.propertyId = propertyList.at(i % sizes.properties).id;
+        u.unitNumber = QString::number(100 + i);
+        u.monthlyRent = 15000.0 + i;
+        u.createdAt = u.updatedAt = kStamp;
+        for (int s = 0; s < 2; ++s) {
+            UnitService service;
+            service.id = idOf("USVC", i * 2 + s);
+            service.unitId = u.id;
+            service.serviceId = s == 0 ? u"SVC_GYM"_s : u"SVC_POOL"_s;
+            service.serviceName = s == 0 ? u"Gym"_s : u"Pool"_s;
+            service.cost = 500.0;
+            service.createdAt = service.updatedAt = kStamp.addSecs(s);
+            u.services << service;
+            serviceRows << service.toMap();
+        }
+        unitList << u;
+    }
+    QList<Tenant> tenantList;
+    QList<TenancyAgreement> agreementList;
+    for (int i = 0; i < sizes.tenants; ++i) {
+        Tenant t;
+        t.id = idOf("TNT", i);
+        t.fullName = u"Tenant "_s + QString::number(i);
+        t.phone = u"9876543210"_s;
+        t.email = u"tenant@example.com"_s;
+        t.createdAt = t.updatedAt = kStamp;
+        tenantList << t;
+        TenancyAgreement a;
+        a.id = idOf("AGR", i);
+        a.tenantId = t.id;
+        const Unit &u = unitList.at(i % sizes.units);
+        a.unitId = u.id;
+        a.propertyId = u.propertyId;
+        a.startDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
+        a.endDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
+        a.monthlyRent = u.monthlyRent;
+        a.createdAt = a.updatedAt = kStamp;
+        agreementList << a;
+    }
+    // Bills: consecutive months for each agreement in turn, as the billing engine writes them.
+    QList<QList<Bill>> billBatches(agreementList.size());
+    QList<Bill> billList;
+    for (int i = 0; i < sizes.bills; ++i) {
+        const int agreementIndex = i % int(agreementList.size());
+        const int month = i / int(agreementList.size());
+        const TenancyAgreement &a = agreementList.at(agreementIndex);
+        Bill b;
+        b.id = idOf("BILL", i);
+        b.agreementId = a.id;
+        b.tenantId = a.tenantId;
+        b.propertyId = a.propertyId;
+        b.unitId = a.unitId;
+        const QDate due = QDate(2025, 1, 5).addMonths(month);
+        b.billingPeriod
+            = due.toString(u"yyyy-MM"_s) + (month >= 120 ? u"-"_s + QString::number(i) : QString());
+        b.dueDate = QDateTime(due, QTime(0, 0));
+        b.baseAmount = b.totalAmount = b.remainingAmount = a.monthlyRent;
+        b.createdAt = b.updatedAt = kStamp;
+        billBatches[agreementIndex] << b;
+        billList << b;
+    }
+    QList<Payment> paymentList;
+    for (int i = 0; i < sizes.payments; ++i) {
+        const Bill &b = billList.at(i % billList.size());
+        Payment p;
+        p.id = idOf("PAY", i);
+        p.billId = b.id;
+        p.agreementId = b.agreementId;
+        p.tenantId = b.tenantId;
+        p.amount = 1000.0;
+        p.paymentDate = b.dueDate.addDays(-1 - i / int(billList.size()));
+        p.createdAt = p.updatedAt = kStamp;
+        paymentList << p;
+    }
+
+    auto rowsOf = [](const auto &records) {
+        QList<QVariantMap> rows;
+        for (const auto &r : records)
+            rows << r.toMap();
+        return rows;
+    };
+
+    QTemporaryDir scratch;
+    Baseline baseline(scratch.filePath(u"baseline.db"_s));
+    QList<Figure> figures;
+
+    figures << Figure { u"saveProperty"_s, sizes.properties, timed([&] {
+                           for (const Property &p : propertyList)
+                               await(properties.saveProperty(p));
+                       }),
+        baseline.insert(u"properties"_s, Property::columns(), rowsOf(propertyList)) };
+    figures << Figure { u"saveUnit (2 services each)"_s, sizes.units * 3, timed([&] {
+                           for (const Unit &u : unitList)
+                               await(units.saveUnit(u));
+                       }),
+        baseline.insert(u"units"_s, Unit::columns(), rowsOf(unitList))
+            + baseline.insert(u"unit_services"_s, UnitService::columns(), serviceRows) };
+    figures << Figure { u"saveTenant"_s, sizes.tenants, timed([&] {
+                           for (const Tenant &t : tenantList)
+                               await(tenants.saveTenant(t));
+                       }),
+        baseline.insert(u"tenants"_s, Tenant::columns(), rowsOf(tenantList)) };
+    figures << Figure { u"saveAgreement"_s, qint64(agreementList.size()), timed([&] {
+                           for (const TenancyAgreement &a : agreementList)
+                               await(agreements.saveAgreement(a));
+                       }),
+        baseline.insert(
+            u"tenancy_agreements"_s, TenancyAgreement::columns(), rowsOf(agreementList)) };
+    figures << Figure { u"saveBills (one batch per agreement)"_s, sizes.bills, timed([&] {
+                           for (const QList<Bill> &batch : billBatches)
+                               await(bills.saveBills(batch));
+                       }),
+        baseline.insert(u"bills"_s, Bill::columns(), rowsOf(billList)) };
+    figures << Figure { u"savePayment"_s, sizes.payments, timed([&] {
+                           for (const Payment &p : paymentList)
+                               await(payments.savePayment(p));
+                       }),
+        baseline.insert(u"payments"_s, Payment::columns(), rowsOf(paymentList)) };
+
+    qint64 n = 0;
+    figures << Figure { u"getAllProperties"_s, n = await(properties.getAllProperties()).size(),
+        bestOf(sizes.repeats, [&] { await(properties.getAllProperties()); }),
+        bestOf(sizes.repeats, [&] {
+            baseline.select(u"SELECT * FROM properties WHERE is_archived = 0 ORDER BY name"_s);
+        }) };
+    figures << Figure { u"getAllUnits (with services)"_s, n = await(units.getAllUnits()).size(),
+        bestOf(sizes.repeats, [&] { await(units.getAllUnits()); }), bestOf(sizes.repeats, [&] {
+            baseline.select(u"SELECT * FROM units ORDER BY unit_number"_s);
+            baseline.select(u"SELECT * FROM unit_services ORDER BY created_at"_s);
+        }) };
+    figures << Figure { u"getAllBills"_s, n = await(bills.getAllBills(std::nullopt)).size(),
+        bestOf(sizes.repeats, [&] { await(bills.getAllBills(std::nullopt)); }),
+        bestOf(sizes.repeats, [&] {
+            baseline.select(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s);
+        }) };
+    figures << Figure { u"getAllPayments"_s,
+        n = await(payments.getAllPayments(std::nullopt)).size(),
+        bestOf(sizes.repeats, [&] { await(payments.getAllPayments(std::nullopt)); }),
+        bestOf(sizes.repeats, [&] {
+            baseline.select(
+                u"SELECT * FROM payments ORDER BY payment_date DESC, created_at DESC"_s);
+        }) };
+    const SyncStats stats = await(queue.getSyncStats());
+
+    std::printf("Repository benchmark: %d properties, %d units (2 services each), %d tenants and "
+                "agreements, %d bills, %d payments; reads best of %d\n",
+        sizes.properties, sizes.units, sizes.tenants, sizes.bills, sizes.payments, sizes.repeats);
+    std::printf("Baseline: plain SQLite C API on a scratch file (WAL, synchronous NORMAL), one "
+                "autocommit insert per row, full reads of every column\n\n");
+    print(figures);
+    std::printf("\nqueued changes pending: %d\n", stats.pendingCount);
+
+    await(AppDatabase::close());
+    for (const char *suffix : { "", "-wal", "-shm" })
+        QFile::remove(databasePath + QString::fromLatin1(suffix));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
+    QCoreApplication::setOrganizationName(u"TolvexIvrel"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Times the repositories against plain SQLite."_s);
+    parser.addHelpOption();
+    Sizes sizes;
+    const QList<std::pair<QString, int *>> options {
+        { u"properties"_s, &sizes.properties },
+        { u"units"_s, &sizes.units },
+        { u"tenants"_s, &sizes.tenants },
+        { u"bills"_s, &sizes.bills },
+        { u"payments"_s, &sizes.payments },
+        { u"repeats"_s, &sizes.repeats },
+    };
+    for (const auto &[name, value] : options)
+        parser.addOption(
+            { name, u"Number of "_s + name + u"."_s, u"n"_s, QString::number(*value) });
+    parser.process(app);
+    for (const auto &[name, value] : options) {
+        bool ok = false;
+        const int n = parser.value(name).toInt(&ok);
+        if (!ok || n < 1) {
+            std::fprintf(stderr, "--%s needs a positive number\n", qPrintable(name));
+            return 2;
+        }
+        *value = n;
+    }
+    sizes.units = std::max(sizes.units, 1);
+    int code = 1;
+    try {
+        code = run(sizes);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+    }
+    DatabaseWorker::instance().shutdown();
+    return code;
+}
