@@ -1,6 +1,7 @@
 // Repository benchmark: how much the worker thread, the records and the sync queue cost over
 // plain SQLite for the portfolio sizes a landlord may have.
 
+#include "core/database/connection/database_connection.h"
 #include "core/database/connection/database_worker.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
@@ -368,6 +369,25 @@ int run(const Sizes &sizes)
         bestOf(sizes.repeats, [&] {
             baseline.select(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s);
         }) };
+    {
+        // How the bills read splits: the worker's rows as maps, then the records made of them.
+        const DatabaseConnection db = await(AppDatabase::database());
+        QList<QVariantMap> billRows;
+        figures << Figure { u"  of which rows as maps"_s, n,
+                            bestOf(sizes.repeats,
+                                   [&] {
+                                       billRows = await(db.query(
+                                           u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s));
+                                   }),
+                            figures.last().baselineMs };
+        figures << Figure { u"  of which Bill::fromMap"_s, n,
+                            bestOf(sizes.repeats,
+                                   [&] {
+                                       for (const QVariantMap &row : billRows)
+                                           (void)Bill::fromMap(row);
+                                   }),
+                            figures.last().baselineMs };
+    }
     figures << Figure { u"getAllPayments"_s,
         n = await(payments.getAllPayments(std::nullopt)).size(),
         bestOf(sizes.repeats, [&] { await(payments.getAllPayments(std::nullopt)); }),
