@@ -4,6 +4,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
 #include "core/utils/app_environment.h"
+#include "data/database/app_database.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -44,8 +45,10 @@ QCoro::Task<void> AppStartup::openDatabase(Preferences &preferences, const Datab
 AppStartup::DatabaseOpener AppStartup::defaultDatabaseOpener()
 {
     return {
-        [](const QString &) -> QCoro::Task<void> { co_return; },
-        []() -> QCoro::Task<void> { co_return; },
+        [](const QString &userId) -> QCoro::Task<void> {
+            co_await AppDatabase::switchUser(userId);
+        },
+        []() -> QCoro::Task<void> { co_await AppDatabase::database(); },
     };
 }
 

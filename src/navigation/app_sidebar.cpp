@@ -2,6 +2,7 @@
 
 #include "app/shell_style.h"
 #include "navigation/drawer_items.h"
+#include "shared/components/app_images.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -169,17 +170,19 @@ QWidget *AppSidebar::_buildBrandHeader()
     logo->setAutoRaise(true);
     logo->setCursor(Qt::PointingHandCursor);
     logo->setToolTip(QStringLiteral("Dashboard"));
+    // The full logo does not fit the 64 px icon column; there the app icon stands for it.
     const bool compact
         = _params.mode == SidebarMode::icons && _params.presentation == SidebarPresentation::dock;
-    if (compact) {
-        logo->setText(ShellStyle::iconGlyph(QStringLiteral("home_work")));
-        logo->setFont(ShellStyle::iconFont(26));
-    } else {
-        logo->setText(QStringLiteral("Tolvex Ivrel"));
-        logo->setFont(ShellStyle::headingFont(19, QFont::Bold));
-    }
-    logo->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }")
-                            .arg(ShellStyle::primary(this).name()));
+    QLabel *image
+        = compact ? AppImages::appLogoImage(8, 34, header) : AppImages::logoImage(30, header);
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *inner = new QHBoxLayout(logo);
+    inner->setContentsMargins(4, 2, 4, 2);
+    inner->addWidget(image);
+    logo->setFixedSize(image->sizeHint() + QSize(8, 4));
+    logo->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; }"
+                                       "QToolButton:hover { background: %1; }")
+                            .arg(ShellStyle::pageBackground(this).name()));
     connect(logo, &QToolButton::clicked, this, [this] {
         if (_params.onNavigate)
             _params.onNavigate(QStringLiteral("/dashboard"));
@@ -398,15 +401,9 @@ QWidget *AppSidebar::_buildBrandFooter()
                               .arg(ShellStyle::divider(this).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *strip = new QLabel(QStringLiteral("TOLVEX IVREL"), footer);
+    QLabel *strip = AppImages::brandingImage(footer);
     strip->setObjectName(QStringLiteral("sidebarBrandingStrip"));
-    QFont font = ShellStyle::headingFont(10, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    strip->setFont(font);
     strip->setMaximumSize(110, 18);
-    strip->setAlignment(Qt::AlignCenter);
-    strip->setStyleSheet(
-        QStringLiteral("color: %1; border: none;").arg(ShellStyle::muted(this).name()));
     row->addWidget(strip, 0, Qt::AlignCenter);
     return footer;
 }

@@ -1,12 +1,12 @@
 #include "features/auth/auth_loading_screen.h"
 
 #include "app/shell_style.h"
+#include "shared/components/app_images.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -27,6 +27,9 @@ public:
         shadow->setOffset(0, 10);
         _shadow = shadow;
         setGraphicsEffect(shadow);
+        _icon = AppImages::appLogoImage(14, 64, this);
+        _icon->setObjectName(QStringLiteral("loadingAppIcon"));
+        _icon->setGeometry(24, 16, 64, 64);
         restyle();
     }
 
@@ -45,21 +48,11 @@ protected:
         p.setPen(QPen(dark ? QColor(0x22, 0x32, 0x49) : QColor(0xE2, 0xE8, 0xF0), 1));
         p.setBrush(dark ? QColor(0x1E, 0x2B, 0x40) : QColor(Qt::white));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-
-        const QRectF icon(24, 16, 64, 64);
-        QPainterPath clip;
-        clip.addRoundedRect(icon, 14, 14);
-        QLinearGradient fill(icon.topLeft(), icon.bottomRight());
-        fill.setColorAt(0, QColor(0x3B, 0x66, 0xF5));
-        fill.setColorAt(1, QColor(0x0E, 0xA5, 0xE9));
-        p.fillPath(clip, fill);
-        p.setPen(Qt::white);
-        p.setFont(ShellStyle::iconFont(38));
-        p.drawText(icon, Qt::AlignCenter, ShellStyle::iconGlyph(QStringLiteral("home_work")));
     }
 
 private:
     QGraphicsDropShadowEffect *_shadow = nullptr;
+    QLabel *_icon = nullptr;
 };
 
 // A 24 by 24 circular progress indicator, stroke 2.5.
