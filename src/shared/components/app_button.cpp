@@ -1,0 +1,120 @@
+#include "shared/components/app_button.h"
+
+#include "core/theme/app_icons.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QStyle>
+
+namespace {
+const char *variantName(AppButton::Variant v)
+{
+    switch (v) {
+    case AppButton::Variant::filled:
+        return "filled";
+    case AppButton::Variant::outlined:
+        return "outlined";
+    case AppButton::Variant::text:
+        return "text";
+    case AppButton::Variant::destructive:
+        return "destructive";
+    case AppButton::Variant::accent:
+        return "accent";
+    }
+    return "outlined";
+}
+} // namespace
+
+AppButton::AppButton(Variant variant, const QString &text, const QString &icon, QWidget *parent)
+    : QPushButton(text, parent)
+    , _variant(variant)
+    , _icon(icon)
+{
+    setCursor(Qt::PointingHandCursor);
+    setIconSize(QSize(18, 18));
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, &AppButton::_refresh);
+    _refresh();
+}
+
+AppButton *AppButton::filled(const QString &text, const QString &icon, QWidget *parent)
+{
+    return new AppButton(Variant::filled, text, icon, parent);
+}
+
+AppButton *AppButton::outlined(const QString &text, const QString &icon, QWidget *parent)
+{
+    return new AppButton(Variant::outlined, text, icon, parent);
+}
+
+AppButton *AppButton::textButton(const QString &text, const QString &icon, QWidget *parent)
+{
+    return new AppButton(Variant::text, text, icon, parent);
+}
+
+AppButton *AppButton::destructive(const QString &text, const QString &icon, QWidget *parent)
+{
+    return new AppButton(Variant::destructive, text, icon, parent);
+}
+
+void AppButton::setVariant(Variant variant)
+{
+    _variant = variant;
+    _refresh();
+}
+
+void AppButton::setIconName(const QString &icon)
+{
+    _icon = icon;
+    _refresh();
+}
+
+void AppButton::setCompact(bool compact)
+{
+    setProperty("compact", compact ? QStringLiteral("true") : QString());
+    setIconSize(compact ? QSize(16, 16) : QSize(18, 18));
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+QColor AppButton::foregroundColor() const
+{
+    const ThemeData &t = ThemeController::current();
+    switch (_variant) {
+    case Variant::filled:
+        return t.elevatedButton.foreground;
+    case Variant::outlined:
+        return t.outlinedButton.foreground;
+    case Variant::text:
+        return t.textButton.foreground;
+    case Variant::destructive:
+        return t.scheme.onError;
+    case Variant::accent:
+        return AppColors::white();
+    }
+    return t.roles.text;
+}
+
+QColor AppButton::fillColor() const
+{
+    const ThemeData &t = ThemeController::current();
+    switch (_variant) {
+    case Variant::filled:
+        return t.elevatedButton.fill;
+    case Variant::destructive:
+        return t.roles.error;
+    case Variant::accent:
+        return t.roles.brandAccent;
+    case Variant::outlined:
+    case Variant::text:
+        break;
+    }
+    return Qt::transparent;
+}
+
+void AppButton::_refresh()
+{
+    setProperty("variant", QString::fromLatin1(variantName(_variant)));
+    setIcon(_icon.isEmpty() ? QIcon() : AppIcons::icon(_icon, foregroundColor(), iconSize().width()));
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}

@@ -1,0 +1,145 @@
+#include "shared/components/app_card.h"
+
+#include "shared/components/surface_painter.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace {
+constexpr qreal cardBlur = 10;
+constexpr qreal cardOffset = 2;
+} // namespace
+
+QMargins AppCard::shadowMargins() { return SurfacePainter::shadowMargins(cardBlur, cardOffset); }
+
+AppCard::AppCard(Params params, QWidget *parent)
+    : QWidget(parent)
+    , _onTap(std::move(params.onTap))
+    , _radius(params.borderRadius)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    _content = new QVBoxLayout(this);
+    _content->setContentsMargins(shadowMargins() + params.padding);
+    _content->setSpacing(8);
+    if (params.child)
+        _content->addWidget(params.child);
+    if (_onTap) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
+            qOverload<>(&QWidget::update));
+}
+
+QRect AppCard::surfaceRect() const { return rect().marginsRemoved(shadowMargins()); }
+
+void AppCard::paintEvent(QPaintEvent *)
+{
+    const ThemeData &t = ThemeController::current();
+    QPainter p(this);
+    QColor border = t.card.border;
+    if (_onTap && (_hovered || hasFocus()))
+        border = AppColors::mix(border, t.primary, t.isDark() ? 0.45 : 0.35);
+    const QRectF surface = surfaceRect();
+    SurfacePainter::paint(p, surface,
+                          {.fill = t.card.fill,
+                           .border = border,
+                           .borderWidth = qreal(t.card.borderWidth),
+                           .radius = qreal(_radius),
+                           .blur = cardBlur,
+                           .offsetY = cardOffset,
+                           .strength = _hovered && _onTap ? 1.6 : 1.0},
+                          t.brightness);
+    if (_ripple || _pressed) {
+        QPainterPath clip;
+        clip.addRoundedRect(surface, _radius, _radius);
+        p.setClipPath(clip);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal maxRadius = qSqrt(surface.width() * surface.width() + surface.height() * surface.height());
+        const qreal fade = _pressed ? 1.0 : 1.0 - _rippleProgress;
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withAlpha(t.primary, 0.10 * fade));
+        p.drawEllipse(_rippleCenter, maxRadius * _rippleProgress, maxRadius * _rippleProgress);
+    }
+}
+
+void AppCard::_startRipple(const QPointF &center)
+{
+    _rippleCenter = center;
+    if (_ripple)
+        _ripple->stop();
+    auto *animation = new QVariantAnimation(this);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(350);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _rippleProgress = v.toReal();
+        update();
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
+        animation->deleteLater();
+        _rippleProgress = 0;
+        update();
+    });
+    _ripple = animation;
+    animation->start();
+}
+
+void AppCard::mousePressEvent(QMouseEvent *event)
+{
+    if (!_onTap || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _pressed = true;
+    _startRipple(event->position());
+    event->accept();
+}
+
+void AppCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_onTap || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool wasPressed = _pressed;
+    _pressed = false;
+    update();
+    if (wasPressed && surfaceRect().contains(event->position().toPoint())) {
+        const auto action = _onTap; // the action may delete this card
+        action();
+    }
+}
+
+void AppCard::keyPressEvent(QKeyEvent *event)
+{
+    if (_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+                   || event->key() == Qt::Key_Space)) {
+        _startRipple(QRectF(surfaceRect()).center());
+        const auto action = _onTap;
+        action();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppCard::enterEvent(QEnterEvent *event)
+{
+    _hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void AppCard::leaveEvent(QEvent *event)
+{
+    _hovered = false;
+    _pressed = false;
+    update();
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMargins>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+
+class QVBoxLayout;
+
+// The rounded card every screen is built from: card fill, thin border, soft shadow. With an
+// onTap action the whole card reacts to a click (and Enter or Space) with a ripple.
+class AppCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Params
+    {
+        QWidget *child = nullptr;
+        QMargins padding {16, 16, 16, 16};
+        std::function<void()> onTap;
+        int borderRadius = 14;
+    };
+
+    explicit AppCard(Params params = {}, QWidget *parent = nullptr);
+
+    // The column that holds the child; more content can be added to it.
+    QVBoxLayout *contentLayout() const { return _content; }
+    bool isTappable() const { return bool(_onTap); }
+    // The card's own rectangle, inside the room kept for its shadow.
+    QRect surfaceRect() const;
+    static QMargins shadowMargins();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void _startRipple(const QPointF &center);
+
+    std::function<void()> _onTap;
+    int _radius;
+    QVBoxLayout *_content;
+    bool _hovered = false;
+    bool _pressed = false;
+    QPointF _rippleCenter;
+    qreal _rippleProgress = 0;
+    QPointer<QVariantAnimation> _ripple;
+};

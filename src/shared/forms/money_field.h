@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shared/forms/app_text_field.h"
+
+#include <optional>
+
+class ThemedLabel;
+
+// A money amount as typed, with the currency symbol before it. Empty is an error only when
+// the field is required; otherwise the text, without grouping commas, must be a number of at
+// least 0.
+class MoneyField : public AppTextField
+{
+    Q_OBJECT
+
+public:
+    struct Params
+    {
+        QString label;
+        QString text;
+        bool isRequired = false;
+        std::optional<QString> currencySymbol; // none: the active symbol at the time of making
+    };
+
+    explicit MoneyField(Params params, QWidget *parent = nullptr);
+
+    // The field's rule, usable without a field.
+    static std::optional<QString> check(const QString &text, const QString &label, bool isRequired);
+    // The amount the text stands for ("1,250.50" is 1250.5); none when empty or not a number.
+    static std::optional<double> parse(const QString &text);
+    std::optional<double> amount() const { return parse(text()); }
+    QString currencySymbol() const { return _symbol; }
+
+private:
+    QString _symbol;
+};
