@@ -7,17 +7,17 @@ enum class Brightness { light, dark };
 // The colours that carry meaning across screens, picked by the theme's brightness.
 struct ColorRoles
 {
-    QColor text;
-    QColor mutedText;
-    QColor hintText;
-    QColor border;
-    QColor cardFill;
-    QColor raisedFill;
-    QColor brandAccent;
-    QColor tenantAccent;
-    QColor success;
-    QColor warning;
-    QColor error;
+    QColor text {};
+    QColor mutedText {};
+    QColor hintText {};
+    QColor border {};
+    QColor cardFill {};
+    QColor raisedFill {};
+    QColor brandAccent {};
+    QColor tenantAccent {};
+    QColor success {};
+    QColor warning {};
+    QColor error {};
 };
 
 // Fixed pairs of fill and foreground for status badges; the same in both themes.
@@ -25,8 +25,8 @@ enum class BadgeTone { neutral, muted, info, occupied, success, warning, attenti
 
 struct BadgeColors
 {
-    QColor background;
-    QColor foreground;
+    QColor background {};
+    QColor foreground {};
 };
 
 // Every colour value of the application lives in this file's implementation or in AppTheme.

@@ -48,15 +48,13 @@ bool AppFonts::load()
     AppResources::init();
     f.loaded = true;
     const QString prefix = QStringLiteral(":/assets/fonts/");
+    // One file per weight with the latin and latin-ext subsets joined
+    // (scripts/merge_font_subsets.py): Qt keeps only one file of a family, weight and style.
     QStringList outfit, inter;
-    for (const char *subset : {"latin", "latin-ext"}) {
-        for (const char *weight : {"600", "700"})
-            outfit << prefix + QStringLiteral("outfit/outfit-%1-%2-normal.woff2")
-                                   .arg(QLatin1String(subset), QLatin1String(weight));
-        for (const char *weight : {"400", "500", "600"})
-            inter << prefix + QStringLiteral("inter/inter-%1-%2-normal.woff2")
-                                  .arg(QLatin1String(subset), QLatin1String(weight));
-    }
+    for (const char *weight : {"600", "700"})
+        outfit << prefix + QStringLiteral("outfit/outfit-%1-normal.woff2").arg(QLatin1String(weight));
+    for (const char *weight : {"400", "500", "600"})
+        inter << prefix + QStringLiteral("inter/inter-%1-normal.woff2").arg(QLatin1String(weight));
     if (const QString name = loadFamily(outfit, f.ok); !name.isEmpty())
         f.heading = name;
     if (const QString name = loadFamily(inter, f.ok); !name.isEmpty())

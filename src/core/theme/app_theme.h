@@ -8,25 +8,25 @@
 
 struct ColorSchemeData
 {
-    QColor primary;
-    QColor onPrimary;
-    QColor primaryContainer;
-    QColor onPrimaryContainer;
-    QColor secondary;
-    QColor onSecondary;
-    QColor secondaryContainer;
-    QColor error;
-    QColor onError;
-    QColor surface;
-    QColor onSurface;
-    QColor outline;
-    QColor outlineVariant;
+    QColor primary {};
+    QColor onPrimary {};
+    QColor primaryContainer {};
+    QColor onPrimaryContainer {};
+    QColor secondary {};
+    QColor onSecondary {};
+    QColor secondaryContainer {};
+    QColor error {};
+    QColor onError {};
+    QColor surface {};
+    QColor onSurface {};
+    QColor outline {};
+    QColor outlineVariant {};
 };
 
 struct CardThemeData
 {
-    QColor fill;
-    QColor border;
+    QColor fill {};
+    QColor border {};
     qreal elevation = 0;
     int borderWidth = 1;
     int radius = 14;
@@ -34,12 +34,12 @@ struct CardThemeData
 
 struct InputThemeData
 {
-    QColor fill;
-    QColor border;
-    QColor focusedBorder;
-    QColor errorBorder;
-    QColor labelColor;
-    QColor hintColor;
+    QColor fill {};
+    QColor border {};
+    QColor focusedBorder {};
+    QColor errorBorder {};
+    QColor labelColor {};
+    QColor hintColor {};
     qreal borderWidth = 1.0;
     qreal focusedBorderWidth = 1.5;
     QMargins padding {16, 14, 16, 14};
@@ -48,32 +48,32 @@ struct InputThemeData
 
 struct ButtonThemeData
 {
-    QColor fill; // transparent for outlined and text buttons
-    QColor foreground;
-    QColor border; // transparent when the button has none
-    QMargins padding;
+    QColor fill {}; // transparent for outlined and text buttons
+    QColor foreground {};
+    QColor border {}; // transparent when the button has none
+    QMargins padding {};
     int radius = 12;
 };
 
 struct DialogThemeData
 {
-    QColor fill;
-    QColor border;
+    QColor fill {};
+    QColor border {};
     qreal elevation = 6;
     int radius = 16;
 };
 
 struct DividerThemeData
 {
-    QColor color;
+    QColor color {};
     int thickness = 1;
     int space = 1;
 };
 
 struct TopBarThemeData
 {
-    QColor fill;
-    QColor foreground;
+    QColor fill {};
+    QColor foreground {};
     qreal elevation = 0;
     qreal scrolledUnderElevation = 1;
     bool centerTitle = false;
@@ -90,20 +90,20 @@ struct ThemeData
 {
     Brightness brightness = Brightness::light;
     bool useMaterial3 = true;
-    QColor primary;
-    QColor pageBackground;
-    QColor divider;
-    ColorSchemeData scheme;
-    CardThemeData card;
-    InputThemeData input;
-    ButtonThemeData elevatedButton;
-    ButtonThemeData outlinedButton;
-    ButtonThemeData textButton;
-    DialogThemeData dialog;
-    DividerThemeData dividerTheme;
-    TopBarThemeData topBar;
-    NoticeThemeData notice;
-    ColorRoles roles;
+    QColor primary {};
+    QColor pageBackground {};
+    QColor divider {};
+    ColorSchemeData scheme {};
+    CardThemeData card {};
+    InputThemeData input {};
+    ButtonThemeData elevatedButton {};
+    ButtonThemeData outlinedButton {};
+    ButtonThemeData textButton {};
+    DialogThemeData dialog {};
+    DividerThemeData dividerTheme {};
+    TopBarThemeData topBar {};
+    NoticeThemeData notice {};
+    ColorRoles roles {};
 
     bool isDark() const { return brightness == Brightness::dark; }
     // The widget palette that carries the scheme to controls that are not styled by hand.

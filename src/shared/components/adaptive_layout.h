@@ -47,9 +47,9 @@ public:
 private:
     struct Entry
     {
-        QLayoutItem *item;
-        int flex;
-        Qt::Alignment columnAlignment;
+        QLayoutItem *item {};
+        int flex {};
+        Qt::Alignment columnAlignment {};
     };
     QList<QRect> _arrange(const QRect &rect, bool row, int *height) const;
     QList<const Entry *> _visible() const;

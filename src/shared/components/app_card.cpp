@@ -36,6 +36,11 @@ AppCard::AppCard(Params params, QWidget *parent)
             qOverload<>(&QWidget::update));
 }
 
+AppCard::AppCard(QWidget *parent)
+    : AppCard(Params(), parent)
+{
+}
+
 QRect AppCard::surfaceRect() const { return rect().marginsRemoved(shadowMargins()); }
 
 void AppCard::paintEvent(QPaintEvent *)

@@ -19,11 +19,12 @@ public:
     {
         QWidget *child = nullptr;
         QMargins padding {16, 16, 16, 16};
-        std::function<void()> onTap;
+        std::function<void()> onTap {};
         int borderRadius = 14;
     };
 
-    explicit AppCard(Params params = {}, QWidget *parent = nullptr);
+    explicit AppCard(Params params, QWidget *parent = nullptr);
+    explicit AppCard(QWidget *parent = nullptr);
 
     // The column that holds the child; more content can be added to it.
     QVBoxLayout *contentLayout() const { return _content; }

@@ -17,8 +17,8 @@ public:
 
     struct Params
     {
-        QString title;
-        QString subtitle; // empty for none
+        QString title {};
+        QString subtitle {}; // empty for none
         QWidget *action = nullptr;
     };
 

@@ -15,7 +15,7 @@ public:
         double amount = 0;
         qreal fontSize = 16;
         int fontWeight = 600;
-        std::optional<QColor> color; // none: the text role
+        std::optional<QColor> color {}; // none: the text role
     };
 
     explicit CurrencyDisplay(const Params &params, QWidget *parent = nullptr);

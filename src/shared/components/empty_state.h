@@ -14,11 +14,11 @@ class EmptyState : public QWidget
 public:
     struct Params
     {
-        QString icon;
-        QString title;
-        QString message;
-        QString actionLabel; // empty for none
-        std::function<void()> onAction;
+        QString icon {};
+        QString title {};
+        QString message {};
+        QString actionLabel {}; // empty for none
+        std::function<void()> onAction {};
     };
 
     explicit EmptyState(Params params, QWidget *parent = nullptr);

@@ -21,8 +21,8 @@ public:
         int totalCount = 0;
         int loadedCount = 0;
         bool isLoadingMore = false;
-        std::function<void()> onLoadMore;
-        QString itemLabel;
+        std::function<void()> onLoadMore {};
+        QString itemLabel {};
     };
 
     explicit LazyLoadingFooter(Params params, QWidget *parent = nullptr);

@@ -15,11 +15,11 @@ class StatCard : public AppCard
 public:
     struct Params
     {
-        QString title;
-        QString value; // already formatted by the caller
-        QString subtitle;
-        QString icon;
-        QColor color;
+        QString title {};
+        QString value {}; // already formatted by the caller
+        QString subtitle {};
+        QString icon {};
+        QColor color {};
     };
 
     explicit StatCard(const Params &params, QWidget *parent = nullptr);

@@ -14,10 +14,10 @@ class StatusBadge : public QWidget
 public:
     struct Spec
     {
-        QString label;
-        QColor backgroundColor;
-        QColor foregroundColor;
-        QString icon; // Material icon name; empty for none
+        QString label {};
+        QColor backgroundColor {};
+        QColor foregroundColor {};
+        QString icon {}; // Material icon name; empty for none
     };
 
     explicit StatusBadge(Spec spec, QWidget *parent = nullptr);

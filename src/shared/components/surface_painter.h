@@ -13,8 +13,8 @@ namespace SurfacePainter {
 
 struct Surface
 {
-    QColor fill;
-    QColor border;      // transparent for none
+    QColor fill {};
+    QColor border {};      // transparent for none
     qreal borderWidth = 1;
     qreal radius = 14;
     qreal blur = 0;     // shadow softness in pixels; 0 draws no shadow

@@ -15,8 +15,8 @@ class ConfirmDialog : public OverlayDialog
 public:
     struct Options
     {
-        QString title;
-        QString message;
+        QString title {};
+        QString message {};
         QString confirmLabel = QStringLiteral("Confirm");
         bool isDestructive = false;
     };

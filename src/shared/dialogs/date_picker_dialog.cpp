@@ -107,7 +107,7 @@ void DatePickerDialog::_applyCalendarColours()
     for (const auto &[name, icon] : {std::pair {"qt_calendar_prevmonth", "chevron_left"},
                                      std::pair {"qt_calendar_nextmonth", "chevron_right"}}) {
         if (auto *button = _calendar->findChild<QToolButton *>(QLatin1String(name))) {
-            button->setIcon(AppIcons::icon(QLatin1String(icon), r.text, 22));
+            button->setIcon(AppIcons::icon(QString::fromLatin1(icon), r.text, 22));
             button->setIconSize(QSize(22, 22));
         }
     }

@@ -19,9 +19,9 @@ class DatePickerDialog : public OverlayDialog
 public:
     struct Options
     {
-        QDate initialDate;
-        QDate firstDate;
-        QDate lastDate;
+        QDate initialDate {};
+        QDate firstDate {};
+        QDate lastDate {};
         QString helpText = QStringLiteral("Select date");
     };
 

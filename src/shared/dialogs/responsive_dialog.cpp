@@ -44,6 +44,11 @@ ResponsiveDialog::ResponsiveDialog(QWidget *context, Params params)
     _applyPadding();
 }
 
+ResponsiveDialog::ResponsiveDialog(QWidget *context)
+    : ResponsiveDialog(context, Params())
+{
+}
+
 void ResponsiveDialog::setTitle(const QString &title)
 {
     auto *label = new ThemedLabel(title, &AppTypography::titleLarge, TextRole::text);
@@ -67,6 +72,7 @@ void ResponsiveDialog::setContent(QWidget *content)
     delete _scroll->takeWidget();
     _content = content;
     if (content) {
+        content->setAutoFillBackground(false);
         _scroll->setWidget(content);
         content->installEventFilter(this);
     }
@@ -113,7 +119,7 @@ int ResponsiveDialog::windowMargin() const { return isCompact() ? 12 : 40; }
 
 int ResponsiveDialog::bodyPadding() const { return isCompact() ? 16 : 24; }
 
-int ResponsiveDialog::bodyWidth() const { return _scroll->width(); }
+int ResponsiveDialog::bodyWidth() const { return _scroll->width() - 2 * bodyPadding(); }
 
 void ResponsiveDialog::_applyPadding()
 {
@@ -121,8 +127,8 @@ void ResponsiveDialog::_applyPadding()
     _column->setContentsMargins(0, pad, 0, pad);
     _titleHolder->setContentsMargins(pad, 0, pad, _title ? (isCompact() ? 12 : 16) : 0);
     _titleHolder->setVisible(_title != nullptr);
-    _scroll->setContentsMargins(0, 0, 0, 0);
-    _scroll->setViewportMargins(pad, 0, pad, 0);
+    if (_content)
+        _content->setContentsMargins(pad, 0, pad, 0);
     if (_actionRow)
         _actionRow->setContentsMargins(pad, isCompact() ? 16 : 20, pad, 0);
 }
@@ -140,7 +146,7 @@ void ResponsiveDialog::layoutPanel()
     int contentH = 0;
     if (_content) {
         _content->ensurePolished();
-        contentH = heightAt(_content, bodyW);
+        contentH = heightAt(_content, panelW);
     }
     const int titleH = _title ? heightAt(_titleHolder, panelW) : 0;
     const int actionsH = _actionRow ? heightAt(_actionRow, panelW) : 0;

@@ -21,14 +21,15 @@ public:
 
     struct Params
     {
-        QString title;                  // shown in titleLarge, unless titleWidget is given
+        QString title {};                  // shown in titleLarge, unless titleWidget is given
         QWidget *titleWidget = nullptr; // e.g. a row with an icon
         QWidget *content = nullptr;
-        QList<QWidget *> actions;       // usually Cancel first and the main action last
+        QList<QWidget *> actions {};       // usually Cancel first and the main action last
         int maxWidth = 540;
     };
 
-    explicit ResponsiveDialog(QWidget *context, Params params = {});
+    ResponsiveDialog(QWidget *context, Params params);
+    explicit ResponsiveDialog(QWidget *context);
 
     void setTitle(const QString &title);
     void setTitleWidget(QWidget *title);

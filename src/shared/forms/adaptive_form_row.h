@@ -17,8 +17,8 @@ public:
 
     struct Params
     {
-        QList<QWidget *> children;
-        QList<int> flexes;
+        QList<QWidget *> children {};
+        QList<int> flexes {};
         int spacing = 12;
         int runSpacing = 14;
         int breakpoint = defaultBreakpoint;

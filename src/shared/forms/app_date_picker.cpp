@@ -5,6 +5,7 @@
 #include "core/utils/app_date_utils.h"
 #include "shared/dialogs/date_picker_dialog.h"
 
+#include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
 AppDatePicker::AppDatePicker(Params params, QWidget *parent)

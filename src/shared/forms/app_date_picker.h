@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QPointer>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 // A read-only text field that shows a date ("dd MMM yyyy") and opens the calendar when
 // clicked. The picked date is shown at once and handed to onChanged; a cancelled pick changes
@@ -16,13 +17,13 @@ class AppDatePicker : public AppTextField
 public:
     struct Params
     {
-        QString label;
-        std::optional<QDate> value;
-        std::function<void(const QDate &)> onChanged;
-        std::optional<QDate> firstDate; // none: 1 January 2000
-        std::optional<QDate> lastDate;  // none: 1 January 2100
+        QString label {};
+        std::optional<QDate> value {};
+        std::function<void(const QDate &)> onChanged {};
+        std::optional<QDate> firstDate {}; // none: 1 January 2000
+        std::optional<QDate> lastDate {};  // none: 1 January 2100
         bool isRequired = true;
-        TextRule validator; // given the shown text
+        TextRule validator {}; // given the shown text
     };
 
     explicit AppDatePicker(Params params, QWidget *parent = nullptr);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 AppDropdown::AppDropdown(Params params, QWidget *parent)
     : FormField(params.label, params.isRequired, parent)

@@ -19,20 +19,20 @@ class AppDropdown : public FormField
 public:
     struct Item
     {
-        QVariant value;
-        QString text;
-        QString icon; // Material icon name; empty for none
+        QVariant value {};
+        QString text {};
+        QString icon {}; // Material icon name; empty for none
     };
     using Rule = std::function<std::optional<QString>(const QVariant &)>;
 
     struct Params
     {
-        QString label;
-        QVariant value;
-        QList<Item> items;
-        std::function<void(const QVariant &)> onChanged;
-        Rule validator;
-        QString hint;
+        QString label {};
+        QVariant value {};
+        QList<Item> items {};
+        std::function<void(const QVariant &)> onChanged {};
+        Rule validator {};
+        QString hint {};
         bool isRequired = false;
     };
 

@@ -23,17 +23,17 @@ public:
 
     struct Params
     {
-        QString label;
-        QString hint;
-        QString text;
-        TextRule validator;
+        QString label {};
+        QString hint {};
+        QString text {};
+        TextRule validator {};
         KeyboardType keyboardType = KeyboardType::text;
         int maxLines = 1;
         bool readOnly = false;
-        std::function<void()> onTap;
+        std::function<void()> onTap {};
         QWidget *prefixIcon = nullptr;
-        QString suffixIcon; // Material icon name
-        std::function<void(const QString &)> onChanged;
+        QString suffixIcon {}; // Material icon name
+        std::function<void(const QString &)> onChanged {};
         bool isRequired = false;
     };
 

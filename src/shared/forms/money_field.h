@@ -16,10 +16,10 @@ class MoneyField : public AppTextField
 public:
     struct Params
     {
-        QString label;
-        QString text;
+        QString label {};
+        QString text {};
         bool isRequired = false;
-        std::optional<QString> currencySymbol; // none: the active symbol at the time of making
+        std::optional<QString> currencySymbol {}; // none: the active symbol at the time of making
     };
 
     explicit MoneyField(Params params, QWidget *parent = nullptr);
