@@ -111,6 +111,7 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral("QComboBox[inputRole=\"inner\"] { background: transparent; border: none; padding: 0px;"
                         " margin: 0px; color: %1; font-family: '%2'; font-size: 14px; }")
              .arg(css(r.text), body);
+    s << QStringLiteral("QComboBox[inputRole=\"inner\"][empty=\"true\"] { color: %1; }").arg(css(t.input.hintColor));
     s << QStringLiteral("QComboBox[inputRole=\"inner\"]::drop-down { border: none; width: 0px; }");
     s << QStringLiteral("QComboBox[inputRole=\"inner\"]::down-arrow { image: none; width: 0px; height: 0px; }");
 
@@ -165,8 +166,9 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
 
     // The calendar of the date picker.
-    s << QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: transparent;"
-                        " min-height: 40px; }");
+    s << QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1;"
+                        " min-height: 40px; }")
+             .arg(css(t.dialog.fill));
     s << QStringLiteral("QCalendarWidget QToolButton { color: %1; background: transparent; border: none;"
                         " border-radius: 8px; padding: 6px 10px; font-family: '%2'; font-size: 16px;"
                         " font-weight: 600; }")
@@ -178,10 +180,11 @@ QString AppStyleSheet::build(const ThemeData &t)
                         " border-radius: 6px; padding: 2px 6px; font-size: 14px;"
                         " selection-background-color: %4; }")
              .arg(css(t.input.fill), css(r.text), css(r.border), css(t.primary));
-    s << QStringLiteral("QCalendarWidget QAbstractItemView { background: transparent; color: %1;"
-                        " selection-background-color: %2; selection-color: %3; outline: none;"
+    s << QStringLiteral("QCalendarWidget QAbstractItemView { background-color: %5; alternate-background-color: %5;"
+                        " color: %1; selection-background-color: %2; selection-color: %3; outline: none;"
                         " font-family: '%4'; font-size: 13px; border: none; }")
-             .arg(css(r.text), css(t.primary), css(t.scheme.onPrimary), body);
+             .arg(css(r.text), css(t.primary), css(t.scheme.onPrimary), body, css(t.dialog.fill));
+    s << QStringLiteral("QCalendarWidget QWidget { alternate-background-color: %1; }").arg(css(t.dialog.fill));
     s << QStringLiteral("QCalendarWidget QAbstractItemView:disabled { color: %1; }").arg(css(disabledText));
 
     s << QStringLiteral("QCheckBox { color: %1; spacing: 8px; font-family: '%2'; font-size: 14px; }")

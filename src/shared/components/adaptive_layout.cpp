@@ -5,8 +5,10 @@
 namespace {
 int itemHeight(QLayoutItem *item, int width)
 {
+    // Wrapping labels report a minimum height measured at a tiny width; the height at the
+    // given width is what counts.
     if (item->hasHeightForWidth())
-        return qMax(item->heightForWidth(width), item->minimumSize().height());
+        return item->heightForWidth(width);
     return qMax(item->sizeHint().height(), item->minimumSize().height());
 }
 } // namespace

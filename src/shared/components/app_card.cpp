@@ -11,7 +11,7 @@
 #include <QtMath>
 
 namespace {
-constexpr qreal cardBlur = 10;
+constexpr qreal cardBlur = 5;
 constexpr qreal cardOffset = 2;
 } // namespace
 

@@ -93,9 +93,9 @@ void NoticeBar::_place()
 
 bool NoticeBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _window && event->type() == QEvent::Resize && isVisible())
+    if (watched == _window && event->type() == QEvent::Resize && !isHidden())
         _place();
-    if (watched == _window && event->type() == QEvent::ChildAdded && isVisible())
+    if (watched == _window && event->type() == QEvent::ChildAdded && !isHidden())
         QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }

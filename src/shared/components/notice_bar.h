@@ -25,7 +25,7 @@ public:
     void showNotice(NoticeKind kind, const QString &message) override;
     void dismiss();
 
-    bool isShowing() const { return isVisible(); }
+    bool isShowing() const { return !isHidden(); }
     QString message() const;
     NoticeKind kind() const { return _kind; }
     QString iconName() const;

@@ -147,7 +147,9 @@ QSize ThemedLabel::minimumSizeHint() const
         return {fm.horizontalAdvance(QStringLiteral("…")) + 2, fm.height()};
     }
     if (_customLines())
-        return {40, heightForWidth(40)};
+        return {40, qCeil(textStyle().lineSpacing())};
+    if (wordWrap())
+        return {40, QFontMetrics(font()).height()};
     return QLabel::minimumSizeHint();
 }
 

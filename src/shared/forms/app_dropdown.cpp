@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QListView>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@ AppDropdown::AppDropdown(Params params, QWidget *parent)
     });
     setItems(params.items);
     setValue(params.value);
+    connect(_combo, &QComboBox::currentIndexChanged, this, [this] { _markEmpty(); });
     connect(_combo, &QComboBox::activated, this, [this](int index) {
         if (_onChanged && index >= 0 && index < _items.size())
             _onChanged(_items[index].value);
@@ -74,6 +76,17 @@ void AppDropdown::setValue(const QVariant &value)
 {
     const QSignalBlocker block(_combo);
     _combo->setCurrentIndex(_indexOf(value));
+    _markEmpty();
+}
+
+void AppDropdown::_markEmpty()
+{
+    const QString empty = _combo->currentIndex() < 0 ? QStringLiteral("true") : QStringLiteral("false");
+    if (_combo->property("empty").toString() == empty)
+        return;
+    _combo->setProperty("empty", empty);
+    _combo->style()->unpolish(_combo);
+    _combo->style()->polish(_combo);
 }
 
 QVariant AppDropdown::value() const

@@ -61,6 +61,7 @@ protected:
 
 private:
     int _indexOf(const QVariant &value) const;
+    void _markEmpty();
 
     InputFrame *_frame;
     QComboBox *_combo;

@@ -31,6 +31,9 @@ void InputFrame::_watch(QWidget *widget)
 void InputFrame::setEditor(QWidget *editor)
 {
     _editor = editor;
+    // One-line editors share one height so that text fields and drop-downs line up.
+    if (editor->inherits("QLineEdit") || editor->inherits("QComboBox"))
+        editor->setFixedHeight(qMax(20, editor->fontMetrics().height() + 3));
     _row->insertWidget(_leading ? 1 : 0, editor, 1);
     setFocusProxy(editor);
     _watch(editor);
