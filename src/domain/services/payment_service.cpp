@@ -1,0 +1,94 @@
+#include "domain/services/payment_service.h"
+
+#include "core/errors/failure.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/utils/id_generator.h"
+#include "domain/entities/audit_record.h"
+#include "domain/entities/bill.h"
+#include "domain/repositories/audit_repository.h"
+#include "domain/repositories/bill_repository.h"
+#include "domain/repositories/payment_repository.h"
+#include "domain/services/billing_engine.h"
+#include "domain/services/money_math.h"
+
+PaymentService::PaymentService(PaymentRepository &payments, BillRepository &bills,
+                               AuditRepository &audit)
+    : _payments(payments)
+    , _bills(bills)
+    , _audit(audit)
+{
+}
+
+QString PaymentService::receiptNumber(const QDateTime &now)
+{
+    return QStringLiteral("REC-%1-%2")
+        .arg(now.date().year(), 4, 10, QLatin1Char('0'))
+        .arg(QString::number(now.toMSecsSinceEpoch()).mid(7));
+}
+
+QCoro::Task<Payment> PaymentService::recordPayment(Request request)
+{
+    // Less than half a cent is no payment at all.
+    if (!MoneyMath::isPositive(request.amount))
+        throw ValidationFailure(QStringLiteral("Payment amount must be greater than zero."));
+    const std::optional<Bill> found = co_await _bills.getBillById(request.billId);
+    if (!found)
+        throw NotFoundFailure(QStringLiteral("Bill not found."));
+    const Bill &bill = *found;
+    if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived)
+        throw BusinessRuleFailure(
+            QStringLiteral("Cannot record payment for a cancelled or waived bill."));
+
+    const double remaining = bill.remainingAmount;
+    if (MoneyMath::roundCents(request.amount - remaining) > 1.0)
+        throw ValidationFailure(
+            QStringLiteral("Payment amount (%1) cannot exceed the remaining balance (%2).")
+                .arg(MoneyMath::shortest(request.amount), MoneyMath::shortest(remaining)));
+    // An excess of up to 1 is dropped: the bill is settled, not overpaid.
+    const double applied = MoneyMath::roundCents(request.amount > remaining ? remaining
+                                                                            : request.amount);
+    // Nothing would be applied: storing a zero payment with a receipt would record nothing.
+    if (!MoneyMath::isPositive(applied))
+        throw BusinessRuleFailure(QStringLiteral("This bill has no remaining balance."));
+
+    const QDateTime now = Platform::clock().now();
+    Payment payment;
+    payment.id = IdGenerator::payment();
+    payment.billId = bill.id;
+    payment.agreementId = bill.agreementId;
+    payment.tenantId = bill.tenantId;
+    payment.amount = applied;
+    payment.paymentDate = request.paymentDate;
+    payment.paymentMethod = request.paymentMethod;
+    payment.referenceNumber = request.referenceNumber;
+    payment.receiptNumber = receiptNumber(now);
+    payment.notes = request.notes;
+    payment.isReversed = false;
+    payment.createdAt = now;
+    payment.updatedAt = now;
+    co_await _payments.savePayment(payment);
+
+    const double paid = qBound(0.0, MoneyMath::roundCents(bill.paidAmount + applied),
+                               bill.totalAmount);
+    double left = MoneyMath::roundCents(bill.totalAmount - paid);
+    if (left < MoneyMath::tolerance)
+        left = 0;
+    const BillStatus status = BillingEngine::calculateBillStatus(bill.billingPeriod, bill.dueDate,
+                                                                 paid, bill.totalAmount);
+    co_await _bills.saveBill(bill.copyWith(
+        {.status = status, .remainingAmount = left, .updatedAt = now, .paidAmount = paid}));
+
+    AuditRecord audit;
+    audit.id = IdGenerator::audit();
+    audit.userId = request.recordedBy;
+    audit.action = AuditAction::create;
+    audit.entityName = QStringLiteral("Payment");
+    audit.entityId = payment.id;
+    audit.description = QStringLiteral("Recorded payment of ₹") + MoneyMath::shortest(request.amount)
+                        + QStringLiteral(" for bill ") + bill.billingPeriod + QStringLiteral(" (")
+                        + Enums::label(bill.billingType) + u')';
+    audit.timestamp = now;
+    co_await _audit.recordAudit(audit);
+    co_return payment;
+}
