@@ -4,6 +4,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
 #include "core/utils/app_environment.h"
+#include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
 
 #include <QDebug>
@@ -54,9 +55,13 @@ AppStartup::DatabaseOpener AppStartup::defaultDatabaseOpener()
 
 AppServices AppStartup::buildServices()
 {
-    AppServices services;
-    services.syncService = std::make_unique<SyncService>();
-    return services;
+    return AppServices::build();
+}
+
+QCoro::Task<void> AppStartup::applyStoredCurrency(SettingsRepository &settings)
+{
+    const AppSettings stored = co_await settings.getSettings();
+    CurrencyFormatter::setCurrency(stored.currencyCode, stored.currencySymbol);
 }
 
 QCoro::Task<void> AppStartup::run(AppServices &services, const QString &environmentFolder)
@@ -65,6 +70,7 @@ QCoro::Task<void> AppStartup::run(AppServices &services, const QString &environm
     initRestClient();
     co_await openDatabase(Platform::preferences(), defaultDatabaseOpener());
     services = buildServices();
+    co_await applyStoredCurrency(*services.settings);
 }
 
 void AppStartup::waitFor(QCoro::Task<void> task)

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class Preferences;
+class SettingsRepository;
 
 // The start-up steps before the root screen is shown, in their order, each finished before the
 // next.
@@ -30,6 +31,8 @@ public:
     static DatabaseOpener defaultDatabaseOpener();
     // The repositories, engines and the sync service.
     static AppServices buildServices();
+    // Reads the settings (stored values, else their defaults) and applies their currency.
+    static QCoro::Task<void> applyStoredCurrency(SettingsRepository &settings);
 
     // Every step from the environment file up to the stored currency.
     static QCoro::Task<void> run(AppServices &services, const QString &environmentFolder);

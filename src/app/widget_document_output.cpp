@@ -14,8 +14,7 @@
 
 WidgetDocumentOutput::WidgetDocumentOutput(QWidget *fallbackParent)
     : _fallbackParent(fallbackParent)
-{
-}
+{ }
 
 QWidget *WidgetDocumentOutput::_parent() const
 {
@@ -24,8 +23,8 @@ QWidget *WidgetDocumentOutput::_parent() const
     return _fallbackParent;
 }
 
-QCoro::Task<bool> WidgetDocumentOutput::printPages(const PrintablePages &pages,
-                                                   const QString &jobName)
+QCoro::Task<bool> WidgetDocumentOutput::printPages(
+    const PrintablePages &pages, const QString &jobName)
 {
     if (pages.pageCount() <= 0)
         co_return false;
@@ -62,17 +61,15 @@ QCoro::Task<bool> WidgetDocumentOutput::printPages(const PrintablePages &pages,
     co_return painter.end();
 }
 
-QCoro::Task<bool> WidgetDocumentOutput::saveBytes(const QByteArray &bytes,
-                                                  const QString &suggestedName,
-                                                  const QString &mimeType)
+QCoro::Task<bool> WidgetDocumentOutput::saveBytes(
+    const QByteArray &bytes, const QString &suggestedName, const QString &mimeType)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QPointer<QFileDialog> dialog = new QFileDialog(_parent(), QObject::tr("Save document"),
-                                                   folder);
+    QPointer<QFileDialog> dialog = new QFileDialog(_parent(), QObject::tr("Save document"), folder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!mimeType.isEmpty())
-        dialog->setMimeTypeFilters({mimeType, QStringLiteral("application/octet-stream")});
+        dialog->setMimeTypeFilters({ mimeType, QStringLiteral("application/octet-stream") });
     dialog->selectFile(QDir(folder).filePath(sanitizeFileName(suggestedName)));
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);

@@ -13,8 +13,8 @@ public:
     explicit WidgetDocumentOutput(QWidget *fallbackParent = nullptr);
 
     QCoro::Task<bool> printPages(const PrintablePages &pages, const QString &jobName) override;
-    QCoro::Task<bool> saveBytes(const QByteArray &bytes, const QString &suggestedName,
-                                const QString &mimeType) override;
+    QCoro::Task<bool> saveBytes(
+        const QByteArray &bytes, const QString &suggestedName, const QString &mimeType) override;
 
 private:
     QWidget *_parent() const;

@@ -1,4 +1,6 @@
 #include "app/app_startup.h"
+#include "core/utils/currency_formatter.h"
+#include "domain/repositories/settings_repository.h"
 #include "support/fake_platform.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
@@ -37,6 +39,18 @@ struct RecordingOpener
                 co_return;
             },
         };
+    }
+};
+
+class StoredSettings final : public SettingsRepository
+{
+public:
+    AppSettings stored;
+    QCoro::Task<AppSettings> getSettings() override { co_return stored; }
+    QCoro::Task<void> saveSettings(AppSettings settings) override
+    {
+        stored = settings;
+        co_return;
     }
 };
 
@@ -105,6 +119,22 @@ private slots:
             runSync(AppStartup::openDatabase(platform.preferences, recorder.opener())));
         qInstallMessageHandler(previous);
         QCOMPARE(recorder.calls, (QStringList { "switch:API_9", "open" }));
+    }
+
+    void appliesTheStoredCurrency()
+    {
+        StoredSettings settings;
+        settings.stored.currencyCode = QStringLiteral("USD");
+        settings.stored.currencySymbol = QStringLiteral("$");
+        runSync(AppStartup::applyStoredCurrency(settings));
+        QCOMPARE(CurrencyFormatter::currentCode(), QStringLiteral("USD"));
+        QCOMPARE(CurrencyFormatter::currentSymbol(), QStringLiteral("$"));
+
+        // Nothing stored: the settings' defaults.
+        StoredSettings defaults;
+        runSync(AppStartup::applyStoredCurrency(defaults));
+        QCOMPARE(CurrencyFormatter::currentCode(), QStringLiteral("INR"));
+        QCOMPARE(CurrencyFormatter::currentSymbol(), QStringLiteral("\u20B9"));
     }
 };
 

@@ -14,8 +14,7 @@
 #include <QTimer>
 
 namespace {
-template<typename Dialog>
-void whenShown(std::function<void(Dialog *)> act)
+template<typename Dialog> void whenShown(std::function<void(Dialog *)> act)
 {
     QTimer::singleShot(0, [act] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -53,12 +52,12 @@ private slots:
             proposed = d->selectedFiles().value(0);
             d->selectFile(target);
             QMetaObject::invokeMethod(d, "accept");
-
         });
         WidgetDocumentOutput output;
         QVERIFY(runSync(output.saveBytes("%PDF-bytes", QStringLiteral("../Invoice 2025/06.pdf"),
-                                         QStringLiteral("application/pdf"))));
-        QVERIFY2(proposed.endsWith(QStringLiteral("/.._Invoice_2025_06.pdf")), qPrintable(proposed));
+            QStringLiteral("application/pdf"))));
+        QVERIFY2(
+            proposed.endsWith(QStringLiteral("/.._Invoice_2025_06.pdf")), qPrintable(proposed));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("%PDF-bytes"));
