@@ -14,8 +14,10 @@ QString DocumentOutput::sanitizeFileName(const QString &name)
                              || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
         result.append(allowed ? c : QChar(u'_'));
     }
-    // A name made only of dots would point at a folder.
-    if (result.isEmpty() || result.count(u'.') == result.size())
+    // No leading dots: a name made of them points at a folder, and one would hide the file.
+    while (result.startsWith(u'.'))
+        result.remove(0, 1);
+    if (result.isEmpty())
         result = QStringLiteral("document");
     return result;
 }

@@ -1,0 +1,101 @@
+#include "data/repositories/repository_fixture.h"
+#include "support/test_main.h"
+
+#include "data/repositories/sqlite_agreement_repository.h"
+#include "data/repositories/sqlite_audit_repository.h"
+#include "data/repositories/sqlite_bill_repository.h"
+#include "data/repositories/sqlite_payment_repository.h"
+#include "data/repositories/sqlite_property_repository.h"
+#include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_repository.h"
+#include "domain/services/billing_engine.h"
+#include "domain/services/payment_service.h"
+
+using namespace Qt::StringLiterals;
+using namespace RepositoryFixture;
+
+// The billing rules over the real SQLite repositories: keys, lookups and writes agree.
+class TestBillingOnSqlite : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::FakePlatform _platform;
+    SqliteSyncQueueRepository _queue;
+    SqlitePropertyRepository _properties{_queue};
+    SqliteUnitRepository _units{_queue};
+    SqliteTenantRepository _tenants{_queue};
+    SqliteAgreementRepository _agreements{_queue};
+    SqliteBillRepository _bills{_queue};
+    SqlitePaymentRepository _payments{_queue};
+    SqliteAuditRepository _audit;
+    BillingEngine _engine{_bills, _agreements, _units};
+    PaymentService _paymentService{_payments, _bills, _audit};
+    TenancyAgreement _agreement;
+
+private slots:
+    void init()
+    {
+        _platform.clock.set(QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
+        openFreshDatabase();
+        runSync(_properties.saveProperty(makeProperty(u"PROP_1"_s)));
+        Unit unit = makeUnit(u"UNIT_1"_s, u"PROP_1"_s);
+        UnitService internet = makeUnitService(u"USVC_1"_s, u"UNIT_1"_s, 0);
+        internet.serviceId = u"SVC_NET"_s;
+        internet.serviceName = u"Internet"_s;
+        internet.cost = 999;
+        UnitService parking = makeUnitService(u"USVC_2"_s, u"UNIT_1"_s, 1);
+        parking.serviceId = u"SVC_PARK"_s;
+        parking.serviceName = u"Parking"_s;
+        parking.cost = 12000;
+        parking.costingInterval = ServiceCostingInterval::annual;
+        unit.services = {internet, parking};
+        runSync(_units.saveUnit(unit));
+        runSync(_tenants.saveTenant(makeTenant(u"TNT_1"_s)));
+        _agreement = makeAgreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s);
+        runSync(_agreements.saveAgreement(_agreement));
+    }
+
+    void generatesOnceAndRecordsPayments()
+    {
+        const QList<Bill> made = runSync(_engine.generateRecurringRentDues(2));
+        QCOMPARE(made.size(), 7);
+        QCOMPARE(count(u"bills"_s), 7);
+        QVERIFY(runSync(_engine.generateRecurringRentDues(2)).isEmpty());
+        QVERIFY(runSync(_engine.generateServiceDuesForUnit(makeUnit(u"UNIT_1"_s, u"PROP_1"_s)))
+                    .isEmpty());
+        QCOMPARE(count(u"bills"_s), 7);
+        QCOMPARE(rows(u"SELECT COUNT(*) AS n FROM bills WHERE billing_type = 'svc_SVC_NET'"_s)
+                     .first()
+                     .value("n")
+                     .toInt(),
+                 3);
+
+        const Bill january = made.first();
+        QCOMPARE(january.billingPeriod, u"2026-01"_s);
+        const Payment payment = runSync(_paymentService.recordPayment(
+            {january.id, 20000.5, QDateTime(QDate(2026, 1, 9), QTime(0, 0)), PaymentMethod::cash,
+             std::nullopt, std::nullopt, u"API_1"_s}));
+        QCOMPARE(payment.amount, 20000.0);
+        const Bill stored = *runSync(_bills.getBillById(january.id));
+        QCOMPARE(stored.status, BillStatus::paid);
+        QCOMPARE(stored.paidAmount, 20000.0);
+        QCOMPARE(stored.remainingAmount, 0.0);
+        QCOMPARE(count(u"audit_records"_s), 1);
+        QCOMPARE(count(u"payments"_s), 1);
+
+        // After the due date the open January bills are overdue; the paid one stays paid.
+        _platform.clock.set(QDateTime(QDate(2026, 2, 6), QTime(9, 0)));
+        runSync(_engine.refreshAllBillStatuses());
+        QStringList statuses;
+        for (const Bill &b : runSync(_bills.getAllBills(std::nullopt))) {
+            if (b.billingPeriod == u"2026-01"_s || b.billingPeriod == u"2026-Annual"_s)
+                statuses << b.storedBillingType() + u' ' + Enums::name(b.status);
+        }
+        statuses.sort();
+        QCOMPARE(statuses, (QStringList{u"rent paid"_s, u"svc_SVC_NET overdue"_s,
+                                        u"svc_SVC_PARK overdue"_s}));
+    }
+};
+
+TOLVEX_TEST_MAIN(TestBillingOnSqlite)
+#include "tst_billing_on_sqlite.moc"
