@@ -374,19 +374,19 @@ int run(const Sizes &sizes)
         const DatabaseConnection db = await(AppDatabase::database());
         QList<QVariantMap> billRows;
         figures << Figure { u"  of which rows as maps"_s, n,
-                            bestOf(sizes.repeats,
-                                   [&] {
-                                       billRows = await(db.query(
-                                           u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s));
-                                   }),
-                            figures.last().baselineMs };
+            bestOf(sizes.repeats,
+                [&] {
+                    billRows = await(
+                        db.query(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s));
+                }),
+            figures.last().baselineMs };
         figures << Figure { u"  of which Bill::fromMap"_s, n,
-                            bestOf(sizes.repeats,
-                                   [&] {
-                                       for (const QVariantMap &row : billRows)
-                                           (void)Bill::fromMap(row);
-                                   }),
-                            figures.last().baselineMs };
+            bestOf(sizes.repeats,
+                [&] {
+                    for (const QVariantMap &row : billRows)
+                        (void)Bill::fromMap(row);
+                }),
+            figures.last().baselineMs };
     }
     figures << Figure { u"getAllPayments"_s,
         n = await(payments.getAllPayments(std::nullopt)).size(),
@@ -395,6 +395,21 @@ int run(const Sizes &sizes)
             baseline.select(
                 u"SELECT * FROM payments ORDER BY payment_date DESC, created_at DESC"_s);
         }) };
+    // What a screen feels: the longest time the event loop could not run during a full read.
+    double longestStallMs = 0;
+    {
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestStallMs = std::max(longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        ticker.start();
+        const QList<Bill> kept = await(bills.getAllBills(std::nullopt));
+        ticker.stop();
+    }
     const SyncStats stats = await(queue.getSyncStats());
 
     std::printf("Repository benchmark: %d properties, %d units (2 services each), %d tenants and "
@@ -403,7 +418,8 @@ int run(const Sizes &sizes)
     std::printf("Baseline: plain SQLite C API on a scratch file (WAL, synchronous NORMAL), one "
                 "autocommit insert per row, full reads of every column\n\n");
     print(figures);
-    std::printf("\nqueued changes pending: %d\n", stats.pendingCount);
+    std::printf("\nlongest event-loop stall during getAllBills: %.1f ms\n", longestStallMs);
+    std::printf("queued changes pending: %d\n", stats.pendingCount);
 
     await(AppDatabase::close());
     for (const char *suffix : { "", "-wal", "-shm" })

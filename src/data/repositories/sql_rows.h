@@ -49,4 +49,14 @@ template<typename Record> std::optional<Record> first(const QList<QVariantMap> &
     return Record::fromMap(rows.first());
 }
 
+// Reads the rows and makes the records on the database worker, so a long list costs the event
+// loop nothing but the hand-over; a row that does not read fails the whole list.
+template<typename Record>
+QCoro::Task<QList<Record>> readAll(DatabaseConnection db, QString sql, QVariantList values = {})
+{
+    const auto read
+        = [sql, values](Transaction &tx) { return records<Record>(tx.query(sql, values)); };
+    co_return co_await db.transaction(read);
+}
+
 } // namespace SqlRows

@@ -16,14 +16,14 @@ QCoro::Task<QList<TenancyAgreement>> SqliteAgreementRepository::getAllAgreements
     std::optional<AgreementStatus> status)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    QList<QVariantMap> rows;
-    if (status)
-        rows = co_await db.query(
+    if (status) {
+        const QVariantList values { Enums::stored(*status) };
+        co_return co_await SqlRows::readAll<TenancyAgreement>(db,
             u"SELECT * FROM tenancy_agreements WHERE status = ? ORDER BY start_date DESC"_s,
-            Enums::stored(*status));
-    else
-        rows = co_await db.query(u"SELECT * FROM tenancy_agreements ORDER BY start_date DESC"_s);
-    co_return SqlRows::records<TenancyAgreement>(rows);
+            values);
+    }
+    co_return co_await SqlRows::readAll<TenancyAgreement>(
+        db, u"SELECT * FROM tenancy_agreements ORDER BY start_date DESC"_s);
 }
 
 QCoro::Task<std::optional<TenancyAgreement>> SqliteAgreementRepository::getAgreementById(QString id)

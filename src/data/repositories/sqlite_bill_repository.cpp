@@ -15,14 +15,15 @@ const QString kTable = u"bills"_s;
 QCoro::Task<QList<Bill>> SqliteBillRepository::getAllBills(std::optional<QString> tenantId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    QList<QVariantMap> rows;
-    if (tenantId)
-        rows = co_await db.query(u"SELECT * FROM bills WHERE tenant_id = ? "
-                                 "ORDER BY due_date DESC, created_at DESC"_s,
-            *tenantId);
-    else
-        rows = co_await db.query(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s);
-    co_return SqlRows::records<Bill>(rows);
+    if (tenantId) {
+        const QVariantList values { *tenantId };
+        co_return co_await SqlRows::readAll<Bill>(db,
+            u"SELECT * FROM bills WHERE tenant_id = ? "
+            "ORDER BY due_date DESC, created_at DESC"_s,
+            values);
+    }
+    co_return co_await SqlRows::readAll<Bill>(
+        db, u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s);
 }
 
 QCoro::Task<std::optional<Bill>> SqliteBillRepository::getBillById(QString id)

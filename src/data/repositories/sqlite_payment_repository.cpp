@@ -12,15 +12,14 @@ const QString kTable = u"payments"_s;
 QCoro::Task<QList<Payment>> SqlitePaymentRepository::getAllPayments(std::optional<QString> tenantId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    QList<QVariantMap> rows;
-    if (tenantId)
-        rows = co_await db.query(u"SELECT * FROM payments WHERE tenant_id = ? "
-                                 "ORDER BY payment_date DESC, created_at DESC"_s,
-            *tenantId);
-    else
-        rows = co_await db.query(
-            u"SELECT * FROM payments ORDER BY payment_date DESC, created_at DESC"_s);
-    co_return SqlRows::records<Payment>(rows);
+    if (tenantId) {
+        const QVariantList values { *tenantId };
+        co_return co_await SqlRows::readAll<Payment>(db,
+            u"SELECT * FROM payments WHERE tenant_id = ? ORDER BY payment_date DESC, created_at DESC"_s,
+            values);
+    }
+    co_return co_await SqlRows::readAll<Payment>(
+        db, u"SELECT * FROM payments ORDER BY payment_date DESC, created_at DESC"_s);
 }
 
 QCoro::Task<std::optional<Payment>> SqlitePaymentRepository::getPaymentById(QString id)

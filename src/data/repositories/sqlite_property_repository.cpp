@@ -12,9 +12,8 @@ const QString kTable = u"properties"_s;
 QCoro::Task<QList<Property>> SqlitePropertyRepository::getAllProperties()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows
-        = co_await db.query(u"SELECT * FROM properties WHERE is_archived = 0 ORDER BY name ASC"_s);
-    co_return SqlRows::records<Property>(rows);
+    co_return co_await SqlRows::readAll<Property>(
+        db, u"SELECT * FROM properties WHERE is_archived = 0 ORDER BY name ASC"_s);
 }
 
 QCoro::Task<std::optional<Property>> SqlitePropertyRepository::getPropertyById(QString id)

@@ -12,8 +12,8 @@ const QString kTable = u"tenants"_s;
 QCoro::Task<QList<Tenant>> SqliteTenantRepository::getAllTenants()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM tenants ORDER BY full_name ASC"_s);
-    co_return SqlRows::records<Tenant>(rows);
+    co_return co_await SqlRows::readAll<Tenant>(
+        db, u"SELECT * FROM tenants ORDER BY full_name ASC"_s);
 }
 
 QCoro::Task<std::optional<Tenant>> SqliteTenantRepository::getTenantById(QString id)

@@ -27,24 +27,27 @@ QVariantMap SqliteUnitRepository::_rowOf(const Unit &unit)
 QCoro::Task<QList<Unit>> SqliteUnitRepository::getAllUnits()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto unitRows = co_await db.query(u"SELECT * FROM units ORDER BY unit_number ASC"_s);
-    // One read of every unit service, grouped by unit, gives each unit the same list as its own
-    // query would (oldest first) without a round trip per unit.
-    const auto serviceRows
-        = co_await db.query(u"SELECT * FROM unit_services ORDER BY created_at ASC"_s);
-    QHash<QString, QList<UnitService>> servicesByUnit;
-    for (const QVariantMap &row : serviceRows) {
-        UnitService service = UnitService::fromMap(row);
-        servicesByUnit[service.unitId].append(std::move(service));
-    }
-    QList<Unit> units;
-    units.reserve(unitRows.size());
-    for (const QVariantMap &row : unitRows) {
-        Unit unit = Unit::fromMap(row);
-        unit.services = servicesByUnit.value(unit.id);
-        units.append(std::move(unit));
-    }
-    co_return units;
+    // Both reads and the records are made on the worker, from one snapshot. One read of every
+    // unit service, grouped by unit, gives each unit the same list as its own query would
+    // (oldest first) without a round trip per unit.
+    const auto read = [](Transaction &tx) {
+        const auto unitRows = tx.query(u"SELECT * FROM units ORDER BY unit_number ASC"_s);
+        const auto serviceRows = tx.query(u"SELECT * FROM unit_services ORDER BY created_at ASC"_s);
+        QHash<QString, QList<UnitService>> servicesByUnit;
+        for (const QVariantMap &row : serviceRows) {
+            UnitService service = UnitService::fromMap(row);
+            servicesByUnit[service.unitId].append(std::move(service));
+        }
+        QList<Unit> units;
+        units.reserve(unitRows.size());
+        for (const QVariantMap &row : unitRows) {
+            Unit unit = Unit::fromMap(row);
+            unit.services = servicesByUnit.value(unit.id);
+            units.append(std::move(unit));
+        }
+        return units;
+    };
+    co_return co_await db.transaction(read);
 }
 
 QCoro::Task<std::optional<Unit>> SqliteUnitRepository::getUnitById(QString id)
