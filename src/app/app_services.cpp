@@ -15,7 +15,9 @@ AppServices AppServices::build()
     s.payments = std::make_unique<SqlitePaymentRepository>(queue);
     s.settings = std::make_unique<SqliteSettingsRepository>();
     s.services = std::make_unique<SqliteServiceRepository>(queue);
+    s.billingEngine = std::make_unique<BillingEngine>(*s.bills, *s.agreements, *s.units);
     s.audit = std::make_unique<SqliteAuditRepository>();
+    s.paymentService = std::make_unique<PaymentService>(*s.payments, *s.bills, *s.audit);
     s.syncService = std::make_unique<SyncService>();
     return s;
 }

@@ -13,6 +13,8 @@
 #include "data/repositories/sqlite_tenant_repository.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "data/repositories/sqlite_user_repository.h"
+#include "domain/services/billing_engine.h"
+#include "domain/services/payment_service.h"
 
 #include <memory>
 
@@ -31,7 +33,9 @@ struct AppServices
     std::unique_ptr<SqlitePaymentRepository> payments;
     std::unique_ptr<SqliteSettingsRepository> settings;
     std::unique_ptr<SqliteServiceRepository> services;
+    std::unique_ptr<BillingEngine> billingEngine;
     std::unique_ptr<SqliteAuditRepository> audit;
+    std::unique_ptr<PaymentService> paymentService;
     std::unique_ptr<SyncService> syncService;
 
     // Makes every object above in the order of the start-up table.

@@ -6,12 +6,13 @@
 #include "app/shell_appearance.h"
 #include "app/shell_session.h"
 #include "app/shell_theme.h"
+#include "core/errors/error_handler.h"
 #include "features/auth/auth_loading_screen.h"
+#include "shared/components/notice_bar.h"
+#include "shared/theme/theme_controller.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLocale>
-#include <QPropertyAnimation>
 #include <QStackedLayout>
 
 RealEstateApp::RealEstateApp(AppContext &context, QWidget *parent)
@@ -30,12 +31,17 @@ RealEstateApp::RealEstateApp(AppContext &context, QWidget *parent)
     ShellSession &session = _context.session();
     connect(&appearance, &ShellAppearance::changed, this, &RealEstateApp::_update);
     connect(&session, &ShellSession::changed, this, &RealEstateApp::_update);
-    _darkApplied = appearance.isDarkMode();
-    ShellTheme::apply(_darkApplied);
+    _applyTheme(appearance.isDarkMode());
+    // Notices of the whole application float at the bottom of this window.
+    _notices = new NoticeBar(this);
+    ErrorHandler::setPresenter(_notices);
     _update();
 }
 
-RealEstateApp::~RealEstateApp() = default;
+RealEstateApp::~RealEstateApp()
+{
+    ErrorHandler::setPresenter(nullptr);
+}
 
 RealEstateApp::Face RealEstateApp::faceFor(bool isCheckingAuth, bool isSignedIn)
 {
@@ -48,7 +54,7 @@ void RealEstateApp::_update()
 {
     const bool dark = _context.appearance().isDarkMode();
     if (dark != _darkApplied)
-        _applyTheme(dark, true);
+        _applyTheme(dark);
 
     const ShellSession &session = _context.session();
     const Face face = faceFor(session.isCheckingAuth(), session.currentUser().has_value());
@@ -83,31 +89,10 @@ void RealEstateApp::_update()
     emit faceChanged(face);
 }
 
-void RealEstateApp::_applyTheme(bool dark, bool animated)
+void RealEstateApp::_applyTheme(bool dark)
 {
+    // The theme controller cross-fades every open window from the old look.
     _darkApplied = dark;
-    QLabel *snapshot = nullptr;
-    if (animated && isVisible() && width() > 0 && height() > 0) {
-        snapshot = new QLabel(this);
-        snapshot->setObjectName(QStringLiteral("themeTransition"));
-        snapshot->setPixmap(grab());
-        snapshot->setGeometry(rect());
-        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    ThemeController::instance().setTransitionMs(themeTransitionMs);
     ShellTheme::apply(dark);
-    if (!snapshot)
-        return;
-    // Fade the picture of the old theme out over the new one.
-    snapshot->show();
-    snapshot->raise();
-    auto *opacity = new QGraphicsOpacityEffect(snapshot);
-    opacity->setOpacity(1.0);
-    snapshot->setGraphicsEffect(opacity);
-    auto *fade = new QPropertyAnimation(opacity, "opacity", snapshot);
-    fade->setDuration(themeTransitionMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    fade->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
-    fade->start();
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AppContext;
+class NoticeBar;
 class QStackedLayout;
 
 // The root window. It shows the loading screen while the session is being restored, the login
@@ -25,17 +26,19 @@ public:
     Face face() const { return _face; }
     QWidget *currentScreen() const { return _screen; }
     bool isDarkThemeApplied() const { return _darkApplied; }
+    NoticeBar *notices() const { return _notices; }
 
 signals:
     void faceChanged(RealEstateApp::Face face);
 
 private:
     void _update();
-    void _applyTheme(bool dark, bool animated);
+    void _applyTheme(bool dark);
 
     AppContext &_context;
     QStackedLayout *_stack = nullptr;
     QPointer<QWidget> _screen;
+    NoticeBar *_notices = nullptr;
     Face _face = Face::loading;
     bool _hasFace = false;
     bool _darkApplied = false;

@@ -255,6 +255,13 @@ QWidget *AppSidebar::_buildNavigation()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; }"
+                       "QScrollBar:vertical { width: 6px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
+                       " min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+            .arg(ShellStyle::divider(this).name()));
     auto *list = new QWidget(scroll);
     list->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(list);
@@ -279,7 +286,7 @@ QWidget *AppSidebar::_buildSectionLabel(const QString &section)
     QFont font = ShellStyle::bodyFont(10, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     label->setFont(font);
-    label->setContentsMargins(10, 14, 4, 4);
+    label->setContentsMargins(10, 10, 4, 3);
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::muted(this).name()));
     return label;
@@ -363,7 +370,10 @@ QWidget *AppSidebar::_buildUserSessionFooter()
     auto *nameLabel = new QLabel(box);
     nameLabel->setObjectName(QStringLiteral("sidebarUserName"));
     nameLabel->setFont(ShellStyle::bodyFont(12, QFont::DemiBold));
-    nameLabel->setText(QFontMetrics(nameLabel->font()).elidedText(name, Qt::ElideRight, 100));
+    // The box leaves about 84 px for the name beside the tile and the sign-out button.
+    nameLabel->setText(QFontMetrics(nameLabel->font()).elidedText(name, Qt::ElideRight, 84));
+    nameLabel->setMinimumWidth(0);
+    nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameLabel->setToolTip(name);
     nameLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                                  .arg(ShellStyle::onSurface(this).name()));

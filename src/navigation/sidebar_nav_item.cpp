@@ -24,7 +24,7 @@ SidebarNavItem::SidebarNavItem(
 
 QSize SidebarNavItem::sizeHint() const
 {
-    return _mode == SidebarMode::pages ? QSize(160, 40) : QSize(44, 44);
+    return _mode == SidebarMode::pages ? QSize(160, 36) : QSize(44, 40);
 }
 
 void SidebarNavItem::enterEvent(QEnterEvent *event)

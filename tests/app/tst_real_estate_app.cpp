@@ -4,6 +4,7 @@
 #include "app/preset_shell_session.h"
 #include "app/real_estate_app.h"
 #include "app/shell_theme.h"
+#include "shared/theme/theme_controller.h"
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
 
@@ -145,9 +146,9 @@ private slots:
         f.appearance->toggleDarkMode();
         QVERIFY(!root.isDarkThemeApplied());
         QVERIFY(!ShellTheme::isDarkApplied());
-        // The change is animated: a picture of the old theme fades out over the new one.
-        QVERIFY(root.findChild<QLabel *>("themeTransition"));
-        QCOMPARE(RealEstateApp::themeTransitionMs, 200);
+        // The change is animated over 200 ms.
+        QCOMPARE(ThemeController::instance().transitionMs(), 200);
+        QVERIFY(ThemeController::instance().isTransitionRunning());
     }
 
 private:

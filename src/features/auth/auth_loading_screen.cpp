@@ -1,6 +1,7 @@
 #include "features/auth/auth_loading_screen.h"
 
 #include "app/shell_style.h"
+#include "core/theme/app_typography.h"
 #include "shared/components/app_images.h"
 
 #include <QEvent>
@@ -107,13 +108,13 @@ AuthLoadingScreen::AuthLoadingScreen(QWidget *parent)
     column->addSpacing(24);
     _title = new QLabel(QStringLiteral("Tolvex Ivrel"), this);
     _title->setObjectName(QStringLiteral("loadingTitle"));
-    _title->setFont(ShellStyle::headingFont(34, QFont::Bold));
+    _title->setFont(AppTypography::displayMedium({}).font());
     _title->setAlignment(Qt::AlignCenter);
     column->addWidget(_title);
     column->addSpacing(8);
     _message = new QLabel(QStringLiteral("Checking authentication session..."), this);
     _message->setObjectName(QStringLiteral("loadingMessage"));
-    _message->setFont(ShellStyle::bodyFont(12));
+    _message->setFont(AppTypography::bodySmall({}).font());
     _message->setAlignment(Qt::AlignCenter);
     column->addWidget(_message);
     column->addSpacing(32);
