@@ -37,8 +37,8 @@ void SyncService::refreshAllProviders(ProviderScope &scope)
 {
     using Model = ProviderScope::Model;
     try {
-        for (Model model : {Model::property, Model::tenant, Model::agreement, Model::billing,
-                            Model::dashboard})
+        for (Model model :
+            { Model::property, Model::tenant, Model::agreement, Model::billing, Model::dashboard })
             scope.startReload(model);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("SyncService refreshAllProviders error: ")
@@ -47,8 +47,7 @@ void SyncService::refreshAllProviders(ProviderScope &scope)
     }
     try {
         scope.startReload(Model::service);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void SyncService::_setSyncing(bool syncing)

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+#include "data/services/remote_api_service.h"
+#include "domain/entities/user.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class ProviderScope;
+class TenantRepository;
+class UserRepository;
+
+// The sign-in session: the signed-in user, the view (owner or tenant) they work in, and the
+// sign-in, registration, password reset, restore at start-up and sign-out against the account
+// server. The signed-in user's own database file is open while they are signed in.
+class MockAuthProvider : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The calling screen and the view models published under it; the view models reload after a
+    // sign-in only while the screen is still shown.
+    struct ScreenContext
+    {
+        QPointer<QWidget> screen;
+        ProviderScope *providers = nullptr;
+    };
+
+    struct Registration
+    {
+        QString name;
+        QString email;
+        std::optional<QString> phone;
+        std::optional<QString> dob;
+        QString password;
+        QString passwordConfirmation;
+        std::optional<QString> businessName;
+        QStringList roles { QStringLiteral("owner") };
+    };
+
+    struct PasswordReset
+    {
+        QString email;
+        QString phone;
+        QString dob;
+        QString password;
+        QString passwordConfirmation;
+    };
+
+    // Starts restoring the session at once; isCheckingAuth() stays true until that ends.
+    MockAuthProvider(TenantRepository &tenantRepository, UserRepository &userRepository,
+        QObject *parent = nullptr);
+    ~MockAuthProvider() override;
+
+    const std::optional<User> &currentUser() const { return _currentUser; }
+    UserRole activeRole() const { return _activeRole; }
+    bool isLoading() const { return _isLoading; }
+    bool isCheckingAuth() const { return _isCheckingAuth; }
+    const std::optional<QString> &errorMessage() const { return _errorMessage; }
+    bool isOwner() const { return _currentUser && _currentUser->isOwner(); }
+    bool isRenter() const { return _currentUser && _currentUser->isRenter(); }
+    bool hasMultipleRoles() const { return _currentUser && _currentUser->hasMultipleRoles(); }
+    // The users of the open database, as last read by refreshUsers().
+    const QList<User> &users() const { return _users; }
+
+    TenantRepository &tenantRepository() const { return _tenantRepository; }
+    UserRepository &userRepository() const { return _userRepository; }
+
+    QCoro::Task<void> checkAuthStatus();
+    QCoro::Task<bool> loginWithApi(
+        QString login, QString password, std::optional<ScreenContext> context = std::nullopt);
+    QCoro::Task<bool> registerWithApi(
+        Registration registration, std::optional<ScreenContext> context = std::nullopt);
+    QCoro::Task<bool> resetPasswordWithDob(PasswordReset reset);
+    QCoro::Task<void> logout();
+    QCoro::Task<void> refreshUsers();
+    void toggleRoleView();
+
+    // Session keys of the preferences store.
+    static QString tokenKey();
+    static QString userCacheKey();
+    static QString activeUserIdKey();
+
+signals:
+    void changed();
+
+private:
+    struct ServerUser
+    {
+        User user;
+        QString roleText;
+    };
+
+    ServerUser _userFromServer(
+        const QJsonObject &object, const Registration *registration = nullptr) const;
+    void _takeUser(const User &user);
+    QCoro::Task<void> _switchDatabase(const QString &userId);
+    // Stores the token, the active user id, the user and its cache, in that order, after the
+    // database has been switched; on failure everything this sign-in set is cleared again.
+    QCoro::Task<void> _establish(
+        const ServerUser &serverUser, const QString &token, bool fullCache);
+    void _clearSession();
+    static QString _cacheText(const ServerUser &serverUser, bool fullCache);
+    static void _reloadViewModels(const std::optional<ScreenContext> &context);
+    void _notify() { emit changed(); }
+
+    TenantRepository &_tenantRepository;
+    UserRepository &_userRepository;
+    RemoteApiService _apiService;
+    std::optional<User> _currentUser;
+    bool _isLoading = false;
+    bool _isCheckingAuth = true;
+    std::optional<QString> _errorMessage;
+    UserRole _activeRole = UserRole::owner;
+    QList<User> _users;
+};

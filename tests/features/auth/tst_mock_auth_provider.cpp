@@ -1,0 +1,603 @@
+#include "core/database/connection/database_manager.h"
+#include "core/network/api_client.h"
+#include "core/network/token_store.h"
+#include "core/platform/platform.h"
+#include "core/services/sync/provider_scope.h"
+#include "data/database/app_database.h"
+#include "data/repositories/sqlite_settings_repository.h"
+#include "data/repositories/sqlite_user_repository.h"
+#include "domain/repositories/tenant_repository.h"
+#include "features/auth/mock_auth_provider.h"
+#include "features/settings/settings_view_model.h"
+#include "support/dev_server_support.h"
+#include "support/fake_platform.h"
+#include "support/isolated_home.h"
+#include "support/run_sync.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <stdexcept>
+
+using DevServer::Fault;
+using DevServer::HttpResponse;
+
+namespace {
+
+class NoTenants final : public TenantRepository
+{
+public:
+    QCoro::Task<QList<Tenant>> getAllTenants() override { co_return {}; }
+    QCoro::Task<std::optional<Tenant>> getTenantById(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> saveTenant(Tenant) override { co_return; }
+};
+
+// The real users table, with a save that can be made to fail.
+class Users final : public UserRepository
+{
+public:
+    QCoro::Task<QList<User>> getAllUsers() override { return _real.getAllUsers(); }
+    QCoro::Task<std::optional<User>> getUserById(QString id) override
+    {
+        return _real.getUserById(id);
+    }
+    QCoro::Task<void> saveUser(User user) override
+    {
+        if (failSave)
+            throw std::runtime_error("disk full");
+        co_await _real.saveUser(user);
+    }
+    bool failSave = false;
+
+private:
+    SqliteUserRepository _real;
+};
+
+class RecordingScope final : public ProviderScope
+{
+public:
+    bool startReload(Model model) override
+    {
+        started << model;
+        return true;
+    }
+    QList<Model> started;
+};
+
+HttpResponse json(int status, const QJsonObject &object)
+{
+    return HttpResponse::json(status, object);
+}
+
+} // namespace
+
+class TestMockAuthProvider : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::IsolatedHome> _home;
+    std::unique_ptr<TestSupport::FakePlatform> _platform;
+    std::unique_ptr<DevServer::Server> _server;
+    NoTenants _tenants;
+    Users _users;
+
+    QMap<QString, QVariant> &prefs() { return _platform->preferences.values; }
+
+    std::unique_ptr<MockAuthProvider> makeSession()
+    {
+        auto session = std::make_unique<MockAuthProvider>(_tenants, _users);
+        if (session->isCheckingAuth())
+            (void)QTest::qWaitFor([&] { return !session->isCheckingAuth(); }, 5000);
+        return session;
+    }
+
+    void seedSessionKeys(const QString &token, const QString &cache, const QString &activeUser)
+    {
+        if (!token.isEmpty())
+            TokenStore::save(token);
+        if (!cache.isNull())
+            prefs().insert(MockAuthProvider::userCacheKey(), cache);
+        if (!activeUser.isEmpty())
+            prefs().insert(MockAuthProvider::activeUserIdKey(), activeUser);
+    }
+
+    void verifySignedOutWithoutKeys(const MockAuthProvider &session)
+    {
+        QVERIFY(!session.currentUser());
+        QVERIFY(!ApiClient::instance().hasToken());
+        QVERIFY(!prefs().contains(MockAuthProvider::tokenKey()));
+        QVERIFY(!prefs().contains(MockAuthProvider::userCacheKey()));
+        QVERIFY(!prefs().contains(MockAuthProvider::activeUserIdKey()));
+    }
+
+    static QJsonObject loginReply(const QJsonObject &user, const QJsonValue &token = "tok-1")
+    {
+        return QJsonObject { { "success", true }, { "message", "ok" },
+            { "data", QJsonObject { { "token", token }, { "user", user } } } };
+    }
+
+private slots:
+    void init()
+    {
+        _home = std::make_unique<TestSupport::IsolatedHome>();
+        _platform = std::make_unique<TestSupport::FakePlatform>();
+        _server = TestSupport::startDevServer();
+        ApiClient::instance().setBaseUrl(_server->baseUrl());
+        ApiClient::instance().clearToken();
+        ApiClient::instance().setRequestTimeout(std::chrono::seconds(30));
+        _users.failSave = false;
+    }
+
+    void cleanup()
+    {
+        ApiClient::instance().onUnauthorized = nullptr;
+        ApiClient::instance().onTokenRefreshed = nullptr;
+        runSync(DatabaseManager::resetForTesting());
+        AppDatabase::_resetBindingForTesting();
+        _server.reset();
+        _platform.reset();
+        _home.reset();
+    }
+
+    void loginOpensTheUsersDatabaseAndStoresTheSession()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        verifySignedOutWithoutKeys(*session);
+        QSignalSpy spy(session.get(), &MockAuthProvider::changed);
+
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
+        const QString id = QStringLiteral("API_%1").arg(account.account.id);
+        QCOMPARE(session->currentUser()->id, id);
+        QCOMPARE(session->currentUser()->name, "Asha Rao");
+        QCOMPARE(session->currentUser()->businessName, std::optional<QString>("Rao Estates"));
+        QCOMPARE(session->activeRole(), UserRole::owner);
+        QVERIFY(session->isOwner() && !session->isRenter() && !session->hasMultipleRoles());
+        QVERIFY(!session->isLoading());
+        QVERIFY(!session->errorMessage());
+        QVERIFY(spy.count() >= 2);
+
+        QCOMPARE(DatabaseManager::activeUserId(), std::optional<QString>(id));
+        QCOMPARE(prefs().value(MockAuthProvider::activeUserIdKey()).toString(), id);
+        const QString token = *ApiClient::instance().token();
+        QVERIFY(_server->accounts().accountForToken(token));
+        QVERIFY(!prefs().value(MockAuthProvider::tokenKey()).toString().contains(token));
+        QCOMPARE(TokenStore::load(), std::optional<QString>(token));
+        QCOMPARE(prefs().value(MockAuthProvider::userCacheKey()).toString(),
+            QStringLiteral(R"({"id":"%1","name":"Asha Rao","email":"owner@example.com",)"
+                           R"("phone":"9876543210","role":"owner","roles":["owner"],)"
+                           R"("business_name":"Rao Estates","currency":"INR"})")
+                .arg(id));
+        const auto saved = runSync(_users.getUserById(id));
+        QVERIFY(saved);
+        QCOMPARE(saved->email, account.account.email);
+    }
+
+    void tokenNeverReachesThePreferencesFileInClearText()
+    {
+        const QString iniPath = _home->filePath("prefs/TolvexIvrel.ini");
+        IniPreferences preferences(iniPath);
+        SystemSecretProtector protector(_home->filePath("keys/secret.key"));
+        Platform::setPreferences(&preferences);
+        Platform::setSecretProtector(&protector);
+        const auto account = TestSupport::createDevAccount(*_server);
+        {
+            auto session = makeSession();
+            QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
+            const QString token = *ApiClient::instance().token();
+            QFile file(iniPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray contents = file.readAll();
+            QVERIFY(contents.contains("auth_jwt_token"));
+            QVERIFY(!contents.contains(token.toUtf8()));
+            QVERIFY(!contents.contains(account.password.toUtf8()));
+            // A new run reads it back through the protector.
+            ApiClient::instance().clearToken();
+            auto restored = makeSession();
+            QCOMPARE(ApiClient::instance().token(), std::optional<QString>(token));
+        }
+        Platform::setPreferences(&_platform->preferences);
+        Platform::setSecretProtector(&_platform->secretProtector);
+    }
+
+    void loginRefusals_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << 0 << "Invalid login credentials.";
+        QTest::newRow("success without user") << 1 << "Invalid login credentials.";
+        QTest::newRow("success without user, with message") << 2 << "Welcome back";
+        QTest::newRow("HTML page with status 200") << 3 << ApiClient::invalidFormatMessage();
+        QTest::newRow("server unreachable") << 4 << ApiClient::cannotConnectMessage();
+        QTest::newRow("token not a text") << 5 << "Failed to connect to API: ";
+    }
+
+    void loginRefusals()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        QString password = account.password;
+        switch (kind) {
+        case 0:
+            password = "wrong-password";
+            break;
+        case 1:
+            _server->respondNext("/auth/login",
+                json(200, { { "success", true }, { "data", QJsonObject { { "token", "t" } } } }));
+            break;
+        case 2:
+            _server->respondNext(
+                "/auth/login", json(200, { { "success", true }, { "message", "Welcome back" } }));
+            break;
+        case 3:
+            _server->injectFault(Fault::htmlOk, "/auth/login");
+            break;
+        case 4:
+            _server->stop();
+            break;
+        case 5:
+            _server->respondNext(
+                "/auth/login", json(200, loginReply(account.account.toJson(), 42)));
+            break;
+        }
+        QVERIFY(!runSync(session->loginWithApi(account.account.email, password)));
+        QVERIFY(session->errorMessage());
+        QVERIFY2(
+            session->errorMessage()->startsWith(message), qPrintable(*session->errorMessage()));
+        QVERIFY(!session->isLoading());
+        verifySignedOutWithoutKeys(*session);
+    }
+
+    void failedSaveClearsWhatTheSignInSet()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        _users.failSave = true;
+        QVERIFY(!runSync(session->loginWithApi(account.account.email, account.password)));
+        QCOMPARE(*session->errorMessage(), "Failed to connect to API: disk full");
+        verifySignedOutWithoutKeys(*session);
+    }
+
+    void serverUserObjects_data()
+    {
+        QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("cachedRole");
+        QTest::addColumn<bool>("renterPrimary");
+        QTest::addColumn<QStringList>("roles");
+        QTest::addColumn<QString>("businessName");
+        QTest::newRow("type in capitals")
+            << QJsonObject { { "id", 5 }, { "type", "RENTER" } } << "API_5"
+            << "renter" << true << QStringList { "renter" } << "Property Management";
+        QTest::newRow("unknown role entry becomes the primary role")
+            << QJsonObject { { "id", "u-9" }, { "role", "owner" },
+                   { "roles", QJsonArray { "renter", "manager" } } }
+            << "API_u-9"
+            << "owner" << false << QStringList { "renter", "owner" } << "Property Management";
+        QTest::newRow("no id, other role text")
+            << QJsonObject { { "registration_type", "Landlord" },
+                   { "profile", QJsonObject { { "business_name", "Kaveri Homes" } } } }
+            << "API_user"
+            << "landlord" << false << QStringList { "owner" } << "Kaveri Homes";
+    }
+
+    void serverUserObjects()
+    {
+        QFETCH(QJsonObject, user);
+        QFETCH(QString, id);
+        QFETCH(QString, cachedRole);
+        QFETCH(bool, renterPrimary);
+        QFETCH(QStringList, roles);
+        QFETCH(QString, businessName);
+        auto session = makeSession();
+        _server->respondNext("/auth/login", json(200, loginReply(user)));
+        QVERIFY(runSync(session->loginWithApi("x@example.com", "whatever-pw")));
+        const User &signedIn = *session->currentUser();
+        QCOMPARE(signedIn.id, id);
+        QCOMPARE(signedIn.role == UserRole::renter, renterPrimary);
+        QStringList names;
+        for (UserRole role : signedIn.roles)
+            names << (role == UserRole::renter ? "renter" : "owner");
+        QCOMPARE(names, roles);
+        QCOMPARE(signedIn.businessName, std::optional<QString>(businessName));
+        QCOMPARE(signedIn.currency, "INR");
+        QCOMPARE(session->activeRole(), signedIn.isOwner() ? UserRole::owner : UserRole::renter);
+        const QJsonObject cache = QJsonDocument::fromJson(
+            prefs().value(MockAuthProvider::userCacheKey()).toString().toUtf8())
+                                      .object();
+        QCOMPARE(cache.value("role").toString(), cachedRole);
+        QCOMPARE(cache.size(), 8);
+    }
+
+    void toggleRoleViewOnlyForUsersWithBothRoles()
+    {
+        auto session = makeSession();
+        _server->respondNext(
+            "/auth/login", json(200, loginReply({ { "id", 1 }, { "role", "owner" } })));
+        QVERIFY(runSync(session->loginWithApi("a@example.com", "pw-pw-pw-pw")));
+        QSignalSpy spy(session.get(), &MockAuthProvider::changed);
+        session->toggleRoleView();
+        QCOMPARE(session->activeRole(), UserRole::owner);
+        QCOMPARE(spy.count(), 0);
+
+        _server->respondNext("/auth/login",
+            json(200, loginReply({ { "id", 2 }, { "roles", QJsonArray { "owner", "renter" } } })));
+        QVERIFY(runSync(session->loginWithApi("b@example.com", "pw-pw-pw-pw")));
+        QVERIFY(session->hasMultipleRoles());
+        QCOMPARE(session->activeRole(), UserRole::owner);
+        spy.clear();
+        session->toggleRoleView();
+        QCOMPARE(session->activeRole(), UserRole::renter);
+        session->toggleRoleView();
+        QCOMPARE(session->activeRole(), UserRole::owner);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void loginFromAShownScreenReloadsTheViewModels()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        RecordingScope scope;
+        QWidget screen;
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
+            MockAuthProvider::ScreenContext { &screen, &scope })));
+        QVERIFY(scope.started.isEmpty()); // the screen is not shown
+
+        screen.show();
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
+            MockAuthProvider::ScreenContext { &screen, &scope })));
+        using M = ProviderScope::Model;
+        QCOMPARE(scope.started,
+            (QList<M> {
+                M::property, M::tenant, M::agreement, M::billing, M::dashboard, M::service }));
+    }
+
+    void registrationSignsTheNewOwnerIn()
+    {
+        auto session = makeSession();
+        RecordingScope scope;
+        QWidget screen;
+        screen.show();
+        MockAuthProvider::Registration registration;
+        registration.name = "Devika Nair";
+        registration.email = "devika@example.com";
+        registration.password = registration.passwordConfirmation = "sunrise-2026";
+        registration.businessName = "  ";
+        QVERIFY(runSync(session->registerWithApi(
+            registration, MockAuthProvider::ScreenContext { &screen, &scope })));
+        const QJsonObject sent
+            = QJsonDocument::fromJson(_server->requests().constLast().body).object();
+        QVERIFY(sent.value("phone").isNull() && sent.value("dob").isNull());
+        QVERIFY(sent.value("business_name").isNull());
+        QCOMPARE(sent.value("role").toString(), "owner");
+        QCOMPARE(sent.value("roles").toArray(), QJsonArray { "owner" });
+
+        const User &user = *session->currentUser();
+        QVERIFY(user.id.startsWith("API_"));
+        QCOMPARE(user.name, "Devika Nair");
+        QCOMPARE(DatabaseManager::activeUserId(), std::optional<QString>(user.id));
+        QCOMPARE(scope.started.size(), 6); // the previous user's records do not stay on screen
+        const QJsonObject cache = QJsonDocument::fromJson(
+            prefs().value(MockAuthProvider::userCacheKey()).toString().toUtf8())
+                                      .object();
+        QCOMPARE(cache.keys(), (QStringList { "email", "id", "name", "role", "roles" }));
+        QVERIFY(runSync(_users.getUserById(user.id)));
+    }
+
+    void registrationRefusalsAndFallbacks()
+    {
+        const auto existing = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        MockAuthProvider::Registration registration;
+        registration.name = "Someone";
+        registration.email = existing.account.email;
+        registration.password = registration.passwordConfirmation = existing.password;
+        QVERIFY(!runSync(session->registerWithApi(registration)));
+        QCOMPARE(*session->errorMessage(), "The email has already been taken.");
+
+        _server->respondNext("/auth/register", json(422, { { "success", false } }));
+        QVERIFY(!runSync(session->registerWithApi(registration)));
+        QCOMPARE(*session->errorMessage(), "Registration failed.");
+
+        _server->injectFault(Fault::htmlOk, "/auth/register");
+        QVERIFY(!runSync(session->registerWithApi(registration)));
+        QCOMPARE(*session->errorMessage(), ApiClient::invalidFormatMessage());
+        QVERIFY(!session->currentUser());
+
+        // Accepted without a token: sign in with what was entered.
+        _server->respondNext(
+            "/auth/register", json(201, { { "success", true }, { "message", "Queued" } }));
+        QVERIFY(runSync(session->registerWithApi(registration)));
+        QCOMPARE(session->currentUser()->id, QStringLiteral("API_%1").arg(existing.account.id));
+        QCOMPARE(_server->requestCount("/auth/login"), 1);
+    }
+
+    void passwordReset()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        MockAuthProvider::PasswordReset reset { account.account.email, account.account.phone,
+            "2001-01-01", "new-password-1", "new-password-1" };
+        QVERIFY(!runSync(session->resetPasswordWithDob(reset)));
+        QCOMPARE(*session->errorMessage(), "The provided details do not match our records.");
+
+        _server->respondNext("/auth/forgot-password/reset",
+            json(422,
+                { { "success", false },
+                    { "errors",
+                        QJsonObject { { "password", QJsonArray { "Too short.", "x" } } } } }));
+        QVERIFY(!runSync(session->resetPasswordWithDob(reset)));
+        QCOMPARE(*session->errorMessage(), "Too short.");
+
+        _server->injectFault(Fault::htmlOk, "/auth/forgot-password/reset");
+        QVERIFY(!runSync(session->resetPasswordWithDob(reset)));
+        QCOMPARE(*session->errorMessage(), ApiClient::invalidFormatMessage());
+
+        reset.dob = account.account.dob;
+        QVERIFY(runSync(session->resetPasswordWithDob(reset)));
+        QVERIFY(!session->errorMessage());
+        QVERIFY(!session->currentUser());
+        QVERIFY(runSync(session->loginWithApi(account.account.email, "new-password-1")));
+    }
+
+    void restoreAtStartUp_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("cache without id or name") << 0;
+        QTest::newRow("broken cache, token and local user") << 1;
+        QTest::newRow("token only, server unreachable") << 2;
+        QTest::newRow("nothing stored") << 3;
+        QTest::newRow("token only, server answers") << 4;
+    }
+
+    void restoreAtStartUp()
+    {
+        QFETCH(int, kind);
+        const auto account = TestSupport::createDevAccount(*_server);
+        const QString id = QStringLiteral("API_%1").arg(account.account.id);
+        switch (kind) {
+        case 0:
+            seedSessionKeys(
+                "tok-offline", R"({"email":"x@example.com","roles":["renter","owner"]})", {});
+            break;
+        case 1: {
+            runSync(AppDatabase::switchUser(id));
+            User local;
+            local.id = id;
+            local.name = "Local Asha";
+            runSync(_users.saveUser(local));
+            seedSessionKeys(account.token, "{not json", id);
+            break;
+        }
+        case 2:
+            seedSessionKeys(account.token, QString(), {});
+            _server->stop();
+            break;
+        case 3:
+            break;
+        case 4:
+            seedSessionKeys(account.token, QString(), {});
+            break;
+        }
+        auto session = makeSession();
+        QVERIFY(!session->isCheckingAuth());
+        switch (kind) {
+        case 0:
+            QCOMPARE(session->currentUser()->id, "offline_user");
+            QCOMPARE(session->currentUser()->name, "User");
+            QCOMPARE(session->currentUser()->businessName,
+                std::optional<QString>("Property Management"));
+            QVERIFY(session->hasMultipleRoles());
+            QCOMPARE(session->activeRole(), UserRole::owner);
+            QCOMPARE(DatabaseManager::activeUserId(), std::optional<QString>("offline_user"));
+            QCOMPARE(ApiClient::instance().token(), std::optional<QString>("tok-offline"));
+            QCOMPARE(_server->requests().size(), 0);
+            break;
+        case 1:
+            QCOMPARE(session->currentUser()->name, "Local Asha");
+            QCOMPARE(_server->requests().size(), 0);
+            break;
+        case 2:
+            verifySignedOutWithoutKeys(*session);
+            break;
+        case 3:
+            verifySignedOutWithoutKeys(*session);
+            QCOMPARE(_server->requests().size(), 0);
+            break;
+        case 4:
+            QCOMPARE(_server->requestCount("/auth/me"), 1);
+            QCOMPARE(session->currentUser()->id, id);
+            QCOMPARE(DatabaseManager::activeUserId(), std::optional<QString>(id));
+            QCOMPARE(prefs().value(MockAuthProvider::activeUserIdKey()).toString(), id);
+            QCOMPARE(QJsonDocument::fromJson(
+                         prefs().value(MockAuthProvider::userCacheKey()).toString().toUtf8())
+                         .object()
+                         .size(),
+                8);
+            QVERIFY(runSync(_users.getUserById(id)));
+            break;
+        }
+    }
+
+    void unauthorizedReplyNotifies()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
+        QSignalSpy spy(session.get(), &MockAuthProvider::changed);
+        _server->injectFault(Fault::unauthorized, "/auth/me");
+        _server->injectFault(Fault::unauthorized, "/auth/refresh");
+        QCOMPARE(runSync(ApiClient::instance().get<QJsonObject>("/auth/me")).statusCode, 401);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(session->currentUser()); // the session decides nothing on its own
+    }
+
+    void logout_data()
+    {
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("with token") << true;
+        QTest::newRow("without token") << false;
+    }
+
+    void logout()
+    {
+        QFETCH(bool, withToken);
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
+        const QString token = *ApiClient::instance().token();
+        if (!withToken)
+            ApiClient::instance().clearToken();
+        _server->clearRequests();
+        runSync(session->logout());
+        QCOMPARE(_server->requestCount("/auth/logout"), withToken ? 1 : 0);
+        QCOMPARE(bool(_server->accounts().accountForToken(token)), !withToken);
+        verifySignedOutWithoutKeys(*session);
+        QVERIFY(!session->isLoading());
+        QVERIFY(!DatabaseManager::currentConnection().isOpen());
+    }
+
+    void eachUserKeepsTheirOwnFile()
+    {
+        const auto asha = TestSupport::createDevAccount(*_server, "asha@example.com");
+        const auto ravi = TestSupport::createDevAccount(*_server, "ravi@example.com");
+        SqliteSettingsRepository settingsRepository;
+        SettingsViewModel settings(settingsRepository);
+        auto session = makeSession();
+        QTRY_VERIFY(!settings.isDarkMode());
+
+        QVERIFY(runSync(session->loginWithApi(asha.account.email, asha.password)));
+        runSync(settings.toggleDarkMode());
+        QVERIFY(settings.isDarkMode());
+        runSync(session->logout());
+
+        QVERIFY(runSync(session->loginWithApi(ravi.account.email, ravi.password)));
+        // Ravi's own settings, not Asha's carried over.
+        QTRY_VERIFY(!settings.isDarkMode());
+        QVERIFY(!runSync(settingsRepository.getSettings()).isDarkMode);
+        QList<User> users = runSync(_users.getAllUsers());
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users.first().email, ravi.account.email);
+        runSync(session->logout());
+
+        QVERIFY(runSync(session->loginWithApi(asha.account.email, asha.password)));
+        QTRY_VERIFY(settings.isDarkMode());
+        users = runSync(_users.getAllUsers());
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users.first().email, asha.account.email);
+        runSync(session->refreshUsers());
+        QCOMPARE(session->users().size(), 1);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestMockAuthProvider)
+#include "tst_mock_auth_provider.moc"
