@@ -56,8 +56,7 @@ private slots:
         WidgetDocumentOutput output;
         QVERIFY(runSync(output.saveBytes("%PDF-bytes", QStringLiteral("../Invoice 2025/06.pdf"),
             QStringLiteral("application/pdf"))));
-        QVERIFY2(
-            proposed.endsWith(QStringLiteral("/_Invoice_2025_06.pdf")), qPrintable(proposed));
+        QVERIFY2(proposed.endsWith(QStringLiteral("/_Invoice_2025_06.pdf")), qPrintable(proposed));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("%PDF-bytes"));
@@ -67,11 +66,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("safe");
-        QTest::newRow("plain") << "Invoice_2025-06_A-101.pdf" << "Invoice_2025-06_A-101.pdf";
-        QTest::newRow("separators") << "a/b\\c:d.pdf" << "a_b_c_d.pdf";
-        QTest::newRow("leading dots") << "..hidden.pdf" << "hidden.pdf";
-        QTest::newRow("only dots") << "..." << "document";
-        QTest::newRow("empty") << "" << "document";
+        QTest::newRow("plain") << "Invoice_2025-06_A-101.pdf"
+                               << "Invoice_2025-06_A-101.pdf";
+        QTest::newRow("separators") << "a/b\\c:d.pdf"
+                                    << "a_b_c_d.pdf";
+        QTest::newRow("leading dots") << "..hidden.pdf"
+                                      << "hidden.pdf";
+        QTest::newRow("only dots") << "..."
+                                   << "document";
+        QTest::newRow("empty") << ""
+                               << "document";
     }
 
     void sanitisedNames()

@@ -22,14 +22,14 @@ QString run(const QString &program, const QStringList &args)
 
 PdfProbe::PdfProbe(const QByteArray &pdf)
 {
-    _path = QDir::temp().filePath(QStringLiteral("probe-%1.pdf")
-                                      .arg(QUuid::createUuid().toString(QUuid::Id128)));
+    _path = QDir::temp().filePath(
+        QStringLiteral("probe-%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128)));
     QFile file(_path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(pdf);
     file.close();
-    _info = run(QStringLiteral("pdfinfo"), {_path});
+    _info = run(QStringLiteral("pdfinfo"), { _path });
     const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(_info);
     if (m.hasMatch())
         _pages = m.captured(1).toInt();
@@ -42,12 +42,12 @@ PdfProbe::~PdfProbe()
 
 QString PdfProbe::fonts() const
 {
-    return run(QStringLiteral("pdffonts"), {_path});
+    return run(QStringLiteral("pdffonts"), { _path });
 }
 
 QString PdfProbe::text(int page) const
 {
-    QStringList args{QStringLiteral("-layout")};
+    QStringList args { QStringLiteral("-layout") };
     if (page > 0)
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
              << QString::number(page);
@@ -68,18 +68,17 @@ QString PdfProbe::renderPng(int page, const QString &baseName, int dpi) const
     const QString dir = qEnvironmentVariable("TOLVEX_TEST_RENDER_DIR", QDir::tempPath());
     QDir().mkpath(dir);
     const QString base = QDir(dir).filePath(baseName);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                     QString::number(dpi), QStringLiteral("-f"),
-                                     QString::number(page), QStringLiteral("-l"),
-                                     QString::number(page), QStringLiteral("-singlefile"), _path,
-                                     base});
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+            QString::number(page), QStringLiteral("-l"), QString::number(page),
+            QStringLiteral("-singlefile"), _path, base });
     return base + QStringLiteral(".png");
 }
 
 bool PdfProbe::toolsAvailable()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-           && !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+        && !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
 }
 
 bool containsInOrder(const QString &haystack, const QStringList &needles, QString *missing)

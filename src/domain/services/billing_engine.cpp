@@ -16,17 +16,15 @@ QDate firstOfMonth(const QDate &date)
 }
 } // namespace
 
-BillingEngine::BillingEngine(BillRepository &bills, AgreementRepository &agreements,
-                             UnitRepository &units)
+BillingEngine::BillingEngine(
+    BillRepository &bills, AgreementRepository &agreements, UnitRepository &units)
     : _bills(bills)
     , _agreements(agreements)
     , _units(units)
-{
-}
+{ }
 
 BillStatus BillingEngine::calculateBillStatus(const QString &billingPeriod,
-                                              const QDateTime &dueDate, double paidAmount,
-                                              double totalAmount, BillStatus currentStatus)
+    const QDateTime &dueDate, double paidAmount, double totalAmount, BillStatus currentStatus)
 {
     if (currentStatus == BillStatus::cancelled || currentStatus == BillStatus::waived)
         return currentStatus;
@@ -52,8 +50,8 @@ BillStatus BillingEngine::calculateBillStatus(const QString &billingPeriod,
 }
 
 Bill BillingEngine::_newBill(const TenancyAgreement &agreement,
-                             const std::optional<UnitService> &service, const QString &period,
-                             const QDateTime &dueDate, double amount, const QString &notes)
+    const std::optional<UnitService> &service, const QString &period, const QDateTime &dueDate,
+    double amount, const QString &notes)
 {
     const QDateTime now = Platform::clock().now();
     Bill bill;
@@ -81,8 +79,8 @@ Bill BillingEngine::_newBill(const TenancyAgreement &agreement,
     return bill;
 }
 
-QCoro::Task<QList<Bill>> BillingEngine::_monthLoop(TenancyAgreement agreement, int monthsAhead,
-                                                   std::optional<UnitService> service)
+QCoro::Task<QList<Bill>> BillingEngine::_monthLoop(
+    TenancyAgreement agreement, int monthsAhead, std::optional<UnitService> service)
 {
     const QDate today = Platform::clock().now().date();
     const QDate startMonth = firstOfMonth(agreement.startDate.date());
@@ -98,38 +96,36 @@ QCoro::Task<QList<Bill>> BillingEngine::_monthLoop(TenancyAgreement agreement, i
         // (No co_await inside ?: — g++ 12 miscompiles it.)
         std::optional<Bill> existing;
         if (service)
-            existing = co_await _bills.findRecurringServiceBill(agreement.id, service->serviceId,
-                                                                period);
+            existing = co_await _bills.findRecurringServiceBill(
+                agreement.id, service->serviceId, period);
         else
             existing = co_await _bills.findRecurringBill(agreement.id, BillingType::rent, period);
         if (existing)
             continue;
         const QString monthName = AppDateUtils::formatPeriod(period);
-        const QString notes
-            = service ? service->serviceName + QStringLiteral(" service charge (")
-                            + Enums::suffix(ServiceCostingInterval::monthly)
-                            + QStringLiteral(") for ") + monthName
-                      : QStringLiteral("Auto-generated rent due for ") + monthName;
+        const QString notes = service ? service->serviceName + QStringLiteral(" service charge (")
+                + Enums::suffix(ServiceCostingInterval::monthly) + QStringLiteral(") for ")
+                + monthName
+                                      : QStringLiteral("Auto-generated rent due for ") + monthName;
         const Bill bill = _newBill(agreement, service, period,
-                                   AppDateUtils::calculateDueDate(agreement.rentDueDay,
-                                                                  month.month(), month.year()),
-                                   amount, notes);
+            AppDateUtils::calculateDueDate(agreement.rentDueDay, month.month(), month.year()),
+            amount, notes);
         co_await _bills.saveBill(bill);
         made.append(bill);
     }
     co_return made;
 }
 
-QCoro::Task<QList<Bill>> BillingEngine::generateDuesForSingleAgreement(TenancyAgreement agreement,
-                                                                       int monthsAhead)
+QCoro::Task<QList<Bill>> BillingEngine::generateDuesForSingleAgreement(
+    TenancyAgreement agreement, int monthsAhead)
 {
     QList<Bill> made = co_await _monthLoop(agreement, monthsAhead, std::nullopt);
     made.append(co_await generateServiceDuesForAgreement(agreement, monthsAhead));
     co_return made;
 }
 
-QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForAgreement(TenancyAgreement agreement,
-                                                                        int monthsAhead)
+QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForAgreement(
+    TenancyAgreement agreement, int monthsAhead)
 {
     const QList<UnitService> services = co_await _units.getServicesForUnit(agreement.unitId);
     QList<Bill> made;
@@ -151,8 +147,7 @@ QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForAgreement(TenancyA
                 = co_await _bills.findRecurringServiceBill(agreement.id, service.serviceId, period);
             if (existing)
                 break;
-            const Bill bill = _newBill(
-                agreement, service, period,
+            const Bill bill = _newBill(agreement, service, period,
                 AppDateUtils::calculateDueDate(agreement.rentDueDay, today.month(), today.year()),
                 service.cost,
                 service.serviceName + QStringLiteral(" annual service charge for year ") + year);
@@ -194,9 +189,8 @@ QCoro::Task<void> BillingEngine::refreshAllBillStatuses()
         if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived
             || bill.status == BillStatus::paid)
             continue;
-        const BillStatus status = calculateBillStatus(bill.billingPeriod, bill.dueDate,
-                                                      bill.paidAmount, bill.totalAmount,
-                                                      bill.status);
+        const BillStatus status = calculateBillStatus(
+            bill.billingPeriod, bill.dueDate, bill.paidAmount, bill.totalAmount, bill.status);
         if (status != bill.status)
             co_await _bills.updateBillStatus(bill.id, status);
     }

@@ -24,24 +24,23 @@ public:
     // `monthsAhead` counts the months after the current one: 0 bills the current month only.
     // Each result holds the bills saved by the call, in the order they were written.
     QCoro::Task<QList<Bill>> generateRecurringRentDues(int monthsAhead);
-    QCoro::Task<QList<Bill>> generateDuesForSingleAgreement(TenancyAgreement agreement,
-                                                            int monthsAhead);
-    QCoro::Task<QList<Bill>> generateServiceDuesForAgreement(TenancyAgreement agreement,
-                                                             int monthsAhead);
+    QCoro::Task<QList<Bill>> generateDuesForSingleAgreement(
+        TenancyAgreement agreement, int monthsAhead);
+    QCoro::Task<QList<Bill>> generateServiceDuesForAgreement(
+        TenancyAgreement agreement, int monthsAhead);
     QCoro::Task<QList<Bill>> generateServiceDuesForUnit(Unit unit);
     QCoro::Task<void> refreshAllBillStatuses();
 
     // The one rule that gives a bill its status. Amounts are compared within half a cent.
     static BillStatus calculateBillStatus(const QString &billingPeriod, const QDateTime &dueDate,
-                                          double paidAmount, double totalAmount,
-                                          BillStatus currentStatus = BillStatus::due);
+        double paidAmount, double totalAmount, BillStatus currentStatus = BillStatus::due);
 
 private:
-    QCoro::Task<QList<Bill>> _monthLoop(TenancyAgreement agreement, int monthsAhead,
-                                        std::optional<UnitService> service);
-    static Bill _newBill(const TenancyAgreement &agreement, const std::optional<UnitService> &service,
-                         const QString &period, const QDateTime &dueDate, double amount,
-                         const QString &notes);
+    QCoro::Task<QList<Bill>> _monthLoop(
+        TenancyAgreement agreement, int monthsAhead, std::optional<UnitService> service);
+    static Bill _newBill(const TenancyAgreement &agreement,
+        const std::optional<UnitService> &service, const QString &period, const QDateTime &dueDate,
+        double amount, const QString &notes);
 
     BillRepository &_bills;
     AgreementRepository &_agreements;

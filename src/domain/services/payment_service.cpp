@@ -12,13 +12,12 @@
 #include "domain/services/billing_engine.h"
 #include "domain/services/money_math.h"
 
-PaymentService::PaymentService(PaymentRepository &payments, BillRepository &bills,
-                               AuditRepository &audit)
+PaymentService::PaymentService(
+    PaymentRepository &payments, BillRepository &bills, AuditRepository &audit)
     : _payments(payments)
     , _bills(bills)
     , _audit(audit)
-{
-}
+{ }
 
 QString PaymentService::receiptNumber(const QDateTime &now)
 {
@@ -46,8 +45,8 @@ QCoro::Task<Payment> PaymentService::recordPayment(Request request)
             QStringLiteral("Payment amount (%1) cannot exceed the remaining balance (%2).")
                 .arg(MoneyMath::shortest(request.amount), MoneyMath::shortest(remaining)));
     // An excess of up to 1 is dropped: the bill is settled, not overpaid.
-    const double applied = MoneyMath::roundCents(request.amount > remaining ? remaining
-                                                                            : request.amount);
+    const double applied
+        = MoneyMath::roundCents(request.amount > remaining ? remaining : request.amount);
     // Nothing would be applied: storing a zero payment with a receipt would record nothing.
     if (!MoneyMath::isPositive(applied))
         throw BusinessRuleFailure(QStringLiteral("This bill has no remaining balance."));
@@ -69,15 +68,15 @@ QCoro::Task<Payment> PaymentService::recordPayment(Request request)
     payment.updatedAt = now;
     co_await _payments.savePayment(payment);
 
-    const double paid = qBound(0.0, MoneyMath::roundCents(bill.paidAmount + applied),
-                               bill.totalAmount);
+    const double paid
+        = qBound(0.0, MoneyMath::roundCents(bill.paidAmount + applied), bill.totalAmount);
     double left = MoneyMath::roundCents(bill.totalAmount - paid);
     if (left < MoneyMath::tolerance)
         left = 0;
-    const BillStatus status = BillingEngine::calculateBillStatus(bill.billingPeriod, bill.dueDate,
-                                                                 paid, bill.totalAmount);
+    const BillStatus status = BillingEngine::calculateBillStatus(
+        bill.billingPeriod, bill.dueDate, paid, bill.totalAmount);
     co_await _bills.saveBill(bill.copyWith(
-        {.status = status, .remainingAmount = left, .updatedAt = now, .paidAmount = paid}));
+        { .status = status, .remainingAmount = left, .updatedAt = now, .paidAmount = paid }));
 
     AuditRecord audit;
     audit.id = IdGenerator::audit();
@@ -85,9 +84,9 @@ QCoro::Task<Payment> PaymentService::recordPayment(Request request)
     audit.action = AuditAction::create;
     audit.entityName = QStringLiteral("Payment");
     audit.entityId = payment.id;
-    audit.description = QStringLiteral("Recorded payment of ₹") + MoneyMath::shortest(request.amount)
-                        + QStringLiteral(" for bill ") + bill.billingPeriod + QStringLiteral(" (")
-                        + Enums::label(bill.billingType) + u')';
+    audit.description = QStringLiteral("Recorded payment of ₹")
+        + MoneyMath::shortest(request.amount) + QStringLiteral(" for bill ") + bill.billingPeriod
+        + QStringLiteral(" (") + Enums::label(bill.billingType) + u')';
     audit.timestamp = now;
     co_await _audit.recordAudit(audit);
     co_return payment;

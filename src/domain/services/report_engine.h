@@ -77,9 +77,8 @@ public:
 
     // Comma-separated text of the bills, a header row first, rows joined by CR LF.
     static QString generateBillsCsv(const QList<Bill> &bills,
-                                    const QHash<QString, Tenant> &tenantsById,
-                                    const QHash<QString, Property> &propertiesById,
-                                    const QHash<QString, Unit> &unitsById);
+        const QHash<QString, Tenant> &tenantsById, const QHash<QString, Property> &propertiesById,
+        const QHash<QString, Unit> &unitsById);
 
     // A part of a file name made safe: [A-Za-z0-9._-] kept, all else "_", no leading dots.
     static QString fileNamePart(const QString &text);

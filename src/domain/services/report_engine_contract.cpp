@@ -14,7 +14,7 @@ namespace {
 
 const QStringList &defaultClauses()
 {
-    static const QStringList clauses{
+    static const QStringList clauses {
         QStringLiteral("1. The Tenant agrees to pay the stipulated rent on or before the due day."),
         QStringLiteral("2. The premises shall be used for residential purposes only."),
         QStringLiteral("3. Subletting the premises without prior written consent from the landlord "
@@ -39,7 +39,7 @@ DocBlockPtr heading(const QString &t)
 
 DocBlockPtr signature(const QList<DocBlockPtr> &lines)
 {
-    QList<DocBlockPtr> children{DocRuleBlock::make({0.75, black, 0, 4, 160})};
+    QList<DocBlockPtr> children { DocRuleBlock::make({ 0.75, black, 0, 4, 160 }) };
     children.append(lines);
     return column(children, 3);
 }
@@ -54,25 +54,24 @@ ReportDocument ReportEngine::buildAgreementContract(const ContractInput &in)
     const QString printed = AppDateUtils::formatDate(Platform::clock().now().date());
     const bool active = a.status == AgreementStatus::active;
 
-    const DocTableBlock::Look grid = tableLook({1, 1}, true);
+    const DocTableBlock::Look grid = tableLook({ 1, 1 }, true);
     const DocTextStyle head = bold(9).withColor(darkGrey);
 
-    QList<DocBlockPtr> tenantLines{text(t.fullName, bold(10)),
-                                   text(QStringLiteral("Phone: ") + t.phone),
-                                   text(QStringLiteral("Email: ")
-                                        + (t.email.isEmpty() ? QStringLiteral("N/A") : t.email))};
+    QList<DocBlockPtr> tenantLines { text(t.fullName, bold(10)),
+        text(QStringLiteral("Phone: ") + t.phone),
+        text(QStringLiteral("Email: ") + (t.email.isEmpty() ? QStringLiteral("N/A") : t.email)) };
     if (t.dateOfBirth)
         tenantLines << text(QStringLiteral("DOB: ") + AppDateUtils::formatDate(*t.dateOfBirth));
     if (hasText(t.idNumber))
-        tenantLines << text(QStringLiteral("ID: ") + Enums::label(t.idType) + QStringLiteral(": ")
-                            + *t.idNumber);
+        tenantLines << text(
+            QStringLiteral("ID: ") + Enums::label(t.idType) + QStringLiteral(": ") + *t.idNumber);
     if (hasText(t.emergencyContactName)) {
         QString contact = QStringLiteral("Emergency Contact: ") + *t.emergencyContactName;
         if (hasText(t.emergencyContactPhone))
             contact += QStringLiteral(" (") + *t.emergencyContactPhone + u')';
         tenantLines << text(contact);
     }
-    const QList<DocBlockPtr> unitLines{
+    const QList<DocBlockPtr> unitLines {
         labelled(QStringLiteral("Unit Number: "), u.unitNumber, bold()),
         text(QStringLiteral("Property: ") + in.property.name),
         text(QStringLiteral("Type: ") + Enums::label(u.unitType)),
@@ -82,81 +81,82 @@ ReportDocument ReportEngine::buildAgreementContract(const ContractInput &in)
     };
 
     QList<DocBlockPtr> blocks;
-    blocks << section({heading(QStringLiteral("1. PARTIES & LEASED PREMISES")),
-                       DocTableBlock::make(grid,
-                                           {text(QStringLiteral("Tenant (Lessee)"), head),
-                                            text(QStringLiteral("Leased Unit (Premises)"), head)},
-                                           {{column(tenantLines, 3), column(unitLines, 3)}})});
+    blocks << section({ heading(QStringLiteral("1. PARTIES & LEASED PREMISES")),
+        DocTableBlock::make(grid,
+            { text(QStringLiteral("Tenant (Lessee)"), head),
+                text(QStringLiteral("Leased Unit (Premises)"), head) },
+            { { column(tenantLines, 3), column(unitLines, 3) } }) });
 
     const QDate start = a.startDate.date();
     const QDate end = a.endDate.date();
     const int months = (end.year() - start.year()) * 12 + end.month() - start.month();
-    const QList<DocTableBlock::Row> terms{
-        {text(QStringLiteral("Lease Period")),
-         text(AppDateUtils::formatDate(a.startDate) + QStringLiteral(" to ")
-                  + AppDateUtils::formatDate(a.endDate) + QStringLiteral(" (~%1 months)").arg(months),
-              bold())},
-        {text(QStringLiteral("Agreed Monthly Rent")),
-         text(_formatPdfCurrency(a.monthlyRent), bold().withColor(darkBlue))},
-        {text(QStringLiteral("Security Deposit")),
-         text(_formatPdfCurrency(a.securityDeposit) + QStringLiteral(" (")
-              + Enums::label(a.depositStatus) + u')')},
-        {text(QStringLiteral("Rent Due Day & Grace Period")),
-         text(QStringLiteral("%1th day of each month (%2 days grace period)")
-                  .arg(a.rentDueDay)
-                  .arg(a.gracePeriodDays))},
-        {text(QStringLiteral("Late Fee Terms")),
-         text(_formatPdfCurrency(a.lateFeeAmount) + QStringLiteral(" (")
-              + Enums::label(a.lateFeeType) + u')')},
-        {text(QStringLiteral("Scheduled Escalation / Rent Increase")),
-         text(MoneyMath::shortest(a.rentIncreasePercent) + QStringLiteral("% every ")
-              + QString::number(a.rentIncreaseInterval) + QStringLiteral(" months"))},
+    const QList<DocTableBlock::Row> terms {
+        { text(QStringLiteral("Lease Period")),
+            text(AppDateUtils::formatDate(a.startDate) + QStringLiteral(" to ")
+                    + AppDateUtils::formatDate(a.endDate)
+                    + QStringLiteral(" (~%1 months)").arg(months),
+                bold()) },
+        { text(QStringLiteral("Agreed Monthly Rent")),
+            text(_formatPdfCurrency(a.monthlyRent), bold().withColor(darkBlue)) },
+        { text(QStringLiteral("Security Deposit")),
+            text(_formatPdfCurrency(a.securityDeposit) + QStringLiteral(" (")
+                + Enums::label(a.depositStatus) + u')') },
+        { text(QStringLiteral("Rent Due Day & Grace Period")),
+            text(QStringLiteral("%1th day of each month (%2 days grace period)")
+                     .arg(a.rentDueDay)
+                     .arg(a.gracePeriodDays)) },
+        { text(QStringLiteral("Late Fee Terms")),
+            text(_formatPdfCurrency(a.lateFeeAmount) + QStringLiteral(" (")
+                + Enums::label(a.lateFeeType) + u')') },
+        { text(QStringLiteral("Scheduled Escalation / Rent Increase")),
+            text(MoneyMath::shortest(a.rentIncreasePercent) + QStringLiteral("% every ")
+                + QString::number(a.rentIncreaseInterval) + QStringLiteral(" months")) },
     };
-    blocks << section({heading(QStringLiteral("2. LEASE PERIOD & FINANCIAL SCHEDULE")),
-                       DocTableBlock::make(tableLook({1, 1.6}, true),
-                                           {text(QStringLiteral("Item / Clause"), head),
-                                            text(QStringLiteral("Details / Value"), head)},
-                                           terms)});
+    blocks << section({ heading(QStringLiteral("2. LEASE PERIOD & FINANCIAL SCHEDULE")),
+        DocTableBlock::make(tableLook({ 1, 1.6 }, true),
+            { text(QStringLiteral("Item / Clause"), head),
+                text(QStringLiteral("Details / Value"), head) },
+            terms) });
 
     const bool withServices = !in.services.isEmpty();
     if (withServices) {
         QList<DocTableBlock::Row> rows;
         for (const UnitService &s : in.services)
-            rows.append({text(s.serviceName),
-                         text(Enums::label(s.costingInterval) + QStringLiteral(" (")
-                              + Enums::suffix(s.costingInterval) + u')'),
-                         text(_formatPdfCurrency(s.cost), bold(), Qt::AlignRight)});
-        blocks << section({heading(QStringLiteral("3. ASSIGNED CUSTOM SERVICES & UTILITY CHARGES")),
-                           DocTableBlock::make(tableLook({2, 2, 1.4}, true),
-                                               {text(QStringLiteral("Service Name"), head),
-                                                text(QStringLiteral("Billing Frequency"), head),
-                                                text(QStringLiteral("Agreed Charge"), head,
-                                                     Qt::AlignRight)},
-                                               rows)});
+            rows.append({ text(s.serviceName),
+                text(Enums::label(s.costingInterval) + QStringLiteral(" (")
+                    + Enums::suffix(s.costingInterval) + u')'),
+                text(_formatPdfCurrency(s.cost), bold(), Qt::AlignRight) });
+        blocks << section(
+            { heading(QStringLiteral("3. ASSIGNED CUSTOM SERVICES & UTILITY CHARGES")),
+                DocTableBlock::make(tableLook({ 2, 2, 1.4 }, true),
+                    { text(QStringLiteral("Service Name"), head),
+                        text(QStringLiteral("Billing Frequency"), head),
+                        text(QStringLiteral("Agreed Charge"), head, Qt::AlignRight) },
+                    rows) });
     }
 
     const QString termsText = a.termsText && !a.termsText->trimmed().isEmpty()
-                                  ? *a.termsText
-                                  : defaultClauses().join(u'\n');
-    blocks << section({heading(withServices ? QStringLiteral("4. TERMS, CONDITIONS & COVENANTS")
-                                            : QStringLiteral("3. TERMS, CONDITIONS & COVENANTS")),
-                       DocBoxBlock::make(DocTextBlock::make(termsText, body(8.5), Qt::AlignLeft, 1.6),
-                                         {QMarginsF(10, 8, 10, 8), lightGrey, lineGrey, 0.5, 0})});
+        ? *a.termsText
+        : defaultClauses().join(u'\n');
+    blocks << section({ heading(withServices ? QStringLiteral("4. TERMS, CONDITIONS & COVENANTS")
+                                             : QStringLiteral("3. TERMS, CONDITIONS & COVENANTS")),
+        DocBoxBlock::make(DocTextBlock::make(termsText, body(8.5), Qt::AlignLeft, 1.6),
+            { QMarginsF(10, 8, 10, 8), lightGrey, lineGrey, 0.5, 0 }) });
 
     if (a.notes && !a.notes->trimmed().isEmpty())
         blocks << text(QStringLiteral("Notes / Special Stipulations: ") + *a.notes,
-                       body(9).asItalic().withColor(grey));
+            body(9).asItalic().withColor(grey));
 
     blocks << gap(24)
            << DocRowBlock::make(
-                  {{signature({text(QStringLiteral("Landlord / Authorized Manager"), bold()),
-                               text(QStringLiteral("Date: ____________________"))}),
-                    0, 170},
-                   {nullptr, 1},
-                   {signature({text(QStringLiteral("Tenant / Lessee Signature"), bold()),
-                               text(QStringLiteral("Name: ") + t.fullName),
-                               text(QStringLiteral("Date: ____________________"))}),
-                    0, 170}});
+                  { { signature({ text(QStringLiteral("Landlord / Authorized Manager"), bold()),
+                          text(QStringLiteral("Date: ____________________")) }),
+                        0, 170 },
+                      { nullptr, 1 },
+                      { signature({ text(QStringLiteral("Tenant / Lessee Signature"), bold()),
+                            text(QStringLiteral("Name: ") + t.fullName),
+                            text(QStringLiteral("Date: ____________________")) }),
+                          0, 170 } });
 
     DocumentLayout layout;
     layout.pageSize = QPageSize(QPageSize::A4);
@@ -169,31 +169,30 @@ ReportDocument ReportEngine::buildAgreementContract(const ContractInput &in)
     const QString statusText = Enums::label(a.status).toUpper();
     layout.header = [=](int, int) -> DocBlockPtr {
         return column(
-            {twoColumns(column({text(name, title(18, darkBlue)),
-                                text(address, body(9).withColor(darkGrey))},
-                               3),
-                        column({text(QStringLiteral("RESIDENTIAL LEASE AGREEMENT"), title(13),
-                                     Qt::AlignRight),
-                                text(ref, body(9), Qt::AlignRight),
-                                labelled(QStringLiteral("Status: "), statusText,
-                                         bold(9).withColor(active ? green : red), Qt::AlignRight,
-                                         9)},
-                               3)),
-             DocRuleBlock::make({1.5, darkBlue, 6, 0, 0})},
+            { twoColumns(column({ text(name, title(18, darkBlue)),
+                                    text(address, body(9).withColor(darkGrey)) },
+                             3),
+                  column({ text(QStringLiteral("RESIDENTIAL LEASE AGREEMENT"), title(13),
+                               Qt::AlignRight),
+                             text(ref, body(9), Qt::AlignRight),
+                             labelled(QStringLiteral("Status: "), statusText,
+                                 bold(9).withColor(active ? green : red), Qt::AlignRight, 9) },
+                      3)),
+                DocRuleBlock::make({ 1.5, darkBlue, 6, 0, 0 }) },
             0);
     };
     layout.footer = [=](int page, int count) -> DocBlockPtr {
         return DocRowBlock::make(
-            {{text(QStringLiteral("Generated via Corvantide Vorsanth | Page %1 of %2")
-                       .arg(page)
-                       .arg(count),
-                   caption(8))},
-             {text(printed, caption(8), Qt::AlignRight), 0, 120}});
+            { { text(QStringLiteral("Generated via Corvantide Vorsanth | Page %1 of %2")
+                         .arg(page)
+                         .arg(count),
+                  caption(8)) },
+                { text(printed, caption(8), Qt::AlignRight), 0, 120 } });
     };
     layout.body = column(blocks, 16);
     const QString fileName = QStringLiteral("Lease_Agreement_")
-                             + fileNamePart(QString(t.fullName).replace(u' ', u'_')) + u'_'
-                             + fileNamePart(u.unitNumber) + QStringLiteral(".pdf");
+        + fileNamePart(QString(t.fullName).replace(u' ', u'_')) + u'_' + fileNamePart(u.unitNumber)
+        + QStringLiteral(".pdf");
     layout.title = fileName;
-    return {fileName, std::make_shared<LaidOutDocument>(layout.paginate())};
+    return { fileName, std::make_shared<LaidOutDocument>(layout.paginate()) };
 }

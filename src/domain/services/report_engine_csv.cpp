@@ -42,9 +42,8 @@ QString optionalNumber(const std::optional<double> &value)
 } // namespace
 
 QString ReportEngine::generateBillsCsv(const QList<Bill> &bills,
-                                       const QHash<QString, Tenant> &tenantsById,
-                                       const QHash<QString, Property> &propertiesById,
-                                       const QHash<QString, Unit> &unitsById)
+    const QHash<QString, Tenant> &tenantsById, const QHash<QString, Property> &propertiesById,
+    const QHash<QString, Unit> &unitsById)
 {
     QStringList rows;
     rows.reserve(bills.size() + 1);
@@ -55,7 +54,7 @@ QString ReportEngine::generateBillsCsv(const QList<Bill> &bills,
         const auto property = propertiesById.constFind(bill.propertyId);
         const auto unit = unitsById.constFind(bill.unitId);
         const auto tenant = tenantsById.constFind(bill.tenantId);
-        const QStringList cells{
+        const QStringList cells {
             textField(bill.id),
             textField(property != propertiesById.cend() ? property->name : bill.propertyId),
             textField(unit != unitsById.cend() ? unit->unitNumber : bill.unitId),

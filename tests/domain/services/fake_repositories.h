@@ -33,8 +33,7 @@ class BillRepo final : public BillRepository
 public:
     explicit BillRepo(WriteLog &log)
         : _log(log)
-    {
-    }
+    { }
     QList<Bill> bills;
 
     QCoro::Task<QList<Bill>> getAllBills(std::optional<QString> tenantId) override
@@ -45,7 +44,7 @@ public:
                 result << b;
         }
         std::stable_sort(result.begin(), result.end(),
-                         [](const Bill &a, const Bill &b) { return a.dueDate > b.dueDate; });
+            [](const Bill &a, const Bill &b) { return a.dueDate > b.dueDate; });
         co_return result;
     }
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override
@@ -56,8 +55,8 @@ public:
         }
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<Bill>> findRecurringBill(QString agreementId, BillingType type,
-                                                       QString period) override
+    QCoro::Task<std::optional<Bill>> findRecurringBill(
+        QString agreementId, BillingType type, QString period) override
     {
         for (const Bill &b : bills) {
             if (b.agreementId == agreementId && b.storedBillingType() == Enums::name(type)
@@ -66,9 +65,8 @@ public:
         }
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<Bill>> findRecurringServiceBill(QString agreementId,
-                                                              QString serviceId,
-                                                              QString period) override
+    QCoro::Task<std::optional<Bill>> findRecurringServiceBill(
+        QString agreementId, QString serviceId, QString period) override
     {
         for (const Bill &b : bills) {
             if (b.agreementId == agreementId
@@ -171,8 +169,7 @@ class PaymentRepo final : public PaymentRepository
 public:
     explicit PaymentRepo(WriteLog &log)
         : _log(log)
-    {
-    }
+    { }
     QList<Payment> payments;
 
     QCoro::Task<QList<Payment>> getAllPayments(std::optional<QString>) override
@@ -203,8 +200,7 @@ class AuditRepo final : public AuditRepository
 public:
     explicit AuditRepo(WriteLog &log)
         : _log(log)
-    {
-    }
+    { }
     QList<AuditRecord> records;
 
     QCoro::Task<void> recordAudit(AuditRecord record) override

@@ -25,10 +25,10 @@ class TestBillingEngine : public QObject
 private:
     TestSupport::FakePlatform _platform;
     Fakes::WriteLog _log;
-    Fakes::BillRepo _bills{_log};
+    Fakes::BillRepo _bills { _log };
     Fakes::AgreementRepo _agreements;
     Fakes::UnitRepo _units;
-    BillingEngine _engine{_bills, _agreements, _units};
+    BillingEngine _engine { _bills, _agreements, _units };
 
 private slots:
     void init()
@@ -51,41 +51,42 @@ private slots:
         const QDate today(2025, 6, 15);
         const int due = int(BillStatus::due);
         // In the rule's order: the first test that holds decides.
-        QTest::newRow("cancelled sticks") << "2025-06" << today << 100.0 << 100.0
-                                          << int(BillStatus::cancelled) << int(BillStatus::cancelled);
+        QTest::newRow("cancelled sticks")
+            << "2025-06" << today << 100.0 << 100.0 << int(BillStatus::cancelled)
+            << int(BillStatus::cancelled);
         QTest::newRow("waived sticks") << "2025-05" << today.addDays(-30) << 0.0 << 100.0
                                        << int(BillStatus::waived) << int(BillStatus::waived);
-        QTest::newRow("paid in full") << "2025-05" << today.addDays(-30) << 100.0 << 100.0 << due
-                                      << int(BillStatus::paid);
-        QTest::newRow("paid within half a cent") << "2025-06" << today << 99.996 << 100.0 << due
-                                                 << int(BillStatus::paid);
+        QTest::newRow("paid in full")
+            << "2025-05" << today.addDays(-30) << 100.0 << 100.0 << due << int(BillStatus::paid);
+        QTest::newRow("paid within half a cent")
+            << "2025-06" << today << 99.996 << 100.0 << due << int(BillStatus::paid);
         QTest::newRow("overpaid") << "2025-06" << today << 150.0 << 100.0 << due
                                   << int(BillStatus::paid);
-        QTest::newRow("partial, even if overdue") << "2025-04" << today.addDays(-60) << 1.0
-                                                  << 100.0 << due << int(BillStatus::partiallyPaid);
-        QTest::newRow("paid on a zero total is partial") << "2025-06" << today << 5.0 << 0.0
-                                                         << due << int(BillStatus::partiallyPaid);
-        QTest::newRow("nothing paid of nothing is by date") << "2025-06" << today << 0.0 << 0.0
-                                                            << due << due;
-        QTest::newRow("past due by a day") << "2025-05" << today.addDays(-1) << 0.0 << 100.0
-                                           << due << int(BillStatus::overdue);
-        QTest::newRow("on the due date still due") << "2025-05" << today << 0.0 << 100.0 << due
-                                                   << due;
-        QTest::newRow("next month upcoming") << "2025-07" << QDate(2025, 8, 5) << 0.0 << 100.0
-                                             << due << int(BillStatus::upcoming);
-        QTest::newRow("next year upcoming") << "2026-01" << QDate(2026, 2, 5) << 0.0 << 100.0
-                                            << due << int(BillStatus::upcoming);
-        QTest::newRow("this month due") << "2025-06" << QDate(2025, 7, 5) << 0.0 << 100.0 << due
-                                        << due;
-        QTest::newRow("annual never upcoming") << "2026-Annual" << QDate(2026, 7, 5) << 0.0
-                                               << 100.0 << due << due;
-        QTest::newRow("unreadable period") << "June" << QDate(2026, 7, 5) << 0.0 << 100.0 << due
-                                           << due;
-        QTest::newRow("stored paid does not stick") << "2025-06" << QDate(2025, 7, 5) << 0.0
-                                                    << 100.0 << int(BillStatus::paid) << due;
-        QTest::newRow("stored overdue moved on") << "2025-07" << QDate(2025, 8, 5) << 0.0
-                                                 << 100.0 << int(BillStatus::overdue)
-                                                 << int(BillStatus::upcoming);
+        QTest::newRow("partial, even if overdue") << "2025-04" << today.addDays(-60) << 1.0 << 100.0
+                                                  << due << int(BillStatus::partiallyPaid);
+        QTest::newRow("paid on a zero total is partial")
+            << "2025-06" << today << 5.0 << 0.0 << due << int(BillStatus::partiallyPaid);
+        QTest::newRow("nothing paid of nothing is by date")
+            << "2025-06" << today << 0.0 << 0.0 << due << due;
+        QTest::newRow("past due by a day")
+            << "2025-05" << today.addDays(-1) << 0.0 << 100.0 << due << int(BillStatus::overdue);
+        QTest::newRow("on the due date still due")
+            << "2025-05" << today << 0.0 << 100.0 << due << due;
+        QTest::newRow("next month upcoming")
+            << "2025-07" << QDate(2025, 8, 5) << 0.0 << 100.0 << due << int(BillStatus::upcoming);
+        QTest::newRow("next year upcoming")
+            << "2026-01" << QDate(2026, 2, 5) << 0.0 << 100.0 << due << int(BillStatus::upcoming);
+        QTest::newRow("this month due")
+            << "2025-06" << QDate(2025, 7, 5) << 0.0 << 100.0 << due << due;
+        QTest::newRow("annual never upcoming")
+            << "2026-Annual" << QDate(2026, 7, 5) << 0.0 << 100.0 << due << due;
+        QTest::newRow("unreadable period")
+            << "June" << QDate(2026, 7, 5) << 0.0 << 100.0 << due << due;
+        QTest::newRow("stored paid does not stick")
+            << "2025-06" << QDate(2025, 7, 5) << 0.0 << 100.0 << int(BillStatus::paid) << due;
+        QTest::newRow("stored overdue moved on")
+            << "2025-07" << QDate(2025, 8, 5) << 0.0 << 100.0 << int(BillStatus::overdue)
+            << int(BillStatus::upcoming);
     }
 
     void billStatus()
@@ -96,9 +97,9 @@ private slots:
         QFETCH(double, total);
         QFETCH(int, current);
         QFETCH(int, expected);
-        QCOMPARE(int(BillingEngine::calculateBillStatus(period, QDateTime(due, QTime(23, 59)),
-                                                        paid, total, BillStatus(current))),
-                 expected);
+        QCOMPARE(int(BillingEngine::calculateBillStatus(
+                     period, QDateTime(due, QTime(23, 59)), paid, total, BillStatus(current))),
+            expected);
     }
 
     void rentDuesFollowTheAgreementDates_data()
@@ -107,26 +108,26 @@ private slots:
         QTest::addColumn<QDate>("end");
         QTest::addColumn<int>("monthsAhead");
         QTest::addColumn<QStringList>("periods");
-        QTest::newRow("current month only") << QDate(2025, 1, 1) << QDate(2026, 1, 1) << 0
-                                            << QStringList{"2025-06"};
-        QTest::newRow("starts next month") << QDate(2025, 7, 1) << QDate(2026, 6, 30) << 0
-                                           << QStringList{};
-        QTest::newRow("starts next month, one ahead") << QDate(2025, 7, 1) << QDate(2026, 6, 30)
-                                                      << 1 << QStringList{"2025-07"};
-        QTest::newRow("starts mid-month") << QDate(2025, 6, 25) << QDate(2026, 6, 24) << 0
-                                          << QStringList{"2025-06"};
-        QTest::newRow("ends on the last day") << QDate(2025, 1, 1) << QDate(2025, 6, 30) << 2
-                                              << QStringList{"2025-06"};
-        QTest::newRow("ends on 31 July") << QDate(2025, 1, 1) << QDate(2025, 7, 31) << 2
-                                         << QStringList{"2025-06", "2025-07"};
-        QTest::newRow("ends on the first") << QDate(2025, 1, 1) << QDate(2025, 6, 1) << 2
-                                           << QStringList{"2025-06"};
-        QTest::newRow("already ended") << QDate(2024, 6, 1) << QDate(2025, 5, 31) << 3
-                                       << QStringList{};
-        QTest::newRow("into the next year") << QDate(2025, 1, 1) << QDate(2027, 1, 1) << 7
-                                            << QStringList{"2025-06", "2025-07", "2025-08",
-                                                           "2025-09", "2025-10", "2025-11",
-                                                           "2025-12", "2026-01"};
+        QTest::newRow("current month only")
+            << QDate(2025, 1, 1) << QDate(2026, 1, 1) << 0 << QStringList { "2025-06" };
+        QTest::newRow("starts next month")
+            << QDate(2025, 7, 1) << QDate(2026, 6, 30) << 0 << QStringList {};
+        QTest::newRow("starts next month, one ahead")
+            << QDate(2025, 7, 1) << QDate(2026, 6, 30) << 1 << QStringList { "2025-07" };
+        QTest::newRow("starts mid-month")
+            << QDate(2025, 6, 25) << QDate(2026, 6, 24) << 0 << QStringList { "2025-06" };
+        QTest::newRow("ends on the last day")
+            << QDate(2025, 1, 1) << QDate(2025, 6, 30) << 2 << QStringList { "2025-06" };
+        QTest::newRow("ends on 31 July")
+            << QDate(2025, 1, 1) << QDate(2025, 7, 31) << 2 << QStringList { "2025-06", "2025-07" };
+        QTest::newRow("ends on the first")
+            << QDate(2025, 1, 1) << QDate(2025, 6, 1) << 2 << QStringList { "2025-06" };
+        QTest::newRow("already ended")
+            << QDate(2024, 6, 1) << QDate(2025, 5, 31) << 3 << QStringList {};
+        QTest::newRow("into the next year")
+            << QDate(2025, 1, 1) << QDate(2027, 1, 1) << 7
+            << QStringList { "2025-06", "2025-07", "2025-08", "2025-09", "2025-10", "2025-11",
+                   "2025-12", "2026-01" };
     }
 
     void rentDuesFollowTheAgreementDates()
@@ -202,7 +203,7 @@ private slots:
         _bills.bills << existing;
         const QList<Bill> made
             = runSync(_engine.generateDuesForSingleAgreement(Fixtures::agreement(), 1));
-        QCOMPARE(periodsOf(made), QStringList{"2025-07"});
+        QCOMPARE(periodsOf(made), QStringList { "2025-07" });
     }
 
     void serviceDues()
@@ -218,16 +219,15 @@ private slots:
         const QList<Bill> made
             = runSync(_engine.generateDuesForSingleAgreement(Fixtures::agreement(), 2));
         QCOMPARE(periodsOf(made),
-                 (QStringList{"2025-06", "2025-07", "2025-08", "2025-06:Internet",
-                              "2025-07:Internet", "2025-08:Internet", "2025-Annual:Parking"}));
+            (QStringList { "2025-06", "2025-07", "2025-08", "2025-06:Internet", "2025-07:Internet",
+                "2025-08:Internet", "2025-Annual:Parking" }));
         const Bill &internet = made[3];
         QCOMPARE(internet.billingType, BillingType::service);
         QCOMPARE(internet.serviceId, QStringLiteral("SVC_Internet"));
         QCOMPARE(internet.storedBillingType(), QStringLiteral("svc_SVC_Internet"));
         QCOMPARE(internet.totalAmount, 999.0);
         QCOMPARE(internet.dueDate, at(2025, 7, 5));
-        QCOMPARE(internet.notes,
-                 QStringLiteral("Internet service charge (/month) for June 2025"));
+        QCOMPARE(internet.notes, QStringLiteral("Internet service charge (/month) for June 2025"));
         const Bill &parking = made[6];
         QCOMPARE(parking.notes, QStringLiteral("Parking annual service charge for year 2025"));
         QCOMPARE(parking.dueDate, at(2025, 7, 5));
@@ -235,10 +235,12 @@ private slots:
         QCOMPARE(parking.totalAmount, 12000.0);
 
         // Rerun: nothing; next month's run adds one internet bill and no second parking bill.
-        QVERIFY(runSync(_engine.generateDuesForSingleAgreement(Fixtures::agreement(), 2)).isEmpty());
+        QVERIFY(
+            runSync(_engine.generateDuesForSingleAgreement(Fixtures::agreement(), 2)).isEmpty());
         _platform.clock.set(QDateTime(QDate(2025, 7, 2), QTime(9, 0)));
-        QCOMPARE(periodsOf(runSync(_engine.generateDuesForSingleAgreement(Fixtures::agreement(), 2))),
-                 (QStringList{"2025-09", "2025-09:Internet"}));
+        QCOMPARE(
+            periodsOf(runSync(_engine.generateDuesForSingleAgreement(Fixtures::agreement(), 2))),
+            (QStringList { "2025-09", "2025-09:Internet" }));
 
         // An annual bill is overdue once its due date has passed.
         _platform.clock.set(QDateTime(QDate(2025, 7, 6), QTime(9, 0)));
@@ -254,11 +256,11 @@ private slots:
         TenancyAgreement ended = Fixtures::agreement();
         ended.startDate = at(2023, 1, 1);
         ended.endDate = at(2024, 1, 1);
-        _units.services[QStringLiteral("UNIT_1")] = {
-            Fixtures::service(QStringLiteral("Parking"), 12000, ServiceCostingInterval::annual),
-            Fixtures::service(QStringLiteral("Internet"), 999, ServiceCostingInterval::monthly)};
+        _units.services[QStringLiteral("UNIT_1")] = { Fixtures::service(QStringLiteral("Parking"),
+                                                          12000, ServiceCostingInterval::annual),
+            Fixtures::service(QStringLiteral("Internet"), 999, ServiceCostingInterval::monthly) };
         QCOMPARE(periodsOf(runSync(_engine.generateServiceDuesForAgreement(ended, 24))),
-                 QStringList{"2025-Annual:Parking"});
+            QStringList { "2025-Annual:Parking" });
     }
 
     void runsOverActiveAgreementsOnly()
@@ -270,19 +272,19 @@ private slots:
         TenancyAgreement ended = Fixtures::agreement();
         ended.id = QStringLiteral("AGR_3");
         ended.status = AgreementStatus::terminated;
-        _agreements.agreements = {active, other, ended};
-        _units.services[QStringLiteral("UNIT_1")] = {
-            Fixtures::service(QStringLiteral("Internet"), 999, ServiceCostingInterval::monthly)};
+        _agreements.agreements = { active, other, ended };
+        _units.services[QStringLiteral("UNIT_1")] = { Fixtures::service(
+            QStringLiteral("Internet"), 999, ServiceCostingInterval::monthly) };
         const QList<Bill> all = runSync(_engine.generateRecurringRentDues(0));
         QStringList owners;
         for (const Bill &b : all)
             owners << b.agreementId + u' ' + Enums::name(b.billingType);
-        QCOMPARE(owners, (QStringList{"AGR_3f9a0c21b7de rent", "AGR_3f9a0c21b7de service",
-                                      "AGR_2 rent"}));
+        QCOMPARE(owners,
+            (QStringList { "AGR_3f9a0c21b7de rent", "AGR_3f9a0c21b7de service", "AGR_2 rent" }));
 
         _bills.bills.clear();
         const QList<Bill> unitBills = runSync(_engine.generateServiceDuesForUnit(Fixtures::unit()));
-        QCOMPARE(periodsOf(unitBills), QStringList{"2025-06:Internet"});
+        QCOMPARE(periodsOf(unitBills), QStringList { "2025-06:Internet" });
         Unit empty = Fixtures::unit();
         empty.id = QStringLiteral("UNIT_none");
         QVERIFY(runSync(_engine.generateServiceDuesForUnit(empty)).isEmpty());
@@ -291,7 +293,7 @@ private slots:
     void refreshWritesOnlyChangedOpenBills()
     {
         auto make = [](const QString &id, BillStatus status, QDate due, const QString &period,
-                       double paid = 0) {
+                        double paid = 0) {
             Bill b = Fixtures::bill();
             b.id = id;
             b.status = status;
@@ -312,9 +314,9 @@ private slots:
         runSync(_engine.refreshAllBillStatuses());
         QStringList written = _log.entries;
         written.sort();
-        QCOMPARE(written, (QStringList{"updateBillStatus due-late overdue",
-                                       "updateBillStatus overdue-moved upcoming",
-                                       "updateBillStatus upcoming-now due"}));
+        QCOMPARE(written,
+            (QStringList { "updateBillStatus due-late overdue",
+                "updateBillStatus overdue-moved upcoming", "updateBillStatus upcoming-now due" }));
     }
 
     void aDatabaseErrorEndsTheRunKeepingEarlierBills()
@@ -327,7 +329,7 @@ private slots:
             threw = true;
         }
         QVERIFY(threw);
-        QCOMPARE(periodsOf(_bills.bills), QStringList{"2025-06"});
+        QCOMPARE(periodsOf(_bills.bills), QStringList { "2025-06" });
     }
 };
 

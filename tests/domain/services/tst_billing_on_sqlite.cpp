@@ -21,15 +21,15 @@ class TestBillingOnSqlite : public QObject
 
     TestSupport::FakePlatform _platform;
     SqliteSyncQueueRepository _queue;
-    SqlitePropertyRepository _properties{_queue};
-    SqliteUnitRepository _units{_queue};
-    SqliteTenantRepository _tenants{_queue};
-    SqliteAgreementRepository _agreements{_queue};
-    SqliteBillRepository _bills{_queue};
-    SqlitePaymentRepository _payments{_queue};
+    SqlitePropertyRepository _properties { _queue };
+    SqliteUnitRepository _units { _queue };
+    SqliteTenantRepository _tenants { _queue };
+    SqliteAgreementRepository _agreements { _queue };
+    SqliteBillRepository _bills { _queue };
+    SqlitePaymentRepository _payments { _queue };
     SqliteAuditRepository _audit;
-    BillingEngine _engine{_bills, _agreements, _units};
-    PaymentService _paymentService{_payments, _bills, _audit};
+    BillingEngine _engine { _bills, _agreements, _units };
+    PaymentService _paymentService { _payments, _bills, _audit };
     TenancyAgreement _agreement;
 
 private slots:
@@ -48,7 +48,7 @@ private slots:
         parking.serviceName = u"Parking"_s;
         parking.cost = 12000;
         parking.costingInterval = ServiceCostingInterval::annual;
-        unit.services = {internet, parking};
+        unit.services = { internet, parking };
         runSync(_units.saveUnit(unit));
         runSync(_tenants.saveTenant(makeTenant(u"TNT_1"_s)));
         _agreement = makeAgreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s);
@@ -68,13 +68,13 @@ private slots:
                      .first()
                      .value("n")
                      .toInt(),
-                 3);
+            3);
 
         const Bill january = made.first();
         QCOMPARE(january.billingPeriod, u"2026-01"_s);
         const Payment payment = runSync(_paymentService.recordPayment(
-            {january.id, 20000.5, QDateTime(QDate(2026, 1, 9), QTime(0, 0)), PaymentMethod::cash,
-             std::nullopt, std::nullopt, u"API_1"_s}));
+            { january.id, 20000.5, QDateTime(QDate(2026, 1, 9), QTime(0, 0)), PaymentMethod::cash,
+                std::nullopt, std::nullopt, u"API_1"_s }));
         QCOMPARE(payment.amount, 20000.0);
         const Bill stored = *runSync(_bills.getBillById(january.id));
         QCOMPARE(stored.status, BillStatus::paid);
@@ -92,8 +92,8 @@ private slots:
                 statuses << b.storedBillingType() + u' ' + Enums::name(b.status);
         }
         statuses.sort();
-        QCOMPARE(statuses, (QStringList{u"rent paid"_s, u"svc_SVC_NET overdue"_s,
-                                        u"svc_SVC_PARK overdue"_s}));
+        QCOMPARE(statuses,
+            (QStringList { u"rent paid"_s, u"svc_SVC_NET overdue"_s, u"svc_SVC_PARK overdue"_s }));
     }
 };
 

@@ -14,10 +14,10 @@ QList<QStringList> parseWithStandardReader(const QString &csv)
 {
     QProcess p;
     p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import csv,io,json,sys\n"
-                            "data=sys.stdin.buffer.read().decode('utf-8')\n"
-                            "print(json.dumps(list(csv.reader(io.StringIO(data, newline='')))))")});
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv,io,json,sys\n"
+                           "data=sys.stdin.buffer.read().decode('utf-8')\n"
+                           "print(json.dumps(list(csv.reader(io.StringIO(data, newline='')))))") });
     p.waitForStarted();
     p.write(csv.toUtf8());
     p.closeWriteChannel();
@@ -84,9 +84,9 @@ private slots:
         property.name = QStringLiteral("Lakeview, Phase 2");
         Tenant tenant = Fixtures::tenant();
         tenant.fullName = QStringLiteral("+Asha");
-        const QString csv = ReportEngine::generateBillsCsv(
-            {rent, water, orphan, negative}, {{tenant.id, tenant}},
-            {{property.id, property}}, {{Fixtures::unit().id, Fixtures::unit()}});
+        const QString csv = ReportEngine::generateBillsCsv({ rent, water, orphan, negative },
+            { { tenant.id, tenant } }, { { property.id, property } },
+            { { Fixtures::unit().id, Fixtures::unit() } });
 
         QVERIFY(!csv.endsWith(QStringLiteral("\r\n")));
         QVERIFY(csv.startsWith(header + QStringLiteral("\r\n")));
@@ -95,13 +95,14 @@ private slots:
         for (const QStringList &row : rows)
             QCOMPARE(row.size(), 16);
         QCOMPARE(rows[0].join(u','), header);
-        QCOMPARE(rows[1], (QStringList{"BILL_9c1e77aa0b12", "Lakeview, Phase 2", "A-101", "'+Asha",
-                                       "Rent", "2025-06", "05 Jul 2025", "1500.0", "1234.5",
-                                       "265.5", "Partially Paid", "", "", "", "",
-                                       "  said \"later\", twice\r\nthen paid  "}));
-        QCOMPARE(rows[2].mid(11), (QStringList{"100.0", "112.5", "12.5", "0.1", "  plain notes  "}));
+        QCOMPARE(rows[1],
+            (QStringList { "BILL_9c1e77aa0b12", "Lakeview, Phase 2", "A-101", "'+Asha", "Rent",
+                "2025-06", "05 Jul 2025", "1500.0", "1234.5", "265.5", "Partially Paid", "", "", "",
+                "", "  said \"later\", twice\r\nthen paid  " }));
+        QCOMPARE(
+            rows[2].mid(11), (QStringList { "100.0", "112.5", "12.5", "0.1", "  plain notes  " }));
         QCOMPARE(rows[3].mid(1, 4),
-                 (QStringList{"PROP_gone", "UNIT_gone", "TNT_gone", "Service Charge"}));
+            (QStringList { "PROP_gone", "UNIT_gone", "TNT_gone", "Service Charge" }));
         QCOMPARE(rows[3][15], QStringLiteral("'=HYPERLINK(\"http://x\",\"y\")"));
         // Numbers keep their sign; only text is guarded.
         QCOMPARE(rows[4][0], QStringLiteral("'-BILL_4"));
@@ -109,8 +110,7 @@ private slots:
         QCOMPARE(rows[4][15], QStringLiteral("'@SUM(A1)"));
         // Plain notes are written bare, quoted ones exactly as the rules say.
         QVERIFY(csv.contains(QStringLiteral(",  plain notes  ")));
-        QVERIFY(csv.contains(
-            QStringLiteral(",\"  said \"\"later\"\", twice\r\nthen paid  \"")));
+        QVERIFY(csv.contains(QStringLiteral(",\"  said \"\"later\"\", twice\r\nthen paid  \"")));
         QVERIFY(csv.contains(QStringLiteral(",\"Lakeview, Phase 2\",")));
     }
 };

@@ -30,15 +30,15 @@ DocumentLayout longTableDocument(int rows)
     };
     QList<DocTableBlock::Row> body;
     for (int i = 1; i <= rows; ++i)
-        body.append({text(QStringLiteral("Row %1").arg(i)),
-                     text(QStringLiteral("%1.00").arg(i * 10), 10, Qt::AlignRight)});
+        body.append({ text(QStringLiteral("Row %1").arg(i)),
+            text(QStringLiteral("%1.00").arg(i * 10), 10, Qt::AlignRight) });
     DocTableBlock::Look look;
-    look.columnWeights = {3, 1};
+    look.columnWeights = { 3, 1 };
     doc.body = DocColumnBlock::make(
-        {text(QStringLiteral("Before the table")),
-         DocTableBlock::make(look, {text(QStringLiteral("Name")), text(QStringLiteral("Amount"))},
-                             body),
-         text(QStringLiteral("After the table"))},
+        { text(QStringLiteral("Before the table")),
+            DocTableBlock::make(
+                look, { text(QStringLiteral("Name")), text(QStringLiteral("Amount")) }, body),
+            text(QStringLiteral("After the table")) },
         8);
     return doc;
 }
@@ -68,7 +68,7 @@ private slots:
             const QString &page = pages[i];
             QVERIFY2(page.contains(QStringLiteral("KIT HEADER")), qPrintable(page));
             QVERIFY2(page.contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())),
-                     qPrintable(page));
+                qPrintable(page));
             QVERIFY2(page.contains(QStringLiteral("Name")), "header row repeated");
             // Rows continue where the previous page stopped: none lost, none doubled.
             const QRegularExpression rowRe(QStringLiteral("Row (\\d+)\\s+(\\d+)\\.00"));
@@ -89,16 +89,17 @@ private slots:
     void fontsAreEmbeddedAndTextExtracts()
     {
         DocumentLayout doc;
-        doc.body = DocColumnBlock::make(
-            {DocTextBlock::make(QStringLiteral("Heading fi ffl 1,25,000"),
-                                DocTextStyle().withSize(18).asHeading().asBold()),
-             DocTextBlock::make(QStringLiteral("Body ₹ text, italic"), DocTextStyle().asItalic()),
-             DocTextBlock::make(QStringLiteral("Bold body"), DocTextStyle().asBold())});
+        doc.body = DocColumnBlock::make({ DocTextBlock::make(
+                                              QStringLiteral("Heading fi ffl 1,25,000"),
+                                              DocTextStyle().withSize(18).asHeading().asBold()),
+            DocTextBlock::make(QStringLiteral("Body ₹ text, italic"), DocTextStyle().asItalic()),
+            DocTextBlock::make(QStringLiteral("Bold body"), DocTextStyle().asBold()) });
         const PdfProbe pdf(doc.paginate().toPdf());
         QCOMPARE(pdf.pageCount(), 1);
         const QString fonts = pdf.fonts();
         // Every font is embedded: the "emb" column of pdffonts says yes on every row.
-        const QRegularExpression row(QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+        const QRegularExpression row(
+            QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
         int rows = 0;
         for (const QString &line : fonts.split(u'\n')) {
             const auto m = row.match(line);
@@ -109,7 +110,7 @@ private slots:
         }
         QVERIFY2(rows > 0, qPrintable(fonts));
         const QString all = pdf.text();
-        for (const char *t : {"Heading fi ffl 1,25,000", "Body ₹ text, italic", "Bold body"})
+        for (const char *t : { "Heading fi ffl 1,25,000", "Body ₹ text, italic", "Bold body" })
             QVERIFY2(all.contains(QString::fromUtf8(t)), qPrintable(all));
     }
 
@@ -124,8 +125,9 @@ private slots:
         doc.margins = QMarginsF(50, 50, 50, 50);
         doc.body = DocBoxBlock::make(
             DocTextBlock::make(QStringLiteral("  ") + words.join(u' '), DocTextStyle()),
-            {.padding = QMarginsF(6, 6, 6, 6), .fill = QColor(0xF5, 0xF5, 0xF5),
-             .border = Qt::gray});
+            { .padding = QMarginsF(6, 6, 6, 6),
+                .fill = QColor(0xF5, 0xF5, 0xF5),
+                .border = Qt::gray });
         const LaidOutDocument laid = doc.paginate();
         const PdfProbe pdf(laid.toPdf());
         QCOMPARE(pdf.pageCount(), laid.pageCount());
@@ -140,7 +142,7 @@ private slots:
         // pdftotext -bbox would be the exact check; the metrics tell the same: no line wider
         // than the column.
         const qreal width = 595.28 - 100 - 12;
-        DocTextBlock block({{words.join(u' '), DocTextStyle()}});
+        DocTextBlock block({ { words.join(u' '), DocTextStyle() } });
         QVERIFY(block.height(width) > DocTextStyle().metrics().height() * 20);
     }
 
@@ -148,20 +150,19 @@ private slots:
     {
         DocumentLayout doc;
         doc.body = DocColumnBlock::make(
-            {DocRowBlock::make({{text(QStringLiteral("LEFT SIDE"))},
-                                {text(QStringLiteral("RIGHT SIDE"), 10, Qt::AlignRight)}}),
-             DocRuleBlock::make(),
-             DocRowBlock::make({{nullptr, 1},
-                                {DocBoxBlock::make(text(QStringLiteral("TOTAL BOX")),
-                                                   {.border = Qt::black}),
-                                 0, 220}})});
+            { DocRowBlock::make({ { text(QStringLiteral("LEFT SIDE")) },
+                  { text(QStringLiteral("RIGHT SIDE"), 10, Qt::AlignRight) } }),
+                DocRuleBlock::make(),
+                DocRowBlock::make({ { nullptr, 1 },
+                    { DocBoxBlock::make(text(QStringLiteral("TOTAL BOX")), { .border = Qt::black }),
+                        0, 220 } }) });
         const PdfProbe pdf(doc.paginate().toPdf());
         const QStringList lines = pdf.text().split(u'\n', Qt::SkipEmptyParts);
         QVERIFY(lines.size() >= 2);
         QVERIFY(lines[0].startsWith(QStringLiteral("LEFT SIDE")));
         QVERIFY(lines[0].trimmed().endsWith(QStringLiteral("RIGHT SIDE")));
         QVERIFY2(lines[1].indexOf(QStringLiteral("TOTAL BOX")) > lines[0].size() / 3,
-                 qPrintable(lines[1]));
+            qPrintable(lines[1]));
     }
 
     void printerPathPaintsTheSamePagesAtAnyResolution()

@@ -19,10 +19,10 @@ class TestPaymentService : public QObject
 private:
     TestSupport::FakePlatform _platform;
     Fakes::WriteLog _log;
-    Fakes::BillRepo _bills{_log};
-    Fakes::PaymentRepo _payments{_log};
-    Fakes::AuditRepo _audit{_log};
-    PaymentService _service{_payments, _bills, _audit};
+    Fakes::BillRepo _bills { _log };
+    Fakes::PaymentRepo _payments { _log };
+    Fakes::AuditRepo _audit { _log };
+    PaymentService _service { _payments, _bills, _audit };
 
     Bill _bill(double total, double paid, BillStatus status = BillStatus::due)
     {
@@ -31,14 +31,14 @@ private:
         b.paidAmount = paid;
         b.remainingAmount = total - paid;
         b.status = status;
-        _bills.bills = {b};
+        _bills.bills = { b };
         return b;
     }
 
     PaymentService::Request _request(double amount, const QString &billId = Fixtures::bill().id)
     {
-        return {billId, amount, Fixtures::at(2025, 6, 20), PaymentMethod::upi,
-                QStringLiteral("UTR1"), QStringLiteral("by phone"), QStringLiteral("API_7")};
+        return { billId, amount, Fixtures::at(2025, 6, 20), PaymentMethod::upi,
+            QStringLiteral("UTR1"), QStringLiteral("by phone"), QStringLiteral("API_7") };
     }
 
 private slots:
@@ -66,21 +66,21 @@ private slots:
             << "Payment amount must be greater than zero.";
         QTest::newRow("negative") << 1000.0 << 0.0 << due << true << -5.0 << Kind::validation
                                   << "Payment amount must be greater than zero.";
-        QTest::newRow("missing bill") << 1000.0 << 0.0 << due << false << 10.0 << Kind::notFound
-                                      << "Bill not found.";
-        QTest::newRow("cancelled") << 1000.0 << 0.0 << int(BillStatus::cancelled) << true << 10.0
-                                   << Kind::businessRule
-                                   << "Cannot record payment for a cancelled or waived bill.";
+        QTest::newRow("missing bill")
+            << 1000.0 << 0.0 << due << false << 10.0 << Kind::notFound << "Bill not found.";
+        QTest::newRow("cancelled")
+            << 1000.0 << 0.0 << int(BillStatus::cancelled) << true << 10.0 << Kind::businessRule
+            << "Cannot record payment for a cancelled or waived bill.";
         QTest::newRow("waived") << 1000.0 << 0.0 << int(BillStatus::waived) << true << 10.0
                                 << Kind::businessRule
                                 << "Cannot record payment for a cancelled or waived bill.";
-        QTest::newRow("more than 1 over") << 1000.0 << 0.0 << due << true << 1001.5
-                                          << Kind::validation
-                                          << "Payment amount (1001.5) cannot exceed the remaining "
-                                             "balance (1000.0).";
-        QTest::newRow("paid bill, small amount") << 1000.0 << 1000.0 << int(BillStatus::paid)
-                                                 << true << 0.5 << Kind::businessRule
-                                                 << "This bill has no remaining balance.";
+        QTest::newRow("more than 1 over")
+            << 1000.0 << 0.0 << due << true << 1001.5 << Kind::validation
+            << "Payment amount (1001.5) cannot exceed the remaining "
+               "balance (1000.0).";
+        QTest::newRow("paid bill, small amount")
+            << 1000.0 << 1000.0 << int(BillStatus::paid) << true << 0.5 << Kind::businessRule
+            << "This bill has no remaining balance.";
         QTest::newRow("zero bill, 1.0") << 0.0 << 0.0 << due << true << 1.0 << Kind::businessRule
                                         << "This bill has no remaining balance.";
         QTest::newRow("zero bill, 1.5") << 0.0 << 0.0 << due << true << 1.5 << Kind::validation
@@ -129,12 +129,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("described");
         QTest::newRow("in full") << 1000.0 << 1000.0 << 0.0 << int(BillStatus::paid) << "1000.0";
-        QTest::newRow("half over is cut") << 1000.5 << 1000.0 << 0.0 << int(BillStatus::paid)
-                                          << "1000.5";
-        QTest::newRow("1 over is cut") << 1001.0 << 1000.0 << 0.0 << int(BillStatus::paid)
-                                       << "1001.0";
-        QTest::newRow("part, though overdue") << 400.0 << 400.0 << 600.0
-                                              << int(BillStatus::partiallyPaid) << "400.0";
+        QTest::newRow("half over is cut")
+            << 1000.5 << 1000.0 << 0.0 << int(BillStatus::paid) << "1000.5";
+        QTest::newRow("1 over is cut")
+            << 1001.0 << 1000.0 << 0.0 << int(BillStatus::paid) << "1001.0";
+        QTest::newRow("part, though overdue")
+            << 400.0 << 400.0 << 600.0 << int(BillStatus::partiallyPaid) << "400.0";
     }
 
     void appliedAmountAndBillUpdate()
@@ -146,7 +146,7 @@ private slots:
         QFETCH(QString, described);
         Bill bill = _bill(1000, 0);
         bill.dueDate = Fixtures::at(2025, 5, 1); // long past due
-        _bills.bills = {bill};
+        _bills.bills = { bill };
         const Payment payment = runSync(_service.recordPayment(_request(amount)));
         QCOMPARE(payment.amount, applied);
         QCOMPARE(_payments.payments.size(), 1);
@@ -157,13 +157,13 @@ private slots:
         QCOMPARE(int(saved.status), status);
         QCOMPARE(saved.totalAmount, 1000.0);
         QCOMPARE(_audit.records[0].description,
-                 QStringLiteral("Recorded payment of ₹%1 for bill 2025-06 (Rent)").arg(described));
+            QStringLiteral("Recorded payment of ₹%1 for bill 2025-06 (Rent)").arg(described));
     }
 
     void centsAddUpToAPaidBill()
     {
         _bill(100, 0);
-        for (double part : {33.33, 33.33, 33.34})
+        for (double part : { 33.33, 33.33, 33.34 })
             runSync(_service.recordPayment(_request(part)));
         const Bill &bill = _bills.bills[0];
         QCOMPARE(bill.status, BillStatus::paid);
@@ -203,10 +203,11 @@ private slots:
         QVERIFY(!audit.oldValue && !audit.newValue);
         QCOMPARE(audit.timestamp, now);
         QCOMPARE(audit.description,
-                 QStringLiteral("Recorded payment of ₹10000.0 for bill 2025-06 (Rent)"));
+            QStringLiteral("Recorded payment of ₹10000.0 for bill 2025-06 (Rent)"));
 
-        QCOMPARE(_log.entries, (QStringList{"savePayment " + payment.id, "saveBill " + bill.id,
-                                            "recordAudit " + audit.id}));
+        QCOMPARE(_log.entries,
+            (QStringList {
+                "savePayment " + payment.id, "saveBill " + bill.id, "recordAudit " + audit.id }));
     }
 
     void serviceBillAuditNamesTheTypeLabel()
@@ -215,27 +216,27 @@ private slots:
         bill.billingType = BillingType::service;
         bill.serviceId = QStringLiteral("SVC_1");
         bill.billingPeriod = QStringLiteral("2025-Annual");
-        _bills.bills = {bill};
+        _bills.bills = { bill };
         runSync(_service.recordPayment(_request(999)));
         QCOMPARE(_audit.records[0].description,
-                 QStringLiteral("Recorded payment of ₹999.0 for bill 2025-Annual (Service Charge)"));
+            QStringLiteral("Recorded payment of ₹999.0 for bill 2025-Annual (Service Charge)"));
     }
 
     void receiptNumberForm()
     {
         QCOMPARE(PaymentService::receiptNumber(QDateTime::fromMSecsSinceEpoch(1750000123456)),
-                 QStringLiteral("REC-2025-123456"));
+            QStringLiteral("REC-2025-123456"));
         // Six digits repeat every 1,000 seconds; nothing refuses a repeat.
         QCOMPARE(PaymentService::receiptNumber(QDateTime::fromMSecsSinceEpoch(1750001123456)),
-                 QStringLiteral("REC-2025-123456"));
+            QStringLiteral("REC-2025-123456"));
     }
 
     void aFailedBillWriteStopsBeforeTheAudit()
     {
         _bill(1000, 0);
         _log.failOn = QStringLiteral("saveBill");
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 runSync(_service.recordPayment(_request(100))));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, runSync(_service.recordPayment(_request(100))));
         QCOMPARE(_log.entries.size(), 1);
         QVERIFY(_log.entries[0].startsWith(QStringLiteral("savePayment")));
         QVERIFY(_audit.records.isEmpty());

@@ -3,6 +3,6 @@
 DocSplit DocBlock::split(qreal width, qreal available, bool force) const
 {
     if (force || height(width) <= available)
-        return {shared_from_this(), nullptr};
-    return {nullptr, shared_from_this()};
+        return { shared_from_this(), nullptr };
+    return { nullptr, shared_from_this() };
 }

@@ -1,7 +1,6 @@
 #include "domain/services/documents/doc_column_block.h"
 
-DocColumnBlock::DocColumnBlock(QList<DocBlockPtr> children, qreal spacing,
-                               bool keepFirstWithNext)
+DocColumnBlock::DocColumnBlock(QList<DocBlockPtr> children, qreal spacing, bool keepFirstWithNext)
     : _spacing(spacing)
     , _keepFirstWithNext(keepFirstWithNext)
 {
@@ -11,8 +10,8 @@ DocColumnBlock::DocColumnBlock(QList<DocBlockPtr> children, qreal spacing,
     }
 }
 
-std::shared_ptr<DocColumnBlock> DocColumnBlock::make(QList<DocBlockPtr> children, qreal spacing,
-                                                     bool keepFirstWithNext)
+std::shared_ptr<DocColumnBlock> DocColumnBlock::make(
+    QList<DocBlockPtr> children, qreal spacing, bool keepFirstWithNext)
 {
     return std::make_shared<DocColumnBlock>(std::move(children), spacing, keepFirstWithNext);
 }
@@ -47,10 +46,10 @@ DocSplit DocColumnBlock::split(qreal width, qreal available, bool force) const
             used += gap + h;
             continue;
         }
-        const DocSplit part = _children[i]->split(width, available - used - gap,
-                                                  force && head.isEmpty());
+        const DocSplit part
+            = _children[i]->split(width, available - used - gap, force && head.isEmpty());
         if (_keepFirstWithNext && !force && i == 1 && !part.head)
-            return {nullptr, shared_from_this()};
+            return { nullptr, shared_from_this() };
         if (part.head)
             head.append(part.head);
         QList<DocBlockPtr> tail;
@@ -60,10 +59,10 @@ DocSplit DocColumnBlock::split(qreal width, qreal available, bool force) const
         if (head.isEmpty()) {
             // A gap that falls at the break is dropped; what follows goes on.
             if (!part.head && !part.tail)
-                return {nullptr, tail.isEmpty() ? nullptr : make(tail, _spacing)};
-            return {nullptr, shared_from_this()};
+                return { nullptr, tail.isEmpty() ? nullptr : make(tail, _spacing) };
+            return { nullptr, shared_from_this() };
         }
-        return {make(head, _spacing), tail.isEmpty() ? nullptr : make(tail, _spacing)};
+        return { make(head, _spacing), tail.isEmpty() ? nullptr : make(tail, _spacing) };
     }
-    return {shared_from_this(), nullptr};
+    return { shared_from_this(), nullptr };
 }

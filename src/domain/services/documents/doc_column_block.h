@@ -9,10 +9,10 @@ class DocColumnBlock final : public DocBlock
 {
 public:
     // `keepFirstWithNext`: a heading never stays alone at the foot of a page.
-    explicit DocColumnBlock(QList<DocBlockPtr> children, qreal spacing = 0,
-                            bool keepFirstWithNext = false);
-    static std::shared_ptr<DocColumnBlock> make(QList<DocBlockPtr> children, qreal spacing = 0,
-                                                bool keepFirstWithNext = false);
+    explicit DocColumnBlock(
+        QList<DocBlockPtr> children, qreal spacing = 0, bool keepFirstWithNext = false);
+    static std::shared_ptr<DocColumnBlock> make(
+        QList<DocBlockPtr> children, qreal spacing = 0, bool keepFirstWithNext = false);
 
     qreal height(qreal width) const override;
     void paint(DocPage &page, const QRectF &rect) const override;

@@ -7,20 +7,20 @@ void DocPage::addText(const QPointF &baseline, const QString &text, const DocTex
 {
     if (text.isEmpty())
         return;
-    Op op{Op::Kind::text, {}, baseline, {}, text, style, style.color};
+    Op op { Op::Kind::text, {}, baseline, {}, text, style, style.color };
     _ops.append(op);
 }
 
 void DocPage::addFill(const QRectF &rect, const QColor &color, qreal radius)
 {
-    Op op{Op::Kind::fill, rect, {}, {}, {}, {}, color};
+    Op op { Op::Kind::fill, rect, {}, {}, {}, {}, color };
     op.radius = radius;
     _ops.append(op);
 }
 
 void DocPage::addFrame(const QRectF &rect, const QColor &color, qreal width, qreal radius)
 {
-    Op op{Op::Kind::frame, rect, {}, {}, {}, {}, color};
+    Op op { Op::Kind::frame, rect, {}, {}, {}, {}, color };
     op.width = width;
     op.radius = radius;
     _ops.append(op);
@@ -28,7 +28,7 @@ void DocPage::addFrame(const QRectF &rect, const QColor &color, qreal width, qre
 
 void DocPage::addLine(const QPointF &from, const QPointF &to, const QColor &color, qreal width)
 {
-    Op op{Op::Kind::line, {}, from, to, {}, {}, color};
+    Op op { Op::Kind::line, {}, from, to, {}, {}, color };
     op.width = width;
     _ops.append(op);
 }
@@ -88,7 +88,7 @@ QList<DocPage::TextRun> DocPage::textRuns() const
     QList<TextRun> runs;
     for (const Op &op : _ops) {
         if (op.kind == Op::Kind::text)
-            runs.append({op.text, op.style, op.from});
+            runs.append({ op.text, op.style, op.from });
     }
     return runs;
 }

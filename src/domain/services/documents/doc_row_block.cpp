@@ -4,8 +4,7 @@ DocRowBlock::DocRowBlock(QList<Item> items, qreal gap, bool stretch)
     : _items(std::move(items))
     , _gap(gap)
     , _stretch(stretch)
-{
-}
+{ }
 
 std::shared_ptr<DocRowBlock> DocRowBlock::make(QList<Item> items, qreal gap, bool stretch)
 {

@@ -18,8 +18,8 @@ public:
 
     // `stretch` gives every item the height of the row (boxes of equal height side by side).
     explicit DocRowBlock(QList<Item> items, qreal gap = 0, bool stretch = false);
-    static std::shared_ptr<DocRowBlock> make(QList<Item> items, qreal gap = 0,
-                                             bool stretch = false);
+    static std::shared_ptr<DocRowBlock> make(
+        QList<Item> items, qreal gap = 0, bool stretch = false);
 
     qreal height(qreal width) const override;
     void paint(DocPage &page, const QRectF &rect) const override;

@@ -2,8 +2,7 @@
 
 DocRuleBlock::DocRuleBlock(Look look)
     : _look(look)
-{
-}
+{ }
 
 std::shared_ptr<DocRuleBlock> DocRuleBlock::make(Look look)
 {
@@ -19,6 +18,6 @@ void DocRuleBlock::paint(DocPage &page, const QRectF &rect) const
 {
     const qreal y = rect.top() + _look.spaceAbove + _look.thickness / 2;
     const qreal length = _look.length > 0 ? qMin(_look.length, rect.width()) : rect.width();
-    page.addLine(QPointF(rect.left(), y), QPointF(rect.left() + length, y), _look.color,
-                 _look.thickness);
+    page.addLine(
+        QPointF(rect.left(), y), QPointF(rect.left() + length, y), _look.color, _look.thickness);
 }

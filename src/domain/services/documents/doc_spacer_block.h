@@ -8,8 +8,7 @@ class DocSpacerBlock final : public DocBlock
 public:
     explicit DocSpacerBlock(qreal height)
         : _height(height)
-    {
-    }
+    { }
     static std::shared_ptr<DocSpacerBlock> make(qreal height)
     {
         return std::make_shared<DocSpacerBlock>(height);

@@ -4,8 +4,7 @@ DocTableBlock::DocTableBlock(Look look, Row header, QList<Row> rows)
     : _look(std::move(look))
     , _header(std::move(header))
     , _rows(std::move(rows))
-{
-}
+{ }
 
 std::shared_ptr<DocTableBlock> DocTableBlock::make(Look look, Row header, QList<Row> rows)
 {
@@ -42,15 +41,15 @@ qreal DocTableBlock::height(qreal width) const
     return h;
 }
 
-void DocTableBlock::_paintRow(DocPage &page, const Row &row, const QList<qreal> &widths, qreal x,
-                              qreal y, qreal h) const
+void DocTableBlock::_paintRow(
+    DocPage &page, const Row &row, const QList<qreal> &widths, qreal x, qreal y, qreal h) const
 {
     Q_UNUSED(h)
     for (qsizetype c = 0; c < row.size() && c < widths.size(); ++c) {
         if (row[c]) {
             const qreal inner = qMax<qreal>(1, widths[c] - 2 * _look.padding);
-            row[c]->paint(page, QRectF(x + _look.padding, y + _look.padding, inner,
-                                       row[c]->height(inner)));
+            row[c]->paint(
+                page, QRectF(x + _look.padding, y + _look.padding, inner, row[c]->height(inner)));
         }
         x += widths[c];
     }
@@ -59,7 +58,7 @@ void DocTableBlock::_paintRow(DocPage &page, const Row &row, const QList<qreal> 
 void DocTableBlock::paint(DocPage &page, const QRectF &rect) const
 {
     const QList<qreal> widths = _columnWidths(rect.width());
-    QList<qreal> edges{rect.top()};
+    QList<qreal> edges { rect.top() };
     qreal y = rect.top();
     if (!_header.isEmpty()) {
         const qreal h = _rowHeight(_header, widths);
@@ -83,13 +82,13 @@ void DocTableBlock::paint(DocPage &page, const QRectF &rect) const
         page.addLine(QPointF(x, edges.first()), QPointF(x, y), _look.lineColor, _look.lineWidth);
         for (qreal w : widths) {
             x += w;
-            page.addLine(QPointF(x, edges.first()), QPointF(x, y), _look.lineColor,
-                         _look.lineWidth);
+            page.addLine(
+                QPointF(x, edges.first()), QPointF(x, y), _look.lineColor, _look.lineWidth);
         }
     } else if (_look.rowRules) {
         for (qsizetype i = 1; i < edges.size(); ++i)
             page.addLine(QPointF(left, edges[i]), QPointF(right, edges[i]), _look.lineColor,
-                         _look.lineWidth);
+                _look.lineWidth);
     }
 }
 
@@ -108,11 +107,11 @@ DocSplit DocTableBlock::split(qreal width, qreal available, bool force) const
     }
     // A header alone at the foot of a page helps nobody: move the table on instead.
     if (n == 0 && !(force))
-        return {nullptr, shared_from_this()};
+        return { nullptr, shared_from_this() };
     if (n == 0)
         n = 1;
     if (n >= _rows.size())
-        return {shared_from_this(), nullptr};
+        return { shared_from_this(), nullptr };
     const Row tailHeader = _look.repeatHeader ? _header : Row();
-    return {make(_look, _header, _rows.mid(0, n)), make(_look, tailHeader, _rows.mid(n))};
+    return { make(_look, _header, _rows.mid(0, n)), make(_look, tailHeader, _rows.mid(n)) };
 }

@@ -12,8 +12,8 @@ public:
     struct Look
     {
         QList<qreal> columnWeights;
-        bool grid = true;        // lines on every side and between all cells
-        bool rowRules = false;   // without a grid: a line under the header and each row
+        bool grid = true; // lines on every side and between all cells
+        bool rowRules = false; // without a grid: a line under the header and each row
         QColor lineColor = QColor(0xBD, 0xBD, 0xBD);
         qreal lineWidth = 0.5;
         QColor headerFill = QColor(0xEE, 0xEE, 0xEE);
@@ -32,8 +32,8 @@ public:
 private:
     QList<qreal> _columnWidths(qreal width) const;
     qreal _rowHeight(const Row &row, const QList<qreal> &widths) const;
-    void _paintRow(DocPage &page, const Row &row, const QList<qreal> &widths, qreal x, qreal y,
-                   qreal h) const;
+    void _paintRow(
+        DocPage &page, const Row &row, const QList<qreal> &widths, qreal x, qreal y, qreal h) const;
 
     Look _look;
     Row _header; // empty: no header row

@@ -6,17 +6,16 @@ DocTextBlock::DocTextBlock(QList<Span> spans, Qt::Alignment alignment, qreal lin
     : _spans(std::move(spans))
     , _alignment(alignment)
     , _lineSpacing(lineSpacing)
+{ }
+
+std::shared_ptr<DocTextBlock> DocTextBlock::make(
+    const QString &text, const DocTextStyle &style, Qt::Alignment alignment, qreal lineSpacing)
 {
+    return std::make_shared<DocTextBlock>(QList<Span> { { text, style } }, alignment, lineSpacing);
 }
 
-std::shared_ptr<DocTextBlock> DocTextBlock::make(const QString &text, const DocTextStyle &style,
-                                                 Qt::Alignment alignment, qreal lineSpacing)
-{
-    return std::make_shared<DocTextBlock>(QList<Span>{{text, style}}, alignment, lineSpacing);
-}
-
-std::shared_ptr<DocTextBlock> DocTextBlock::make(QList<Span> spans, Qt::Alignment alignment,
-                                                 qreal lineSpacing)
+std::shared_ptr<DocTextBlock> DocTextBlock::make(
+    QList<Span> spans, Qt::Alignment alignment, qreal lineSpacing)
 {
     return std::make_shared<DocTextBlock>(std::move(spans), alignment, lineSpacing);
 }
@@ -42,7 +41,7 @@ const QList<DocTextBlock::Line> &DocTextBlock::_lines(qreal width) const
             cur.pieces.last().text += text;
             cur.pieces.last().width += w;
         } else {
-            cur.pieces.append({text, span, w});
+            cur.pieces.append({ text, span, w });
         }
         cur.width += w;
         takeMetrics(span);
@@ -95,7 +94,7 @@ const QList<DocTextBlock::Line> &DocTextBlock::_lines(qreal width) const
             }
             qsizetype j = i;
             while (j < text.size() && text.at(j) != u' ' && text.at(j) != u'\n'
-                   && text.at(j) != u'\t' && text.at(j) != u'\r')
+                && text.at(j) != u'\t' && text.at(j) != u'\r')
                 ++j;
             QString word = text.mid(i, j - i);
             i = j;
@@ -159,16 +158,16 @@ void DocTextBlock::paint(DocPage &page, const QRectF &rect) const
     }
 }
 
-QList<DocTextBlock::Span> DocTextBlock::_spansOf(const QList<Line> &lines, qsizetype from,
-                                                 qsizetype to, const QList<Span> &spans)
+QList<DocTextBlock::Span> DocTextBlock::_spansOf(
+    const QList<Line> &lines, qsizetype from, qsizetype to, const QList<Span> &spans)
 {
     QList<Span> result;
     for (qsizetype i = from; i < to; ++i) {
         const Line &line = lines[i];
         if (line.pieces.isEmpty())
-            result.append({QString(), spans[line.span].style});
+            result.append({ QString(), spans[line.span].style });
         for (const Piece &piece : line.pieces)
-            result.append({piece.text, spans[piece.span].style});
+            result.append({ piece.text, spans[piece.span].style });
         if (i + 1 < to)
             result.last().text += u'\n';
     }
@@ -187,9 +186,9 @@ DocSplit DocTextBlock::split(qreal width, qreal available, bool force) const
     if (n == 0 && force)
         n = 1;
     if (n >= lines.size())
-        return {shared_from_this(), nullptr};
+        return { shared_from_this(), nullptr };
     if (n == 0)
-        return {nullptr, shared_from_this()};
-    return {make(_spansOf(lines, 0, n, _spans), _alignment, _lineSpacing),
-            make(_spansOf(lines, n, lines.size(), _spans), _alignment, _lineSpacing)};
+        return { nullptr, shared_from_this() };
+    return { make(_spansOf(lines, 0, n, _spans), _alignment, _lineSpacing),
+        make(_spansOf(lines, n, lines.size(), _spans), _alignment, _lineSpacing) };
 }

@@ -15,15 +15,13 @@ public:
         DocTextStyle style;
     };
 
-    DocTextBlock(QList<Span> spans, Qt::Alignment alignment = Qt::AlignLeft,
-                 qreal lineSpacing = 1.15);
+    DocTextBlock(
+        QList<Span> spans, Qt::Alignment alignment = Qt::AlignLeft, qreal lineSpacing = 1.15);
 
     static std::shared_ptr<DocTextBlock> make(const QString &text, const DocTextStyle &style,
-                                              Qt::Alignment alignment = Qt::AlignLeft,
-                                              qreal lineSpacing = 1.15);
-    static std::shared_ptr<DocTextBlock> make(QList<Span> spans,
-                                              Qt::Alignment alignment = Qt::AlignLeft,
-                                              qreal lineSpacing = 1.15);
+        Qt::Alignment alignment = Qt::AlignLeft, qreal lineSpacing = 1.15);
+    static std::shared_ptr<DocTextBlock> make(
+        QList<Span> spans, Qt::Alignment alignment = Qt::AlignLeft, qreal lineSpacing = 1.15);
 
     qreal height(qreal width) const override;
     void paint(DocPage &page, const QRectF &rect) const override;
@@ -47,8 +45,8 @@ private:
     };
 
     const QList<Line> &_lines(qreal width) const;
-    static QList<Span> _spansOf(const QList<Line> &lines, qsizetype from, qsizetype to,
-                                const QList<Span> &spans);
+    static QList<Span> _spansOf(
+        const QList<Line> &lines, qsizetype from, qsizetype to, const QList<Span> &spans);
 
     QList<Span> _spans;
     Qt::Alignment _alignment;

@@ -21,9 +21,10 @@ QPaintDevice &measuringDevice()
     return *writer;
 }
 
-QString styleKey(const DocTextStyle &s)
+quint64 styleKey(const DocTextStyle &s)
 {
-    return QStringLiteral("%1|%2|%3|%4").arg(s.size).arg(s.heading).arg(s.bold).arg(s.italic);
+    return (quint64(qRound64(s.size * 100)) << 3) | (s.heading ? 4 : 0) | (s.bold ? 2 : 0)
+           | (s.italic ? 1 : 0);
 }
 } // namespace
 
@@ -46,8 +47,8 @@ QFont DocTextStyle::font(qreal scale) const
 
 const QFontMetricsF &DocTextStyle::metrics() const
 {
-    static QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
-    const QString key = styleKey(*this);
+    static QHash<quint64, std::shared_ptr<QFontMetricsF>> cache;
+    const quint64 key = styleKey(*this);
     auto it = cache.find(key);
     if (it == cache.end())
         it = cache.insert(key, std::make_shared<QFontMetricsF>(font(), &measuringDevice()));

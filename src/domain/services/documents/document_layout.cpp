@@ -4,7 +4,7 @@ LaidOutDocument DocumentLayout::paginate() const
 {
     const QSizeF paper = pageSize.size(QPageSize::Point);
     QRectF area(QPointF(margins.left(), margins.top()),
-                QPointF(paper.width() - margins.right(), paper.height() - margins.bottom()));
+        QPointF(paper.width() - margins.right(), paper.height() - margins.bottom()));
     const QRectF frameRect = area;
     if (frame)
         area = area.adjusted(frame->padding, frame->padding, -frame->padding, -frame->padding);
@@ -41,9 +41,9 @@ LaidOutDocument DocumentLayout::paginate() const
     for (int i = 0; i < count; ++i) {
         DocPage page;
         if (frame)
-            page.addFrame(frameRect.adjusted(frame->width / 2, frame->width / 2,
-                                             -frame->width / 2, -frame->width / 2),
-                          frame->color, frame->width, frame->radius);
+            page.addFrame(frameRect.adjusted(frame->width / 2, frame->width / 2, -frame->width / 2,
+                              -frame->width / 2),
+                frame->color, frame->width, frame->radius);
         if (header) {
             const DocBlockPtr h = header(i + 1, count);
             h->paint(page, QRectF(area.left(), area.top(), width, h->height(width)));

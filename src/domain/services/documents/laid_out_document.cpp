@@ -10,8 +10,7 @@ LaidOutDocument::LaidOutDocument(QPageLayout layout, QList<DocPage> pages, QStri
     : _layout(std::move(layout))
     , _pages(std::move(pages))
     , _title(std::move(title))
-{
-}
+{ }
 
 void LaidOutDocument::paintPage(int index, QPainter &painter) const
 {
