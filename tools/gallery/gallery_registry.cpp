@@ -14,4 +14,7 @@ bool GalleryRegistry::add(GalleryPage page)
     return true;
 }
 
-const QList<GalleryPage> &GalleryRegistry::pages() { return registry(); }
+const QList<GalleryPage> &GalleryRegistry::pages()
+{
+    return registry();
+}

@@ -30,7 +30,7 @@ public:
 };
 
 // Registers a page from any file under pages/: GALLERY_PAGE(buttons, {"buttons", fn});
-#define GALLERY_PAGE(id, ...)                                                                     \
-    namespace {                                                                                   \
-    const bool galleryPage_##id = GalleryRegistry::add(GalleryPage __VA_ARGS__);                  \
+#define GALLERY_PAGE(id, ...)                                                                      \
+    namespace {                                                                                    \
+    const bool galleryPage_##id = GalleryRegistry::add(GalleryPage __VA_ARGS__);                   \
     }

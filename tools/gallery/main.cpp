@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLayout>
 #include <QEventLoop>
+#include <QLayout>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -32,21 +32,21 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder for the PNG files."),
-                           QStringLiteral("dir"), QStringLiteral("gallery-out"));
-    QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Render only pages whose name contains this."),
-                            QStringLiteral("text"));
-    QCommandLineOption narrow(QStringLiteral("narrow"), QStringLiteral("Narrow width."), QStringLiteral("px"),
-                              QStringLiteral("420"));
-    QCommandLineOption wide(QStringLiteral("wide"), QStringLiteral("Wide width."), QStringLiteral("px"),
-                            QStringLiteral("1100"));
-    parser.addOptions({out, only, narrow, wide});
+        QStringLiteral("dir"), QStringLiteral("gallery-out"));
+    QCommandLineOption only(QStringLiteral("only"),
+        QStringLiteral("Render only pages whose name contains this."), QStringLiteral("text"));
+    QCommandLineOption narrow(QStringLiteral("narrow"), QStringLiteral("Narrow width."),
+        QStringLiteral("px"), QStringLiteral("420"));
+    QCommandLineOption wide(QStringLiteral("wide"), QStringLiteral("Wide width."),
+        QStringLiteral("px"), QStringLiteral("1100"));
+    parser.addOptions({ out, only, narrow, wide });
     parser.process(app);
 
     AppResources::init();
     if (!AppFonts::load())
         qWarning("Some shipped fonts did not load");
-    qInfo("Fonts: %s, %s, %s", qPrintable(AppFonts::headingFamily()), qPrintable(AppFonts::bodyFamily()),
-          qPrintable(AppFonts::iconFamily()));
+    qInfo("Fonts: %s, %s, %s", qPrintable(AppFonts::headingFamily()),
+        qPrintable(AppFonts::bodyFamily()), qPrintable(AppFonts::iconFamily()));
     ThemeController &theme = ThemeController::instance();
     theme.setTransitionMs(0);
     QDir().mkpath(parser.value(out));
@@ -55,17 +55,18 @@ int main(int argc, char *argv[])
     for (const GalleryPage &page : GalleryRegistry::pages()) {
         if (parser.isSet(only) && !page.name.contains(parser.value(only)))
             continue;
-        for (bool dark : {false, true}) {
+        for (bool dark : { false, true }) {
             theme.setDarkMode(dark);
-            for (bool isNarrow : {true, false}) {
+            for (bool isNarrow : { true, false }) {
                 const int width = (isNarrow ? parser.value(narrow) : parser.value(wide)).toInt();
                 QWidget host;
                 host.setAttribute(Qt::WA_DontShowOnScreen);
                 host.setAutoFillBackground(true);
-                page.build(&host, {.dark = dark, .width = width, .narrow = isNarrow});
+                page.build(&host, { .dark = dark, .width = width, .narrow = isNarrow });
                 int height = page.height;
                 if (height <= 0 && host.layout())
-                    height = std::max(host.layout()->totalHeightForWidth(width), host.layout()->totalMinimumSize().height());
+                    height = std::max(host.layout()->totalHeightForWidth(width),
+                        host.layout()->totalMinimumSize().height());
                 host.resize(width, std::max(height, 120));
                 host.show();
                 settle(40);
@@ -76,10 +77,11 @@ int main(int argc, char *argv[])
                         settle(20);
                     }
                 }
-                const QString file = QStringLiteral("%1/%2_%3_%4.png")
-                                         .arg(parser.value(out), page.name,
-                                              dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                              isNarrow ? QStringLiteral("narrow") : QStringLiteral("wide"));
+                const QString file
+                    = QStringLiteral("%1/%2_%3_%4.png")
+                          .arg(parser.value(out), page.name,
+                              dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                              isNarrow ? QStringLiteral("narrow") : QStringLiteral("wide"));
                 host.grab().save(file);
                 ++written;
             }

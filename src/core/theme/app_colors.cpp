@@ -3,7 +3,10 @@
 #include <QtGlobal>
 
 namespace {
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
+QColor argb(quint32 value)
+{
+    return QColor::fromRgba(value);
+}
 } // namespace
 
 ColorRoles AppColors::roles(Brightness brightness)
@@ -41,31 +44,43 @@ BadgeColors AppColors::badge(BadgeTone tone)
 {
     switch (tone) {
     case BadgeTone::neutral:
-        return {argb(0xFFF1F5F9), argb(0xFF475569)};
+        return { argb(0xFFF1F5F9), argb(0xFF475569) };
     case BadgeTone::muted:
-        return {argb(0xFFF1F5F9), argb(0xFF64748B)};
+        return { argb(0xFFF1F5F9), argb(0xFF64748B) };
     case BadgeTone::info:
-        return {argb(0xFFEFF6FF), argb(0xFF1D4ED8)};
+        return { argb(0xFFEFF6FF), argb(0xFF1D4ED8) };
     case BadgeTone::occupied:
-        return {argb(0xFFDBEAFE), argb(0xFF1E40AF)};
+        return { argb(0xFFDBEAFE), argb(0xFF1E40AF) };
     case BadgeTone::success:
-        return {argb(0xFFDCFCE7), argb(0xFF15803D)};
+        return { argb(0xFFDCFCE7), argb(0xFF15803D) };
     case BadgeTone::warning:
-        return {argb(0xFFFEF3C7), argb(0xFFB45309)};
+        return { argb(0xFFFEF3C7), argb(0xFFB45309) };
     case BadgeTone::attention:
-        return {argb(0xFFFFEDD5), argb(0xFFC2410C)};
+        return { argb(0xFFFFEDD5), argb(0xFFC2410C) };
     case BadgeTone::danger:
-        return {argb(0xFFFEE2E2), argb(0xFFB91C1C)};
+        return { argb(0xFFFEE2E2), argb(0xFFB91C1C) };
     case BadgeTone::special:
-        return {argb(0xFFF3E8FF), argb(0xFF7E22CE)};
+        return { argb(0xFFF3E8FF), argb(0xFF7E22CE) };
     }
-    return {argb(0xFFF1F5F9), argb(0xFF475569)};
+    return { argb(0xFFF1F5F9), argb(0xFF475569) };
 }
 
-QColor AppColors::white() { return argb(0xFFFFFFFF); }
-QColor AppColors::noticeError() { return argb(0xFFEF4444); }
-QColor AppColors::noticeSuccess() { return argb(0xFF10B981); }
-QColor AppColors::brandingFallback() { return argb(0xFF1E3A8A); }
+QColor AppColors::white()
+{
+    return argb(0xFFFFFFFF);
+}
+QColor AppColors::noticeError()
+{
+    return argb(0xFFEF4444);
+}
+QColor AppColors::noticeSuccess()
+{
+    return argb(0xFF10B981);
+}
+QColor AppColors::brandingFallback()
+{
+    return argb(0xFF1E3A8A);
+}
 
 QColor AppColors::scrim(Brightness brightness)
 {
@@ -90,5 +105,5 @@ QColor AppColors::mix(const QColor &a, const QColor &b, qreal t)
     const qreal u = qBound(0.0, t, 1.0);
     auto lerp = [u](float x, float y) { return x + (y - x) * float(u); };
     return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()),
-                            lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
+        lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
 }

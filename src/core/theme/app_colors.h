@@ -21,7 +21,17 @@ struct ColorRoles
 };
 
 // Fixed pairs of fill and foreground for status badges; the same in both themes.
-enum class BadgeTone { neutral, muted, info, occupied, success, warning, attention, danger, special };
+enum class BadgeTone {
+    neutral,
+    muted,
+    info,
+    occupied,
+    success,
+    warning,
+    attention,
+    danger,
+    special
+};
 
 struct BadgeColors
 {

@@ -18,7 +18,7 @@ struct Alias
     const char *target;
 };
 constexpr Alias aliases[] = {
-    {"door_front_door", "door_front"},
+    { "door_front_door", "door_front" },
 };
 
 std::optional<char32_t> lookup(const QByteArray &name)
@@ -26,10 +26,10 @@ std::optional<char32_t> lookup(const QByteArray &name)
     using MaterialIconTable::entries;
     using MaterialIconTable::entryCount;
     const auto *end = entries + entryCount;
-    const auto *it = std::lower_bound(entries, end, name.constData(),
-                                      [](const MaterialIconTable::Entry &e, const char *key) {
-                                          return std::strcmp(e.name, key) < 0;
-                                      });
+    const auto *it = std::lower_bound(
+        entries, end, name.constData(), [](const MaterialIconTable::Entry &e, const char *key) {
+            return std::strcmp(e.name, key) < 0;
+        });
     if (it != end && std::strcmp(it->name, name.constData()) == 0)
         return char32_t(it->codepoint);
     for (const Alias &alias : aliases) {
@@ -45,7 +45,7 @@ std::optional<char32_t> AppIcons::codepoint(QStringView name)
     QByteArray key = name.toLatin1();
     if (auto cp = lookup(key))
         return cp;
-    for (const char *suffix : {"_outlined", "_rounded", "_sharp"}) {
+    for (const char *suffix : { "_outlined", "_rounded", "_sharp" }) {
         if (key.endsWith(suffix)) {
             key.chop(int(std::strlen(suffix)));
             if (auto cp = lookup(key))

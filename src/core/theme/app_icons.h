@@ -18,7 +18,8 @@ public:
     // The glyph as text for the icon font, or an empty text for an unknown name.
     static QString glyph(QStringView name);
     static QFont font(int pixelSize);
-    static QPixmap pixmap(QStringView name, const QColor &color, int size, qreal devicePixelRatio = 2.0);
+    static QPixmap pixmap(
+        QStringView name, const QColor &color, int size, qreal devicePixelRatio = 2.0);
     // An icon with its disabled look (the same glyph at 38 % opacity).
     static QIcon icon(QStringView name, const QColor &color, int size = 18);
 };

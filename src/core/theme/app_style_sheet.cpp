@@ -31,23 +31,27 @@ QString AppStyleSheet::build(const ThemeData &t)
     const ColorRoles &r = t.roles;
     const QString body = AppFonts::bodyFamily();
     const QString heading = AppFonts::headingFamily();
-    const QColor hoverFill = AppColors::mix(t.primary, AppColors::white(), t.isDark() ? 0.12 : 0.10);
+    const QColor hoverFill
+        = AppColors::mix(t.primary, AppColors::white(), t.isDark() ? 0.12 : 0.10);
     const QColor pressFill = AppColors::mix(t.primary, QColor(Qt::black), 0.10);
     const QColor tint = AppColors::withAlpha(t.primary, t.isDark() ? 0.16 : 0.08);
     const QColor tintStrong = AppColors::withAlpha(t.primary, t.isDark() ? 0.26 : 0.14);
     const QColor disabledFill = AppColors::withAlpha(r.text, 0.12);
     const QColor disabledText = AppColors::withAlpha(r.text, 0.38);
     const QColor destructiveHover = AppColors::mix(r.error, QColor(Qt::black), 0.08);
-    const QColor scrollHandle = t.isDark() ? AppColors::mix(r.border, r.text, 0.18) : AppColors::mix(r.border, r.text, 0.12);
+    const QColor scrollHandle = t.isDark() ? AppColors::mix(r.border, r.text, 0.18)
+                                           : AppColors::mix(r.border, r.text, 0.12);
     const QColor menuFill = t.isDark() ? r.raisedFill : t.scheme.surface;
 
     QStringList s;
     s << QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 6px 9px;"
                         " border-radius: 6px; font-family: '%3'; font-size: 12px; }")
-             .arg(css(t.isDark() ? r.raisedFill : r.text), css(t.isDark() ? r.text : t.scheme.surface), body);
+             .arg(css(t.isDark() ? r.raisedFill : r.text),
+                 css(t.isDark() ? r.text : t.scheme.surface), body);
 
     // Buttons: the three kinds of the theme plus a destructive filled one.
-    const QString buttonFont = QStringLiteral("font-family: '%1'; font-size: 14px; font-weight: 600;").arg(body);
+    const QString buttonFont
+        = QStringLiteral("font-family: '%1'; font-size: 14px; font-weight: 600;").arg(body);
     s << QStringLiteral("QPushButton { %1 color: %2; background: transparent; border: 1px solid %3;"
                         " border-radius: %4px; padding: %5; min-height: 18px; }")
              .arg(buttonFont, css(t.outlinedButton.foreground), css(t.outlinedButton.border))
@@ -63,17 +67,22 @@ QString AppStyleSheet::build(const ThemeData &t)
              .arg(css(t.elevatedButton.fill), css(t.elevatedButton.foreground))
              .arg(t.elevatedButton.radius)
              .arg(pad(t.elevatedButton.padding));
-    s << QStringLiteral("QPushButton[variant=\"filled\"]:hover { background: %1; }").arg(css(hoverFill));
-    s << QStringLiteral("QPushButton[variant=\"filled\"]:pressed { background: %1; }").arg(css(pressFill));
+    s << QStringLiteral("QPushButton[variant=\"filled\"]:hover { background: %1; }")
+             .arg(css(hoverFill));
+    s << QStringLiteral("QPushButton[variant=\"filled\"]:pressed { background: %1; }")
+             .arg(css(pressFill));
     s << QStringLiteral("QPushButton[variant=\"filled\"]:disabled { background: %1; color: %2; }")
              .arg(css(disabledFill), css(disabledText));
-    s << QStringLiteral("QPushButton[variant=\"destructive\"] { background: %1; color: %2; border: none;"
-                        " border-radius: %3px; padding: %4; }")
+    s << QStringLiteral(
+        "QPushButton[variant=\"destructive\"] { background: %1; color: %2; border: none;"
+        " border-radius: %3px; padding: %4; }")
              .arg(css(r.error), css(t.scheme.onError))
              .arg(t.elevatedButton.radius)
              .arg(pad(t.elevatedButton.padding));
-    s << QStringLiteral("QPushButton[variant=\"destructive\"]:hover { background: %1; }").arg(css(destructiveHover));
-    s << QStringLiteral("QPushButton[variant=\"destructive\"]:disabled { background: %1; color: %2; }")
+    s << QStringLiteral("QPushButton[variant=\"destructive\"]:hover { background: %1; }")
+             .arg(css(destructiveHover));
+    s << QStringLiteral(
+        "QPushButton[variant=\"destructive\"]:disabled { background: %1; color: %2; }")
              .arg(css(disabledFill), css(disabledText));
     s << QStringLiteral("QPushButton[variant=\"accent\"] { background: %1; color: %2; border: none;"
                         " border-radius: %3px; padding: %4; }")
@@ -84,47 +93,58 @@ QString AppStyleSheet::build(const ThemeData &t)
              .arg(css(AppColors::mix(r.brandAccent, AppColors::white(), 0.10)));
     s << QStringLiteral("QPushButton[variant=\"accent\"]:disabled { background: %1; color: %2; }")
              .arg(css(disabledFill), css(disabledText));
-    s << QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
-                        " border-radius: %2px; padding: %3; }")
+    s << QStringLiteral(
+        "QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
+        " border-radius: %2px; padding: %3; }")
              .arg(css(t.textButton.foreground))
              .arg(t.textButton.radius)
              .arg(pad(t.textButton.padding));
     s << QStringLiteral("QPushButton[variant=\"text\"]:hover { background: %1; }").arg(css(tint));
-    s << QStringLiteral("QPushButton[variant=\"text\"]:pressed { background: %1; }").arg(css(tintStrong));
-    s << QStringLiteral("QPushButton[variant=\"text\"]:disabled { background: transparent; color: %1; }")
+    s << QStringLiteral("QPushButton[variant=\"text\"]:pressed { background: %1; }")
+             .arg(css(tintStrong));
+    s << QStringLiteral(
+        "QPushButton[variant=\"text\"]:disabled { background: transparent; color: %1; }")
              .arg(css(disabledText));
     s << QStringLiteral("QPushButton[compact=\"true\"] { padding: 6px 10px; font-size: 13px; }");
 
     // Icon buttons of headers and rows.
-    s << QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px;"
-                        " color: %1; }")
+    s << QStringLiteral(
+        "QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px;"
+        " color: %1; }")
              .arg(css(r.mutedText));
     s << QStringLiteral("QToolButton:hover { background: %1; }").arg(css(tint));
     s << QStringLiteral("QToolButton:pressed { background: %1; }").arg(css(tintStrong));
 
     // Editors drawn inside our input frame carry no frame of their own.
-    s << QStringLiteral("QLineEdit[inputRole=\"inner\"], QPlainTextEdit[inputRole=\"inner\"] {"
-                        " background: transparent; border: none; padding: 0px; margin: 0px; color: %1;"
-                        " selection-background-color: %2; selection-color: %3;"
-                        " font-family: '%4'; font-size: 14px; }")
+    s << QStringLiteral(
+        "QLineEdit[inputRole=\"inner\"], QPlainTextEdit[inputRole=\"inner\"] {"
+        " background: transparent; border: none; padding: 0px; margin: 0px; color: %1;"
+        " selection-background-color: %2; selection-color: %3;"
+        " font-family: '%4'; font-size: 14px; }")
              .arg(css(r.text), css(t.primary), css(t.scheme.onPrimary), body);
-    s << QStringLiteral("QComboBox[inputRole=\"inner\"] { background: transparent; border: none; padding: 0px;"
-                        " margin: 0px; color: %1; font-family: '%2'; font-size: 14px; }")
+    s << QStringLiteral(
+        "QComboBox[inputRole=\"inner\"] { background: transparent; border: none; padding: 0px;"
+        " margin: 0px; color: %1; font-family: '%2'; font-size: 14px; }")
              .arg(css(r.text), body);
-    s << QStringLiteral("QComboBox[inputRole=\"inner\"][empty=\"true\"] { color: %1; }").arg(css(t.input.hintColor));
+    s << QStringLiteral("QComboBox[inputRole=\"inner\"][empty=\"true\"] { color: %1; }")
+             .arg(css(t.input.hintColor));
     s << QStringLiteral("QComboBox[inputRole=\"inner\"]::drop-down { border: none; width: 0px; }");
-    s << QStringLiteral("QComboBox[inputRole=\"inner\"]::down-arrow { image: none; width: 0px; height: 0px; }");
+    s << QStringLiteral(
+        "QComboBox[inputRole=\"inner\"]::down-arrow { image: none; width: 0px; height: 0px; }");
 
     // Editors used on their own (search boxes, small filters).
-    s << QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                        " padding: 9px 12px; font-family: '%5'; font-size: 14px;"
-                        " selection-background-color: %6; selection-color: %7; }")
+    s << QStringLiteral(
+        "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+        " padding: 9px 12px; font-family: '%5'; font-size: 14px;"
+        " selection-background-color: %6; selection-color: %7; }")
              .arg(css(t.input.fill), css(r.text), css(t.input.border))
              .arg(t.input.radius)
              .arg(body, css(t.primary), css(t.scheme.onPrimary));
-    s << QStringLiteral("QLineEdit:focus { border: 1px solid %1; }").arg(css(t.input.focusedBorder));
-    s << QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                        " padding: 8px 12px; font-family: '%5'; font-size: 14px; }")
+    s << QStringLiteral("QLineEdit:focus { border: 1px solid %1; }")
+             .arg(css(t.input.focusedBorder));
+    s << QStringLiteral(
+        "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+        " padding: 8px 12px; font-family: '%5'; font-size: 14px; }")
              .arg(css(t.input.fill), css(r.text), css(t.input.border))
              .arg(t.input.radius)
              .arg(body);
@@ -132,62 +152,78 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral("QComboBox::drop-down { border: none; width: 24px; }");
 
     // Popup lists of drop-downs and menus.
-    s << QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
-                        " border-radius: 10px; padding: 4px; outline: none;"
-                        " selection-background-color: %4; selection-color: %2; }")
+    s << QStringLiteral(
+        "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+        " border-radius: 10px; padding: 4px; outline: none;"
+        " selection-background-color: %4; selection-color: %2; }")
              .arg(css(menuFill), css(r.text), css(r.border), css(tint));
     s << QStringLiteral("QComboBox QAbstractItemView::item { min-height: 34px; padding: 0px 10px;"
                         " border-radius: 6px; }");
-    s << QStringLiteral("QComboBox QAbstractItemView::item:hover, QComboBox QAbstractItemView::item:selected"
-                        " { background: %1; color: %2; }")
+    s << QStringLiteral(
+        "QComboBox QAbstractItemView::item:hover, QComboBox QAbstractItemView::item:selected"
+        " { background: %1; color: %2; }")
              .arg(css(tint), css(r.text));
-    s << QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
-                        " padding: 6px; font-family: '%4'; font-size: 14px; }")
+    s << QStringLiteral(
+        "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
+        " padding: 6px; font-family: '%4'; font-size: 14px; }")
              .arg(css(menuFill), css(r.text), css(r.border), body);
-    s << QStringLiteral("QMenu::item { padding: 8px 18px 8px 12px; border-radius: 6px; background: transparent; }");
+    s << QStringLiteral(
+        "QMenu::item { padding: 8px 18px 8px 12px; border-radius: 6px; background: transparent; }");
     s << QStringLiteral("QMenu::item:selected { background: %1; }").arg(css(tint));
     s << QStringLiteral("QMenu::item:disabled { color: %1; }").arg(css(disabledText));
-    s << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 6px 4px; }").arg(css(r.border));
+    s << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 6px 4px; }")
+             .arg(css(r.border));
     s << QStringLiteral("QMenu::icon { padding-left: 6px; }");
 
     // Scrolling.
     s << QStringLiteral("QScrollArea { background: transparent; border: none; }");
     s << QStringLiteral("QScrollArea > QWidget > QWidget { background: transparent; }");
-    s << QStringLiteral("QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }");
-    s << QStringLiteral("QScrollBar:horizontal { background: transparent; height: 12px; margin: 2px; }");
-    s << QStringLiteral("QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px;"
-                        " margin: 0px 2px; }")
+    s << QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }");
+    s << QStringLiteral(
+        "QScrollBar:horizontal { background: transparent; height: 12px; margin: 2px; }");
+    s << QStringLiteral(
+        "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px;"
+        " margin: 0px 2px; }")
              .arg(css(scrollHandle));
-    s << QStringLiteral("QScrollBar::handle:horizontal { background: %1; border-radius: 4px; min-width: 36px;"
-                        " margin: 2px 0px; }")
+    s << QStringLiteral(
+        "QScrollBar::handle:horizontal { background: %1; border-radius: 4px; min-width: 36px;"
+        " margin: 2px 0px; }")
              .arg(css(scrollHandle));
     s << QStringLiteral("QScrollBar::handle:hover { background: %1; }").arg(css(r.hintText));
-    s << QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }");
+    s << QStringLiteral(
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }");
     s << QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
 
     // The calendar of the date picker.
     s << QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1;"
                         " min-height: 40px; }")
              .arg(css(t.dialog.fill));
-    s << QStringLiteral("QCalendarWidget QToolButton { color: %1; background: transparent; border: none;"
-                        " border-radius: 8px; padding: 6px 10px; font-family: '%2'; font-size: 16px;"
-                        " font-weight: 600; }")
+    s << QStringLiteral(
+        "QCalendarWidget QToolButton { color: %1; background: transparent; border: none;"
+        " border-radius: 8px; padding: 6px 10px; font-family: '%2'; font-size: 16px;"
+        " font-weight: 600; }")
              .arg(css(r.text), heading);
     s << QStringLiteral("QCalendarWidget QToolButton:hover { background: %1; }").arg(css(tint));
     s << QStringLiteral("QCalendarWidget QToolButton::menu-indicator { image: none; width: 0px; }");
     s << QStringLiteral("QCalendarWidget QMenu { font-size: 13px; }");
-    s << QStringLiteral("QCalendarWidget QSpinBox { background: %1; color: %2; border: 1px solid %3;"
-                        " border-radius: 6px; padding: 2px 6px; font-size: 14px;"
-                        " selection-background-color: %4; }")
+    s << QStringLiteral(
+        "QCalendarWidget QSpinBox { background: %1; color: %2; border: 1px solid %3;"
+        " border-radius: 6px; padding: 2px 6px; font-size: 14px;"
+        " selection-background-color: %4; }")
              .arg(css(t.input.fill), css(r.text), css(r.border), css(t.primary));
-    s << QStringLiteral("QCalendarWidget QAbstractItemView { background-color: %5; alternate-background-color: %5;"
-                        " color: %1; selection-background-color: %2; selection-color: %3; outline: none;"
-                        " font-family: '%4'; font-size: 13px; border: none; }")
+    s << QStringLiteral(
+        "QCalendarWidget QAbstractItemView { background-color: %5; alternate-background-color: %5;"
+        " color: %1; selection-background-color: %2; selection-color: %3; outline: none;"
+        " font-family: '%4'; font-size: 13px; border: none; }")
              .arg(css(r.text), css(t.primary), css(t.scheme.onPrimary), body, css(t.dialog.fill));
-    s << QStringLiteral("QCalendarWidget QWidget { alternate-background-color: %1; }").arg(css(t.dialog.fill));
-    s << QStringLiteral("QCalendarWidget QAbstractItemView:disabled { color: %1; }").arg(css(disabledText));
+    s << QStringLiteral("QCalendarWidget QWidget { alternate-background-color: %1; }")
+             .arg(css(t.dialog.fill));
+    s << QStringLiteral("QCalendarWidget QAbstractItemView:disabled { color: %1; }")
+             .arg(css(disabledText));
 
-    s << QStringLiteral("QCheckBox { color: %1; spacing: 8px; font-family: '%2'; font-size: 14px; }")
+    s << QStringLiteral(
+        "QCheckBox { color: %1; spacing: 8px; font-family: '%2'; font-size: 14px; }")
              .arg(css(r.text), body);
     return s.join(QLatin1Char('\n'));
 }

@@ -1,7 +1,10 @@
 #include "core/theme/app_theme.h"
 
 namespace {
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
+QColor argb(quint32 value)
+{
+    return QColor::fromRgba(value);
+}
 const QColor white = argb(0xFFFFFFFF);
 const QColor none = QColor(Qt::transparent);
 } // namespace
@@ -28,7 +31,7 @@ ThemeData AppTheme::lightTheme()
         .outline = argb(0xFFE2E8F0),
         .outlineVariant = argb(0xFFF1F5F9),
     };
-    t.card = {.fill = white, .border = argb(0xFFE2E8F0)};
+    t.card = { .fill = white, .border = argb(0xFFE2E8F0) };
     t.input = {
         .fill = white,
         .border = argb(0xFFE2E8F0),
@@ -37,24 +40,24 @@ ThemeData AppTheme::lightTheme()
         .labelColor = argb(0xFF475569),
         .hintColor = argb(0xFF94A3B8),
     };
-    t.elevatedButton = {.fill = argb(0xFF3B66F5),
-                        .foreground = white,
-                        .border = none,
-                        .padding = {20, 14, 20, 14},
-                        .radius = 12};
-    t.outlinedButton = {.fill = none,
-                        .foreground = argb(0xFF3B66F5),
-                        .border = argb(0xFFE2E8F0),
-                        .padding = {18, 14, 18, 14},
-                        .radius = 12};
-    t.textButton = {.fill = none,
-                    .foreground = argb(0xFF3B66F5),
-                    .border = none,
-                    .padding = {12, 8, 12, 8},
-                    .radius = 8};
-    t.dialog = {.fill = white, .border = argb(0xFFE2E8F0)};
-    t.dividerTheme = {.color = argb(0xFFE2E8F0)};
-    t.topBar = {.fill = white, .foreground = argb(0xFF0F172A)};
+    t.elevatedButton = { .fill = argb(0xFF3B66F5),
+        .foreground = white,
+        .border = none,
+        .padding = { 20, 14, 20, 14 },
+        .radius = 12 };
+    t.outlinedButton = { .fill = none,
+        .foreground = argb(0xFF3B66F5),
+        .border = argb(0xFFE2E8F0),
+        .padding = { 18, 14, 18, 14 },
+        .radius = 12 };
+    t.textButton = { .fill = none,
+        .foreground = argb(0xFF3B66F5),
+        .border = none,
+        .padding = { 12, 8, 12, 8 },
+        .radius = 8 };
+    t.dialog = { .fill = white, .border = argb(0xFFE2E8F0) };
+    t.dividerTheme = { .color = argb(0xFFE2E8F0) };
+    t.topBar = { .fill = white, .foreground = argb(0xFF0F172A) };
     t.roles = AppColors::roles(Brightness::light);
     return t;
 }
@@ -126,7 +129,7 @@ QPalette ThemeData::palette() const
     p.setColor(QPalette::Mid, scheme.outline);
     p.setColor(QPalette::Dark, roles.mutedText);
     p.setColor(QPalette::Shadow, AppColors::shadow(brightness));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, disabledText);
     return p;
 }

@@ -42,7 +42,7 @@ struct InputThemeData
     QColor hintColor {};
     qreal borderWidth = 1.0;
     qreal focusedBorderWidth = 1.5;
-    QMargins padding {16, 14, 16, 14};
+    QMargins padding { 16, 14, 16, 14 };
     int radius = 12;
 };
 

@@ -12,7 +12,7 @@ struct TextStyle
     qreal size = 14;
     int weight = 400;
     std::optional<qreal> letterSpacing {}; // logical pixels; none keeps the typeface's own
-    std::optional<qreal> lineHeight {};    // multiple of the size; none keeps the typeface's own
+    std::optional<qreal> lineHeight {}; // multiple of the size; none keeps the typeface's own
     QColor color {};
     // Asked for by figure styles. Qt 6.4 cannot switch OpenType features on, so the flag is
     // recorded but the digits keep the typeface's default (proportional) widths.

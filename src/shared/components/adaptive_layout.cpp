@@ -28,7 +28,7 @@ AdaptiveLayout::~AdaptiveLayout()
 void AdaptiveLayout::addWidget(QWidget *widget, int flex, Qt::Alignment columnAlignment)
 {
     addChildWidget(widget);
-    _items.append({new QWidgetItem(widget), flex, columnAlignment});
+    _items.append({ new QWidgetItem(widget), flex, columnAlignment });
     invalidate();
 }
 
@@ -51,11 +51,14 @@ void AdaptiveLayout::setBreakpoint(int width)
     invalidate();
 }
 
-bool AdaptiveLayout::rowAt(int width) const { return _visible().size() <= 1 || width >= _breakpoint; }
+bool AdaptiveLayout::rowAt(int width) const
+{
+    return _visible().size() <= 1 || width >= _breakpoint;
+}
 
 void AdaptiveLayout::addItem(QLayoutItem *item)
 {
-    _items.append({item, 1, {}});
+    _items.append({ item, 1, {} });
     invalidate();
 }
 
@@ -190,7 +193,7 @@ QSize AdaptiveLayout::sizeHint() const
     w += _rowSpacing * qMax(0, int(items.size()) - 1);
     const QMargins m = contentsMargins();
     w += m.left() + m.right();
-    return {w, heightForWidth(w)};
+    return { w, heightForWidth(w) };
 }
 
 QSize AdaptiveLayout::minimumSize() const
@@ -200,5 +203,5 @@ QSize AdaptiveLayout::minimumSize() const
         w = qMax(w, e->item->minimumSize().width());
     const QMargins m = contentsMargins();
     w += m.left() + m.right();
-    return {w, 0};
+    return { w, 0 };
 }

@@ -20,12 +20,24 @@ public:
 
     void setBreakpoint(int width);
     int breakpoint() const { return _breakpoint; }
-    void setRowSpacing(int spacing) { _rowSpacing = spacing; invalidate(); }
-    void setColumnSpacing(int spacing) { _columnSpacing = spacing; invalidate(); }
+    void setRowSpacing(int spacing)
+    {
+        _rowSpacing = spacing;
+        invalidate();
+    }
+    void setColumnSpacing(int spacing)
+    {
+        _columnSpacing = spacing;
+        invalidate();
+    }
     int rowSpacing() const { return _rowSpacing; }
     int columnSpacing() const { return _columnSpacing; }
     // Vertical alignment of items in the row: top (default) or centre.
-    void setRowAlignment(Qt::Alignment alignment) { _rowAlignment = alignment; invalidate(); }
+    void setRowAlignment(Qt::Alignment alignment)
+    {
+        _rowAlignment = alignment;
+        invalidate();
+    }
 
     // Whether the given width (of the widget) lays the items out in a row.
     bool rowAt(int width) const;

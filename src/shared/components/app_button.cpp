@@ -31,7 +31,8 @@ AppButton::AppButton(Variant variant, const QString &text, const QString &icon, 
 {
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(18, 18));
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, &AppButton::_refresh);
+    connect(
+        &ThemeController::instance(), &ThemeController::themeChanged, this, &AppButton::_refresh);
     _refresh();
 }
 
@@ -113,7 +114,8 @@ QColor AppButton::fillColor() const
 void AppButton::_refresh()
 {
     setProperty("variant", QString::fromLatin1(variantName(_variant)));
-    setIcon(_icon.isEmpty() ? QIcon() : AppIcons::icon(_icon, foregroundColor(), iconSize().width()));
+    setIcon(
+        _icon.isEmpty() ? QIcon() : AppIcons::icon(_icon, foregroundColor(), iconSize().width()));
     style()->unpolish(this);
     style()->polish(this);
     update();

@@ -11,12 +11,17 @@ class AppButton : public QPushButton
 public:
     enum class Variant { filled, outlined, text, destructive, accent };
 
-    AppButton(Variant variant, const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
+    AppButton(
+        Variant variant, const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
 
-    static AppButton *filled(const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
-    static AppButton *outlined(const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
-    static AppButton *textButton(const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
-    static AppButton *destructive(const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
+    static AppButton *filled(
+        const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
+    static AppButton *outlined(
+        const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
+    static AppButton *textButton(
+        const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
+    static AppButton *destructive(
+        const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
 
     Variant variant() const { return _variant; }
     void setVariant(Variant variant);

@@ -15,7 +15,10 @@ constexpr qreal cardBlur = 5;
 constexpr qreal cardOffset = 2;
 } // namespace
 
-QMargins AppCard::shadowMargins() { return SurfacePainter::shadowMargins(cardBlur, cardOffset); }
+QMargins AppCard::shadowMargins()
+{
+    return SurfacePainter::shadowMargins(cardBlur, cardOffset);
+}
 
 AppCard::AppCard(Params params, QWidget *parent)
     : QWidget(parent)
@@ -33,15 +36,17 @@ AppCard::AppCard(Params params, QWidget *parent)
         setFocusPolicy(Qt::StrongFocus);
     }
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
+        qOverload<>(&QWidget::update));
 }
 
 AppCard::AppCard(QWidget *parent)
     : AppCard(Params(), parent)
-{
-}
+{ }
 
-QRect AppCard::surfaceRect() const { return rect().marginsRemoved(shadowMargins()); }
+QRect AppCard::surfaceRect() const
+{
+    return rect().marginsRemoved(shadowMargins());
+}
 
 void AppCard::paintEvent(QPaintEvent *)
 {
@@ -52,20 +57,21 @@ void AppCard::paintEvent(QPaintEvent *)
         border = AppColors::mix(border, t.primary, t.isDark() ? 0.45 : 0.35);
     const QRectF surface = surfaceRect();
     SurfacePainter::paint(p, surface,
-                          {.fill = t.card.fill,
-                           .border = border,
-                           .borderWidth = qreal(t.card.borderWidth),
-                           .radius = qreal(_radius),
-                           .blur = cardBlur,
-                           .offsetY = cardOffset,
-                           .strength = _hovered && _onTap ? 1.6 : 1.0},
-                          t.brightness);
+        { .fill = t.card.fill,
+            .border = border,
+            .borderWidth = qreal(t.card.borderWidth),
+            .radius = qreal(_radius),
+            .blur = cardBlur,
+            .offsetY = cardOffset,
+            .strength = _hovered && _onTap ? 1.6 : 1.0 },
+        t.brightness);
     if (_ripple || _pressed) {
         QPainterPath clip;
         clip.addRoundedRect(surface, _radius, _radius);
         p.setClipPath(clip);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal maxRadius = qSqrt(surface.width() * surface.width() + surface.height() * surface.height());
+        const qreal maxRadius
+            = qSqrt(surface.width() * surface.width() + surface.height() * surface.height());
         const qreal fade = _pressed ? 1.0 : 1.0 - _rippleProgress;
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::withAlpha(t.primary, 0.10 * fade));
@@ -124,8 +130,9 @@ void AppCard::mouseReleaseEvent(QMouseEvent *event)
 
 void AppCard::keyPressEvent(QKeyEvent *event)
 {
-    if (_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-                   || event->key() == Qt::Key_Space)) {
+    if (_onTap
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+            || event->key() == Qt::Key_Space)) {
         _startRipple(QRectF(surfaceRect()).center());
         const auto action = _onTap;
         action();

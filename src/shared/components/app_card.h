@@ -18,7 +18,7 @@ public:
     struct Params
     {
         QWidget *child = nullptr;
-        QMargins padding {16, 16, 16, 16};
+        QMargins padding { 16, 16, 16, 16 };
         std::function<void()> onTap {};
         int borderRadius = 14;
     };

@@ -17,7 +17,8 @@ PageHeader::PageHeader(Params params, QWidget *parent)
     _title->setWordWrap(true);
     column->addWidget(_title);
     if (!params.subtitle.isEmpty()) {
-        _subtitle = new ThemedLabel(params.subtitle, &AppTypography::bodyMedium, TextRole::muted, texts);
+        _subtitle
+            = new ThemedLabel(params.subtitle, &AppTypography::bodyMedium, TextRole::muted, texts);
         _subtitle->setWordWrap(true);
         column->addWidget(_subtitle);
     }
@@ -32,4 +33,7 @@ PageHeader::PageHeader(Params params, QWidget *parent)
         _layout->addWidget(_action, 0, Qt::AlignLeft);
 }
 
-bool PageHeader::isStacked() const { return !_layout->isRow(); }
+bool PageHeader::isStacked() const
+{
+    return !_layout->isRow();
+}

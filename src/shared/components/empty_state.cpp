@@ -18,7 +18,7 @@ public:
     {
         setFixedSize(88, 88);
         connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-                qOverload<>(&QWidget::update));
+            qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -57,7 +57,8 @@ EmptyState::EmptyState(Params params, QWidget *parent)
     title->setWordWrap(true);
     column->addWidget(title);
     column->addSpacing(8);
-    auto *message = new ThemedLabel(params.message, &AppTypography::bodyMedium, TextRole::muted, this);
+    auto *message
+        = new ThemedLabel(params.message, &AppTypography::bodyMedium, TextRole::muted, this);
     message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message->setWordWrap(true);
     message->setMaximumWidth(440);

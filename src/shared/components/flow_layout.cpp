@@ -11,11 +11,20 @@ FlowLayout::FlowLayout(QWidget *parent, int spacing, int lineSpacing)
     setAlignment(Qt::AlignRight);
 }
 
-FlowLayout::~FlowLayout() { qDeleteAll(_items); }
+FlowLayout::~FlowLayout()
+{
+    qDeleteAll(_items);
+}
 
-void FlowLayout::addItem(QLayoutItem *item) { _items.append(item); }
+void FlowLayout::addItem(QLayoutItem *item)
+{
+    _items.append(item);
+}
 
-QLayoutItem *FlowLayout::itemAt(int index) const { return _items.value(index, nullptr); }
+QLayoutItem *FlowLayout::itemAt(int index) const
+{
+    return _items.value(index, nullptr);
+}
 
 QLayoutItem *FlowLayout::takeAt(int index)
 {
@@ -35,7 +44,7 @@ QSize FlowLayout::sizeHint() const
         h = qMax(h, item->sizeHint().height());
     }
     const QMargins m = contentsMargins();
-    return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+    return { w + m.left() + m.right(), h + m.top() + m.bottom() };
 }
 
 QSize FlowLayout::minimumSize() const
@@ -53,7 +62,10 @@ void FlowLayout::setGeometry(const QRect &rect)
     _layout(rect, true);
 }
 
-int FlowLayout::heightForWidth(int width) const { return _layout(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const
+{
+    return _layout(QRect(0, 0, width, 0), false);
+}
 
 int FlowLayout::_layout(const QRect &rect, bool apply) const
 {
@@ -96,7 +108,7 @@ int FlowLayout::_layout(const QRect &rect, bool apply) const
             for (QLayoutItem *item : lines[i]) {
                 const QSize s = item->sizeHint();
                 item->setGeometry(QRect(QPoint(x, y + (height - s.height()) / 2),
-                                        QSize(qMin(s.width(), area.width()), s.height())));
+                    QSize(qMin(s.width(), area.width()), s.height())));
                 x += s.width() + _spacing;
             }
         }

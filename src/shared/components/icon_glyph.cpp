@@ -14,7 +14,7 @@ IconGlyph::IconGlyph(const QString &name, int size, TextRole role, QWidget *pare
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
+        qOverload<>(&QWidget::update));
 }
 
 void IconGlyph::setName(const QString &name)

@@ -10,7 +10,8 @@ class IconGlyph : public QWidget
     Q_OBJECT
 
 public:
-    IconGlyph(const QString &name, int size, TextRole role = TextRole::text, QWidget *parent = nullptr);
+    IconGlyph(
+        const QString &name, int size, TextRole role = TextRole::text, QWidget *parent = nullptr);
 
     void setName(const QString &name);
     void setRole(TextRole role);
@@ -18,7 +19,7 @@ public:
     QString name() const { return _name; }
     QColor color() const { return ThemedLabel::colorFor(_role, _custom); }
 
-    QSize sizeHint() const override { return {_size, _size}; }
+    QSize sizeHint() const override { return { _size, _size }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -32,8 +32,8 @@ protected:
     {
         const ThemeData &t = ThemeController::current();
         QPainter p(this);
-        SurfacePainter::paint(p, rect(), {.fill = t.roles.raisedFill, .border = t.roles.border, .radius = 12},
-                              t.brightness);
+        SurfacePainter::paint(p, rect(),
+            { .fill = t.roles.raisedFill, .border = t.roles.border, .radius = 12 }, t.brightness);
     }
 };
 } // namespace
@@ -102,7 +102,8 @@ LazyLoadingFooter::LazyLoadingFooter(Params params, QWidget *parent)
     column->addWidget(_bar);
     auto *actionRow = new QHBoxLayout;
     actionRow->addStretch();
-    _button = AppButton::textButton(QStringLiteral("Load More"), QStringLiteral("keyboard_arrow_down"), _box);
+    _button = AppButton::textButton(
+        QStringLiteral("Load More"), QStringLiteral("keyboard_arrow_down"), _box);
     _button->setCompact(true);
     connect(_button, &QPushButton::clicked, this, [this] {
         if (_params.onLoadMore) {
@@ -142,7 +143,8 @@ QString LazyLoadingFooter::statusIcon() const
 {
     if (showsNothing())
         return {};
-    return hasMore() ? QStringLiteral("unfold_more_rounded") : QStringLiteral("check_circle_outline_rounded");
+    return hasMore() ? QStringLiteral("unfold_more_rounded")
+                     : QStringLiteral("check_circle_outline_rounded");
 }
 
 qreal LazyLoadingFooter::progress() const

@@ -15,7 +15,10 @@ ListPager::ListPager(Options options, std::function<int()> totalCount, QObject *
     connect(&_pause, &QTimer::timeout, this, &ListPager::_finishStep);
 }
 
-int ListPager::shownCount() const { return qBound(0, _displayCount, totalCount()); }
+int ListPager::shownCount() const
+{
+    return qBound(0, _displayCount, totalCount());
+}
 
 void ListPager::loadMore()
 {
@@ -52,7 +55,10 @@ void ListPager::reset()
 }
 
 // Item views must scroll per pixel for the threshold to mean pixels.
-void ListPager::attach(QAbstractScrollArea *area) { attach(area->verticalScrollBar()); }
+void ListPager::attach(QAbstractScrollArea *area)
+{
+    attach(area->verticalScrollBar());
+}
 
 void ListPager::attach(QScrollBar *bar)
 {

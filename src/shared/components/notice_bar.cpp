@@ -46,11 +46,15 @@ NoticeBar::NoticeBar(QWidget *host)
     hide();
 }
 
-QString NoticeBar::message() const { return _text->text(); }
+QString NoticeBar::message() const
+{
+    return _text->text();
+}
 
 QString NoticeBar::iconName() const
 {
-    return _kind == NoticeKind::error ? QStringLiteral("error_outline") : QStringLiteral("check_circle_outline");
+    return _kind == NoticeKind::error ? QStringLiteral("error_outline")
+                                      : QStringLiteral("check_circle_outline");
 }
 
 QColor NoticeBar::backgroundColor() const
@@ -105,13 +109,16 @@ void NoticeBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     const ThemeData &t = ThemeController::current();
     SurfacePainter::paint(p, rect().marginsRemoved(SurfacePainter::shadowMargins(blur, offset)),
-                          {.fill = backgroundColor(),
-                           .border = Qt::transparent,
-                           .radius = qreal(t.notice.radius),
-                           .blur = blur,
-                           .offsetY = offset,
-                           .strength = 1.6},
-                          t.brightness);
+        { .fill = backgroundColor(),
+            .border = Qt::transparent,
+            .radius = qreal(t.notice.radius),
+            .blur = blur,
+            .offsetY = offset,
+            .strength = 1.6 },
+        t.brightness);
 }
 
-void NoticeBar::mousePressEvent(QMouseEvent *) { dismiss(); }
+void NoticeBar::mousePressEvent(QMouseEvent *)
+{
+    dismiss();
+}

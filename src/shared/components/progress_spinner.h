@@ -10,7 +10,7 @@ class ProgressSpinner : public QWidget
 
 public:
     explicit ProgressSpinner(int size = 20, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {_size, _size}; }
+    QSize sizeHint() const override { return { _size, _size }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -52,7 +52,7 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(QFontMetrics(style(valueSize).font()).height() + 2);
         connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-                qOverload<>(&QWidget::update));
+            qOverload<>(&QWidget::update));
     }
     QString text() const { return _text; }
     qreal fittedSize() const
@@ -64,7 +64,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {QFontMetrics(style(valueSize).font()).horizontalAdvance(_text), height()};
+        return { QFontMetrics(style(valueSize).font()).horizontalAdvance(_text), height() };
     }
 
 protected:
@@ -86,7 +86,7 @@ private:
 };
 
 StatCard::StatCard(const Params &params, QWidget *parent)
-    : AppCard({.padding = {18, 16, 18, 16}}, parent)
+    : AppCard({ .padding = { 18, 16, 18, 16 } }, parent)
 {
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
@@ -104,7 +104,19 @@ StatCard::StatCard(const Params &params, QWidget *parent)
     contentLayout()->setSpacing(6);
 }
 
-QString StatCard::title() const { return _title->text(); }
-QString StatCard::value() const { return _value->text(); }
-QString StatCard::subtitle() const { return _subtitle->text(); }
-qreal StatCard::valueFontSize() const { return _value->fittedSize(); }
+QString StatCard::title() const
+{
+    return _title->text();
+}
+QString StatCard::value() const
+{
+    return _value->text();
+}
+QString StatCard::subtitle() const
+{
+    return _subtitle->text();
+}
+qreal StatCard::valueFontSize() const
+{
+    return _value->fittedSize();
+}

@@ -22,7 +22,8 @@ QFont badgeFont()
 StatusBadge::Spec StatusBadge::make(const char *label, BadgeTone tone, const char *icon)
 {
     const BadgeColors colors = AppColors::badge(tone);
-    return {QString::fromUtf8(label), colors.background, colors.foreground, QString::fromLatin1(icon)};
+    return { QString::fromUtf8(label), colors.background, colors.foreground,
+        QString::fromLatin1(icon) };
 }
 
 StatusBadge::Spec StatusBadge::billStatusSpec(BillStatus status)
@@ -109,7 +110,7 @@ QSize StatusBadge::sizeHint() const
     int w = padX * 2 + fm.horizontalAdvance(_spec.label);
     if (!_spec.icon.isEmpty())
         w += iconSize + gap;
-    return {w, qMax(fm.height(), iconSize) + padY * 2};
+    return { w, qMax(fm.height(), iconSize) + padY * 2 };
 }
 
 void StatusBadge::paintEvent(QPaintEvent *)
@@ -129,5 +130,5 @@ void StatusBadge::paintEvent(QPaintEvent *)
     }
     p.setFont(badgeFont());
     p.drawText(QRect(x, 0, width() - x - padX + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               _spec.label);
+        _spec.label);
 }

@@ -7,7 +7,7 @@
 QMargins SurfacePainter::shadowMargins(qreal blur, qreal offsetY)
 {
     const int b = qCeil(blur * 0.75);
-    return {b, qMax(0, b - qCeil(offsetY)), b, b + qCeil(offsetY)};
+    return { b, qMax(0, b - qCeil(offsetY)), b, b + qCeil(offsetY) };
 }
 
 void SurfacePainter::paint(QPainter &p, const QRectF &rect, const Surface &s, Brightness brightness)
@@ -25,8 +25,8 @@ void SurfacePainter::paint(QPainter &p, const QRectF &rect, const Surface &s, Br
             QColor c = base;
             c.setAlphaF(float(base.alphaF() * fade * fade * 2.0 / layers));
             p.setBrush(c);
-            const QRectF r = rect.adjusted(-spread * 0.5, -spread * 0.5 + s.offsetY, spread * 0.5,
-                                           spread * 0.5 + s.offsetY);
+            const QRectF r = rect.adjusted(
+                -spread * 0.5, -spread * 0.5 + s.offsetY, spread * 0.5, spread * 0.5 + s.offsetY);
             p.drawRoundedRect(r, s.radius + spread * 0.5, s.radius + spread * 0.5);
         }
     }

@@ -14,11 +14,11 @@ namespace SurfacePainter {
 struct Surface
 {
     QColor fill {};
-    QColor border {};      // transparent for none
+    QColor border {}; // transparent for none
     qreal borderWidth = 1;
     qreal radius = 14;
-    qreal blur = 0;     // shadow softness in pixels; 0 draws no shadow
-    qreal offsetY = 0;  // how far the shadow falls below the surface
+    qreal blur = 0; // shadow softness in pixels; 0 draws no shadow
+    qreal offsetY = 0; // how far the shadow falls below the surface
     qreal strength = 1; // scales the theme's shadow opacity
 };
 

@@ -6,13 +6,15 @@
 #include <QPainter>
 #include <QTextLayout>
 
-ThemedLabel::ThemedLabel(const QString &text, TextStyleFactory style, TextRole role, QWidget *parent)
+ThemedLabel::ThemedLabel(
+    const QString &text, TextStyleFactory style, TextRole role, QWidget *parent)
     : QLabel(text, parent)
     , _style(std::move(style))
     , _role(role)
 {
     setTextFormat(Qt::PlainText);
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, &ThemedLabel::_refresh);
+    connect(
+        &ThemeController::instance(), &ThemeController::themeChanged, this, &ThemedLabel::_refresh);
     _refresh();
 }
 
@@ -40,7 +42,8 @@ void ThemedLabel::setElide(bool elide)
     _elide = elide;
     if (elide)
         setWordWrap(false);
-    setSizePolicy(elide ? QSizePolicy::Ignored : QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    setSizePolicy(
+        elide ? QSizePolicy::Ignored : QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     updateGeometry();
     update();
 }
@@ -73,9 +76,15 @@ QColor ThemedLabel::colorFor(TextRole role, const QColor &custom)
     return t.roles.text;
 }
 
-QColor ThemedLabel::resolvedColor() const { return colorFor(_role, _custom); }
+QColor ThemedLabel::resolvedColor() const
+{
+    return colorFor(_role, _custom);
+}
 
-TextStyle ThemedLabel::textStyle() const { return _style(resolvedColor()); }
+TextStyle ThemedLabel::textStyle() const
+{
+    return _style(resolvedColor());
+}
 
 void ThemedLabel::_refresh()
 {
@@ -129,13 +138,13 @@ QSize ThemedLabel::sizeHint() const
 {
     if (_elide) {
         const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(text()) + 2, fm.height()};
+        return { fm.horizontalAdvance(text()) + 2, fm.height() };
     }
     if (_customLines()) {
         const QFontMetricsF fm(font());
         const int natural = qCeil(fm.horizontalAdvance(text())) + 2;
         const int w = qMin(natural, 420);
-        return {w, heightForWidth(w)};
+        return { w, heightForWidth(w) };
     }
     return QLabel::sizeHint();
 }
@@ -144,22 +153,26 @@ QSize ThemedLabel::minimumSizeHint() const
 {
     if (_elide) {
         const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(QStringLiteral("…")) + 2, fm.height()};
+        return { fm.horizontalAdvance(QStringLiteral("…")) + 2, fm.height() };
     }
     if (_customLines())
-        return {40, qCeil(textStyle().lineSpacing())};
+        return { 40, qCeil(textStyle().lineSpacing()) };
     if (wordWrap())
-        return {40, QFontMetrics(font()).height()};
+        return { 40, QFontMetrics(font()).height() };
     return QLabel::minimumSizeHint();
 }
 
-bool ThemedLabel::hasHeightForWidth() const { return _customLines() || QLabel::hasHeightForWidth(); }
+bool ThemedLabel::hasHeightForWidth() const
+{
+    return _customLines() || QLabel::hasHeightForWidth();
+}
 
 int ThemedLabel::heightForWidth(int width) const
 {
     if (_customLines()) {
         const QMargins m = contentsMargins();
-        return qCeil(_layoutLines(qMax(1, width - m.left() - m.right()), nullptr)) + m.top() + m.bottom();
+        return qCeil(_layoutLines(qMax(1, width - m.left() - m.right()), nullptr)) + m.top()
+            + m.bottom();
     }
     return QLabel::heightForWidth(width);
 }

@@ -6,7 +6,18 @@
 #include <functional>
 
 // Colour roles a text can take; resolved against the theme in force.
-enum class TextRole { text, muted, hint, accent, primary, success, warning, error, onAccent, custom };
+enum class TextRole {
+    text,
+    muted,
+    hint,
+    accent,
+    primary,
+    success,
+    warning,
+    error,
+    onAccent,
+    custom
+};
 
 using TextStyleFactory = std::function<TextStyle(const QColor &)>;
 
@@ -19,7 +30,7 @@ class ThemedLabel : public QLabel
 
 public:
     ThemedLabel(const QString &text, TextStyleFactory style, TextRole role = TextRole::text,
-                QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     void setTextStyle(TextStyleFactory style);
     void setRole(TextRole role);

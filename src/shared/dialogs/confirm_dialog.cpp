@@ -26,11 +26,13 @@ ConfirmDialog::ConfirmDialog(QWidget *context, const Options &options)
     auto *column = new QVBoxLayout(panel());
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(0);
-    auto *title = new ThemedLabel(options.title, &AppTypography::titleLarge, TextRole::text, panel());
+    auto *title
+        = new ThemedLabel(options.title, &AppTypography::titleLarge, TextRole::text, panel());
     title->setWordWrap(true);
     column->addWidget(title);
     column->addSpacing(10);
-    auto *message = new ThemedLabel(options.message, &AppTypography::bodyMedium, TextRole::muted, panel());
+    auto *message
+        = new ThemedLabel(options.message, &AppTypography::bodyMedium, TextRole::muted, panel());
     message->setWordWrap(true);
     column->addWidget(message);
     column->addSpacing(24);
@@ -41,9 +43,10 @@ ConfirmDialog::ConfirmDialog(QWidget *context, const Options &options)
     _cancel = AppButton::textButton(QStringLiteral("Cancel"), {}, panel());
     _cancel->setAutoDefault(false);
     actions->addWidget(_cancel);
-    _confirm = new AppButton(_destructive ? AppButton::Variant::destructive : AppButton::Variant::accent,
-                             options.confirmLabel.isEmpty() ? QStringLiteral("Confirm") : options.confirmLabel,
-                             {}, panel());
+    _confirm
+        = new AppButton(_destructive ? AppButton::Variant::destructive : AppButton::Variant::accent,
+            options.confirmLabel.isEmpty() ? QStringLiteral("Confirm") : options.confirmLabel, {},
+            panel());
     _confirm->setDefault(!_destructive);
     actions->addWidget(_confirm);
     column->addLayout(actions);
@@ -53,4 +56,7 @@ ConfirmDialog::ConfirmDialog(QWidget *context, const Options &options)
     setPanelWidth(420);
 }
 
-QColor ConfirmDialog::confirmColor() const { return _confirm->fillColor(); }
+QColor ConfirmDialog::confirmColor() const
+{
+    return _confirm->fillColor();
+}

@@ -43,7 +43,8 @@ DatePickerDialog::DatePickerDialog(QWidget *context, const Options &options)
     auto *column = new QVBoxLayout(panel());
     column->setContentsMargins(20, 20, 20, 14);
     column->setSpacing(0);
-    auto *help = new ThemedLabel(options.helpText.toUpper(), &AppTypography::labelSmall, TextRole::muted, panel());
+    auto *help = new ThemedLabel(
+        options.helpText.toUpper(), &AppTypography::labelSmall, TextRole::muted, panel());
     column->addWidget(help);
     column->addSpacing(6);
     _headline = new ThemedLabel(QString(), &AppTypography::displayMedium, TextRole::text, panel());
@@ -80,12 +81,15 @@ DatePickerDialog::DatePickerDialog(QWidget *context, const Options &options)
     connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
     connect(_calendar, &QCalendarWidget::selectionChanged, this, &DatePickerDialog::_showSelection);
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            &DatePickerDialog::_applyCalendarColours);
+        &DatePickerDialog::_applyCalendarColours);
     _applyCalendarColours();
     _showSelection();
 }
 
-QDate DatePickerDialog::selectedDate() const { return _calendar->selectedDate(); }
+QDate DatePickerDialog::selectedDate() const
+{
+    return _calendar->selectedDate();
+}
 
 void DatePickerDialog::_showSelection()
 {
@@ -104,8 +108,8 @@ void DatePickerDialog::_applyCalendarColours()
     header.setForeground(r.mutedText);
     header.setFontWeight(QFont::DemiBold);
     _calendar->setHeaderTextFormat(header);
-    for (const auto &[name, icon] : {std::pair {"qt_calendar_prevmonth", "chevron_left"},
-                                     std::pair {"qt_calendar_nextmonth", "chevron_right"}}) {
+    for (const auto &[name, icon] : { std::pair { "qt_calendar_prevmonth", "chevron_left" },
+             std::pair { "qt_calendar_nextmonth", "chevron_right" } }) {
         if (auto *button = _calendar->findChild<QToolButton *>(QLatin1String(name))) {
             button->setIcon(AppIcons::icon(QString::fromLatin1(icon), r.text, 22));
             button->setIconSize(QSize(22, 22));

@@ -12,18 +12,19 @@ class DialogResultAwaitable
 public:
     explicit DialogResultAwaitable(QDialog *dialog)
         : _dialog(dialog)
-    {
-    }
+    { }
 
     bool await_ready() const noexcept { return !_dialog; }
 
     void await_suspend(std::coroutine_handle<> handle)
     {
-        _finished = QObject::connect(_dialog, &QDialog::finished, _dialog, [this, handle](int result) {
-            _result = result;
-            _resume(handle);
-        });
-        _destroyed = QObject::connect(_dialog, &QObject::destroyed, [this, handle] { _resume(handle); });
+        _finished
+            = QObject::connect(_dialog, &QDialog::finished, _dialog, [this, handle](int result) {
+                  _result = result;
+                  _resume(handle);
+              });
+        _destroyed
+            = QObject::connect(_dialog, &QObject::destroyed, [this, handle] { _resume(handle); });
     }
 
     int await_resume() const noexcept { return _result; }

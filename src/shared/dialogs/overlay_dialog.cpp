@@ -24,7 +24,7 @@ public:
         setObjectName(QStringLiteral("dialogPanel"));
         setAttribute(Qt::WA_TranslucentBackground);
         connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-                qOverload<>(&QWidget::update));
+            qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -32,10 +32,11 @@ protected:
     {
         const ThemeData &t = ThemeController::current();
         QPainter p(this);
-        const QColor fill = _fill == OverlayDialog::PanelFill::raised ? t.roles.raisedFill : t.dialog.fill;
+        const QColor fill
+            = _fill == OverlayDialog::PanelFill::raised ? t.roles.raisedFill : t.dialog.fill;
         SurfacePainter::paint(p, rect(),
-                              {.fill = fill, .border = t.dialog.border, .radius = qreal(t.dialog.radius)},
-                              t.brightness);
+            { .fill = fill, .border = t.dialog.border, .radius = qreal(t.dialog.radius) },
+            t.brightness);
     }
 
 private:
@@ -56,7 +57,7 @@ OverlayDialog::OverlayDialog(QWidget *context, PanelFill fill)
         setGeometry(_host->rect());
     }
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
+        qOverload<>(&QWidget::update));
 }
 
 QSize OverlayDialog::hostSize() const
@@ -65,7 +66,7 @@ QSize OverlayDialog::hostSize() const
         return _host->size();
     if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         return screen->availableSize();
-    return {1024, 768};
+    return { 1024, 768 };
 }
 
 void OverlayDialog::relayout()
@@ -102,13 +103,13 @@ void OverlayDialog::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), AppColors::scrim(t.brightness));
     SurfacePainter::paint(p, _panel->geometry(),
-                          {.fill = t.dialog.fill,
-                           .border = Qt::transparent,
-                           .radius = qreal(t.dialog.radius),
-                           .blur = shadowBlur,
-                           .offsetY = shadowOffset,
-                           .strength = 2.0},
-                          t.brightness);
+        { .fill = t.dialog.fill,
+            .border = Qt::transparent,
+            .radius = qreal(t.dialog.radius),
+            .blur = shadowBlur,
+            .offsetY = shadowOffset,
+            .strength = 2.0 },
+        t.brightness);
 }
 
 void OverlayDialog::showEvent(QShowEvent *event)
@@ -169,8 +170,9 @@ bool OverlayDialog::focusNextPrevChild(bool next)
         return false;
     QWidget *current = focusWidget();
     // Follow the tab order Qt keeps for the dialog.
-    QWidget *candidate = current ? (next ? current->nextInFocusChain() : current->previousInFocusChain())
-                                 : chain.first();
+    QWidget *candidate = current
+        ? (next ? current->nextInFocusChain() : current->previousInFocusChain())
+        : chain.first();
     for (int guard = 0; guard < 1000 && candidate; ++guard) {
         if (chain.contains(candidate)) {
             candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

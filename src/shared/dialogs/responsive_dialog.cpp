@@ -46,8 +46,7 @@ ResponsiveDialog::ResponsiveDialog(QWidget *context, Params params)
 
 ResponsiveDialog::ResponsiveDialog(QWidget *context)
     : ResponsiveDialog(context, Params())
-{
-}
+{ }
 
 void ResponsiveDialog::setTitle(const QString &title)
 {
@@ -108,18 +107,30 @@ void ResponsiveDialog::setMaxWidth(int maxWidth)
     relayout();
 }
 
-bool ResponsiveDialog::isCompact() const { return hostSize().width() < compactBreakpoint; }
+bool ResponsiveDialog::isCompact() const
+{
+    return hostSize().width() < compactBreakpoint;
+}
 
 int ResponsiveDialog::bodyMaxHeight() const
 {
     return int(hostSize().height() * (isCompact() ? 0.78 : 0.85));
 }
 
-int ResponsiveDialog::windowMargin() const { return isCompact() ? 12 : 40; }
+int ResponsiveDialog::windowMargin() const
+{
+    return isCompact() ? 12 : 40;
+}
 
-int ResponsiveDialog::bodyPadding() const { return isCompact() ? 16 : 24; }
+int ResponsiveDialog::bodyPadding() const
+{
+    return isCompact() ? 16 : 24;
+}
 
-int ResponsiveDialog::bodyWidth() const { return _scroll->width() - 2 * bodyPadding(); }
+int ResponsiveDialog::bodyWidth() const
+{
+    return _scroll->width() - 2 * bodyPadding();
+}
 
 void ResponsiveDialog::_applyPadding()
 {

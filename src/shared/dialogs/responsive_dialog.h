@@ -21,10 +21,10 @@ public:
 
     struct Params
     {
-        QString title {};                  // shown in titleLarge, unless titleWidget is given
+        QString title {}; // shown in titleLarge, unless titleWidget is given
         QWidget *titleWidget = nullptr; // e.g. a row with an icon
         QWidget *content = nullptr;
-        QList<QWidget *> actions {};       // usually Cancel first and the main action last
+        QList<QWidget *> actions {}; // usually Cancel first and the main action last
         int maxWidth = 540;
     };
 

@@ -23,6 +23,15 @@ AdaptiveFormRow::AdaptiveFormRow(Params params, QWidget *parent)
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-bool AdaptiveFormRow::isRowLayout() const { return _layout->isRow(); }
-int AdaptiveFormRow::breakpoint() const { return _layout->breakpoint(); }
-int AdaptiveFormRow::flexAt(int index) const { return _layout->flexAt(index); }
+bool AdaptiveFormRow::isRowLayout() const
+{
+    return _layout->isRow();
+}
+int AdaptiveFormRow::breakpoint() const
+{
+    return _layout->breakpoint();
+}
+int AdaptiveFormRow::flexAt(int index) const
+{
+    return _layout->flexAt(index);
+}

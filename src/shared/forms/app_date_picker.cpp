@@ -10,23 +10,22 @@
 
 AppDatePicker::AppDatePicker(Params params, QWidget *parent)
     : AppTextField(
-          {
-              .label = params.label,
-              .hint = QStringLiteral("Select date"),
-              .text = params.value ? AppDateUtils::formatDate(*params.value) : QString(),
-              .validator = std::move(params.validator),
-              .readOnly = true,
-              .onTap = [this] { openPicker(); },
-              .suffixIcon = QStringLiteral("calendar_today_outlined"),
-              .isRequired = params.isRequired,
-          },
-          parent)
+        {
+            .label = params.label,
+            .hint = QStringLiteral("Select date"),
+            .text = params.value ? AppDateUtils::formatDate(*params.value) : QString(),
+            .validator = std::move(params.validator),
+            .readOnly = true,
+            .onTap = [this] { openPicker(); },
+            .suffixIcon = QStringLiteral("calendar_today_outlined"),
+            .isRequired = params.isRequired,
+        },
+        parent)
     , _value(params.value)
     , _onDateChanged(std::move(params.onChanged))
     , _first(params.firstDate.value_or(QDate(2000, 1, 1)))
     , _last(params.lastDate.value_or(QDate(2100, 1, 1)))
-{
-}
+{ }
 
 void AppDatePicker::setValue(std::optional<QDate> value)
 {
@@ -52,7 +51,7 @@ QCoro::Task<void> AppDatePicker::_pick()
     QPointer<AppDatePicker> self(this);
     _picking = true;
     const std::optional<QDate> picked = co_await DatePickerDialog::show(
-        this, {.initialDate = initialPickerDate(), .firstDate = _first, .lastDate = _last});
+        this, { .initialDate = initialPickerDate(), .firstDate = _first, .lastDate = _last });
     if (!self)
         co_return;
     _picking = false;

@@ -21,7 +21,7 @@ public:
         std::optional<QDate> value {};
         std::function<void(const QDate &)> onChanged {};
         std::optional<QDate> firstDate {}; // none: 1 January 2000
-        std::optional<QDate> lastDate {};  // none: 1 January 2100
+        std::optional<QDate> lastDate {}; // none: 1 January 2100
         bool isRequired = true;
         TextRule validator {}; // given the shown text
     };

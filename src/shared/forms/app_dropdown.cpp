@@ -81,7 +81,8 @@ void AppDropdown::setValue(const QVariant &value)
 
 void AppDropdown::_markEmpty()
 {
-    const QString empty = _combo->currentIndex() < 0 ? QStringLiteral("true") : QStringLiteral("false");
+    const QString empty
+        = _combo->currentIndex() < 0 ? QStringLiteral("true") : QStringLiteral("false");
     if (_combo->property("empty").toString() == empty)
         return;
     _combo->setProperty("empty", empty);
@@ -95,7 +96,10 @@ QVariant AppDropdown::value() const
     return index >= 0 && index < _items.size() ? _items[index].value : QVariant();
 }
 
-QString AppDropdown::hint() const { return _combo->placeholderText(); }
+QString AppDropdown::hint() const
+{
+    return _combo->placeholderText();
+}
 
 std::optional<QString> AppDropdown::runRule() const
 {
@@ -104,4 +108,7 @@ std::optional<QString> AppDropdown::runRule() const
     return _validator(value());
 }
 
-void AppDropdown::errorStateChanged(bool hasError) { _frame->setError(hasError); }
+void AppDropdown::errorStateChanged(bool hasError)
+{
+    _frame->setError(hasError);
+}

@@ -39,8 +39,7 @@ public:
     explicit AppDropdown(Params params, QWidget *parent = nullptr);
 
     QVariant value() const;
-    template<typename T>
-    std::optional<T> valueAs() const
+    template<typename T> std::optional<T> valueAs() const
     {
         const QVariant v = value();
         if (!v.isValid())

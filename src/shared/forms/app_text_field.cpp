@@ -52,7 +52,8 @@ AppTextField::AppTextField(Params params, QWidget *parent)
         _multi->setTabChangesFocus(true);
         _multi->document()->setDocumentMargin(0);
         _multi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        const int lineHeight = QFontMetrics(AppTypography::bodyMedium(QColor()).font()).lineSpacing();
+        const int lineHeight
+            = QFontMetrics(AppTypography::bodyMedium(QColor()).font()).lineSpacing();
         _multi->setFixedHeight(lineHeight * params.maxLines + 4);
         connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
             if (_onChanged && _multi->document()->isModified())
@@ -79,7 +80,10 @@ AppTextField::AppTextField(Params params, QWidget *parent)
     controlLayout()->addWidget(_frame);
 }
 
-QString AppTextField::text() const { return _line ? _line->text() : _multi->toPlainText(); }
+QString AppTextField::text() const
+{
+    return _line ? _line->text() : _multi->toPlainText();
+}
 
 void AppTextField::setText(const QString &text)
 {
@@ -89,7 +93,10 @@ void AppTextField::setText(const QString &text)
         _multi->setPlainText(text);
 }
 
-QString AppTextField::hint() const { return _line ? _line->placeholderText() : _multi->placeholderText(); }
+QString AppTextField::hint() const
+{
+    return _line ? _line->placeholderText() : _multi->placeholderText();
+}
 
 QWidget *AppTextField::editor() const
 {
@@ -105,7 +112,10 @@ std::optional<QString> AppTextField::runRule() const
     return _validator(text());
 }
 
-void AppTextField::errorStateChanged(bool hasError) { _frame->setError(hasError); }
+void AppTextField::errorStateChanged(bool hasError)
+{
+    _frame->setError(hasError);
+}
 
 void AppTextField::_tap()
 {

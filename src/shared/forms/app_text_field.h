@@ -45,8 +45,8 @@ public:
     bool isReadOnly() const { return _readOnly; }
     KeyboardType keyboardType() const { return _keyboard; }
 
-    QLineEdit *lineEdit() const { return _line; }         // one-line fields
-    QPlainTextEdit *textEdit() const { return _multi; }    // fields of more lines
+    QLineEdit *lineEdit() const { return _line; } // one-line fields
+    QPlainTextEdit *textEdit() const { return _multi; } // fields of more lines
     QWidget *editor() const;
     InputFrame *frame() const { return _frame; }
     QWidget *prefixWidget() const { return _prefix; }

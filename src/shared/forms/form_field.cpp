@@ -20,7 +20,8 @@ FormField::FormField(const QString &label, bool isRequired, QWidget *parent)
     _caption->setMinimumWidth(0);
     captionRow->addWidget(_caption, 0);
     if (isRequired) {
-        _mark = new ThemedLabel(QStringLiteral("*"), &AppTypography::labelMedium, TextRole::error, this);
+        _mark = new ThemedLabel(
+            QStringLiteral("*"), &AppTypography::labelMedium, TextRole::error, this);
         captionRow->addWidget(_mark);
     }
     captionRow->addStretch(1);
@@ -36,7 +37,10 @@ FormField::FormField(const QString &label, bool isRequired, QWidget *parent)
     column->addWidget(_message);
 }
 
-QString FormField::label() const { return _caption->text(); }
+QString FormField::label() const
+{
+    return _caption->text();
+}
 
 bool FormField::validate()
 {
@@ -44,7 +48,10 @@ bool FormField::validate()
     return !_error;
 }
 
-void FormField::clearError() { _setError(std::nullopt); }
+void FormField::clearError()
+{
+    _setError(std::nullopt);
+}
 
 void FormField::_setError(std::optional<QString> error)
 {

@@ -18,7 +18,7 @@ InputFrame::InputFrame(QWidget *parent)
     _row->setSpacing(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
+        qOverload<>(&QWidget::update));
 }
 
 void InputFrame::_watch(QWidget *widget)

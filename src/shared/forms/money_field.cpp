@@ -25,21 +25,20 @@ ThemedLabel *symbolLabel(const QString &symbol)
 
 MoneyField::MoneyField(Params params, QWidget *parent)
     : AppTextField(
-          {
-              .label = params.label,
-              .hint = QStringLiteral("0.00"),
-              .text = params.text,
-              .validator = [label = params.label, required = params.isRequired](const QString &text) {
-                  return check(text, label, required);
-              },
-              .keyboardType = KeyboardType::decimal,
-              .prefixIcon = symbolLabel(params.currencySymbol.value_or(CurrencyFormatter::currentSymbol())),
-              .isRequired = params.isRequired,
-          },
-          parent)
+        {
+            .label = params.label,
+            .hint = QStringLiteral("0.00"),
+            .text = params.text,
+            .validator = [label = params.label, required = params.isRequired](
+                             const QString &text) { return check(text, label, required); },
+            .keyboardType = KeyboardType::decimal,
+            .prefixIcon
+            = symbolLabel(params.currencySymbol.value_or(CurrencyFormatter::currentSymbol())),
+            .isRequired = params.isRequired,
+        },
+        parent)
     , _symbol(params.currencySymbol.value_or(CurrencyFormatter::currentSymbol()))
-{
-}
+{ }
 
 std::optional<QString> MoneyField::check(const QString &text, const QString &label, bool isRequired)
 {

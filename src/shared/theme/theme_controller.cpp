@@ -55,10 +55,12 @@ ThemeController &ThemeController::instance()
 
 ThemeController::ThemeController()
     : QObject(QCoreApplication::instance())
-{
-}
+{ }
 
-bool ThemeController::isTransitionRunning() const { return !_animation.isNull(); }
+bool ThemeController::isTransitionRunning() const
+{
+    return !_animation.isNull();
+}
 
 void ThemeController::setDarkMode(bool dark)
 {
@@ -69,8 +71,8 @@ void ThemeController::setDarkMode(bool dark)
     QList<QWidget *> overlays;
     if (_transitionMs > 0) {
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || window->isMinimized()
-                || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            if (!window->isVisible() || window->isMinimized() || window->windowType() == Qt::Popup
+                || window->windowType() == Qt::ToolTip)
                 continue;
             overlays << new ThemeFadeOverlay(window, window->grab());
         }

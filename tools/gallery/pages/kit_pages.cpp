@@ -93,12 +93,18 @@ void themePage(QWidget *host, const GalleryContext &)
     auto *flow = new QGridLayout(grid);
     flow->setContentsMargins(0, 0, 0, 0);
     const QList<QPair<QString, QColor>> colours = {
-        {QStringLiteral("primary"), t.primary},       {QStringLiteral("text"), r.text},
-        {QStringLiteral("muted text"), r.mutedText},  {QStringLiteral("hint text"), r.hintText},
-        {QStringLiteral("border"), r.border},         {QStringLiteral("card fill"), r.cardFill},
-        {QStringLiteral("raised fill"), r.raisedFill}, {QStringLiteral("brand accent"), r.brandAccent},
-        {QStringLiteral("tenant accent"), r.tenantAccent}, {QStringLiteral("success"), r.success},
-        {QStringLiteral("warning"), r.warning},       {QStringLiteral("error"), r.error},
+        { QStringLiteral("primary"), t.primary },
+        { QStringLiteral("text"), r.text },
+        { QStringLiteral("muted text"), r.mutedText },
+        { QStringLiteral("hint text"), r.hintText },
+        { QStringLiteral("border"), r.border },
+        { QStringLiteral("card fill"), r.cardFill },
+        { QStringLiteral("raised fill"), r.raisedFill },
+        { QStringLiteral("brand accent"), r.brandAccent },
+        { QStringLiteral("tenant accent"), r.tenantAccent },
+        { QStringLiteral("success"), r.success },
+        { QStringLiteral("warning"), r.warning },
+        { QStringLiteral("error"), r.error },
     };
     const int perRow = host->width() < 600 ? 3 : 6;
     for (int i = 0; i < colours.size(); ++i)
@@ -106,18 +112,19 @@ void themePage(QWidget *host, const GalleryContext &)
     column->addWidget(grid);
     column->addWidget(section(QStringLiteral("Typography")));
     const QList<QPair<QString, TextStyleFactory>> styles = {
-        {QStringLiteral("displayLarge · Outfit 32/700"), &AppTypography::displayLarge},
-        {QStringLiteral("displayMedium · Outfit 26/700"), &AppTypography::displayMedium},
-        {QStringLiteral("titleLarge · Outfit 20/600"), &AppTypography::titleLarge},
-        {QStringLiteral("titleMedium · Outfit 16/600"), &AppTypography::titleMedium},
-        {QStringLiteral("titleSmall · Outfit 14/600"), &AppTypography::titleSmall},
-        {QStringLiteral("bodyMedium · Inter 14/400, line height 1.4"), &AppTypography::bodyMedium},
-        {QStringLiteral("bodySmall · Inter 12/400"), &AppTypography::bodySmall},
-        {QStringLiteral("labelLarge · Inter 14/600"), &AppTypography::labelLarge},
-        {QStringLiteral("labelMedium · Inter 12/500"), &AppTypography::labelMedium},
-        {QStringLiteral("labelSmall · Inter 10/600"), &AppTypography::labelSmall},
-        {QStringLiteral("financialNumber · ₹12,34,567"),
-         [](const QColor &c) { return AppTypography::financialNumber(c, 700, 22); }},
+        { QStringLiteral("displayLarge · Outfit 32/700"), &AppTypography::displayLarge },
+        { QStringLiteral("displayMedium · Outfit 26/700"), &AppTypography::displayMedium },
+        { QStringLiteral("titleLarge · Outfit 20/600"), &AppTypography::titleLarge },
+        { QStringLiteral("titleMedium · Outfit 16/600"), &AppTypography::titleMedium },
+        { QStringLiteral("titleSmall · Outfit 14/600"), &AppTypography::titleSmall },
+        { QStringLiteral("bodyMedium · Inter 14/400, line height 1.4"),
+            &AppTypography::bodyMedium },
+        { QStringLiteral("bodySmall · Inter 12/400"), &AppTypography::bodySmall },
+        { QStringLiteral("labelLarge · Inter 14/600"), &AppTypography::labelLarge },
+        { QStringLiteral("labelMedium · Inter 12/500"), &AppTypography::labelMedium },
+        { QStringLiteral("labelSmall · Inter 10/600"), &AppTypography::labelSmall },
+        { QStringLiteral("financialNumber · ₹12,34,567"),
+            [](const QColor &c) { return AppTypography::financialNumber(c, 700, 22); } },
     };
     for (const auto &[text, style] : styles)
         column->addWidget(new ThemedLabel(text, style));
@@ -128,17 +135,19 @@ void buttonsPage(QWidget *host, const GalleryContext &)
 {
     auto *column = pageColumn(host);
     column->addWidget(section(QStringLiteral("Buttons")));
-    column->addWidget(row({AppButton::filled(QStringLiteral("Save Settings"), QStringLiteral("save")),
-                           AppButton::outlined(QStringLiteral("Export"), QStringLiteral("download")),
-                           AppButton::textButton(QStringLiteral("Cancel"))}));
+    column->addWidget(
+        row({ AppButton::filled(QStringLiteral("Save Settings"), QStringLiteral("save")),
+            AppButton::outlined(QStringLiteral("Export"), QStringLiteral("download")),
+            AppButton::textButton(QStringLiteral("Cancel")) }));
     auto *disabled = AppButton::filled(QStringLiteral("Disabled"));
     disabled->setEnabled(false);
-    column->addWidget(row({AppButton::destructive(QStringLiteral("Delete"), QStringLiteral("delete_outline")),
-                           new AppButton(AppButton::Variant::accent, QStringLiteral("Confirm")), disabled}));
+    column->addWidget(
+        row({ AppButton::destructive(QStringLiteral("Delete"), QStringLiteral("delete_outline")),
+            new AppButton(AppButton::Variant::accent, QStringLiteral("Confirm")), disabled }));
     column->addWidget(section(QStringLiteral("Status badges")));
     QList<QWidget *> bills;
-    for (auto s : {BillStatus::upcoming, BillStatus::due, BillStatus::partiallyPaid, BillStatus::paid,
-                   BillStatus::overdue, BillStatus::cancelled, BillStatus::waived})
+    for (auto s : { BillStatus::upcoming, BillStatus::due, BillStatus::partiallyPaid,
+             BillStatus::paid, BillStatus::overdue, BillStatus::cancelled, BillStatus::waived })
         bills << StatusBadge::fromBillStatus(s);
     auto *billRow = new QWidget;
     auto *billGrid = new QGridLayout(billRow);
@@ -151,23 +160,24 @@ void buttonsPage(QWidget *host, const GalleryContext &)
     billGrid->setColumnStretch(perRow, 1);
     column->addWidget(billRow);
     QList<QWidget *> agreements;
-    for (auto s : {AgreementStatus::draft, AgreementStatus::active, AgreementStatus::expired,
-                   AgreementStatus::terminated, AgreementStatus::cancelled})
+    for (auto s : { AgreementStatus::draft, AgreementStatus::active, AgreementStatus::expired,
+             AgreementStatus::terminated, AgreementStatus::cancelled })
         agreements << StatusBadge::fromAgreementStatus(s);
     column->addWidget(row(agreements, 8));
     QList<QWidget *> units;
-    for (auto s : {UnitStatus::available, UnitStatus::occupied, UnitStatus::reserved, UnitStatus::maintenance,
-                   UnitStatus::inactive})
+    for (auto s : { UnitStatus::available, UnitStatus::occupied, UnitStatus::reserved,
+             UnitStatus::maintenance, UnitStatus::inactive })
         units << StatusBadge::fromUnitStatus(s);
     column->addWidget(row(units, 8));
     column->addWidget(section(QStringLiteral("Amounts")));
-    column->addWidget(row({new CurrencyDisplay({.amount = 1234567, .fontSize = 22, .fontWeight = 700}),
-                           new CurrencyDisplay({.amount = 18500, .fontSize = 16, .fontWeight = 600}),
-                           new CurrencyDisplay({.amount = -2500,
-                                                .fontSize = 13,
-                                                .fontWeight = 600,
-                                                .color = ThemeController::roles().error})},
-                          24));
+    column->addWidget(
+        row({ new CurrencyDisplay({ .amount = 1234567, .fontSize = 22, .fontWeight = 700 }),
+                new CurrencyDisplay({ .amount = 18500, .fontSize = 16, .fontWeight = 600 }),
+                new CurrencyDisplay({ .amount = -2500,
+                    .fontSize = 13,
+                    .fontWeight = 600,
+                    .color = ThemeController::roles().error }) },
+            24));
     column->addStretch();
 }
 
@@ -175,24 +185,23 @@ void cardsPage(QWidget *host, const GalleryContext &ctx)
 {
     auto *column = pageColumn(host);
     column->setSpacing(20);
-    column->addWidget(new PageHeader(
-        {.title = QStringLiteral("Properties"),
-         .subtitle = QStringLiteral("Manage your buildings, units and occupancy at a glance"),
-         .action = AppButton::filled(QStringLiteral("Add Property"), QStringLiteral("add"))}));
+    column->addWidget(new PageHeader({ .title = QStringLiteral("Properties"),
+        .subtitle = QStringLiteral("Manage your buildings, units and occupancy at a glance"),
+        .action = AppButton::filled(QStringLiteral("Add Property"), QStringLiteral("add")) }));
     auto *stats = new QWidget;
     auto *grid = new QGridLayout(stats);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
     const ColorRoles r = ThemeController::roles();
     const QList<StatCard::Params> tiles = {
-        {QStringLiteral("Collected this month"), QStringLiteral("₹4,82,500"), QStringLiteral("+12% on last month"),
-         QStringLiteral("payments"), r.success},
-        {QStringLiteral("Outstanding dues"), QStringLiteral("₹1,26,300"), QStringLiteral("14 bills open"),
-         QStringLiteral("account_balance_wallet"), r.warning},
-        {QStringLiteral("Overdue"), QStringLiteral("₹38,000"), QStringLiteral("3 tenants past grace"),
-         QStringLiteral("error_outline"), r.error},
-        {QStringLiteral("Occupancy"), QStringLiteral("92%"), QStringLiteral("46 of 50 units let"),
-         QStringLiteral("apartment"), r.brandAccent},
+        { QStringLiteral("Collected this month"), QStringLiteral("₹4,82,500"),
+            QStringLiteral("+12% on last month"), QStringLiteral("payments"), r.success },
+        { QStringLiteral("Outstanding dues"), QStringLiteral("₹1,26,300"),
+            QStringLiteral("14 bills open"), QStringLiteral("account_balance_wallet"), r.warning },
+        { QStringLiteral("Overdue"), QStringLiteral("₹38,000"),
+            QStringLiteral("3 tenants past grace"), QStringLiteral("error_outline"), r.error },
+        { QStringLiteral("Occupancy"), QStringLiteral("92%"), QStringLiteral("46 of 50 units let"),
+            QStringLiteral("apartment"), r.brandAccent },
     };
     const int perRow = ctx.narrow ? 2 : 4;
     for (int i = 0; i < tiles.size(); ++i)
@@ -204,37 +213,46 @@ void cardsPage(QWidget *host, const GalleryContext &ctx)
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(6);
     auto *top = new QHBoxLayout;
-    top->addWidget(new ThemedLabel(QStringLiteral("Sunrise Residency · A-204"), &AppTypography::titleMedium), 1);
+    top->addWidget(
+        new ThemedLabel(QStringLiteral("Sunrise Residency · A-204"), &AppTypography::titleMedium),
+        1);
     top->addWidget(StatusBadge::fromUnitStatus(UnitStatus::occupied));
     bodyLayout->addLayout(top);
     bodyLayout->addWidget(new ThemedLabel(QStringLiteral("2 BHK · 1,150 sq ft · Semi-furnished"),
-                                          &AppTypography::bodyMedium, TextRole::muted));
+        &AppTypography::bodyMedium, TextRole::muted));
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new ThemedLabel(QStringLiteral("Monthly rent"), &AppTypography::labelMedium, TextRole::muted));
+    bottom->addWidget(new ThemedLabel(
+        QStringLiteral("Monthly rent"), &AppTypography::labelMedium, TextRole::muted));
     bottom->addStretch();
-    bottom->addWidget(new CurrencyDisplay({.amount = 28500, .fontSize = 18, .fontWeight = 700}));
+    bottom->addWidget(new CurrencyDisplay({ .amount = 28500, .fontSize = 18, .fontWeight = 700 }));
     bodyLayout->addLayout(bottom);
-    column->addWidget(new AppCard({.child = body, .padding = {18, 16, 18, 16}, .onTap = [] {}}));
-    column->addWidget(new PageHeader({.title = QStringLiteral("Reports"), .subtitle = QStringLiteral("No action: one row")}));
+    column->addWidget(
+        new AppCard({ .child = body, .padding = { 18, 16, 18, 16 }, .onTap = [] {} }));
+    column->addWidget(new PageHeader(
+        { .title = QStringLiteral("Reports"), .subtitle = QStringLiteral("No action: one row") }));
     column->addStretch();
 }
 
 void emptyAndFooterPage(QWidget *host, const GalleryContext &)
 {
     auto *column = pageColumn(host);
-    column->addWidget(new AppCard({.child = new EmptyState({.icon = QStringLiteral("people_outline"),
-                                                            .title = QStringLiteral("No tenants found"),
-                                                            .message = QStringLiteral(
-                                                                "Add your first tenant to start tracking "
-                                                                "agreements, dues and payments."),
-                                                            .actionLabel = QStringLiteral("Add Tenant"),
-                                                            .onAction = [] {}}),
-                                   .padding = {8, 8, 8, 8}}));
+    column->addWidget(
+        new AppCard({ .child = new EmptyState({ .icon = QStringLiteral("people_outline"),
+                          .title = QStringLiteral("No tenants found"),
+                          .message = QStringLiteral("Add your first tenant to start tracking "
+                                                    "agreements, dues and payments."),
+                          .actionLabel = QStringLiteral("Add Tenant"),
+                          .onAction = [] {} }),
+            .padding = { 8, 8, 8, 8 } }));
     column->addWidget(section(QStringLiteral("Lazy loading footer: more, loading, all loaded")));
-    column->addWidget(new LazyLoadingFooter({.totalCount = 40, .loadedCount = 15, .itemLabel = QStringLiteral("tenants")}));
     column->addWidget(new LazyLoadingFooter(
-        {.totalCount = 40, .loadedCount = 30, .isLoadingMore = true, .itemLabel = QStringLiteral("tenants")}));
-    column->addWidget(new LazyLoadingFooter({.totalCount = 16, .loadedCount = 16, .itemLabel = QStringLiteral("agreements")}));
+        { .totalCount = 40, .loadedCount = 15, .itemLabel = QStringLiteral("tenants") }));
+    column->addWidget(new LazyLoadingFooter({ .totalCount = 40,
+        .loadedCount = 30,
+        .isLoadingMore = true,
+        .itemLabel = QStringLiteral("tenants") }));
+    column->addWidget(new LazyLoadingFooter(
+        { .totalCount = 16, .loadedCount = 16, .itemLabel = QStringLiteral("agreements") }));
     column->addStretch();
 }
 
@@ -244,44 +262,49 @@ QWidget *sampleForm(bool withErrors)
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(new AppTextField({.label = QStringLiteral("Full Name"),
-                                        .hint = QStringLiteral("e.g. Priya Sharma"),
-                                        .validator = [](const QString &t) -> std::optional<QString> {
-                                            if (t.trimmed().isEmpty())
-                                                return QStringLiteral("Full name is required");
-                                            return std::nullopt;
-                                        },
-                                        .isRequired = true}));
+    column->addWidget(new AppTextField({ .label = QStringLiteral("Full Name"),
+        .hint = QStringLiteral("e.g. Priya Sharma"),
+        .validator = [](const QString &t) -> std::optional<QString> {
+            if (t.trimmed().isEmpty())
+                return QStringLiteral("Full name is required");
+            return std::nullopt;
+        },
+        .isRequired = true }));
+    column->addWidget(new AdaptiveFormRow({ .children
+        = { new AppTextField({ .label = QStringLiteral("Phone"),
+                .hint = QStringLiteral("10-digit mobile number"),
+                .text = QStringLiteral("+91 98765 43210"),
+                .prefixIcon = new IconGlyph(QStringLiteral("phone"), 18, TextRole::muted) }),
+            new AppTextField({ .label = QStringLiteral("Email"),
+                .hint = QStringLiteral("name@example.com") }) } }));
     column->addWidget(new AdaptiveFormRow(
-        {.children = {new AppTextField({.label = QStringLiteral("Phone"),
-                                        .hint = QStringLiteral("10-digit mobile number"),
-                                        .text = QStringLiteral("+91 98765 43210"),
-                                        .prefixIcon = new IconGlyph(QStringLiteral("phone"), 18, TextRole::muted)}),
-                      new AppTextField({.label = QStringLiteral("Email"), .hint = QStringLiteral("name@example.com")})}}));
-    column->addWidget(new AdaptiveFormRow(
-        {.children = {new MoneyField({.label = QStringLiteral("Monthly Rent"), .text = QStringLiteral("-5"), .isRequired = true}),
-                      new MoneyField({.label = QStringLiteral("Security Deposit"), .text = QStringLiteral("50,000")})},
-         .flexes = {3, 2}}));
-    column->addWidget(new AdaptiveFormRow(
-        {.children = {new AppDropdown({.label = QStringLiteral("Unit Status"),
-                                       .value = QVariant::fromValue(int(UnitStatus::available)),
-                                       .items = {{int(UnitStatus::available), QStringLiteral("Available"), {}},
-                                                 {int(UnitStatus::occupied), QStringLiteral("Occupied"), {}},
-                                                 {int(UnitStatus::maintenance), QStringLiteral("Under Maintenance"), {}}},
-                                       .isRequired = true}),
-                      new AppDatePicker({.label = QStringLiteral("Lease Start"), .value = QDate(2025, 1, 5)})}}));
-    column->addWidget(new AppDropdown({.label = QStringLiteral("Property"),
-                                       .items = {{1, QStringLiteral("Sunrise Residency"), QStringLiteral("apartment")}},
-                                       .validator = [](const QVariant &v) -> std::optional<QString> {
-                                           if (!v.isValid())
-                                               return QStringLiteral("Please select a property");
-                                           return std::nullopt;
-                                       },
-                                       .hint = QStringLiteral("Select a property"),
-                                       .isRequired = true}));
-    column->addWidget(new AppTextField({.label = QStringLiteral("Notes"),
-                                        .hint = QStringLiteral("Anything worth remembering"),
-                                        .maxLines = 2}));
+        { .children = { new MoneyField({ .label = QStringLiteral("Monthly Rent"),
+                            .text = QStringLiteral("-5"),
+                            .isRequired = true }),
+              new MoneyField({ .label = QStringLiteral("Security Deposit"),
+                  .text = QStringLiteral("50,000") }) },
+            .flexes = { 3, 2 } }));
+    column->addWidget(new AdaptiveFormRow({ .children
+        = { new AppDropdown({ .label = QStringLiteral("Unit Status"),
+                .value = QVariant::fromValue(int(UnitStatus::available)),
+                .items = { { int(UnitStatus::available), QStringLiteral("Available"), {} },
+                    { int(UnitStatus::occupied), QStringLiteral("Occupied"), {} },
+                    { int(UnitStatus::maintenance), QStringLiteral("Under Maintenance"), {} } },
+                .isRequired = true }),
+            new AppDatePicker(
+                { .label = QStringLiteral("Lease Start"), .value = QDate(2025, 1, 5) }) } }));
+    column->addWidget(new AppDropdown({ .label = QStringLiteral("Property"),
+        .items = { { 1, QStringLiteral("Sunrise Residency"), QStringLiteral("apartment") } },
+        .validator = [](const QVariant &v) -> std::optional<QString> {
+            if (!v.isValid())
+                return QStringLiteral("Please select a property");
+            return std::nullopt;
+        },
+        .hint = QStringLiteral("Select a property"),
+        .isRequired = true }));
+    column->addWidget(new AppTextField({ .label = QStringLiteral("Notes"),
+        .hint = QStringLiteral("Anything worth remembering"),
+        .maxLines = 2 }));
     if (withErrors)
         AppForm::validate(form);
     return form;
@@ -290,8 +313,9 @@ QWidget *sampleForm(bool withErrors)
 void formPage(QWidget *host, const GalleryContext &)
 {
     auto *column = pageColumn(host);
-    column->addWidget(section(QStringLiteral("Form fields after pressing Save (errors under the fields)")));
-    column->addWidget(new AppCard({.child = sampleForm(true), .padding = {20, 20, 20, 20}}));
+    column->addWidget(
+        section(QStringLiteral("Form fields after pressing Save (errors under the fields)")));
+    column->addWidget(new AppCard({ .child = sampleForm(true), .padding = { 20, 20, 20, 20 } }));
     column->addStretch();
 }
 
@@ -299,11 +323,12 @@ void formPage(QWidget *host, const GalleryContext &)
 QWidget *backdrop(QWidget *host)
 {
     auto *column = pageColumn(host);
-    column->addWidget(new PageHeader({.title = QStringLiteral("Properties"),
-                                      .subtitle = QStringLiteral("3 properties · 50 units"),
-                                      .action = AppButton::filled(QStringLiteral("Add Property"), QStringLiteral("add"))}));
+    column->addWidget(new PageHeader({ .title = QStringLiteral("Properties"),
+        .subtitle = QStringLiteral("3 properties · 50 units"),
+        .action = AppButton::filled(QStringLiteral("Add Property"), QStringLiteral("add")) }));
     for (int i = 0; i < 3; ++i)
-        column->addWidget(new AppCard({.child = new ThemedLabel(QStringLiteral("Property card"), &AppTypography::titleMedium)}));
+        column->addWidget(new AppCard({ .child
+            = new ThemedLabel(QStringLiteral("Property card"), &AppTypography::titleMedium) }));
     column->addStretch();
     return host;
 }
@@ -311,11 +336,12 @@ QWidget *backdrop(QWidget *host)
 void confirmPage(QWidget *host, const GalleryContext &)
 {
     backdrop(host);
-    ConfirmDialog::show(host, {.title = QStringLiteral("Delete Property"),
-                               .message = QStringLiteral("Are you sure you want to delete Sunrise Residency? All "
-                                                         "associated buildings and units will also be deleted."),
-                               .confirmLabel = QStringLiteral("Delete"),
-                               .isDestructive = true})
+    ConfirmDialog::show(host,
+        { .title = QStringLiteral("Delete Property"),
+            .message = QStringLiteral("Are you sure you want to delete Sunrise Residency? All "
+                                      "associated buildings and units will also be deleted."),
+            .confirmLabel = QStringLiteral("Delete"),
+            .isDestructive = true })
         .then([](bool) {});
 }
 
@@ -328,11 +354,12 @@ void responsiveDialogPage(QWidget *host, const GalleryContext &)
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(10);
     titleRow->addWidget(new IconGlyph(QStringLiteral("person_add_alt"), 24, TextRole::primary));
-    titleRow->addWidget(new ThemedLabel(QStringLiteral("Add Tenant"), &AppTypography::titleLarge), 1);
+    titleRow->addWidget(
+        new ThemedLabel(QStringLiteral("Add Tenant"), &AppTypography::titleLarge), 1);
     dialog->setTitleWidget(title);
     dialog->setContent(sampleForm(false));
-    dialog->setActions({AppButton::textButton(QStringLiteral("Cancel")),
-                        AppButton::filled(QStringLiteral("Save Tenant"), QStringLiteral("check"))});
+    dialog->setActions({ AppButton::textButton(QStringLiteral("Cancel")),
+        AppButton::filled(QStringLiteral("Save Tenant"), QStringLiteral("check")) });
     dialog->setMaxWidth(540);
     dialog->open();
 }
@@ -340,9 +367,10 @@ void responsiveDialogPage(QWidget *host, const GalleryContext &)
 void datePickerPage(QWidget *host, const GalleryContext &)
 {
     backdrop(host);
-    auto *dialog = new DatePickerDialog(host, {.initialDate = QDate(2025, 3, 14),
-                                               .firstDate = QDate(2000, 1, 1),
-                                               .lastDate = QDate(2100, 1, 1)});
+    auto *dialog = new DatePickerDialog(host,
+        { .initialDate = QDate(2025, 3, 14),
+            .firstDate = QDate(2000, 1, 1),
+            .lastDate = QDate(2100, 1, 1) });
     dialog->open();
 }
 
@@ -351,7 +379,8 @@ void noticePage(QWidget *host, const GalleryContext &)
     backdrop(host);
     auto *error = new NoticeBar(host);
     error->setDisplayMs(0);
-    error->showNotice(NoticeKind::error, QStringLiteral("A record with this identifier or period already exists."));
+    error->showNotice(NoticeKind::error,
+        QStringLiteral("A record with this identifier or period already exists."));
 }
 
 void successNoticePage(QWidget *host, const GalleryContext &)
@@ -359,17 +388,18 @@ void successNoticePage(QWidget *host, const GalleryContext &)
     backdrop(host);
     auto *success = new NoticeBar(host);
     success->setDisplayMs(0);
-    success->showNotice(NoticeKind::success, QStringLiteral("Payment of ₹18,500 recorded successfully."));
+    success->showNotice(
+        NoticeKind::success, QStringLiteral("Payment of ₹18,500 recorded successfully."));
 }
 } // namespace
 
-GALLERY_PAGE(theme, {QStringLiteral("kit_theme"), themePage})
-GALLERY_PAGE(buttons, {QStringLiteral("kit_buttons_badges"), buttonsPage})
-GALLERY_PAGE(cards, {QStringLiteral("kit_cards_headers"), cardsPage})
-GALLERY_PAGE(empty, {QStringLiteral("kit_empty_footer"), emptyAndFooterPage})
-GALLERY_PAGE(form, {QStringLiteral("kit_form_fields"), formPage})
-GALLERY_PAGE(confirm, {QStringLiteral("kit_confirm_dialog"), confirmPage, 640})
-GALLERY_PAGE(responsive, {QStringLiteral("kit_responsive_dialog"), responsiveDialogPage, 760})
-GALLERY_PAGE(datepicker, {QStringLiteral("kit_date_picker"), datePickerPage, 680})
-GALLERY_PAGE(notice, {QStringLiteral("kit_notice_error"), noticePage, 420})
-GALLERY_PAGE(noticeok, {QStringLiteral("kit_notice_success"), successNoticePage, 420})
+GALLERY_PAGE(theme, { QStringLiteral("kit_theme"), themePage })
+GALLERY_PAGE(buttons, { QStringLiteral("kit_buttons_badges"), buttonsPage })
+GALLERY_PAGE(cards, { QStringLiteral("kit_cards_headers"), cardsPage })
+GALLERY_PAGE(empty, { QStringLiteral("kit_empty_footer"), emptyAndFooterPage })
+GALLERY_PAGE(form, { QStringLiteral("kit_form_fields"), formPage })
+GALLERY_PAGE(confirm, { QStringLiteral("kit_confirm_dialog"), confirmPage, 640 })
+GALLERY_PAGE(responsive, { QStringLiteral("kit_responsive_dialog"), responsiveDialogPage, 760 })
+GALLERY_PAGE(datepicker, { QStringLiteral("kit_date_picker"), datePickerPage, 680 })
+GALLERY_PAGE(notice, { QStringLiteral("kit_notice_error"), noticePage, 420 })
+GALLERY_PAGE(noticeok, { QStringLiteral("kit_notice_success"), successNoticePage, 420 })

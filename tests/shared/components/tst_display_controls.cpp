@@ -1,0 +1,293 @@
+#include "support/test_main.h"
+
+#include "core/constants/enum_meta.h"
+#include "core/theme/app_icons.h"
+#include "core/utils/currency_formatter.h"
+#include "shared/components/app_button.h"
+#include "shared/components/app_card.h"
+#include "shared/components/app_header.h"
+#include "shared/components/currency_display.h"
+#include "shared/components/empty_state.h"
+#include "shared/components/lazy_loading_footer.h"
+#include "shared/components/stat_card.h"
+#include "shared/components/status_badge.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(StatusBadge::Spec)
+
+namespace {
+QColor argb(quint32 v)
+{
+    return QColor::fromRgba(v);
+}
+} // namespace
+
+class TestDisplayControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void badges_data()
+    {
+        QTest::addColumn<StatusBadge::Spec>("spec");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<quint32>("fill");
+        QTest::addColumn<quint32>("text");
+        QTest::addColumn<QString>("icon");
+        auto bill = [](const char *tag, BillStatus s, const char *label, quint32 f, quint32 t,
+                        const char *icon) {
+            QTest::addRow("bill %s", tag)
+                << StatusBadge::billStatusSpec(s) << label << f << t << icon;
+        };
+        bill("upcoming", BillStatus::upcoming, "Upcoming", 0xFFF1F5F9, 0xFF475569, "update");
+        bill("due", BillStatus::due, "Due", 0xFFEFF6FF, 0xFF1D4ED8, "schedule");
+        bill("partiallyPaid", BillStatus::partiallyPaid, "Partially Paid", 0xFFFEF3C7, 0xFFB45309,
+            "timelapse");
+        bill("paid", BillStatus::paid, "Paid", 0xFFDCFCE7, 0xFF15803D, "check_circle_outline");
+        bill("overdue", BillStatus::overdue, "Overdue", 0xFFFEE2E2, 0xFFB91C1C, "error_outline");
+        bill("cancelled", BillStatus::cancelled, "Cancelled", 0xFFF1F5F9, 0xFF64748B,
+            "cancel_outlined");
+        bill("waived", BillStatus::waived, "Waived", 0xFFF3E8FF, 0xFF7E22CE,
+            "remove_circle_outline");
+        auto agreement = [](const char *tag, AgreementStatus s, const char *label, quint32 f,
+                             quint32 t, const char *icon) {
+            QTest::addRow("agreement %s", tag)
+                << StatusBadge::agreementStatusSpec(s) << label << f << t << icon;
+        };
+        agreement("draft", AgreementStatus::draft, "Draft", 0xFFF1F5F9, 0xFF475569, "edit_note");
+        agreement("active", AgreementStatus::active, "Active", 0xFFDCFCE7, 0xFF15803D,
+            "check_circle_outline");
+        agreement(
+            "expired", AgreementStatus::expired, "Expired", 0xFFFEF3C7, 0xFFB45309, "history");
+        agreement("terminated", AgreementStatus::terminated, "Terminated", 0xFFFEE2E2, 0xFFB91C1C,
+            "cancel_outlined");
+        agreement("cancelled", AgreementStatus::cancelled, "Cancelled", 0xFFF1F5F9, 0xFF64748B, "");
+        auto unit = [](const char *tag, UnitStatus s, const char *label, quint32 f, quint32 t,
+                        const char *icon) {
+            QTest::addRow("unit %s", tag)
+                << StatusBadge::unitStatusSpec(s) << label << f << t << icon;
+        };
+        unit("available", UnitStatus::available, "Available", 0xFFDCFCE7, 0xFF15803D,
+            "door_front_door_outlined");
+        unit(
+            "occupied", UnitStatus::occupied, "Occupied", 0xFFDBEAFE, 0xFF1E40AF, "person_outline");
+        unit("reserved", UnitStatus::reserved, "Reserved", 0xFFFEF3C7, 0xFFB45309,
+            "bookmark_border");
+        unit("maintenance", UnitStatus::maintenance, "Maintenance", 0xFFFFEDD5, 0xFFC2410C,
+            "build_circle_outlined");
+        unit("inactive", UnitStatus::inactive, "Inactive", 0xFFF1F5F9, 0xFF64748B, "");
+    }
+    void badges()
+    {
+        QFETCH(StatusBadge::Spec, spec);
+        QFETCH(QString, label);
+        QFETCH(quint32, fill);
+        QFETCH(quint32, text);
+        QFETCH(QString, icon);
+        QCOMPARE(spec.label, label);
+        QCOMPARE(spec.backgroundColor.rgba(), argb(fill).rgba());
+        QCOMPARE(spec.foregroundColor.rgba(), argb(text).rgba());
+        QCOMPARE(spec.icon, icon);
+        if (!icon.isEmpty())
+            QVERIFY(AppIcons::codepoint(icon).has_value());
+    }
+
+    void everyStatusHasItsOwnBadge()
+    {
+        for (const auto &e : EnumMeta<BillStatus>::entries)
+            QCOMPARE(StatusBadge::billStatusSpec(e.value).label, QString::fromUtf8(e.label));
+        for (const auto &e : EnumMeta<AgreementStatus>::entries)
+            QCOMPARE(StatusBadge::agreementStatusSpec(e.value).label, QString::fromUtf8(e.label));
+        // The unit badge has its own short label for maintenance.
+        QCOMPARE(StatusBadge::unitStatusSpec(UnitStatus::maintenance).label,
+            QStringLiteral("Maintenance"));
+        QCOMPARE(
+            StatusBadge::unitStatusSpec(UnitStatus::occupied).label, QStringLiteral("Occupied"));
+        std::unique_ptr<StatusBadge> badge(StatusBadge::fromBillStatus(BillStatus::paid));
+        QCOMPARE(badge->spec().label, QStringLiteral("Paid"));
+        QVERIFY(badge->sizeHint().width() > badge->sizeHint().height());
+    }
+
+    void pageHeaderBreakpoint_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("withAction");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("650 with action: one row") << 650 << true << false;
+        QTest::newRow("649 with action: stacked") << 649 << true << true;
+        QTest::newRow("1200 with action: one row") << 1200 << true << false;
+        QTest::newRow("649 without action: one row") << 649 << false << false;
+        QTest::newRow("320 without action: one row") << 320 << false << false;
+    }
+    void pageHeaderBreakpoint()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, withAction);
+        QFETCH(bool, stacked);
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        QWidget *action = withAction ? AppButton::filled(QStringLiteral("Add Property")) : nullptr;
+        auto *header = new PageHeader({ .title = QStringLiteral("Properties"),
+            .subtitle = QStringLiteral("All your buildings"),
+            .action = action });
+        column->addWidget(header);
+        column->addStretch();
+        host.resize(width, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(header->width(), width);
+        QCOMPARE(header->isStacked(), stacked);
+        if (action) {
+            const QRect title = header->titleLabel()->geometry();
+            const QRect button = action->geometry();
+            if (stacked) {
+                QVERIFY(button.top() > header->titleLabel()->mapTo(header, title.bottomLeft()).y());
+                QCOMPARE(button.left(), 0);
+            } else {
+                QCOMPARE(button.right(), width - 1);
+            }
+        }
+    }
+
+    void footerFaces_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("progress");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<bool>("spinner");
+        QTest::newRow("no items, nothing shown")
+            << 0 << 5 << false << "" << 0.0 << false << false << false;
+        QTest::newRow("more remain")
+            << 40 << 15 << false << "Showing 15 of 40 tenants" << 0.375 << true << true << false;
+        QTest::newRow("more remain, page on its way")
+            << 40 << 15 << true << "Showing 15 of 40 tenants" << 0.375 << true << false << true;
+        QTest::newRow("all loaded")
+            << 40 << 40 << false << "All 40 tenants loaded" << 1.0 << false << false << false;
+        QTest::newRow("loaded past the total")
+            << 40 << 52 << true << "All 40 tenants loaded" << 1.0 << false << false << false;
+    }
+    void footerFaces()
+    {
+        QFETCH(int, total);
+        QFETCH(int, loaded);
+        QFETCH(bool, loading);
+        QFETCH(QString, text);
+        QFETCH(qreal, progress);
+        QFETCH(bool, bar);
+        QFETCH(bool, button);
+        QFETCH(bool, spinner);
+        int calls = 0;
+        LazyLoadingFooter footer({ .totalCount = total,
+            .loadedCount = loaded,
+            .isLoadingMore = loading,
+            .onLoadMore = [&calls] { ++calls; },
+            .itemLabel = QStringLiteral("tenants") });
+        footer.resize(600, footer.sizeHint().height());
+        footer.show();
+        QCOMPARE(footer.statusText(), text);
+        QCOMPARE(footer.progress(), progress);
+        QCOMPARE(footer.showsProgressBar(), bar);
+        QCOMPARE(footer.showsLoadMore(), button);
+        QCOMPARE(footer.showsSpinner(), spinner);
+        QCOMPARE(footer.loadMoreButton()->isVisibleTo(&footer), button);
+        if (total < 1)
+            QCOMPARE(footer.sizeHint(), QSize(0, 0));
+        else
+            QVERIFY(footer.sizeHint().height() > 0);
+        if (button) {
+            QTest::mouseClick(footer.loadMoreButton(), Qt::LeftButton);
+            QCOMPARE(calls, 1);
+        }
+    }
+
+    void emptyStateButtonNeedsLabelAndAction_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("action");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("both") << "Add Tenant" << true << true;
+        QTest::newRow("label only") << "Add Tenant" << false << false;
+        QTest::newRow("action only") << "" << true << false;
+        QTest::newRow("neither") << "" << false << false;
+    }
+    void emptyStateButtonNeedsLabelAndAction()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, action);
+        QFETCH(bool, button);
+        int calls = 0;
+        EmptyState empty({ .icon = QStringLiteral("people_outline"),
+            .title = QStringLiteral("No tenants found"),
+            .message = QStringLiteral("Add your first tenant."),
+            .actionLabel = label,
+            .onAction = action ? std::function<void()>([&calls] { ++calls; }) : nullptr });
+        QCOMPARE(empty.actionButton() != nullptr, button);
+        if (button) {
+            QCOMPARE(empty.actionButton()->text(), label);
+            QCOMPARE(empty.actionButton()->iconName(), QStringLiteral("add"));
+            empty.actionButton()->click();
+            QCOMPARE(calls, 1);
+        }
+    }
+
+    void currencyDisplayFollowsTheCurrencyAtBuildTime()
+    {
+        CurrencyFormatter::setCurrency(QStringLiteral("INR"), QStringLiteral("₹"));
+        CurrencyDisplay before({ .amount = 1234567, .fontSize = 18, .fontWeight = 700 });
+        QCOMPARE(before.text(), QStringLiteral("₹12,34,567"));
+        QCOMPARE(before.font().pixelSize(), 18);
+        QCOMPARE(int(before.font().weight()), 700);
+        CurrencyFormatter::setCurrency(QStringLiteral("USD"), QStringLiteral("$"));
+        CurrencyDisplay after({ .amount = 1234567, .fontSize = 13, .fontWeight = 600 });
+        QCOMPARE(after.text(), QStringLiteral("$1,234,567"));
+        QCOMPARE(before.text(), QStringLiteral("₹12,34,567"));
+        CurrencyFormatter::setCurrency(QString(), QString());
+    }
+
+    void cardReactsOnlyWithAnAction()
+    {
+        AppCard inert({ .child = new QLabel(QStringLiteral("x")) });
+        inert.resize(200, 80);
+        inert.show();
+        QVERIFY(!inert.isTappable());
+        QTest::mouseClick(&inert, Qt::LeftButton, {}, inert.rect().center());
+
+        int taps = 0;
+        AppCard card({ .child = new QLabel(QStringLiteral("x")), .onTap = [&taps] { ++taps; } });
+        card.resize(200, 80);
+        card.show();
+        QVERIFY(card.isTappable());
+        QTest::mouseClick(&card, Qt::LeftButton, {}, card.rect().center());
+        QCOMPARE(taps, 1);
+        card.setFocus();
+        QTest::keyClick(&card, Qt::Key_Return);
+        QCOMPARE(taps, 2);
+    }
+
+    void statCardShrinksItsFigureToFit()
+    {
+        StatCard tile({ .title = QStringLiteral("Collected this month"),
+            .value = QStringLiteral("₹12,34,56,789"),
+            .subtitle = QStringLiteral("+12% on last month"),
+            .icon = QStringLiteral("payments"),
+            .color = Qt::green });
+        tile.resize(400, tile.sizeHint().height());
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        QCOMPARE(tile.valueFontSize(), 24.0);
+        tile.resize(140, tile.height());
+        QTRY_VERIFY(tile.valueFontSize() < 24.0);
+        QCOMPARE(tile.value(), QStringLiteral("₹12,34,56,789"));
+    }
+};
+
+TOLVEX_TEST_MAIN(TestDisplayControls)
+#include "tst_display_controls.moc"

@@ -1,0 +1,213 @@
+#include "support/run_sync.h"
+#include "support/test_main.h"
+
+#include "shared/components/app_button.h"
+#include "shared/components/flow_layout.h"
+#include "shared/dialogs/confirm_dialog.h"
+#include "shared/dialogs/date_picker_dialog.h"
+#include "shared/dialogs/responsive_dialog.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace {
+ConfirmDialog *openConfirm(QWidget &window)
+{
+    return window.findChild<ConfirmDialog *>();
+}
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ThemeController::instance().setTransitionMs(0); }
+
+    void confirmAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("confirm button") << "confirm" << true;
+        QTest::newRow("cancel button") << "cancel" << false;
+        QTest::newRow("click outside") << "outside" << false;
+        QTest::newRow("escape") << "escape" << false;
+        QTest::newRow("window closed under it") << "destroyed" << false;
+    }
+    void confirmAnswers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, answer);
+        auto window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto task = ConfirmDialog::show(window.get(),
+            { .title = QStringLiteral("Delete Property"),
+                .message = QStringLiteral("Are you sure?"),
+                .confirmLabel = QStringLiteral("Delete"),
+                .isDestructive = true });
+        ConfirmDialog *dialog = openConfirm(*window);
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Delete"));
+        QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+        if (how == "confirm")
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        else if (how == "cancel")
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        else if (how == "outside")
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        else if (how == "escape")
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            window.reset();
+        QCOMPARE(runSync(std::move(task), 2000), answer);
+    }
+
+    void confirmDefaultsAndColours()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto task = ConfirmDialog::show(&window,
+            { .title = QStringLiteral("Mark as paid"),
+                .message = QStringLiteral("Record the payment?") });
+        ConfirmDialog *dialog = openConfirm(window);
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Confirm"));
+        QVERIFY(!dialog->isDestructive());
+        QCOMPARE(dialog->confirmColor().rgba(), QColor::fromRgba(0xFF3B66F5).rgba());
+        ThemeController::instance().setDarkMode(true);
+        QCOMPARE(dialog->confirmColor().rgba(), QColor::fromRgba(0xFF3B66F5).rgba());
+        ThemeController::instance().setDarkMode(false);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCOMPARE(runSync(std::move(task), 2000), false);
+
+        ConfirmDialog destructive(&window,
+            { .title = QStringLiteral("Delete"),
+                .message = QStringLiteral("Sure?"),
+                .isDestructive = true });
+        QCOMPARE(destructive.confirmColor().rgba(), QColor::fromRgba(0xFFEF4444).rgba());
+    }
+
+    void responsiveBreakpoint_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<double>("heightShare");
+        QTest::newRow("599 compact") << 599 << true << 0.78;
+        QTest::newRow("600 wide") << 600 << false << 0.85;
+    }
+    void responsiveBreakpoint()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, compact);
+        QFETCH(double, heightShare);
+        QWidget window;
+        window.resize(width, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *tall = new QLabel(QStringLiteral("body"));
+        tall->setMinimumHeight(3000);
+        ResponsiveDialog dialog(&window,
+            { .title = QStringLiteral("Add Unit"),
+                .content = tall,
+                .actions = { AppButton::textButton(QStringLiteral("Cancel")),
+                    AppButton::filled(QStringLiteral("Save")) },
+                .maxWidth = 620 });
+        dialog.open();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.isCompact(), compact);
+        QCOMPARE(dialog.bodyMaxHeight(), int(1000 * heightShare));
+        QVERIFY(dialog.scrollArea()->height() <= dialog.bodyMaxHeight());
+        QVERIFY(dialog.scrollArea()->height() > 0);
+        QCOMPARE(dialog.windowMargin(), compact ? 12 : 40);
+        QCOMPARE(dialog.bodyPadding(), compact ? 16 : 24);
+        // The body takes the width the window leaves, up to maxWidth.
+        QCOMPARE(dialog.bodyWidth(),
+            std::min(620, width - 2 * dialog.windowMargin() - 2 * dialog.bodyPadding()));
+        QVERIFY(dialog.panel()->geometry().left() >= dialog.windowMargin());
+        QVERIFY(dialog.panel()->geometry().right() <= width - dialog.windowMargin());
+    }
+
+    void responsiveBodyIsMaxWidthOnWideWindows()
+    {
+        QWidget window;
+        window.resize(1400, 900);
+        window.show();
+        ResponsiveDialog dialog(&window,
+            { .title = QStringLiteral("Agreement"),
+                .content = new QLabel(QStringLiteral("x")),
+                .maxWidth = 720 });
+        dialog.open();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.bodyWidth(), 720);
+        QVERIFY(!dialog.isCompact());
+    }
+
+    void responsiveActions()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ResponsiveDialog none(&window,
+            { .title = QStringLiteral("Detail"), .content = new QLabel(QStringLiteral("x")) });
+        QVERIFY(!none.hasActionRow());
+
+        auto *only = AppButton::filled(QStringLiteral("Close"));
+        ResponsiveDialog one(&window,
+            { .title = QStringLiteral("Detail"),
+                .content = new QLabel(QStringLiteral("x")),
+                .actions = { only } });
+        QVERIFY(one.hasActionRow());
+        QVERIFY(qobject_cast<QHBoxLayout *>(one.actionRow()->layout()));
+        QCOMPARE(only->parentWidget(), one.actionRow());
+
+        ResponsiveDialog many(&window,
+            { .title = QStringLiteral("Form"),
+                .content = new QLabel(QStringLiteral("x")),
+                .actions = { AppButton::textButton(QStringLiteral("Cancel")),
+                    AppButton::outlined(QStringLiteral("Save Draft")),
+                    AppButton::filled(QStringLiteral("Save")) } });
+        QVERIFY(dynamic_cast<FlowLayout *>(many.actionRow()->layout()));
+        many.open();
+        QCoreApplication::processEvents();
+        // The main action ends the run at the right.
+        const QRect row = many.actionRow()->contentsRect();
+        const QWidget *last = many.actionRow()->layout()->itemAt(2)->widget();
+        QVERIFY(qAbs(last->geometry().right() - row.right()) <= 1);
+    }
+
+    void datePickerAnswers()
+    {
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto picked = DatePickerDialog::show(&window,
+            { .initialDate = QDate(2025, 3, 14),
+                .firstDate = QDate(2000, 1, 1),
+                .lastDate = QDate(2100, 1, 1) });
+        auto *dialog = window.findChild<DatePickerDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->selectedDate(), QDate(2025, 3, 14));
+        dialog->calendar()->setSelectedDate(QDate(2025, 3, 20));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QCOMPARE(runSync(std::move(picked), 2000), std::optional<QDate>(QDate(2025, 3, 20)));
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window.findChild<DatePickerDialog *>());
+        auto cancelled = DatePickerDialog::show(&window,
+            { .initialDate = QDate(2025, 3, 14),
+                .firstDate = QDate(2000, 1, 1),
+                .lastDate = QDate(2100, 1, 1) });
+        dialog = window.findChild<DatePickerDialog *>();
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCOMPARE(runSync(std::move(cancelled), 2000), std::optional<QDate>());
+    }
+};
+
+TOLVEX_TEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,317 @@
+#include "support/fake_platform.h"
+#include "support/test_main.h"
+
+#include "core/utils/currency_formatter.h"
+#include "shared/components/themed_label.h"
+#include "shared/dialogs/date_picker_dialog.h"
+#include "shared/forms/adaptive_form_row.h"
+#include "shared/forms/app_date_picker.h"
+#include "shared/forms/app_dropdown.h"
+#include "shared/forms/app_form.h"
+#include "shared/forms/app_text_field.h"
+#include "shared/forms/input_frame.h"
+#include "shared/forms/money_field.h"
+#include "shared/theme/theme_controller.h"
+
+#include "shared/components/app_button.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+std::optional<QString> required(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Full name is required");
+    return std::nullopt;
+}
+} // namespace
+
+class TestFormFields : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ThemeController::instance().setTransitionMs(0); }
+
+    void formRowBreakpoint_data()
+    {
+        QTest::addColumn<int>("breakpoint");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("row");
+        QTest::newRow("480 at 480: row") << 480 << 480 << true;
+        QTest::newRow("480 at 479: column") << 480 << 479 << false;
+        QTest::newRow("agreement terms 540 at 539") << 540 << 539 << false;
+        QTest::newRow("agreement terms 540 at 540") << 540 << 540 << true;
+        QTest::newRow("service rows 400 at 400") << 400 << 400 << true;
+    }
+    void formRowBreakpoint()
+    {
+        QFETCH(int, breakpoint);
+        QFETCH(int, width);
+        QFETCH(bool, row);
+        auto *a = new AppTextField({ .label = QStringLiteral("Phone") });
+        auto *b = new AppTextField({ .label = QStringLiteral("Email") });
+        AdaptiveFormRow formRow({ .children = { a, b }, .breakpoint = breakpoint });
+        formRow.resize(width, 300);
+        formRow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&formRow));
+        QCOMPARE(formRow.isRowLayout(), row);
+        if (row) {
+            QCOMPARE(a->y(), b->y());
+            QCOMPARE(b->x(), a->width() + 12);
+        } else {
+            QCOMPARE(a->x(), b->x());
+            QCOMPARE(a->width(), width);
+            QCOMPARE(b->y(), a->height() + 14);
+        }
+    }
+
+    void formRowShares()
+    {
+        auto *a = new QLabel(QStringLiteral("a"));
+        auto *b = new QLabel(QStringLiteral("b"));
+        AdaptiveFormRow formRow({ .children = { a, b }, .flexes = { 3, 2 } });
+        formRow.resize(612, 80);
+        formRow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&formRow));
+        QCOMPARE(a->width(), (612 - 12) * 3 / 5);
+        QCOMPARE(b->width(), (612 - 12) * 2 / 5);
+        QCOMPARE(formRow.flexAt(0), 3);
+
+        // Without an entry a field keeps its own stretch.
+        auto *c = new QLabel(QStringLiteral("c"));
+        auto *d = new QLabel(QStringLiteral("d"));
+        QSizePolicy wide = d->sizePolicy();
+        wide.setHorizontalStretch(2);
+        d->setSizePolicy(wide);
+        AdaptiveFormRow own({ .children = { c, d } });
+        QCOMPARE(own.flexAt(0), 1);
+        QCOMPARE(own.flexAt(1), 2);
+    }
+
+    void singleFieldIsShownAsItIs()
+    {
+        for (int width : { 300, 479, 480, 900 }) {
+            auto *only = new AppTextField({ .label = QStringLiteral("Notes") });
+            AdaptiveFormRow formRow({ .children = { only } });
+            formRow.resize(width, 200);
+            formRow.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&formRow));
+            QCOMPARE(only->geometry(), QRect(0, 0, width, only->height()));
+        }
+        AdaptiveFormRow empty({ .children = {} });
+        QCOMPARE(empty.sizeHint().height(), 0);
+    }
+
+    void moneyRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isRequired");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<double>("amount"); // -1: no amount
+        QTest::newRow("optional, empty") << "" << false << "" << -1.0;
+        QTest::newRow("grouped with decimals") << "1,250.50" << false << "" << 1250.5;
+        QTest::newRow("zero") << "0" << true << "" << 0.0;
+        QTest::newRow("negative") << "-5" << false << "Rent cannot be negative" << -5.0;
+        QTest::newRow("letters") << "abc" << false << "Please enter a valid number" << -1.0;
+        QTest::newRow("required, blanks") << "   " << true << "Rent is required" << -1.0;
+        QTest::newRow("required, empty") << "" << true << "Rent is required" << -1.0;
+        QTest::newRow("blanks around") << "  2,500 " << true << "" << 2500.0;
+    }
+    void moneyRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isRequired);
+        QFETCH(QString, message);
+        QFETCH(double, amount);
+        MoneyField field(
+            { .label = QStringLiteral("Rent"), .text = text, .isRequired = isRequired });
+        QCOMPARE(field.isRequired(), isRequired);
+        QCOMPARE(field.validate(), message.isEmpty());
+        QCOMPARE(field.errorText(), message);
+        QCOMPARE(field.messageLabel()->text(), message);
+        QCOMPARE(MoneyField::check(text, QStringLiteral("Rent"), isRequired).value_or(QString()),
+            message);
+        if (amount == -1.0)
+            QVERIFY(!field.amount().has_value());
+        else
+            QCOMPARE(*field.amount(), amount);
+    }
+
+    void moneyFieldLooks()
+    {
+        CurrencyFormatter::setCurrency(QStringLiteral("USD"), QStringLiteral("$"));
+        MoneyField active({ .label = QStringLiteral("Deposit") });
+        CurrencyFormatter::setCurrency(QString(), QString());
+        QCOMPARE(active.currencySymbol(), QStringLiteral("$"));
+        QCOMPARE(qobject_cast<QLabel *>(active.prefixWidget())->text(), QStringLiteral("$"));
+        QCOMPARE(active.hint(), QStringLiteral("0.00"));
+        QCOMPARE(active.keyboardType(), AppTextField::KeyboardType::decimal);
+        MoneyField given(
+            { .label = QStringLiteral("Deposit"), .currencySymbol = QStringLiteral("€") });
+        QCOMPARE(given.currencySymbol(), QStringLiteral("€"));
+    }
+
+    void validatesOnlyOnSubmit()
+    {
+        QWidget form;
+        auto *column = new QVBoxLayout(&form);
+        auto *name = new AppTextField(
+            { .label = QStringLiteral("Full Name"), .validator = &required, .isRequired = true });
+        auto *rent = new MoneyField({ .label = QStringLiteral("Rent"), .isRequired = true });
+        auto *hidden
+            = new AppTextField({ .label = QStringLiteral("Hidden"), .validator = &required });
+        hidden->hide();
+        column->addWidget(name);
+        column->addWidget(rent);
+        column->addWidget(hidden);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(name->captionLabel()->text() == QStringLiteral("Full Name"));
+
+        QTest::keyClicks(name->lineEdit(), QStringLiteral("  "));
+        name->lineEdit()->clear();
+        QVERIFY(!name->hasError());
+        QVERIFY(!name->messageLabel()->isVisible());
+
+        QVERIFY(!AppForm::validate(&form));
+        QCOMPARE(name->errorText(), QStringLiteral("Full name is required"));
+        QVERIFY(name->messageLabel()->isVisible());
+        QVERIFY(name->messageLabel()->geometry().top() >= name->frame()->geometry().bottom());
+        QVERIFY(name->frame()->hasError());
+        QCOMPARE(rent->errorText(), QStringLiteral("Rent is required"));
+        QVERIFY(!hidden->hasError());
+
+        // Typing does not re-run the rule; the next press does.
+        QTest::keyClicks(name->lineEdit(), QStringLiteral("Priya"));
+        QVERIFY(name->hasError());
+        QTest::keyClicks(rent->lineEdit(), QStringLiteral("18,500"));
+        QVERIFY(AppForm::validate(&form));
+        QVERIFY(!name->hasError());
+        QVERIFY(!name->messageLabel()->isVisible());
+        QVERIFY(!name->frame()->hasError());
+    }
+
+    void dropdownValuesAndRule()
+    {
+        QVariant changedTo;
+        AppDropdown dropdown({ .label = QStringLiteral("Status"),
+            .items = { { 1, QStringLiteral("Active"), {} }, { 2, QStringLiteral("Inactive"), {} } },
+            .onChanged = [&changedTo](const QVariant &v) { changedTo = v; },
+            .validator = [](const QVariant &v) -> std::optional<QString> {
+                if (!v.isValid())
+                    return QStringLiteral("Please select a status");
+                return std::nullopt;
+            },
+            .hint = QStringLiteral("Select a status"),
+            .isRequired = true });
+        QVERIFY(!dropdown.value().isValid());
+        QCOMPARE(dropdown.hint(), QStringLiteral("Select a status"));
+        QVERIFY(!dropdown.validate());
+        QCOMPARE(dropdown.errorText(), QStringLiteral("Please select a status"));
+        dropdown.setValue(2);
+        QCOMPARE(dropdown.valueAs<int>(), std::optional<int>(2));
+        QVERIFY(!changedTo.isValid()); // set by the form, not picked by the user
+        emit dropdown.comboBox()->activated(0);
+        QCOMPARE(changedTo.toInt(), 1);
+        dropdown.setValue(QVariant(7));
+        QVERIFY(!dropdown.value().isValid());
+    }
+
+    void datePickerOpensOnAClampedDate_data()
+    {
+        QTest::addColumn<QDate>("value"); // invalid: none
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QDate>("initial");
+        const QDate today(2026, 12, 15);
+        QTest::newRow("no value opens on today") << QDate() << QDate() << QDate() << today;
+        QTest::newRow("value inside")
+            << QDate(2025, 1, 5) << QDate() << QDate() << QDate(2025, 1, 5);
+        QTest::newRow("value before first")
+            << QDate(1990, 6, 1) << QDate() << QDate() << QDate(2000, 1, 1);
+        QTest::newRow("value after last")
+            << QDate(2030, 6, 1) << QDate(2020, 1, 1) << QDate(2026, 1, 1) << QDate(2026, 1, 1);
+        QTest::newRow("today after last")
+            << QDate() << QDate(2020, 1, 1) << QDate(2024, 12, 31) << QDate(2024, 12, 31);
+    }
+    void datePickerOpensOnAClampedDate()
+    {
+        QFETCH(QDate, value);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QDate, initial);
+        TestSupport::FakePlatform platform;
+        AppDatePicker picker({ .label = QStringLiteral("Start Date"),
+            .value = value.isValid() ? std::optional<QDate>(value) : std::nullopt,
+            .firstDate = first.isValid() ? std::optional<QDate>(first) : std::nullopt,
+            .lastDate = last.isValid() ? std::optional<QDate>(last) : std::nullopt });
+        QCOMPARE(picker.initialPickerDate(), initial);
+    }
+
+    void datePickerPicksAndShowsTheDate()
+    {
+        TestSupport::FakePlatform platform;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        QList<QDate> picked;
+        auto *picker = new AppDatePicker({ .label = QStringLiteral("Start Date"),
+            .onChanged = [&picked](const QDate &d) { picked << d; } });
+        column->addWidget(picker);
+        window.resize(700, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(picker->text(), QString());
+        QCOMPARE(picker->hint(), QStringLiteral("Select date"));
+        QVERIFY(picker->isReadOnly());
+        QVERIFY(picker->isRequired());
+        QCOMPARE(picker->firstDate(), QDate(2000, 1, 1));
+        QCOMPARE(picker->lastDate(), QDate(2100, 1, 1));
+
+        QTest::mouseClick(picker->lineEdit(), Qt::LeftButton);
+        auto *dialog = window.findChild<DatePickerDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->selectedDate(), QDate(2026, 12, 15));
+        dialog->calendar()->setSelectedDate(QDate(2025, 1, 5));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(picked.size(), 1);
+        QCOMPARE(picked.first(), QDate(2025, 1, 5));
+        QCOMPARE(picker->text(), QStringLiteral("05 Jan 2025"));
+        QCOMPARE(picker->value(), std::optional<QDate>(QDate(2025, 1, 5)));
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        picker->openPicker();
+        dialog = window.findChild<DatePickerDialog *>();
+        QCOMPARE(dialog->selectedDate(), QDate(2025, 1, 5));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picker->text(), QStringLiteral("05 Jan 2025"));
+    }
+
+    void textFieldReportsEdits()
+    {
+        QStringList edits;
+        AppTextField field({ .label = QStringLiteral("Notes"),
+            .hint = QStringLiteral("Anything"),
+            .maxLines = 1,
+            .onChanged = [&edits](const QString &t) { edits << t; } });
+        field.show();
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("ab"));
+        QCOMPARE(edits, QStringList({ QStringLiteral("a"), QStringLiteral("ab") }));
+        field.setText(QStringLiteral("set by the form"));
+        QCOMPARE(edits.size(), 2);
+        AppTextField notes({ .label = QStringLiteral("Notes"), .maxLines = 2 });
+        QVERIFY(!notes.lineEdit());
+        QVERIFY(notes.textEdit());
+        notes.setText(QStringLiteral("two\nlines"));
+        QCOMPARE(notes.text(), QStringLiteral("two\nlines"));
+    }
+};
+
+TOLVEX_TEST_MAIN(TestFormFields)
+#include "tst_form_fields.moc"
