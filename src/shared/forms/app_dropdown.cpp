@@ -25,7 +25,7 @@ AppDropdown::AppDropdown(Params params, QWidget *parent)
     _combo->setMinimumContentsLength(4);
     _combo->setCursor(Qt::PointingHandCursor);
     _frame->setEditor(_combo);
-    auto *arrow = new IconGlyph(QStringLiteral("expand_more"), 22, TextRole::muted, _frame);
+    auto *arrow = new IconGlyph(QStringLiteral("expand_more"), 20, TextRole::muted, _frame);
     _frame->setTrailing(arrow);
     connect(_frame, &InputFrame::clicked, _combo, [this] {
         if (_combo->isEnabled())
