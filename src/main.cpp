@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    AppContext context(services.syncService.get());
+    AppContext context(services);
     RealEstateApp root(context);
     root.resize(1280, 800);
     root.show();

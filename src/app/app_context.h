@@ -4,9 +4,12 @@
 #include <functional>
 #include <memory>
 
+class MockAuthProvider;
+class SettingsViewModel;
 class ShellAppearance;
 class ShellSession;
 class SyncService;
+struct AppServices;
 
 // Owns what the screens share: the sign-in session, the settings' appearance and (as they come)
 // the view models, each made on first use and kept for the rest of the run, and hands out the
@@ -19,6 +22,8 @@ public:
     using AppearanceFactory = std::function<std::unique_ptr<ShellAppearance>(AppContext &)>;
 
     explicit AppContext(SyncService *syncService, QObject *parent = nullptr);
+    // The real session and settings: made from start-up's repositories on first use.
+    explicit AppContext(AppServices &services, QObject *parent = nullptr);
     ~AppContext() override;
 
     SyncService *syncService() const { return _syncService; }
@@ -27,6 +32,10 @@ public:
     ShellSession &session();
     ShellAppearance &appearance();
     bool hasSession() const { return _session != nullptr; }
+
+    // Only with start-up's services; made on first use and kept for the run.
+    MockAuthProvider &authProvider();
+    SettingsViewModel &settingsViewModel();
     bool hasAppearance() const { return _appearance != nullptr; }
 
     // Only before the first use; a later call has no effect on an object already made.
@@ -38,6 +47,9 @@ public:
 
 private:
     SyncService *_syncService;
+    AppServices *_services = nullptr;
+    std::unique_ptr<SettingsViewModel> _settingsViewModel;
+    std::unique_ptr<MockAuthProvider> _authProvider;
     SessionFactory _sessionFactory;
     AppearanceFactory _appearanceFactory;
     std::unique_ptr<ShellSession> _session;

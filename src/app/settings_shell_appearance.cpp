@@ -1,0 +1,27 @@
+#include "app/settings_shell_appearance.h"
+
+#include "core/errors/error_handler.h"
+#include "features/settings/settings_view_model.h"
+
+#include <QDebug>
+
+SettingsShellAppearance::SettingsShellAppearance(SettingsViewModel &settings, QObject *parent)
+    : ShellAppearance(parent)
+    , _settings(settings)
+{
+    connect(&_settings, &SettingsViewModel::changed, this, &ShellAppearance::changed);
+}
+
+bool SettingsShellAppearance::isDarkMode() const
+{
+    return _settings.isDarkMode();
+}
+
+void SettingsShellAppearance::toggleDarkMode()
+{
+    // The flag flips at once; only storing it can fail, and then the new look stays for the run.
+    _settings.toggleDarkMode().then([] {},
+        [](const std::exception &error) {
+            qWarning() << "Could not store the theme setting:" << error.what();
+        });
+}
