@@ -67,6 +67,32 @@ QList<UserRole> readRoles(const QJsonArray &list, UserRole primary)
     return roles;
 }
 
+// The "token" and "user" entries of a sign-in or registration reply; a present entry of the
+// wrong type is a broken reply, not a refusal.
+struct SessionReply
+{
+    std::optional<QString> token;
+    std::optional<QJsonObject> user;
+};
+
+SessionReply readSessionReply(const QJsonObject &data)
+{
+    SessionReply result;
+    const QJsonValue tokenValue = data.value(QLatin1String("token"));
+    const QJsonValue userValue = data.value(QLatin1String("user"));
+    if (isPresent(tokenValue)) {
+        if (!tokenValue.isString())
+            throw std::runtime_error("the token of the reply is not a text");
+        result.token = tokenValue.toString();
+    }
+    if (isPresent(userValue)) {
+        if (!userValue.isObject())
+            throw std::runtime_error("the user of the reply is not an object");
+        result.user = userValue.toObject();
+    }
+    return result;
+}
+
 // The first validation error, else the message, else the fallback.
 QString refusalText(
     const std::optional<QJsonObject> &errors, const QString &message, const QString &fallback)
@@ -371,18 +397,9 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
         std::optional<QString> token;
         std::optional<QJsonObject> userObject;
         if (reply.success && reply.isEnvelope && reply.data) {
-            const QJsonValue tokenValue = reply.data->value(QLatin1String("token"));
-            const QJsonValue userValue = reply.data->value(QLatin1String("user"));
-            if (isPresent(tokenValue)) {
-                if (!tokenValue.isString())
-                    throw std::runtime_error("the token of the reply is not a text");
-                token = tokenValue.toString();
-            }
-            if (isPresent(userValue)) {
-                if (!userValue.isObject())
-                    throw std::runtime_error("the user of the reply is not an object");
-                userObject = userValue.toObject();
-            }
+            const SessionReply session = readSessionReply(*reply.data);
+            token = session.token;
+            userObject = session.user;
         }
         if (token && userObject) {
             const ServerUser serverUser = _userFromServer(*userObject);
@@ -451,21 +468,10 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
         std::optional<QJsonObject> userObject;
         bool hasUserKey = false;
         if (reply.data) {
-            const QJsonValue tokenValue = reply.data->value(QLatin1String("token"));
-            const QJsonValue userValue = reply.data->value(QLatin1String("user"));
-            if (isPresent(tokenValue)) {
-                if (!tokenValue.isString())
-                    throw std::runtime_error("the token of the reply is not a text");
-                token = tokenValue.toString();
-            }
-            if (isPresent(userValue)) {
-                if (!userValue.isObject())
-                    throw std::runtime_error("the user of the reply is not an object");
-                userObject = userValue.toObject();
-                hasUserKey = true;
-            } else {
-                userObject = *reply.data;
-            }
+            const SessionReply session = readSessionReply(*reply.data);
+            token = session.token;
+            hasUserKey = session.user.has_value();
+            userObject = hasUserKey ? session.user : reply.data;
         }
         if (token && userObject && (userObject->contains(QLatin1String("id")) || hasUserKey)) {
             const ServerUser serverUser = _userFromServer(*userObject, &registration);
