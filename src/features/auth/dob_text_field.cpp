@@ -1,0 +1,90 @@
+#include "features/auth/dob_text_field.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/theme/app_icons.h"
+#include "shared/components/icon_glyph.h"
+#include "shared/dialogs/date_picker_dialog.h"
+#include "shared/forms/input_frame.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+
+DobTextField::DobTextField(Params params, QWidget *parent)
+    : AppTextField(
+          {
+              .label = params.label,
+              .hint = params.hint,
+              .validator = std::move(params.validator),
+              .readOnly = true,
+              .onTap = [this] { _startPick(); },
+              .prefixIcon = new IconGlyph(QStringLiteral("cake"), 20, TextRole::muted),
+          },
+          parent)
+{
+    _calendar = new QToolButton(frame());
+    _calendar->setObjectName(QStringLiteral("dobCalendarButton"));
+    _calendar->setCursor(Qt::PointingHandCursor);
+    _calendar->setIconSize(QSize(20, 20));
+    _calendar->setToolTip(QStringLiteral("Pick date of birth"));
+    _calendar->setAccessibleName(_calendar->toolTip());
+    frame()->setTrailing(_calendar);
+    auto refreshIcon = [this] {
+        _calendar->setIcon(AppIcons::icon(QStringLiteral("calendar_today"),
+                                          ThemeController::roles().brandAccent, 20));
+    };
+    refreshIcon();
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, _calendar, refreshIcon);
+    connect(_calendar, &QToolButton::clicked, this, &DobTextField::_startPick);
+}
+
+void DobTextField::setChosenDate(const QDate &date)
+{
+    _chosen = date;
+    setText(format(date));
+}
+
+QDate DobTextField::initialPickerDate() const
+{
+    if (_chosen)
+        return *_chosen;
+    return QDate(Platform::clock().today().year() - 25, 1, 1);
+}
+
+QString DobTextField::format(const QDate &date)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+void DobTextField::_startPick()
+{
+    pickDob().then([] {}, [](const std::exception &) {});
+}
+
+QCoro::Task<void> DobTextField::pickDob()
+{
+    if (_picking)
+        co_return;
+    QPointer<DobTextField> self(this);
+    _picking = true;
+    const std::optional<QDate> picked
+        = co_await DatePickerDialog::show(this,
+                                          {
+                                              .initialDate = initialPickerDate(),
+                                              .firstDate = earliestDate(),
+                                              .lastDate = Platform::clock().today(),
+                                              .helpText = QStringLiteral("SELECT DATE OF BIRTH"),
+                                          });
+    if (!self)
+        co_return;
+    _picking = false;
+    if (!picked)
+        co_return;
+    setChosenDate(*picked);
+    emit dateChosen(*picked);
+}

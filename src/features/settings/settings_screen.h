@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/models/app_update_model.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AppButton;
+class AppDropdown;
+class AppTextField;
+class IconGlyph;
+class MoneyField;
+class QLabel;
+class QToolButton;
+class SettingsAppUpdateSection;
+class SettingsViewModel;
+class ThemedLabel;
+class ToggleSwitch;
+
+// The "/settings" page: business name, currency, billing defaults and the dark theme, edited
+// through the settings view model; the sync and update blocks; the local database file's path
+// with a copy button; and the application's name, version and build. Checks for a new release
+// silently when it opens and whenever the application returns to the foreground.
+class SettingsScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto otherCurrency = "OTHER";
+
+    explicit SettingsScreen(SettingsViewModel &viewModel, QWidget *parent = nullptr);
+    ~SettingsScreen() override;
+
+    QString selectedCurrencyCode() const { return _selectedCurrencyCode; }
+    QString appVersion() const { return _appVersion; }
+    QString buildNumber() const { return _buildNumber; }
+    QString databasePath() const { return _databasePath; }
+    bool isCheckingUpdate() const { return _isCheckingUpdate; }
+    const std::optional<AppUpdateModel> &availableUpdate() const { return _availableUpdate; }
+
+    AppButton *saveButton() const { return _saveButton; }
+    AppTextField *businessNameField() const { return _businessNameField; }
+    AppDropdown *currencyDropdown() const { return _currencyDropdown; }
+    QWidget *customCurrencyRow() const { return _customCurrencyRow; }
+    AppTextField *currencyCodeField() const { return _currencyCodeField; }
+    AppTextField *currencySymbolField() const { return _currencySymbolField; }
+    QString previewText() const;
+    AppTextField *dueDayField() const { return _dueDayField; }
+    AppTextField *gracePeriodField() const { return _gracePeriodField; }
+    MoneyField *lateFeeField() const { return _lateFeeField; }
+    QString lateFeePrefix() const;
+    ToggleSwitch *darkModeSwitch() const { return _darkSwitch; }
+    IconGlyph *darkModeIcon() const { return _darkIcon; }
+    QLabel *databasePathLabel() const { return _databasePathLabel; }
+    QToolButton *copyPathButton() const { return _copyPathButton; }
+    QString aboutTitle() const;
+    SettingsAppUpdateSection *updateSection() const { return _updateSection; }
+
+    // Chooses a value of the currency list as a user would.
+    void chooseCurrency(const QString &code);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_buildBusinessSection(QWidget *parent);
+    QWidget *_buildAppearanceSection(QWidget *parent);
+    QWidget *_buildDatabaseCard(QWidget *parent);
+    QWidget *_buildAboutCard(QWidget *parent);
+    void _onCurrencyChosen(const QVariant &value);
+    void _refreshCurrencyPreview();
+    void _refreshFromViewModel();
+    void _refreshVersion();
+    void _refreshUpdateSection();
+    void _copyDatabasePath();
+    void _onForegroundChanged(bool foreground);
+    void _startSave();
+    void _startCheck(bool silent);
+    void _startVersionAndCheck();
+
+    QCoro::Task<void> _loadDatabasePath();
+    QCoro::Task<void> _initAppVersionAndCheckUpdate();
+    QCoro::Task<void> _checkUpdate(bool silent);
+    QCoro::Task<void> _saveSettings();
+
+    SettingsViewModel &_viewModel;
+    QString _selectedCurrencyCode;
+    QString _appVersion = QStringLiteral("1.0.0");
+    QString _buildNumber = QStringLiteral("1");
+    QString _databasePath = QStringLiteral("Loading database path...");
+    bool _isCheckingUpdate = false;
+    std::optional<AppUpdateModel> _availableUpdate;
+
+    QWidget *_content = nullptr;
+    AppButton *_saveButton = nullptr;
+    AppTextField *_businessNameField = nullptr;
+    AppDropdown *_currencyDropdown = nullptr;
+    QWidget *_customCurrencyRow = nullptr;
+    AppTextField *_currencyCodeField = nullptr;
+    AppTextField *_currencySymbolField = nullptr;
+    ThemedLabel *_previewLabel = nullptr;
+    AppTextField *_dueDayField = nullptr;
+    AppTextField *_gracePeriodField = nullptr;
+    MoneyField *_lateFeeField = nullptr;
+    ToggleSwitch *_darkSwitch = nullptr;
+    IconGlyph *_darkIcon = nullptr;
+    QLabel *_databasePathLabel = nullptr;
+    QToolButton *_copyPathButton = nullptr;
+    ThemedLabel *_aboutTitle = nullptr;
+    QWidget *_aboutLogoHolder = nullptr;
+    SettingsAppUpdateSection *_updateSection = nullptr;
+};

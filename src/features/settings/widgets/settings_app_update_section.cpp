@@ -1,0 +1,163 @@
+#include "features/settings/widgets/settings_app_update_section.h"
+
+#include "features/settings/widgets/settings_section.h"
+#include "features/settings/widgets/update_dialog_opener.h"
+#include "shared/components/app_button.h"
+#include "shared/components/app_card.h"
+#include "shared/components/icon_glyph.h"
+#include "shared/components/progress_spinner.h"
+#include "shared/components/themed_label.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+TextStyle tagStyle(const QColor &color)
+{
+    TextStyle style = AppTypography::labelSmall(color);
+    style.weight = 600;
+    return style;
+}
+
+// A small rounded tag tinted with the brand colour.
+class BuildTag : public ThemedLabel
+{
+public:
+    explicit BuildTag(QWidget *parent)
+        : ThemedLabel(QString(), &tagStyle, TextRole::accent, parent)
+    {
+        setContentsMargins(9, 3, 9, 3);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+            const ThemeData &theme = ThemeController::current();
+            p.fillPath(path, AppColors::withAlpha(theme.roles.brandAccent,
+                                                  theme.isDark() ? 0.22 : 0.10));
+        }
+        ThemedLabel::paintEvent(event);
+    }
+};
+} // namespace
+
+SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *parent)
+    : QWidget(parent)
+    , _state(std::move(params.state))
+    , _onCheck(std::move(params.onCheck))
+    , _onAfterDialog(std::move(params.onAfterDialog))
+{
+    setObjectName(QStringLiteral("settingsAppUpdateSection"));
+    AppCard *card = SettingsSection::makeCard();
+    auto *head = new QHBoxLayout;
+    head->setSpacing(14);
+    head->addWidget(new IconGlyph(QStringLiteral("system_update"), 26, TextRole::accent, card), 0,
+                    Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    _version = new ThemedLabel(QString(), &AppTypography::titleSmall, TextRole::text, card);
+    _version->setObjectName(QStringLiteral("updateVersion"));
+    titleRow->addWidget(_version);
+    _build = new BuildTag(card);
+    _build->setObjectName(QStringLiteral("updateBuild"));
+    titleRow->addWidget(_build);
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    _status = new ThemedLabel(QString(), &AppTypography::bodySmall, TextRole::muted, card);
+    _status->setObjectName(QStringLiteral("updateStatus"));
+    _status->setWordWrap(true);
+    texts->addWidget(_status);
+    head->addLayout(texts, 1);
+    card->contentLayout()->addLayout(head);
+
+    auto *checkRow = new QWidget(card);
+    auto *checkLayout = new QHBoxLayout(checkRow);
+    checkLayout->setContentsMargins(0, 0, 0, 0);
+    _check = AppButton::outlined(QStringLiteral("Check for Updates"), QStringLiteral("refresh"),
+                                 checkRow);
+    _check->setObjectName(QStringLiteral("checkForUpdatesButton"));
+    _check->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    checkLayout->addWidget(_check, 1);
+    card->contentLayout()->addWidget(checkRow);
+    _spinner = new ProgressSpinner(16, _check);
+    auto *spinnerRow = new QHBoxLayout(_check);
+    spinnerRow->setContentsMargins(18, 0, 0, 0);
+    spinnerRow->addWidget(_spinner, 0, Qt::AlignVCenter);
+    spinnerRow->addStretch(1);
+    _spinner->hide();
+
+    _install = AppButton::filled(QStringLiteral("Install Update"), QStringLiteral("download"), card);
+    _install->setObjectName(QStringLiteral("installUpdateButton"));
+    _install->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->contentLayout()->addWidget(_install);
+
+    connect(_check, &QPushButton::clicked, this, [this] {
+        if (_onCheck)
+            _onCheck();
+    });
+    connect(_install, &QPushButton::clicked, this, [this] {
+        _install().then([] {}, [](const std::exception &) {});
+    });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SettingsSection(QStringLiteral("App Updates"), card, this));
+    _refresh();
+}
+
+void SettingsAppUpdateSection::setState(const State &state)
+{
+    _state = state;
+    _refresh();
+}
+
+QString SettingsAppUpdateSection::versionText() const { return _version->text(); }
+QString SettingsAppUpdateSection::buildText() const { return _build->text(); }
+QString SettingsAppUpdateSection::statusText() const { return _status->text(); }
+QPushButton *SettingsAppUpdateSection::checkButton() const { return _check; }
+QPushButton *SettingsAppUpdateSection::installButton() const { return _install; }
+
+void SettingsAppUpdateSection::_refresh()
+{
+    _version->setText(QStringLiteral("Version ") + _state.version);
+    _build->setText(QStringLiteral("Build ") + _state.buildNumber);
+    const bool offered = _state.availableUpdate.has_value();
+    if (offered)
+        _status->setText(QStringLiteral("New release v") + _state.availableUpdate->versionName
+                         + QStringLiteral(" is ready to download"));
+    else
+        _status->setText(QStringLiteral("Your app is running the latest production build."));
+    _check->parentWidget()->setVisible(!offered);
+    _install->setVisible(offered);
+    _check->setEnabled(!_state.isChecking);
+    _check->setText(_state.isChecking ? QStringLiteral("Checking for updates...")
+                                      : QStringLiteral("Check for Updates"));
+    _check->setIconName(_state.isChecking ? QString() : QStringLiteral("refresh"));
+    _spinner->setVisible(_state.isChecking);
+}
+
+QCoro::Task<void> SettingsAppUpdateSection::_install()
+{
+    if (_dialogOpen || !_state.availableUpdate)
+        co_return;
+    QPointer<SettingsAppUpdateSection> self(this);
+    _dialogOpen = true;
+    co_await UpdateDialogOpener::open(this, _state.version, *_state.availableUpdate);
+    if (!self)
+        co_return;
+    _dialogOpen = false;
+    if (_onAfterDialog)
+        _onAfterDialog();
+}

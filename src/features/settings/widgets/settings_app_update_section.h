@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/models/app_update_model.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AppButton;
+class ThemedLabel;
+class QPushButton;
+
+// The app-update block of the settings page: the running version and build, and either the
+// manual check or, when a newer release was found, its install. The page sets its state again
+// after every change (setState) and owns the checks; the block only reports presses.
+class SettingsAppUpdateSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct State
+    {
+        QString version {};
+        QString buildNumber {};
+        bool isChecking = false;
+        std::optional<AppUpdateModel> availableUpdate {};
+    };
+
+    struct Params
+    {
+        State state {};
+        std::function<void()> onCheck;
+        std::function<void()> onAfterDialog;
+    };
+
+    explicit SettingsAppUpdateSection(Params params, QWidget *parent = nullptr);
+
+    void setState(const State &state);
+    const State &state() const { return _state; }
+
+    QString versionText() const;
+    QString buildText() const;
+    QString statusText() const;
+    // "Check for Updates" (or "Checking for updates...") while no release is offered.
+    QPushButton *checkButton() const;
+    QPushButton *installButton() const;
+
+private:
+    void _refresh();
+    QCoro::Task<void> _install();
+
+    State _state;
+    std::function<void()> _onCheck;
+    std::function<void()> _onAfterDialog;
+    ThemedLabel *_version;
+    ThemedLabel *_build;
+    ThemedLabel *_status;
+    AppButton *_check;
+    AppButton *_install;
+    QWidget *_spinner;
+    bool _dialogOpen = false;
+};
