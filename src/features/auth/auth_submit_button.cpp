@@ -7,7 +7,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int height = 50;
+constexpr int buttonHeight = 50;
 constexpr int radius = 12;
 constexpr int spinnerSize = 20;
 constexpr qreal spinnerStroke = 2;
@@ -20,7 +20,7 @@ AuthSubmitButton::AuthSubmitButton(const QString &text, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(height);
+    setFixedHeight(buttonHeight);
     setAccessibleName(text);
     _spin.setInterval(16);
     connect(&_spin, &QTimer::timeout, this, [this] {
@@ -46,7 +46,7 @@ void AuthSubmitButton::setBusy(bool busy)
 QSize AuthSubmitButton::sizeHint() const
 {
     const QFontMetrics metrics(AppTypography::labelLarge(QColor()).font());
-    return {metrics.horizontalAdvance(_caption) + 48, height};
+    return {metrics.horizontalAdvance(_caption) + 48, buttonHeight};
 }
 
 void AuthSubmitButton::paintEvent(QPaintEvent *)
@@ -71,7 +71,7 @@ void AuthSubmitButton::paintEvent(QPaintEvent *)
     }
 
     if (_busy) {
-        const QRectF circle(width() / 2.0 - spinnerSize / 2.0, height / 2.0 - spinnerSize / 2.0,
+        const QRectF circle(width() / 2.0 - spinnerSize / 2.0, buttonHeight / 2.0 - spinnerSize / 2.0,
                             spinnerSize, spinnerSize);
         const QRectF arc = circle.adjusted(spinnerStroke / 2, spinnerStroke / 2,
                                            -spinnerStroke / 2, -spinnerStroke / 2);

@@ -72,14 +72,12 @@ QCoro::Task<void> DobTextField::pickDob()
         co_return;
     QPointer<DobTextField> self(this);
     _picking = true;
-    const std::optional<QDate> picked
-        = co_await DatePickerDialog::show(this,
-                                          {
-                                              .initialDate = initialPickerDate(),
-                                              .firstDate = earliestDate(),
-                                              .lastDate = Platform::clock().today(),
-                                              .helpText = QStringLiteral("SELECT DATE OF BIRTH"),
-                                          });
+    DatePickerDialog::Options options;
+    options.initialDate = initialPickerDate();
+    options.firstDate = earliestDate();
+    options.lastDate = Platform::clock().today();
+    options.helpText = QStringLiteral("SELECT DATE OF BIRTH");
+    const std::optional<QDate> picked = co_await DatePickerDialog::show(this, std::move(options));
     if (!self)
         co_return;
     _picking = false;

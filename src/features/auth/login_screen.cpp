@@ -188,9 +188,16 @@ QCoro::Task<void> LoginScreen::_handleLogin()
         co_return;
     QPointer<LoginScreen> self(this);
     MockAuthProvider &auth = _auth;
-    const bool signedIn = co_await auth.loginWithApi(
-        _loginField->text().trimmed(), _passwordField->text(),
-        MockAuthProvider::ScreenContext {.screen = this, .providers = _providers});
+    // Arguments are named first: temporaries inside a co_await expression are not safe with
+    // every compiler we build with.
+    QString login = _loginField->text().trimmed();
+    QString password = _passwordField->text();
+    std::optional<MockAuthProvider::ScreenContext> context;
+    context.emplace();
+    context->screen = this;
+    context->providers = _providers;
+    const bool signedIn
+        = co_await auth.loginWithApi(std::move(login), std::move(password), std::move(context));
     if (!self || !isVisible())
         co_return;
     if (!signedIn && auth.errorMessage())

@@ -85,30 +85,30 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
     auto *checkRow = new QWidget(card);
     auto *checkLayout = new QHBoxLayout(checkRow);
     checkLayout->setContentsMargins(0, 0, 0, 0);
-    _check = AppButton::outlined(QStringLiteral("Check for Updates"), QStringLiteral("refresh"),
+    _checkButton = AppButton::outlined(QStringLiteral("Check for Updates"), QStringLiteral("refresh"),
                                  checkRow);
-    _check->setObjectName(QStringLiteral("checkForUpdatesButton"));
-    _check->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    checkLayout->addWidget(_check, 1);
+    _checkButton->setObjectName(QStringLiteral("checkForUpdatesButton"));
+    _checkButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    checkLayout->addWidget(_checkButton, 1);
     card->contentLayout()->addWidget(checkRow);
-    _spinner = new ProgressSpinner(16, _check);
-    auto *spinnerRow = new QHBoxLayout(_check);
+    _spinner = new ProgressSpinner(16, _checkButton);
+    auto *spinnerRow = new QHBoxLayout(_checkButton);
     spinnerRow->setContentsMargins(18, 0, 0, 0);
     spinnerRow->addWidget(_spinner, 0, Qt::AlignVCenter);
     spinnerRow->addStretch(1);
     _spinner->hide();
 
-    _install = AppButton::filled(QStringLiteral("Install Update"), QStringLiteral("download"), card);
-    _install->setObjectName(QStringLiteral("installUpdateButton"));
-    _install->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    card->contentLayout()->addWidget(_install);
+    _installButton = AppButton::filled(QStringLiteral("Install Update"), QStringLiteral("download"), card);
+    _installButton->setObjectName(QStringLiteral("installUpdateButton"));
+    _installButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->contentLayout()->addWidget(_installButton);
 
-    connect(_check, &QPushButton::clicked, this, [this] {
+    connect(_checkButton, &QPushButton::clicked, this, [this] {
         if (_onCheck)
             _onCheck();
     });
-    connect(_install, &QPushButton::clicked, this, [this] {
-        _install().then([] {}, [](const std::exception &) {});
+    connect(_installButton, &QPushButton::clicked, this, [this] {
+        _openInstallDialog().then([] {}, [](const std::exception &) {});
     });
 
     auto *column = new QVBoxLayout(this);
@@ -126,8 +126,8 @@ void SettingsAppUpdateSection::setState(const State &state)
 QString SettingsAppUpdateSection::versionText() const { return _version->text(); }
 QString SettingsAppUpdateSection::buildText() const { return _build->text(); }
 QString SettingsAppUpdateSection::statusText() const { return _status->text(); }
-QPushButton *SettingsAppUpdateSection::checkButton() const { return _check; }
-QPushButton *SettingsAppUpdateSection::installButton() const { return _install; }
+QPushButton *SettingsAppUpdateSection::checkButton() const { return _checkButton; }
+QPushButton *SettingsAppUpdateSection::installButton() const { return _installButton; }
 
 void SettingsAppUpdateSection::_refresh()
 {
@@ -139,16 +139,16 @@ void SettingsAppUpdateSection::_refresh()
                          + QStringLiteral(" is ready to download"));
     else
         _status->setText(QStringLiteral("Your app is running the latest production build."));
-    _check->parentWidget()->setVisible(!offered);
-    _install->setVisible(offered);
-    _check->setEnabled(!_state.isChecking);
-    _check->setText(_state.isChecking ? QStringLiteral("Checking for updates...")
+    _checkButton->parentWidget()->setVisible(!offered);
+    _installButton->setVisible(offered);
+    _checkButton->setEnabled(!_state.isChecking);
+    _checkButton->setText(_state.isChecking ? QStringLiteral("Checking for updates...")
                                       : QStringLiteral("Check for Updates"));
-    _check->setIconName(_state.isChecking ? QString() : QStringLiteral("refresh"));
+    _checkButton->setIconName(_state.isChecking ? QString() : QStringLiteral("refresh"));
     _spinner->setVisible(_state.isChecking);
 }
 
-QCoro::Task<void> SettingsAppUpdateSection::_install()
+QCoro::Task<void> SettingsAppUpdateSection::_openInstallDialog()
 {
     if (_dialogOpen || !_state.availableUpdate)
         co_return;

@@ -48,7 +48,7 @@ public:
 
 private:
     void _refresh();
-    QCoro::Task<void> _install();
+    QCoro::Task<void> _openInstallDialog();
 
     State _state;
     std::function<void()> _onCheck;
@@ -56,8 +56,8 @@ private:
     ThemedLabel *_version;
     ThemedLabel *_build;
     ThemedLabel *_status;
-    AppButton *_check;
-    AppButton *_install;
+    AppButton *_checkButton;
+    AppButton *_installButton;
     QWidget *_spinner;
     bool _dialogOpen = false;
 };

@@ -1,0 +1,340 @@
+#include "core/database/connection/database_manager.h"
+#include "core/errors/error_handler.h"
+#include "core/services/app_update_service.h"
+#include "core/utils/currency_formatter.h"
+#include "data/database/app_database.h"
+#include "data/repositories/sqlite_settings_repository.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_view_model.h"
+#include "features/settings/widgets/settings_app_update_section.h"
+#include "features/settings/widgets/toggle_switch.h"
+#include "shared/components/app_button.h"
+#include "shared/components/icon_glyph.h"
+#include "shared/forms/app_dropdown.h"
+#include "shared/forms/app_text_field.h"
+#include "shared/forms/money_field.h"
+#include "support/fake_platform.h"
+#include "support/isolated_home.h"
+#include "support/recording_notice_presenter.h"
+#include "support/run_sync.h"
+#include "support/test_main.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+
+void retype(AppTextField *field, const QString &text)
+{
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+} // namespace
+
+class TestSettingsScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::IsolatedHome> _home;
+    std::unique_ptr<TestSupport::FakePlatform> _platform;
+    TestSupport::RecordingNoticePresenter _notices;
+    SqliteSettingsRepository _repository;
+    std::unique_ptr<SettingsViewModel> _viewModel;
+
+    AppSettings stored() { return runSync(_repository.getSettings()); }
+
+    void store(const AppSettings &settings) { runSync(_repository.saveSettings(settings)); }
+
+    // A view model that has read what is stored, as after start-up.
+    void makeViewModel()
+    {
+        _viewModel.reset();
+        _viewModel = std::make_unique<SettingsViewModel>(_repository);
+        // The constructor's own read runs too; this one is awaited so the test knows it is done.
+        runSync(_viewModel->loadSettings());
+    }
+
+    std::unique_ptr<SettingsScreen> makeScreen(int width = 1100)
+    {
+        auto screen = std::make_unique<SettingsScreen>(*_viewModel);
+        screen->resize(width, 900);
+        screen->show();
+        return screen;
+    }
+
+    bool save(SettingsScreen &screen)
+    {
+        const qsizetype before = _notices.notices.size();
+        screen.saveButton()->click();
+        return QTest::qWaitFor([&] { return _notices.notices.size() > before; }, 5000);
+    }
+
+private slots:
+    void init()
+    {
+        _home = std::make_unique<TestSupport::IsolatedHome>();
+        _platform = std::make_unique<TestSupport::FakePlatform>();
+        _notices.clear();
+        ErrorHandler::setPresenter(&_notices);
+        makeViewModel();
+    }
+
+    void cleanup()
+    {
+        _viewModel.reset();
+        ErrorHandler::setPresenter(nullptr);
+        runSync(DatabaseManager::resetForTesting());
+        AppDatabase::_resetBindingForTesting();
+        CurrencyFormatter::setCurrency(QStringLiteral("INR"), QStringLiteral("\u20B9"));
+        _platform.reset();
+        _home.reset();
+    }
+
+    void opensOnTheStoredCurrency_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("customShown");
+        QTest::addColumn<QString>("savedCode");
+        QTest::addColumn<QString>("savedSymbol");
+        QTest::newRow("small letters select the preset") << "usd" << "$" << "USD" << false
+                                                         << "USD" << "$";
+        QTest::newRow("no preset") << "CHF" << "CHF" << "OTHER" << true << "CHF" << "CHF";
+        QTest::newRow("preset with own symbol") << "USD" << "US$" << "USD" << false << "USD"
+                                                << "US$";
+    }
+
+    void opensOnTheStoredCurrency()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, symbol);
+        QFETCH(QString, selected);
+        QFETCH(bool, customShown);
+        QFETCH(QString, savedCode);
+        QFETCH(QString, savedSymbol);
+        AppSettings settings = SettingsViewModel::builtInDefaults();
+        settings.currencyCode = code;
+        settings.currencySymbol = symbol;
+        store(settings);
+        makeViewModel();
+        auto screen = makeScreen();
+        QCOMPARE(screen->selectedCurrencyCode(), selected);
+        QCOMPARE(screen->currencyDropdown()->value().toString(), selected);
+        QCOMPARE(screen->customCurrencyRow()->isVisible(), customShown);
+        QCOMPARE(screen->currencyCodeField()->text(), code);
+        QCOMPARE(screen->currencySymbolField()->text(), symbol);
+        QCOMPARE(screen->previewText(), QStringLiteral("Active Currency: ") + code
+                     + QStringLiteral(" (") + symbol + QStringLiteral(") \u2022 Live Preview: ")
+                     + symbol + QStringLiteral("25,000 / mo"));
+        QVERIFY(save(*screen));
+        QCOMPARE(_notices.lastMessage(), QStringLiteral("Settings saved successfully."));
+        QCOMPARE(stored().currencyCode, savedCode);
+        QCOMPARE(stored().currencySymbol, savedSymbol);
+    }
+
+    void aSavedCurrencyChangesMoneyFormattingAtOnce()
+    {
+        auto screen = makeScreen();
+        QCOMPARE(CurrencyFormatter::format(25000), QStringLiteral("\u20B9""25,000"));
+        screen->chooseCurrency(QStringLiteral("USD"));
+        QCOMPARE(screen->currencyCodeField()->text(), QStringLiteral("USD"));
+        QCOMPARE(screen->currencySymbolField()->text(), QStringLiteral("$"));
+        QCOMPARE(screen->lateFeePrefix(), QStringLiteral("$"));
+        // Choosing alone changes nothing outside the page.
+        QCOMPARE(CurrencyFormatter::currentCode(), QStringLiteral("INR"));
+        QVERIFY(save(*screen));
+        QCOMPARE(CurrencyFormatter::currentCode(), QStringLiteral("USD"));
+        QCOMPARE(CurrencyFormatter::format(25000), QStringLiteral("$25,000"));
+        QCOMPARE(_viewModel->settings().currencyCode, QStringLiteral("USD"));
+        QCOMPARE(stored().currencyCode, QStringLiteral("USD"));
+    }
+
+    void theCustomCurrencyPair()
+    {
+        auto screen = makeScreen();
+        QVERIFY(!screen->customCurrencyRow()->isVisible());
+        screen->chooseCurrency(QStringLiteral("OTHER"));
+        QVERIFY(screen->customCurrencyRow()->isVisible());
+        // The preset's code and symbol stay in the custom fields.
+        QCOMPARE(screen->currencyCodeField()->text(), QStringLiteral("INR"));
+        QCOMPARE(screen->currencySymbolField()->text(), QStringLiteral("\u20B9"));
+        retype(screen->currencyCodeField(), QStringLiteral(" chf "));
+        retype(screen->currencySymbolField(), QStringLiteral("Fr."));
+        QCOMPARE(screen->previewText(),
+                 QStringLiteral("Active Currency: chf (Fr.) \u2022 Live Preview: Fr.25,000 / mo"));
+        QCOMPARE(screen->lateFeePrefix(), QStringLiteral("Fr."));
+        QVERIFY(save(*screen));
+        QCOMPARE(stored().currencyCode, QStringLiteral("CHF"));
+        QCOMPARE(stored().currencySymbol, QStringLiteral("Fr."));
+        QCOMPARE(CurrencyFormatter::format(1500), QStringLiteral("Fr.1,500"));
+        // Back to a preset: its pair replaces the custom one.
+        screen->chooseCurrency(QStringLiteral("EUR"));
+        QVERIFY(!screen->customCurrencyRow()->isVisible());
+        QCOMPARE(screen->currencyCodeField()->text(), QStringLiteral("EUR"));
+    }
+
+    void billingDefaultsAreReadAsTyped_data()
+    {
+        QTest::addColumn<QString>("dueDay");
+        QTest::addColumn<QString>("lateFee");
+        QTest::addColumn<int>("savedDueDay");
+        QTest::addColumn<double>("savedLateFee");
+        QTest::newRow("empty due day") << "" << "500" << 5 << 500.0;
+        QTest::newRow("due day 7.5") << "7.5" << "500" << 5 << 500.0;
+        QTest::newRow("due day 0") << "0" << "500" << 0 << 500.0;
+        QTest::newRow("due day 45") << " 45 " << "500" << 45 << 500.0;
+        QTest::newRow("grouped fee") << "10" << "1,200" << 10 << 1200.0;
+    }
+
+    void billingDefaultsAreReadAsTyped()
+    {
+        QFETCH(QString, dueDay);
+        QFETCH(QString, lateFee);
+        QFETCH(int, savedDueDay);
+        QFETCH(double, savedLateFee);
+        auto screen = makeScreen();
+        screen->dueDayField()->setText(dueDay);
+        screen->lateFeeField()->setText(lateFee);
+        screen->businessNameField()->setText(QStringLiteral("  Brisset Homes "));
+        QVERIFY(save(*screen));
+        QCOMPARE(_notices.lastMessage(), QStringLiteral("Settings saved successfully."));
+        const AppSettings saved = stored();
+        QCOMPARE(saved.defaultRentDueDay, savedDueDay);
+        QCOMPARE(saved.defaultLateFee, savedLateFee);
+        QCOMPARE(saved.businessName, QStringLiteral("Brisset Homes"));
+        QCOMPARE(saved.dueGenMonths, 1);
+    }
+
+    void anInvalidLateFeeStoresNothing_data()
+    {
+        QTest::addColumn<QString>("lateFee");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << "" << "Default Late Payment Fee is required";
+        QTest::newRow("not a number") << "12a" << "Please enter a valid number";
+        QTest::newRow("negative") << "-5" << "Default Late Payment Fee cannot be negative";
+    }
+
+    void anInvalidLateFeeStoresNothing()
+    {
+        QFETCH(QString, lateFee);
+        QFETCH(QString, error);
+        auto screen = makeScreen();
+        screen->businessNameField()->setText(QStringLiteral("Not saved"));
+        screen->lateFeeField()->setText(lateFee);
+        QVERIFY(!screen->lateFeeField()->hasError());
+        screen->saveButton()->click();
+        QCOMPARE(screen->lateFeeField()->errorText(), error);
+        QTest::qWait(50);
+        QVERIFY(_notices.notices.isEmpty());
+        QCOMPARE(stored().businessName, AppSettings().businessName);
+    }
+
+    void aStoredLateFeeOpensRounded()
+    {
+        AppSettings settings = SettingsViewModel::builtInDefaults();
+        settings.defaultLateFee = 499.5;
+        store(settings);
+        makeViewModel();
+        auto screen = makeScreen();
+        QCOMPARE(screen->lateFeeField()->text(), QStringLiteral("500"));
+        QVERIFY(save(*screen));
+        QCOMPARE(stored().defaultLateFee, 500.0);
+    }
+
+    void copiesTheDatabasePath()
+    {
+        auto screen = makeScreen();
+        screen->copyPathButton()->click();
+        // Whatever the box holds is copied, the loading text too.
+        QCOMPARE(QGuiApplication::clipboard()->text(), screen->databasePath());
+        QTRY_VERIFY(screen->databasePath() != QStringLiteral("Loading database path..."));
+        const QString path = runSync(AppDatabase::getDatabasePath());
+        QCOMPARE(screen->databasePath(), path);
+        QCOMPARE(screen->databasePathLabel()->text(), path);
+        _notices.clear();
+        screen->copyPathButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), path);
+        QCOMPARE(_notices.lastMessage(), QStringLiteral("Database path copied to clipboard"));
+        QVERIFY(!_notices.lastIsError());
+    }
+
+    void darkModePersistsAcrossRestarts()
+    {
+        {
+            auto screen = makeScreen();
+            QVERIFY(!screen->darkModeSwitch()->isOn());
+            QCOMPARE(screen->darkModeIcon()->name(), QStringLiteral("light_mode"));
+            // An unsaved edit on the page is not part of the toggle.
+            const QString held = _viewModel->settings().businessName;
+            screen->businessNameField()->setText(QStringLiteral("Unsaved name"));
+            screen->darkModeSwitch()->click();
+            QTRY_VERIFY(screen->darkModeSwitch()->isOn());
+            QCOMPARE(screen->darkModeIcon()->name(), QStringLiteral("dark_mode"));
+            QVERIFY(stored().isDarkMode);
+            QCOMPARE(stored().businessName, held);
+        }
+        // A new run: the file is opened afresh and a new view model reads it.
+        _viewModel.reset();
+        runSync(AppDatabase::close());
+        makeViewModel();
+        QVERIFY(_viewModel->settings().isDarkMode);
+        auto screen = makeScreen();
+        QVERIFY(screen->darkModeSwitch()->isOn());
+        screen->darkModeSwitch()->click();
+        QTRY_VERIFY(!screen->darkModeSwitch()->isOn());
+        QVERIFY(!stored().isDarkMode);
+    }
+
+    void versionAndUpdateChecks()
+    {
+        _platform->appInfo.version = QStringLiteral("2.4.0");
+        _platform->appInfo.build = QString();
+        QSignalSpy checks(&AppUpdateService::instance(), &AppUpdateService::checkStarted);
+        auto screen = makeScreen();
+        QCOMPARE(screen->appVersion(), QStringLiteral("2.4.0"));
+        QCOMPARE(screen->buildNumber(), QStringLiteral("1"));
+        QCOMPARE(screen->aboutTitle(), QStringLiteral("Tolvex Ivrel v2.4.0 (Build 1)"));
+        QCOMPARE(screen->updateSection()->versionText(), QStringLiteral("Version 2.4.0"));
+        QCOMPARE(screen->updateSection()->buildText(), QStringLiteral("Build 1"));
+        // The check on opening is silent.
+        QTRY_COMPARE(checks.count(), 1);
+        QTRY_VERIFY(!screen->isCheckingUpdate());
+        QVERIFY(_notices.notices.isEmpty());
+        QCOMPARE(screen->updateSection()->statusText(),
+                 QStringLiteral("Your app is running the latest production build."));
+
+        // Back to the foreground: checked again, silently; leaving it does nothing.
+        _platform->appLifecycle.setForeground(false);
+        QCOMPARE(checks.count(), 1);
+        _platform->appLifecycle.setForeground(true);
+        QTRY_COMPARE(checks.count(), 2);
+        QTRY_VERIFY(!screen->isCheckingUpdate());
+        QVERIFY(_notices.notices.isEmpty());
+
+        screen->updateSection()->checkButton()->click();
+        QTRY_COMPARE(_notices.notices.size(), 1);
+        QCOMPARE(_notices.lastMessage(), QStringLiteral("Your application is up to date!"));
+        QVERIFY(!_notices.lastIsError());
+    }
+
+    void narrowWindowsStackTheRows()
+    {
+        auto screen = makeScreen(420);
+        screen->chooseCurrency(QStringLiteral("OTHER"));
+        QTest::qWait(20);
+        QVERIFY(screen->currencyCodeField()->y() < screen->currencySymbolField()->y());
+        screen->resize(1100, 900);
+        QTRY_COMPARE(screen->currencyCodeField()->y(), screen->currencySymbolField()->y());
+    }
+};
+
+TOLVEX_TEST_MAIN(TestSettingsScreen)
+#include "tst_settings_screen.moc"
