@@ -28,6 +28,8 @@ DobTextField::DobTextField(Params params, QWidget *parent)
     _calendar->setObjectName(QStringLiteral("dobCalendarButton"));
     _calendar->setCursor(Qt::PointingHandCursor);
     _calendar->setIconSize(QSize(20, 20));
+    _calendar->setFixedSize(28, 20);
+    _calendar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
     _calendar->setToolTip(QStringLiteral("Pick date of birth"));
     _calendar->setAccessibleName(_calendar->toolTip());
     frame()->setTrailing(_calendar);

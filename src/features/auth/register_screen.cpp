@@ -141,17 +141,24 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, QWidget *parent)
     QVBoxLayout *column = scroll->column();
     QWidget *host = scroll->columnWidget();
 
-    column->addWidget(new ThemedLabel(QStringLiteral("Join Tolvex Ivrel"),
-                                      &AppTypography::displayMedium, TextRole::text, host));
-    column->addSpacing(6);
+    // The heading and the banner line up with the card's surface, inside its shadow room.
+    auto *head = new QWidget(host);
+    auto *headColumn = new QVBoxLayout(head);
+    const QMargins shadow = AppCard::shadowMargins();
+    headColumn->setContentsMargins(shadow.left(), 0, shadow.right(), 0);
+    headColumn->setSpacing(0);
+    headColumn->addWidget(new ThemedLabel(QStringLiteral("Join Tolvex Ivrel"),
+                                          &AppTypography::displayMedium, TextRole::text, head));
+    headColumn->addSpacing(6);
     auto *intro = new ThemedLabel(
         QStringLiteral("Enter your details below to register as a Landlord."),
-        &AppTypography::bodySmall, TextRole::muted, host);
+        &AppTypography::bodySmall, TextRole::muted, head);
     intro->setWordWrap(true);
-    column->addWidget(intro);
-    column->addSpacing(20);
-    column->addWidget(_buildBanner(host));
-    column->addSpacing(20);
+    headColumn->addWidget(intro);
+    headColumn->addSpacing(20);
+    headColumn->addWidget(_buildBanner(head));
+    column->addWidget(head);
+    column->addSpacing(16);
 
     auto *card = new AppCard({.padding = QMargins(24, 24, 24, 24), .borderRadius = 16}, host);
     card->setObjectName(QStringLiteral("registerCard"));
