@@ -171,6 +171,10 @@ QWidget *LoginScreen::_buildLogo()
 
 QWidget *LoginScreen::topPage() const { return _stack->currentWidget(); }
 
+RegisterScreen *LoginScreen::registerScreen() const { return _register; }
+
+ForgotPasswordScreen *LoginScreen::forgotPasswordScreen() const { return _forgot; }
+
 void LoginScreen::_refresh() { _signInButton->setBusy(_auth.isLoading()); }
 
 void LoginScreen::_submit()

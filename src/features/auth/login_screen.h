@@ -38,8 +38,8 @@ public:
 
     // The page on top: the login page itself, or the registration or reset page over it.
     QWidget *topPage() const;
-    RegisterScreen *registerScreen() const { return _register; }
-    ForgotPasswordScreen *forgotPasswordScreen() const { return _forgot; }
+    RegisterScreen *registerScreen() const;
+    ForgotPasswordScreen *forgotPasswordScreen() const;
 
     void openRegister();
     void openForgotPassword();
