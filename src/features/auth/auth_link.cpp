@@ -4,7 +4,10 @@
 #include <QMouseEvent>
 
 namespace {
-TextStyle linkStyle(const QColor &color) { return AppTypography::labelMedium(color); }
+TextStyle linkStyle(const QColor &color)
+{
+    return AppTypography::labelMedium(color);
+}
 TextStyle boldLinkStyle(const QColor &color)
 {
     TextStyle style = AppTypography::labelMedium(color);
@@ -22,7 +25,10 @@ AuthLink::AuthLink(const QString &text, bool bold, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void AuthLink::click() { emit clicked(); }
+void AuthLink::click()
+{
+    emit clicked();
+}
 
 void AuthLink::mouseReleaseEvent(QMouseEvent *event)
 {

@@ -46,7 +46,7 @@ void AuthSubmitButton::setBusy(bool busy)
 QSize AuthSubmitButton::sizeHint() const
 {
     const QFontMetrics metrics(AppTypography::labelLarge(QColor()).font());
-    return {metrics.horizontalAdvance(_caption) + 48, buttonHeight};
+    return { metrics.horizontalAdvance(_caption) + 48, buttonHeight };
 }
 
 void AuthSubmitButton::paintEvent(QPaintEvent *)
@@ -71,10 +71,10 @@ void AuthSubmitButton::paintEvent(QPaintEvent *)
     }
 
     if (_busy) {
-        const QRectF circle(width() / 2.0 - spinnerSize / 2.0, buttonHeight / 2.0 - spinnerSize / 2.0,
-                            spinnerSize, spinnerSize);
-        const QRectF arc = circle.adjusted(spinnerStroke / 2, spinnerStroke / 2,
-                                           -spinnerStroke / 2, -spinnerStroke / 2);
+        const QRectF circle(width() / 2.0 - spinnerSize / 2.0,
+            buttonHeight / 2.0 - spinnerSize / 2.0, spinnerSize, spinnerSize);
+        const QRectF arc = circle.adjusted(
+            spinnerStroke / 2, spinnerStroke / 2, -spinnerStroke / 2, -spinnerStroke / 2);
         QPen pen(AppColors::white(), spinnerStroke);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);

@@ -36,7 +36,10 @@ AuthTitleBar::AuthTitleBar(const QString &title, bool transparent, QWidget *pare
     connect(_back, &QToolButton::clicked, this, &AuthTitleBar::backRequested);
 }
 
-QString AuthTitleBar::title() const { return _title->text(); }
+QString AuthTitleBar::title() const
+{
+    return _title->text();
+}
 
 void AuthTitleBar::paintEvent(QPaintEvent *)
 {

@@ -14,15 +14,15 @@
 
 DobTextField::DobTextField(Params params, QWidget *parent)
     : AppTextField(
-          {
-              .label = params.label,
-              .hint = params.hint,
-              .validator = std::move(params.validator),
-              .readOnly = true,
-              .onTap = [this] { _startPick(); },
-              .prefixIcon = new IconGlyph(QStringLiteral("cake"), 20, TextRole::muted),
-          },
-          parent)
+        {
+            .label = params.label,
+            .hint = params.hint,
+            .validator = std::move(params.validator),
+            .readOnly = true,
+            .onTap = [this] { _startPick(); },
+            .prefixIcon = new IconGlyph(QStringLiteral("cake"), 20, TextRole::muted),
+        },
+        parent)
 {
     _calendar = new QToolButton(frame());
     _calendar->setObjectName(QStringLiteral("dobCalendarButton"));
@@ -34,8 +34,8 @@ DobTextField::DobTextField(Params params, QWidget *parent)
     _calendar->setAccessibleName(_calendar->toolTip());
     frame()->setTrailing(_calendar);
     auto refreshIcon = [this] {
-        _calendar->setIcon(AppIcons::icon(QStringLiteral("calendar_today"),
-                                          ThemeController::roles().brandAccent, 20));
+        _calendar->setIcon(AppIcons::icon(
+            QStringLiteral("calendar_today"), ThemeController::roles().brandAccent, 20));
     };
     refreshIcon();
     connect(&ThemeController::instance(), &ThemeController::themeChanged, _calendar, refreshIcon);

@@ -45,7 +45,7 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new IconGlyph(QStringLiteral("lock_reset"), 32, TextRole::onAccent, this),
-                          0, Qt::AlignCenter);
+            0, Qt::AlignCenter);
     }
 
 protected:
@@ -88,7 +88,10 @@ protected:
     }
 };
 
-TextStyle centredMuted(const QColor &color) { return AppTypography::bodyMedium(color); }
+TextStyle centredMuted(const QColor &color)
+{
+    return AppTypography::bodyMedium(color);
+}
 
 void addCentred(QVBoxLayout *column, QWidget *widget)
 {
@@ -152,8 +155,8 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
     column->setSpacing(0);
     addCentred(column, new GradientTile(face));
     column->addSpacing(18);
-    auto *heading = new ThemedLabel(QStringLiteral("Forgot Password"), &AppTypography::titleLarge,
-                                    TextRole::text, face);
+    auto *heading = new ThemedLabel(
+        QStringLiteral("Forgot Password"), &AppTypography::titleLarge, TextRole::text, face);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
     column->addSpacing(8);
@@ -165,7 +168,7 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
     column->addWidget(intro);
     column->addSpacing(24);
 
-    auto *card = new AppCard({.padding = QMargins(24, 24, 24, 24), .borderRadius = 16}, face);
+    auto *card = new AppCard({ .padding = QMargins(24, 24, 24, 24), .borderRadius = 16 }, face);
     card->setObjectName(QStringLiteral("resetCard"));
     QVBoxLayout *form = card->contentLayout();
     form->setSpacing(16);
@@ -185,17 +188,18 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
         },
         card);
     _emailField->setObjectName(QStringLiteral("emailField"));
-    _emailField->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly
-                                                 | Qt::ImhNoAutoUppercase);
+    _emailField->lineEdit()->setInputMethodHints(
+        Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     form->addWidget(_emailField);
 
     _phoneField = new AppTextField(
         {
             .label = QStringLiteral("Registered Phone Number"),
             .hint = QStringLiteral("e.g. 9876543210"),
-            .validator = [](const QString &text) {
-                return required(text, QStringLiteral("Please enter your phone number"));
-            },
+            .validator =
+                [](const QString &text) {
+                    return required(text, QStringLiteral("Please enter your phone number"));
+                },
             .prefixIcon = new IconGlyph(QStringLiteral("phone"), 20, TextRole::muted),
         },
         card);
@@ -207,9 +211,10 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
         {
             .label = QStringLiteral("Date of Birth (DOB)"),
             .hint = QStringLiteral("YYYY-MM-DD"),
-            .validator = [](const QString &text) {
-                return required(text, QStringLiteral("Please select your date of birth"));
-            },
+            .validator =
+                [](const QString &text) {
+                    return required(text, QStringLiteral("Please select your date of birth"));
+                },
         },
         card);
     _dobField->setObjectName(QStringLiteral("dobField"));
@@ -259,7 +264,7 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
     backRow->setSpacing(6);
     backRow->addStretch(1);
     backRow->addWidget(new ThemedLabel(QStringLiteral("Remember your password?"),
-                                       &AppTypography::labelMedium, TextRole::muted, face));
+        &AppTypography::labelMedium, TextRole::muted, face));
     _backLink = new AuthLink(QStringLiteral("Back to Sign In"), true, face);
     _backLink->setObjectName(QStringLiteral("backToSignInLink"));
     backRow->addWidget(_backLink);
@@ -267,28 +272,28 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
     column->addLayout(backRow);
 
     connect(_submitButton, &QPushButton::clicked, this, &ForgotPasswordScreen::_submit);
-    connect(_confirmField->lineEdit(), &QLineEdit::returnPressed, this,
-            &ForgotPasswordScreen::_submit);
+    connect(
+        _confirmField->lineEdit(), &QLineEdit::returnPressed, this, &ForgotPasswordScreen::_submit);
     connect(_backLink, &AuthLink::clicked, this, &ForgotPasswordScreen::closeRequested);
     return face;
 }
 
 QWidget *ForgotPasswordScreen::_buildSuccessCard(QWidget *parent)
 {
-    auto *card = new AppCard({.padding = QMargins(28, 32, 28, 28), .borderRadius = 16}, parent);
+    auto *card = new AppCard({ .padding = QMargins(28, 32, 28, 28), .borderRadius = 16 }, parent);
     card->setObjectName(QStringLiteral("resetSuccessCard"));
     QVBoxLayout *column = card->contentLayout();
     column->setSpacing(0);
     addCentred(column, new SuccessBadge(card));
     column->addSpacing(20);
-    auto *heading = new ThemedLabel(QStringLiteral("Password Updated!"),
-                                    &AppTypography::titleLarge, TextRole::text, card);
+    auto *heading = new ThemedLabel(
+        QStringLiteral("Password Updated!"), &AppTypography::titleLarge, TextRole::text, card);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
     column->addSpacing(10);
     auto *body = new ThemedLabel(QStringLiteral("Your password has been successfully reset. You "
                                                 "can now log in using your new credentials."),
-                                 &centredMuted, TextRole::muted, card);
+        &centredMuted, TextRole::muted, card);
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
     column->addWidget(body);
@@ -301,15 +306,17 @@ QWidget *ForgotPasswordScreen::_buildSuccessCard(QWidget *parent)
     return card;
 }
 
-void ForgotPasswordScreen::_refresh() { _submitButton->setBusy(_auth.isLoading()); }
+void ForgotPasswordScreen::_refresh()
+{
+    _submitButton->setBusy(_auth.isLoading());
+}
 
 void ForgotPasswordScreen::_submit()
 {
     if (_auth.isLoading() || _resetSucceeded)
         return;
-    _handleReset().then([] {}, [](const std::exception &error) {
-        ErrorHandler::showErrorSnackBar(error);
-    });
+    _handleReset().then(
+        [] {}, [](const std::exception &error) { ErrorHandler::showErrorSnackBar(error); });
 }
 
 QCoro::Task<void> ForgotPasswordScreen::_handleReset()

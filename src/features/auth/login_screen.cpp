@@ -72,8 +72,8 @@ QWidget *LoginScreen::_buildLoginPage()
     });
     column->addSpacing(20);
 
-    auto *title = new ThemedLabel(QStringLiteral("Tolvex Ivrel"), &AppTypography::displayLarge,
-                                  TextRole::text, host);
+    auto *title = new ThemedLabel(
+        QStringLiteral("Tolvex Ivrel"), &AppTypography::displayLarge, TextRole::text, host);
     title->setObjectName(QStringLiteral("loginTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -86,7 +86,7 @@ QWidget *LoginScreen::_buildLoginPage()
     column->addWidget(tagline);
     column->addSpacing(28);
 
-    auto *card = new AppCard({.padding = QMargins(24, 26, 24, 26), .borderRadius = 16}, host);
+    auto *card = new AppCard({ .padding = QMargins(24, 26, 24, 26), .borderRadius = 16 }, host);
     card->setObjectName(QStringLiteral("loginCard"));
     QVBoxLayout *form = card->contentLayout();
     form->setSpacing(0);
@@ -104,8 +104,8 @@ QWidget *LoginScreen::_buildLoginPage()
         },
         card);
     _loginField->setObjectName(QStringLiteral("loginField"));
-    _loginField->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly
-                                                 | Qt::ImhNoAutoUppercase);
+    _loginField->lineEdit()->setInputMethodHints(
+        Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     form->addWidget(_loginField);
     form->addSpacing(18);
 
@@ -142,7 +142,7 @@ QWidget *LoginScreen::_buildLoginPage()
     registerRow->setSpacing(6);
     registerRow->addStretch(1);
     registerRow->addWidget(new ThemedLabel(QStringLiteral("Don't have an account?"),
-                                           &AppTypography::labelMedium, TextRole::muted, host));
+        &AppTypography::labelMedium, TextRole::muted, host));
     _registerLink = new AuthLink(QStringLiteral("Register Now"), true, host);
     _registerLink->setObjectName(QStringLiteral("registerLink"));
     registerRow->addWidget(_registerLink);
@@ -160,7 +160,7 @@ QWidget *LoginScreen::_buildLoginPage()
 QWidget *LoginScreen::_buildLogo()
 {
     const ThemeData &theme = ThemeController::current();
-    auto *tile = new AppCard({.padding = QMargins(10, 10, 10, 10), .borderRadius = 20});
+    auto *tile = new AppCard({ .padding = QMargins(10, 10, 10, 10), .borderRadius = 20 });
     tile->setObjectName(QStringLiteral("loginLogoTile"));
     tile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QLabel *logo = AppImages::appLogoImage(12, 56, theme.isDark(), theme.primary, tile);
@@ -169,21 +169,32 @@ QWidget *LoginScreen::_buildLogo()
     return tile;
 }
 
-QWidget *LoginScreen::topPage() const { return _stack->currentWidget(); }
+QWidget *LoginScreen::topPage() const
+{
+    return _stack->currentWidget();
+}
 
-RegisterScreen *LoginScreen::registerScreen() const { return _register; }
+RegisterScreen *LoginScreen::registerScreen() const
+{
+    return _register;
+}
 
-ForgotPasswordScreen *LoginScreen::forgotPasswordScreen() const { return _forgot; }
+ForgotPasswordScreen *LoginScreen::forgotPasswordScreen() const
+{
+    return _forgot;
+}
 
-void LoginScreen::_refresh() { _signInButton->setBusy(_auth.isLoading()); }
+void LoginScreen::_refresh()
+{
+    _signInButton->setBusy(_auth.isLoading());
+}
 
 void LoginScreen::_submit()
 {
     if (_auth.isLoading())
         return;
-    _handleLogin().then([] {}, [](const std::exception &error) {
-        ErrorHandler::showErrorSnackBar(error);
-    });
+    _handleLogin().then(
+        [] {}, [](const std::exception &error) { ErrorHandler::showErrorSnackBar(error); });
 }
 
 QCoro::Task<void> LoginScreen::_handleLogin()
@@ -214,7 +225,7 @@ void LoginScreen::openRegister()
         return;
     _register = new RegisterScreen(_auth, this);
     connect(_register, &RegisterScreen::closeRequested, this,
-            [this, page = _register.data()] { _pop(page); });
+        [this, page = _register.data()] { _pop(page); });
     _push(_register);
 }
 
@@ -224,7 +235,7 @@ void LoginScreen::openForgotPassword()
         return;
     _forgot = new ForgotPasswordScreen(_auth, this);
     connect(_forgot, &ForgotPasswordScreen::closeRequested, this,
-            [this, page = _forgot.data()] { _pop(page); });
+        [this, page = _forgot.data()] { _pop(page); });
     _push(_forgot);
 }
 

@@ -26,8 +26,8 @@ class LoginScreen : public QWidget
 
 public:
     // `providers` are the view models that reload after a sign-in from this screen.
-    explicit LoginScreen(MockAuthProvider &auth, ProviderScope *providers = nullptr,
-                         QWidget *parent = nullptr);
+    explicit LoginScreen(
+        MockAuthProvider &auth, ProviderScope *providers = nullptr, QWidget *parent = nullptr);
     ~LoginScreen() override;
 
     AppTextField *loginField() const { return _loginField; }

@@ -10,13 +10,13 @@
 
 PasswordTextField::PasswordTextField(Params params, QWidget *parent)
     : AppTextField(
-          {
-              .label = params.label,
-              .hint = params.hint,
-              .validator = std::move(params.validator),
-              .prefixIcon = new IconGlyph(QStringLiteral("lock_outline"), 20, TextRole::muted),
-          },
-          parent)
+        {
+            .label = params.label,
+            .hint = params.hint,
+            .validator = std::move(params.validator),
+            .prefixIcon = new IconGlyph(QStringLiteral("lock_outline"), 20, TextRole::muted),
+        },
+        parent)
 {
     lineEdit()->setEchoMode(QLineEdit::Password);
     // The typeface's own bullet is heavy; the small one reads better in a password.
@@ -31,7 +31,7 @@ PasswordTextField::PasswordTextField(Params params, QWidget *parent)
     frame()->setTrailing(_eye);
     connect(_eye, &QToolButton::clicked, this, &PasswordTextField::toggleTextHidden);
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            &PasswordTextField::_refreshEye);
+        &PasswordTextField::_refreshEye);
     _refreshEye();
 }
 

@@ -147,12 +147,12 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, QWidget *parent)
     const QMargins shadow = AppCard::shadowMargins();
     headColumn->setContentsMargins(shadow.left(), 0, shadow.right(), 0);
     headColumn->setSpacing(0);
-    headColumn->addWidget(new ThemedLabel(QStringLiteral("Join Tolvex Ivrel"),
-                                          &AppTypography::displayMedium, TextRole::text, head));
+    headColumn->addWidget(new ThemedLabel(
+        QStringLiteral("Join Tolvex Ivrel"), &AppTypography::displayMedium, TextRole::text, head));
     headColumn->addSpacing(6);
-    auto *intro = new ThemedLabel(
-        QStringLiteral("Enter your details below to register as a Landlord."),
-        &AppTypography::bodySmall, TextRole::muted, head);
+    auto *intro
+        = new ThemedLabel(QStringLiteral("Enter your details below to register as a Landlord."),
+            &AppTypography::bodySmall, TextRole::muted, head);
     intro->setWordWrap(true);
     headColumn->addWidget(intro);
     headColumn->addSpacing(20);
@@ -160,7 +160,7 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, QWidget *parent)
     column->addWidget(head);
     column->addSpacing(16);
 
-    auto *card = new AppCard({.padding = QMargins(24, 24, 24, 24), .borderRadius = 16}, host);
+    auto *card = new AppCard({ .padding = QMargins(24, 24, 24, 24), .borderRadius = 16 }, host);
     card->setObjectName(QStringLiteral("registerCard"));
     QVBoxLayout *form = card->contentLayout();
     form->setSpacing(16);
@@ -192,8 +192,8 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, QWidget *parent)
         },
         card);
     _emailField->setObjectName(QStringLiteral("emailField"));
-    _emailField->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly
-                                                 | Qt::ImhNoAutoUppercase);
+    _emailField->lineEdit()->setInputMethodHints(
+        Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
 
     _phoneField = new AppTextField(
         {
@@ -248,11 +248,10 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, QWidget *parent)
         card);
     _confirmField->setObjectName(QStringLiteral("confirmPasswordField"));
 
-    for (QWidget *field : {static_cast<QWidget *>(_nameField), static_cast<QWidget *>(_emailField),
-                           static_cast<QWidget *>(_phoneField), static_cast<QWidget *>(_dobField),
-                           static_cast<QWidget *>(_businessField),
-                           static_cast<QWidget *>(_passwordField),
-                           static_cast<QWidget *>(_confirmField)})
+    for (QWidget *field : { static_cast<QWidget *>(_nameField), static_cast<QWidget *>(_emailField),
+             static_cast<QWidget *>(_phoneField), static_cast<QWidget *>(_dobField),
+             static_cast<QWidget *>(_businessField), static_cast<QWidget *>(_passwordField),
+             static_cast<QWidget *>(_confirmField) })
         form->addWidget(field);
     form->addSpacing(8);
     _submitButton = new AuthSubmitButton(QStringLiteral("Create Account"), card);
@@ -279,24 +278,26 @@ QWidget *RegisterScreen::_buildBanner(QWidget *parent)
     row->addWidget(new IconTile(QStringLiteral("business"), banner));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new ThemedLabel(QStringLiteral("Registering as Landlord"), &bannerTitle,
-                                     TextRole::text, banner));
+    texts->addWidget(new ThemedLabel(
+        QStringLiteral("Registering as Landlord"), &bannerTitle, TextRole::text, banner));
     texts->addWidget(new ThemedLabel(QStringLiteral("Property Owner / Manager Account"),
-                                     &bannerSubtitle, TextRole::muted, banner));
+        &bannerSubtitle, TextRole::muted, banner));
     row->addLayout(texts, 1);
     row->addWidget(new TagPill(QStringLiteral("Landlord"), banner), 0, Qt::AlignVCenter);
     return banner;
 }
 
-void RegisterScreen::_refresh() { _submitButton->setBusy(_auth.isLoading()); }
+void RegisterScreen::_refresh()
+{
+    _submitButton->setBusy(_auth.isLoading());
+}
 
 void RegisterScreen::_submit()
 {
     if (_auth.isLoading())
         return;
-    _handleRegister().then([] {}, [](const std::exception &error) {
-        ErrorHandler::showErrorSnackBar(error);
-    });
+    _handleRegister().then(
+        [] {}, [](const std::exception &error) { ErrorHandler::showErrorSnackBar(error); });
 }
 
 QCoro::Task<void> RegisterScreen::_handleRegister()
@@ -313,7 +314,7 @@ QCoro::Task<void> RegisterScreen::_handleRegister()
     registration.password = _passwordField->text();
     registration.passwordConfirmation = _confirmField->text();
     registration.businessName = trimmedOrAbsent(_businessField->text());
-    registration.roles = {QStringLiteral("owner")};
+    registration.roles = { QStringLiteral("owner") };
     const bool registered = co_await auth.registerWithApi(std::move(registration));
     if (!self || !isVisible())
         co_return;

@@ -90,7 +90,7 @@ public:
         , _accent(accent)
     {
         connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-                qOverload<>(&QWidget::update));
+            qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -102,7 +102,8 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         if (_accent) {
-            p.fillPath(path, AppColors::withAlpha(theme.roles.success, theme.isDark() ? 0.14 : 0.08));
+            p.fillPath(
+                path, AppColors::withAlpha(theme.roles.success, theme.isDark() ? 0.14 : 0.08));
             p.setPen(QPen(AppColors::withAlpha(theme.roles.success, 0.30), 1));
         } else {
             p.fillPath(path, theme.isDark() ? theme.roles.raisedFill : theme.pageBackground);
@@ -115,8 +116,8 @@ private:
     bool _accent;
 };
 
-QHBoxLayout *headerRow(const QString &icon, const QString &title, const QString &subtitle,
-                       QWidget *parent)
+QHBoxLayout *headerRow(
+    const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
@@ -187,22 +188,21 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
     column->addWidget(_buildBusinessSection(_content));
     column->addWidget(_buildAppearanceSection(_content));
     column->addWidget(new SettingsSyncSection(_content));
-    _updateSection = new SettingsAppUpdateSection(
-        {
-            .onCheck = [this] { _startCheck(false); },
-            .onAfterDialog = [this] { _startVersionAndCheck(); },
-        },
-        _content);
+    _updateSection
+        = new SettingsAppUpdateSection({
+                                           .onCheck = [this] { _startCheck(false); },
+                                           .onAfterDialog = [this] { _startVersionAndCheck(); },
+                                       },
+            _content);
     column->addWidget(_updateSection);
     column->addWidget(_buildDatabaseCard(_content));
     column->addWidget(_buildAboutCard(_content));
     column->addStretch(1);
 
     connect(_saveButton, &QPushButton::clicked, this, &SettingsScreen::_startSave);
-    connect(&_viewModel, &SettingsViewModel::changed, this,
-            &SettingsScreen::_refreshFromViewModel);
+    connect(&_viewModel, &SettingsViewModel::changed, this, &SettingsScreen::_refreshFromViewModel);
     connect(&Platform::appLifecycle(), &AppLifecycle::foregroundChanged, this,
-            &SettingsScreen::_onForegroundChanged);
+        &SettingsScreen::_onForegroundChanged);
 
     _refreshCurrencyPreview();
     _refreshFromViewModel();
@@ -233,7 +233,7 @@ QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
 
     QList<AppDropdown::Item> items;
     for (const CurrencyPreset &preset : currencyPresets())
-        items.append({.value = preset.code, .text = preset.label()});
+        items.append({ .value = preset.code, .text = preset.label() });
     _currencyDropdown = new AppDropdown(
         {
             .label = QStringLiteral("System Currency (Source of Truth)"),
@@ -246,26 +246,24 @@ QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
     form->addWidget(_currencyDropdown);
 
     auto follow = [this](const QString &) { _refreshCurrencyPreview(); };
-    _currencyCodeField = new AppTextField(
-        {
-            .label = QStringLiteral("Custom Currency Code (ISO)"),
-            .hint = QStringLiteral("e.g. CHF, NZD, ZAR"),
-            .text = settings.currencyCode,
-            .onChanged = follow,
-            .isRequired = true,
-        });
+    _currencyCodeField = new AppTextField({
+        .label = QStringLiteral("Custom Currency Code (ISO)"),
+        .hint = QStringLiteral("e.g. CHF, NZD, ZAR"),
+        .text = settings.currencyCode,
+        .onChanged = follow,
+        .isRequired = true,
+    });
     _currencyCodeField->setObjectName(QStringLiteral("currencyCodeField"));
-    _currencySymbolField = new AppTextField(
-        {
-            .label = QStringLiteral("Custom Currency Symbol"),
-            .hint = QStringLiteral("e.g. CHF, R, kr"),
-            .text = settings.currencySymbol,
-            .onChanged = follow,
-            .isRequired = true,
-        });
+    _currencySymbolField = new AppTextField({
+        .label = QStringLiteral("Custom Currency Symbol"),
+        .hint = QStringLiteral("e.g. CHF, R, kr"),
+        .text = settings.currencySymbol,
+        .onChanged = follow,
+        .isRequired = true,
+    });
     _currencySymbolField->setObjectName(QStringLiteral("currencySymbolField"));
     _customCurrencyRow = new AdaptiveFormRow(
-        {.children = {_currencyCodeField, _currencySymbolField}, .breakpoint = 480}, card);
+        { .children = { _currencyCodeField, _currencySymbolField }, .breakpoint = 480 }, card);
     _customCurrencyRow->setObjectName(QStringLiteral("customCurrencyRow"));
     form->addWidget(_customCurrencyRow);
 
@@ -274,31 +272,29 @@ QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
     previewRow->setContentsMargins(12, 10, 12, 10);
     previewRow->setSpacing(8);
     previewRow->addWidget(new IconGlyph(QStringLiteral("verified"), 18, TextRole::success, preview),
-                          0, Qt::AlignVCenter);
+        0, Qt::AlignVCenter);
     _previewLabel = new ThemedLabel(QString(), &previewStyle, TextRole::text, preview);
     _previewLabel->setObjectName(QStringLiteral("currencyPreview"));
     _previewLabel->setWordWrap(true);
     previewRow->addWidget(_previewLabel, 1);
     form->addWidget(preview);
 
-    _dueDayField = new AppTextField(
-        {
-            .label = QStringLiteral("Default Rent Due Day (1-31)"),
-            .hint = QStringLiteral("5"),
-            .text = QString::number(settings.defaultRentDueDay),
-            .keyboardType = AppTextField::KeyboardType::number,
-        });
+    _dueDayField = new AppTextField({
+        .label = QStringLiteral("Default Rent Due Day (1-31)"),
+        .hint = QStringLiteral("5"),
+        .text = QString::number(settings.defaultRentDueDay),
+        .keyboardType = AppTextField::KeyboardType::number,
+    });
     _dueDayField->setObjectName(QStringLiteral("dueDayField"));
-    _gracePeriodField = new AppTextField(
-        {
-            .label = QStringLiteral("Default Grace Period (Days)"),
-            .hint = QStringLiteral("5"),
-            .text = QString::number(settings.defaultGracePeriodDays),
-            .keyboardType = AppTextField::KeyboardType::number,
-        });
+    _gracePeriodField = new AppTextField({
+        .label = QStringLiteral("Default Grace Period (Days)"),
+        .hint = QStringLiteral("5"),
+        .text = QString::number(settings.defaultGracePeriodDays),
+        .keyboardType = AppTextField::KeyboardType::number,
+    });
     _gracePeriodField->setObjectName(QStringLiteral("gracePeriodField"));
     form->addWidget(new AdaptiveFormRow(
-        {.children = {_dueDayField, _gracePeriodField}, .breakpoint = 480}, card));
+        { .children = { _dueDayField, _gracePeriodField }, .breakpoint = 480 }, card));
 
     _lateFeeField = new MoneyField(
         {
@@ -326,11 +322,11 @@ QWidget *SettingsScreen::_buildAppearanceSection(QWidget *parent)
     row->addWidget(_darkIcon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new ThemedLabel(QStringLiteral("Dark Mode"), &AppTypography::titleSmall,
-                                     TextRole::text, card));
-    auto *sub = new ThemedLabel(
-        QStringLiteral("Toggle between sleek dark theme and crisp light theme"),
-        &AppTypography::bodySmall, TextRole::muted, card);
+    texts->addWidget(new ThemedLabel(
+        QStringLiteral("Dark Mode"), &AppTypography::titleSmall, TextRole::text, card));
+    auto *sub
+        = new ThemedLabel(QStringLiteral("Toggle between sleek dark theme and crisp light theme"),
+            &AppTypography::bodySmall, TextRole::muted, card);
     sub->setWordWrap(true);
     texts->addWidget(sub);
     row->addLayout(texts, 1);
@@ -354,7 +350,7 @@ QWidget *SettingsScreen::_buildDatabaseCard(QWidget *parent)
     AppCard *card = SettingsSection::makeCard(parent);
     card->setObjectName(QStringLiteral("databaseCard"));
     QHBoxLayout *head = headerRow(QStringLiteral("storage"), QStringLiteral("Local Database Path"),
-                                  QStringLiteral("SQLite offline storage file location"), card);
+        QStringLiteral("SQLite offline storage file location"), card);
     _copyPathButton = new QToolButton(card);
     _copyPathButton->setObjectName(QStringLiteral("copyPathButton"));
     _copyPathButton->setToolTip(QStringLiteral("Copy path"));
@@ -362,12 +358,12 @@ QWidget *SettingsScreen::_buildDatabaseCard(QWidget *parent)
     _copyPathButton->setCursor(Qt::PointingHandCursor);
     _copyPathButton->setIconSize(QSize(20, 20));
     auto refreshIcon = [this] {
-        _copyPathButton->setIcon(AppIcons::icon(QStringLiteral("content_copy"),
-                                                ThemeController::roles().mutedText, 20));
+        _copyPathButton->setIcon(
+            AppIcons::icon(QStringLiteral("content_copy"), ThemeController::roles().mutedText, 20));
     };
     refreshIcon();
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, _copyPathButton,
-            refreshIcon);
+    connect(
+        &ThemeController::instance(), &ThemeController::themeChanged, _copyPathButton, refreshIcon);
     head->addWidget(_copyPathButton, 0, Qt::AlignVCenter);
     card->contentLayout()->addLayout(head);
 
@@ -377,8 +373,8 @@ QWidget *SettingsScreen::_buildDatabaseCard(QWidget *parent)
     _databasePathLabel = new ThemedLabel(_databasePath, &monoStyle, TextRole::text, box);
     _databasePathLabel->setObjectName(QStringLiteral("databasePath"));
     _databasePathLabel->setWordWrap(true);
-    _databasePathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse
-                                                | Qt::TextSelectableByKeyboard);
+    _databasePathLabel->setTextInteractionFlags(
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     boxRow->addWidget(_databasePathLabel, 1);
     card->contentLayout()->addWidget(box);
     connect(_copyPathButton, &QToolButton::clicked, this, &SettingsScreen::_copyDatabasePath);
@@ -404,8 +400,8 @@ QWidget *SettingsScreen::_buildAboutCard(QWidget *parent)
             AppImages::appLogoImage(10, 44, theme.isDark(), theme.primary, _aboutLogoHolder));
     };
     placeLogo();
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, _aboutLogoHolder,
-            placeLogo);
+    connect(
+        &ThemeController::instance(), &ThemeController::themeChanged, _aboutLogoHolder, placeLogo);
     row->addWidget(_aboutLogoHolder, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -415,7 +411,7 @@ QWidget *SettingsScreen::_buildAboutCard(QWidget *parent)
     auto *line
         = new ThemedLabel(QStringLiteral("Clean architecture SQLite local storage \u2022 Cloud "
                                          "sync ready."),
-                          &AppTypography::bodySmall, TextRole::muted, card);
+            &AppTypography::bodySmall, TextRole::muted, card);
     line->setWordWrap(true);
     texts->addWidget(line);
     row->addLayout(texts, 1);
@@ -423,7 +419,10 @@ QWidget *SettingsScreen::_buildAboutCard(QWidget *parent)
     return card;
 }
 
-QString SettingsScreen::previewText() const { return _previewLabel->text(); }
+QString SettingsScreen::previewText() const
+{
+    return _previewLabel->text();
+}
 
 QString SettingsScreen::lateFeePrefix() const
 {
@@ -431,7 +430,10 @@ QString SettingsScreen::lateFeePrefix() const
     return label ? label->text() : QString();
 }
 
-QString SettingsScreen::aboutTitle() const { return _aboutTitle->text(); }
+QString SettingsScreen::aboutTitle() const
+{
+    return _aboutTitle->text();
+}
 
 void SettingsScreen::chooseCurrency(const QString &code)
 {
@@ -462,8 +464,8 @@ void SettingsScreen::_refreshCurrencyPreview()
     const QString code = _currencyCodeField->text().trimmed();
     const QString symbol = _currencySymbolField->text().trimmed();
     _previewLabel->setText(QStringLiteral("Active Currency: ") + code + QStringLiteral(" (")
-                           + symbol + QStringLiteral(") \u2022 Live Preview: ") + symbol
-                           + QStringLiteral("25,000 / mo"));
+        + symbol + QStringLiteral(") \u2022 Live Preview: ") + symbol
+        + QStringLiteral("25,000 / mo"));
     if (auto *label = qobject_cast<QLabel *>(_lateFeeField->prefixWidget()))
         label->setText(symbol);
 }
@@ -477,8 +479,8 @@ void SettingsScreen::_refreshFromViewModel()
 
 void SettingsScreen::_refreshVersion()
 {
-    _aboutTitle->setText(QStringLiteral("Tolvex Ivrel v") + _appVersion
-                         + QStringLiteral(" (Build ") + _buildNumber + QStringLiteral(")"));
+    _aboutTitle->setText(QStringLiteral("Tolvex Ivrel v") + _appVersion + QStringLiteral(" (Build ")
+        + _buildNumber + QStringLiteral(")"));
 }
 
 void SettingsScreen::_refreshUpdateSection()
@@ -537,8 +539,7 @@ QCoro::Task<void> SettingsScreen::_loadDatabasePath()
         const QString reason = reasonOf(std::current_exception());
         qWarning().noquote() << QStringLiteral("[Settings] Error fetching database path: ")
                 + reason;
-        text = QStringLiteral("Unable to determine database path (") + reason
-            + QStringLiteral(")");
+        text = QStringLiteral("Unable to determine database path (") + reason + QStringLiteral(")");
     }
     if (!self)
         co_return;

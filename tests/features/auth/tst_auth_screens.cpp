@@ -43,7 +43,10 @@ public:
     QCoro::Task<void> saveTenant(Tenant) override { co_return; }
 };
 
-void type(AppTextField *field, const QString &text) { field->setText(text); }
+void type(AppTextField *field, const QString &text)
+{
+    field->setText(text);
+}
 
 } // namespace
 
@@ -163,8 +166,8 @@ private slots:
 
         runSync(_auth->logout());
         QVERIFY(!_auth->currentUser());
-        QVERIFY(signIn(QStringLiteral("  ") + email + QStringLiteral(" "),
-                       QStringLiteral("first-pass-1")));
+        QVERIFY(signIn(
+            QStringLiteral("  ") + email + QStringLiteral(" "), QStringLiteral("first-pass-1")));
         QCOMPARE(lastBody(QStringLiteral("/auth/login")).value("login").toString(), email);
         runSync(_auth->logout());
 
@@ -212,15 +215,16 @@ private slots:
         QString password = QStringLiteral("not-the-password");
         if (kind == 1) {
             password = account.password;
-            _server->respondNext(QStringLiteral("/auth/login"),
-                                 HttpResponse::envelope(429, false, message));
+            _server->respondNext(
+                QStringLiteral("/auth/login"), HttpResponse::envelope(429, false, message));
         } else if (kind == 2) {
             // A loopback port that nobody listens on any more.
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             const quint16 port = probe.serverPort();
             probe.close();
-            ApiClient::instance().setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+            ApiClient::instance().setBaseUrl(
+                QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
             password = account.password;
         }
         auto screen = makeLogin();
@@ -243,14 +247,18 @@ private slots:
         QTest::addColumn<QString>("loginError");
         QTest::addColumn<QString>("passwordError");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("both empty") << "" << ""
+        QTest::newRow("both empty") << ""
+                                    << ""
                                     << "Please enter your email or phone number"
                                     << "Please enter your password" << false;
-        QTest::newRow("login of spaces") << "   " << "secret"
-                                         << "Please enter your email or phone number" << ""
-                                         << false;
-        QTest::newRow("password of spaces is sent as typed") << "someone@example.com" << "   "
-                                                             << "" << "" << true;
+        QTest::newRow("login of spaces") << "   "
+                                         << "secret"
+                                         << "Please enter your email or phone number"
+                                         << "" << false;
+        QTest::newRow("password of spaces is sent as typed") << "someone@example.com"
+                                                             << "   "
+                                                             << ""
+                                                             << "" << true;
     }
 
     void loginValidatesOnlyOnSubmit()
@@ -271,8 +279,8 @@ private slots:
         QCOMPARE(screen->passwordField()->errorText(), passwordError);
         QCOMPARE(_server->requestCount(QStringLiteral("/auth/login")), sent ? 1 : 0);
         if (sent)
-            QCOMPARE(lastBody(QStringLiteral("/auth/login")).value("password").toString(),
-                     password);
+            QCOMPARE(
+                lastBody(QStringLiteral("/auth/login")).value("password").toString(), password);
     }
 
     void signInButtonIsBusyWhileTheSessionIs()
@@ -320,18 +328,26 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QStringList>("errors"); // name, email, password, confirmation
-        QTest::newRow("all empty") << "" << "" << "" << ""
-                                   << QStringList {"Please enter your name",
-                                                   "Enter a valid email",
-                                                   "Password must be at least 6 characters", ""};
-        QTest::newRow("email without a dot passes") << "A" << "a@b" << "123456" << "123456"
-                                                    << QStringList {"", "", "", ""};
-        QTest::newRow("five characters") << "A" << "a@b.c" << "12345" << "12345"
-                                         << QStringList {"", "",
-                                                         "Password must be at least 6 characters",
-                                                         ""};
-        QTest::newRow("mismatch") << "A" << "a@b.c" << "123456" << "123457"
-                                  << QStringList {"", "", "", "Passwords do not match"};
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << QStringList { "Please enter your name", "Enter a valid email",
+                                          "Password must be at least 6 characters", "" };
+        QTest::newRow("email without a dot passes") << "A"
+                                                    << "a@b"
+                                                    << "123456"
+                                                    << "123456" << QStringList { "", "", "", "" };
+        QTest::newRow("five characters")
+            << "A"
+            << "a@b.c"
+            << "12345"
+            << "12345" << QStringList { "", "", "Password must be at least 6 characters", "" };
+        QTest::newRow("mismatch") << "A"
+                                  << "a@b.c"
+                                  << "123456"
+                                  << "123457"
+                                  << QStringList { "", "", "", "Passwords do not match" };
     }
 
     void registrationFormRules()
@@ -350,7 +366,7 @@ private slots:
         type(page->confirmPasswordField(), confirmation);
         // Keep a valid form away from the server: it would register the account.
         _server->respondNext(QStringLiteral("/auth/register"),
-                             HttpResponse::envelope(422, false, QStringLiteral("Refused.")));
+            HttpResponse::envelope(422, false, QStringLiteral("Refused.")));
         QVERIFY(pressAndWait(page->submitButton()));
         QCOMPARE(page->nameField()->errorText(), errors[0]);
         QCOMPARE(page->emailField()->errorText(), errors[1]);
@@ -382,8 +398,8 @@ private slots:
         QVERIFY(sent.value("business_name").isNull());
         QCOMPARE(sent.value("password").toString(), QStringLiteral("sixsix"));
         QVERIFY(!_auth->currentUser());
-        QTRY_COMPARE(_notices.lastMessage(),
-                     QStringLiteral("The password must be at least 8 characters."));
+        QTRY_COMPARE(
+            _notices.lastMessage(), QStringLiteral("The password must be at least 8 characters."));
         QCOMPARE(login->registerScreen(), page);
     }
 
@@ -396,21 +412,29 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QStringList>("errors"); // email, phone, dob, password, confirmation
         QTest::newRow("all empty")
-            << "" << "" << false << "" << ""
-            << QStringList {"Please enter your email", "Please enter your phone number",
-                            "Please select your date of birth", "Please enter a new password",
-                            "Please confirm your new password"};
+            << ""
+            << "" << false << ""
+            << ""
+            << QStringList { "Please enter your email", "Please enter your phone number",
+                   "Please select your date of birth", "Please enter a new password",
+                   "Please confirm your new password" };
         QTest::newRow("email without a dot")
-            << "a@b" << " 98 " << true << "abcdef" << "abcdef"
-            << QStringList {"Please enter a valid email address", "", "", "", ""};
+            << "a@b"
+            << " 98 " << true << "abcdef"
+            << "abcdef" << QStringList { "Please enter a valid email address", "", "", "", "" };
         QTest::newRow("short and empty confirmation")
-            << "a@b.c" << "98" << true << "abc" << ""
-            << QStringList {"", "", "", "Password must be at least 6 characters",
-                            "Please confirm your new password"};
-        QTest::newRow("mismatch") << "a@b.c" << "98" << true << "abcdef" << "abcdeg"
-                                  << QStringList {"", "", "", "", "Passwords do not match"};
-        QTest::newRow("unknown account") << "nobody@tolvex.app" << " 98 " << true << "abcdefgh"
-                                         << "abcdefgh" << QStringList {"", "", "", "", ""};
+            << "a@b.c"
+            << "98" << true << "abc"
+            << ""
+            << QStringList { "", "", "", "Password must be at least 6 characters",
+                   "Please confirm your new password" };
+        QTest::newRow("mismatch") << "a@b.c"
+                                  << "98" << true << "abcdef"
+                                  << "abcdeg"
+                                  << QStringList { "", "", "", "", "Passwords do not match" };
+        QTest::newRow("unknown account") << "nobody@tolvex.app"
+                                         << " 98 " << true << "abcdefgh"
+                                         << "abcdefgh" << QStringList { "", "", "", "", "" };
     }
 
     void resetFormRules()
@@ -438,13 +462,14 @@ private slots:
         QCOMPARE(page->newPasswordField()->errorText(), errors[3]);
         QCOMPARE(page->confirmPasswordField()->errorText(), errors[4]);
         const bool valid = errors.join(QString()).isEmpty();
-        QCOMPARE(_server->requestCount(QStringLiteral("/auth/forgot-password/reset")), valid ? 1 : 0);
+        QCOMPARE(
+            _server->requestCount(QStringLiteral("/auth/forgot-password/reset")), valid ? 1 : 0);
         if (valid) {
             // No such account: the server's refusal, the form stays with its values.
             QTRY_COMPARE(_notices.lastMessage(),
-                         QStringLiteral("The provided details do not match our records."));
+                QStringLiteral("The provided details do not match our records."));
             QCOMPARE(lastBody(QStringLiteral("/auth/forgot-password/reset")).value("phone"),
-                     QJsonValue(phone.trimmed()));
+                QJsonValue(phone.trimmed()));
             QVERIFY(!page->resetSucceeded());
             QCOMPARE(page->emailField()->text(), email);
         }

@@ -105,10 +105,17 @@ private slots:
         QTest::addColumn<bool>("customShown");
         QTest::addColumn<QString>("savedCode");
         QTest::addColumn<QString>("savedSymbol");
-        QTest::newRow("small letters select the preset") << "usd" << "$" << "USD" << false
-                                                         << "USD" << "$";
-        QTest::newRow("no preset") << "CHF" << "CHF" << "OTHER" << true << "CHF" << "CHF";
-        QTest::newRow("preset with own symbol") << "USD" << "US$" << "USD" << false << "USD"
+        QTest::newRow("small letters select the preset") << "usd"
+                                                         << "$"
+                                                         << "USD" << false << "USD"
+                                                         << "$";
+        QTest::newRow("no preset") << "CHF"
+                                   << "CHF"
+                                   << "OTHER" << true << "CHF"
+                                   << "CHF";
+        QTest::newRow("preset with own symbol") << "USD"
+                                                << "US$"
+                                                << "USD" << false << "USD"
                                                 << "US$";
     }
 
@@ -131,9 +138,10 @@ private slots:
         QCOMPARE(screen->customCurrencyRow()->isVisible(), customShown);
         QCOMPARE(screen->currencyCodeField()->text(), code);
         QCOMPARE(screen->currencySymbolField()->text(), symbol);
-        QCOMPARE(screen->previewText(), QStringLiteral("Active Currency: ") + code
-                     + QStringLiteral(" (") + symbol + QStringLiteral(") \u2022 Live Preview: ")
-                     + symbol + QStringLiteral("25,000 / mo"));
+        QCOMPARE(screen->previewText(),
+            QStringLiteral("Active Currency: ") + code + QStringLiteral(" (") + symbol
+                + QStringLiteral(") \u2022 Live Preview: ") + symbol
+                + QStringLiteral("25,000 / mo"));
         QVERIFY(save(*screen));
         QCOMPARE(_notices.lastMessage(), QStringLiteral("Settings saved successfully."));
         QCOMPARE(stored().currencyCode, savedCode);
@@ -143,7 +151,9 @@ private slots:
     void aSavedCurrencyChangesMoneyFormattingAtOnce()
     {
         auto screen = makeScreen();
-        QCOMPARE(CurrencyFormatter::format(25000), QStringLiteral("\u20B9""25,000"));
+        QCOMPARE(CurrencyFormatter::format(25000),
+            QStringLiteral("\u20B9"
+                           "25,000"));
         screen->chooseCurrency(QStringLiteral("USD"));
         QCOMPARE(screen->currencyCodeField()->text(), QStringLiteral("USD"));
         QCOMPARE(screen->currencySymbolField()->text(), QStringLiteral("$"));
@@ -169,7 +179,7 @@ private slots:
         retype(screen->currencyCodeField(), QStringLiteral(" chf "));
         retype(screen->currencySymbolField(), QStringLiteral("Fr."));
         QCOMPARE(screen->previewText(),
-                 QStringLiteral("Active Currency: chf (Fr.) \u2022 Live Preview: Fr.25,000 / mo"));
+            QStringLiteral("Active Currency: chf (Fr.) \u2022 Live Preview: Fr.25,000 / mo"));
         QCOMPARE(screen->lateFeePrefix(), QStringLiteral("Fr."));
         QVERIFY(save(*screen));
         QCOMPARE(stored().currencyCode, QStringLiteral("CHF"));
@@ -187,11 +197,16 @@ private slots:
         QTest::addColumn<QString>("lateFee");
         QTest::addColumn<int>("savedDueDay");
         QTest::addColumn<double>("savedLateFee");
-        QTest::newRow("empty due day") << "" << "500" << 5 << 500.0;
-        QTest::newRow("due day 7.5") << "7.5" << "500" << 5 << 500.0;
-        QTest::newRow("due day 0") << "0" << "500" << 0 << 500.0;
-        QTest::newRow("due day 45") << " 45 " << "500" << 45 << 500.0;
-        QTest::newRow("grouped fee") << "10" << "1,200" << 10 << 1200.0;
+        QTest::newRow("empty due day") << ""
+                                       << "500" << 5 << 500.0;
+        QTest::newRow("due day 7.5") << "7.5"
+                                     << "500" << 5 << 500.0;
+        QTest::newRow("due day 0") << "0"
+                                   << "500" << 0 << 500.0;
+        QTest::newRow("due day 45") << " 45 "
+                                    << "500" << 45 << 500.0;
+        QTest::newRow("grouped fee") << "10"
+                                     << "1,200" << 10 << 1200.0;
     }
 
     void billingDefaultsAreReadAsTyped()
@@ -217,9 +232,12 @@ private slots:
     {
         QTest::addColumn<QString>("lateFee");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty") << "" << "Default Late Payment Fee is required";
-        QTest::newRow("not a number") << "12a" << "Please enter a valid number";
-        QTest::newRow("negative") << "-5" << "Default Late Payment Fee cannot be negative";
+        QTest::newRow("empty") << ""
+                               << "Default Late Payment Fee is required";
+        QTest::newRow("not a number") << "12a"
+                                      << "Please enter a valid number";
+        QTest::newRow("negative") << "-5"
+                                  << "Default Late Payment Fee cannot be negative";
     }
 
     void anInvalidLateFeeStoresNothing()
@@ -309,7 +327,7 @@ private slots:
         QTRY_VERIFY(!screen->isCheckingUpdate());
         QVERIFY(_notices.notices.isEmpty());
         QCOMPARE(screen->updateSection()->statusText(),
-                 QStringLiteral("Your app is running the latest production build."));
+            QStringLiteral("Your app is running the latest production build."));
 
         // Back to the foreground: checked again, silently; leaving it does nothing.
         _platform->appLifecycle.setForeground(false);

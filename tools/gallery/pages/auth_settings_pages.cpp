@@ -81,8 +81,7 @@ SettingsViewModel &settings(const QString &code, const QString &symbol, bool dar
     return *viewModel;
 }
 
-template<typename Page>
-Page *fill(QWidget *host, Page *page)
+template<typename Page> Page *fill(QWidget *host, Page *page)
 {
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +89,10 @@ Page *fill(QWidget *host, Page *page)
     return page;
 }
 
-LoginScreen *login(QWidget *host) { return fill(host, new LoginScreen(session(), nullptr, host)); }
+LoginScreen *login(QWidget *host)
+{
+    return fill(host, new LoginScreen(session(), nullptr, host));
+}
 
 RegisterScreen *registration(QWidget *host)
 {
@@ -106,91 +108,96 @@ ForgotPasswordScreen *reset(QWidget *host)
     return screen->forgotPasswordScreen();
 }
 
-void press(QPushButton *button) { button->click(); }
+void press(QPushButton *button)
+{
+    button->click();
+}
 
 } // namespace
 
-GALLERY_PAGE(auth_login, ({"auth_login", [](QWidget *host, const GalleryContext &) { login(host); },
-                           860}));
+GALLERY_PAGE(auth_login,
+    ({ "auth_login", [](QWidget *host, const GalleryContext &) { login(host); }, 860 }));
 
-GALLERY_PAGE(auth_login_errors, ({"auth_login_errors",
-                                  [](QWidget *host, const GalleryContext &) {
-                                      LoginScreen *screen = login(host);
-                                      screen->loginField()->setText(QStringLiteral("   "));
-                                      press(screen->signInButton());
-                                  },
-                                  900}));
+GALLERY_PAGE(auth_login_errors,
+    ({ "auth_login_errors",
+        [](QWidget *host, const GalleryContext &) {
+            LoginScreen *screen = login(host);
+            screen->loginField()->setText(QStringLiteral("   "));
+            press(screen->signInButton());
+        },
+        900 }));
 
 GALLERY_PAGE(auth_login_refused,
-             ({"auth_login_refused",
-               [](QWidget *host, const GalleryContext &) {
-                   LoginScreen *screen = login(host);
-                   screen->loginField()->setText(QStringLiteral("owner@tolvex.app"));
-                   screen->passwordField()->setText(QStringLiteral("not-my-password"));
-                   auto *notice = new NoticeBar(host);
-                   notice->setDisplayMs(60000);
-                   notice->showNotice(NoticeKind::error, QStringLiteral("Invalid login credentials."));
-               },
-               860}));
+    ({ "auth_login_refused",
+        [](QWidget *host, const GalleryContext &) {
+            LoginScreen *screen = login(host);
+            screen->loginField()->setText(QStringLiteral("owner@tolvex.app"));
+            screen->passwordField()->setText(QStringLiteral("not-my-password"));
+            auto *notice = new NoticeBar(host);
+            notice->setDisplayMs(60000);
+            notice->showNotice(NoticeKind::error, QStringLiteral("Invalid login credentials."));
+        },
+        860 }));
 
-GALLERY_PAGE(auth_register, ({"auth_register",
-                              [](QWidget *host, const GalleryContext &) { registration(host); },
-                              1260}));
+GALLERY_PAGE(auth_register,
+    ({ "auth_register", [](QWidget *host, const GalleryContext &) { registration(host); }, 1260 }));
 
 GALLERY_PAGE(auth_register_errors,
-             ({"auth_register_errors",
-               [](QWidget *host, const GalleryContext &) {
-                   RegisterScreen *page = registration(host);
-                   page->emailField()->setText(QStringLiteral("korrin"));
-                   page->passwordField()->setText(QStringLiteral("abc"));
-                   page->confirmPasswordField()->setText(QStringLiteral("abcd"));
-                   press(page->submitButton());
-               },
-               1400}));
+    ({ "auth_register_errors",
+        [](QWidget *host, const GalleryContext &) {
+            RegisterScreen *page = registration(host);
+            page->emailField()->setText(QStringLiteral("korrin"));
+            page->passwordField()->setText(QStringLiteral("abc"));
+            page->confirmPasswordField()->setText(QStringLiteral("abcd"));
+            press(page->submitButton());
+        },
+        1400 }));
 
-GALLERY_PAGE(auth_reset, ({"auth_reset",
-                           [](QWidget *host, const GalleryContext &) {
-                               ForgotPasswordScreen *page = reset(host);
-                               page->emailField()->setText(QStringLiteral("owner@tolvex.app"));
-                               page->dobField()->setChosenDate(QDate(1990, 4, 12));
-                           },
-                           1160}));
+GALLERY_PAGE(auth_reset,
+    ({ "auth_reset",
+        [](QWidget *host, const GalleryContext &) {
+            ForgotPasswordScreen *page = reset(host);
+            page->emailField()->setText(QStringLiteral("owner@tolvex.app"));
+            page->dobField()->setChosenDate(QDate(1990, 4, 12));
+        },
+        1160 }));
 
-GALLERY_PAGE(auth_reset_errors, ({"auth_reset_errors",
-                                  [](QWidget *host, const GalleryContext &) {
-                                      ForgotPasswordScreen *page = reset(host);
-                                      page->emailField()->setText(QStringLiteral("owner@tolvex"));
-                                      page->newPasswordField()->setText(QStringLiteral("abc"));
-                                      press(page->submitButton());
-                                  },
-                                  1260}));
+GALLERY_PAGE(auth_reset_errors,
+    ({ "auth_reset_errors",
+        [](QWidget *host, const GalleryContext &) {
+            ForgotPasswordScreen *page = reset(host);
+            page->emailField()->setText(QStringLiteral("owner@tolvex"));
+            page->newPasswordField()->setText(QStringLiteral("abc"));
+            press(page->submitButton());
+        },
+        1260 }));
 
-GALLERY_PAGE(auth_reset_busy, ({"auth_reset_busy",
-                                [](QWidget *host, const GalleryContext &) {
-                                    ForgotPasswordScreen *page = reset(host);
-                                    page->submitButton()->setBusy(true);
-                                },
-                                1160}));
+GALLERY_PAGE(auth_reset_busy,
+    ({ "auth_reset_busy",
+        [](QWidget *host, const GalleryContext &) {
+            ForgotPasswordScreen *page = reset(host);
+            page->submitButton()->setBusy(true);
+        },
+        1160 }));
 
-GALLERY_PAGE(settings, ({"settings",
-                         [](QWidget *host, const GalleryContext &context) {
-                             host->setMinimumHeight(context.narrow ? 2040 : 1340);
-                             fill(host, new SettingsScreen(settings(QStringLiteral("INR"),
-                                                                    QStringLiteral("\u20B9"),
-                                                                    context.dark),
-                                                           host));
-                         },
-                         0}));
+GALLERY_PAGE(settings,
+    ({ "settings",
+        [](QWidget *host, const GalleryContext &context) {
+            host->setMinimumHeight(context.narrow ? 2040 : 1340);
+            fill(host,
+                new SettingsScreen(
+                    settings(QStringLiteral("INR"), QStringLiteral("\u20B9"), context.dark), host));
+        },
+        0 }));
 
 GALLERY_PAGE(settings_custom_currency,
-             ({"settings_custom_currency",
-               [](QWidget *host, const GalleryContext &context) {
-                   host->setMinimumHeight(context.narrow ? 2200 : 1560);
-                   auto *screen = fill(
-                       host, new SettingsScreen(settings(QStringLiteral("CHF"), QStringLiteral("Fr."),
-                                                         context.dark),
-                                                host));
-                   screen->lateFeeField()->setText(QString());
-                   press(screen->saveButton());
-               },
-               0}));
+    ({ "settings_custom_currency",
+        [](QWidget *host, const GalleryContext &context) {
+            host->setMinimumHeight(context.narrow ? 2200 : 1560);
+            auto *screen = fill(host,
+                new SettingsScreen(
+                    settings(QStringLiteral("CHF"), QStringLiteral("Fr."), context.dark), host));
+            screen->lateFeeField()->setText(QString());
+            press(screen->saveButton());
+        },
+        0 }));

@@ -43,8 +43,8 @@ protected:
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
             const ThemeData &theme = ThemeController::current();
-            p.fillPath(path, AppColors::withAlpha(theme.roles.brandAccent,
-                                                  theme.isDark() ? 0.22 : 0.10));
+            p.fillPath(
+                path, AppColors::withAlpha(theme.roles.brandAccent, theme.isDark() ? 0.22 : 0.10));
         }
         ThemedLabel::paintEvent(event);
     }
@@ -62,7 +62,7 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
     head->addWidget(new IconGlyph(QStringLiteral("system_update"), 26, TextRole::accent, card), 0,
-                    Qt::AlignTop);
+        Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
@@ -85,8 +85,8 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
     auto *checkRow = new QWidget(card);
     auto *checkLayout = new QHBoxLayout(checkRow);
     checkLayout->setContentsMargins(0, 0, 0, 0);
-    _checkButton = AppButton::outlined(QStringLiteral("Check for Updates"), QStringLiteral("refresh"),
-                                 checkRow);
+    _checkButton = AppButton::outlined(
+        QStringLiteral("Check for Updates"), QStringLiteral("refresh"), checkRow);
     _checkButton->setObjectName(QStringLiteral("checkForUpdatesButton"));
     _checkButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     checkLayout->addWidget(_checkButton, 1);
@@ -98,7 +98,8 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
     spinnerRow->addStretch(1);
     _spinner->hide();
 
-    _installButton = AppButton::filled(QStringLiteral("Install Update"), QStringLiteral("download"), card);
+    _installButton
+        = AppButton::filled(QStringLiteral("Install Update"), QStringLiteral("download"), card);
     _installButton->setObjectName(QStringLiteral("installUpdateButton"));
     _installButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     card->contentLayout()->addWidget(_installButton);
@@ -107,9 +108,8 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
         if (_onCheck)
             _onCheck();
     });
-    connect(_installButton, &QPushButton::clicked, this, [this] {
-        _openInstallDialog().then([] {}, [](const std::exception &) {});
-    });
+    connect(_installButton, &QPushButton::clicked, this,
+        [this] { _openInstallDialog().then([] {}, [](const std::exception &) {}); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -123,11 +123,26 @@ void SettingsAppUpdateSection::setState(const State &state)
     _refresh();
 }
 
-QString SettingsAppUpdateSection::versionText() const { return _version->text(); }
-QString SettingsAppUpdateSection::buildText() const { return _build->text(); }
-QString SettingsAppUpdateSection::statusText() const { return _status->text(); }
-QPushButton *SettingsAppUpdateSection::checkButton() const { return _checkButton; }
-QPushButton *SettingsAppUpdateSection::installButton() const { return _installButton; }
+QString SettingsAppUpdateSection::versionText() const
+{
+    return _version->text();
+}
+QString SettingsAppUpdateSection::buildText() const
+{
+    return _build->text();
+}
+QString SettingsAppUpdateSection::statusText() const
+{
+    return _status->text();
+}
+QPushButton *SettingsAppUpdateSection::checkButton() const
+{
+    return _checkButton;
+}
+QPushButton *SettingsAppUpdateSection::installButton() const
+{
+    return _installButton;
+}
 
 void SettingsAppUpdateSection::_refresh()
 {
@@ -136,14 +151,14 @@ void SettingsAppUpdateSection::_refresh()
     const bool offered = _state.availableUpdate.has_value();
     if (offered)
         _status->setText(QStringLiteral("New release v") + _state.availableUpdate->versionName
-                         + QStringLiteral(" is ready to download"));
+            + QStringLiteral(" is ready to download"));
     else
         _status->setText(QStringLiteral("Your app is running the latest production build."));
     _checkButton->parentWidget()->setVisible(!offered);
     _installButton->setVisible(offered);
     _checkButton->setEnabled(!_state.isChecking);
     _checkButton->setText(_state.isChecking ? QStringLiteral("Checking for updates...")
-                                      : QStringLiteral("Check for Updates"));
+                                            : QStringLiteral("Check for Updates"));
     _checkButton->setIconName(_state.isChecking ? QString() : QStringLiteral("refresh"));
     _spinner->setVisible(_state.isChecking);
 }

@@ -20,11 +20,14 @@ SettingsSection::SettingsSection(const QString &title, AppCard *card, QWidget *p
     column->addWidget(card);
 }
 
-QString SettingsSection::title() const { return _title->text(); }
+QString SettingsSection::title() const
+{
+    return _title->text();
+}
 
 AppCard *SettingsSection::makeCard(QWidget *parent)
 {
-    auto *card = new AppCard({.padding = QMargins(20, 20, 20, 20), .borderRadius = 14}, parent);
+    auto *card = new AppCard({ .padding = QMargins(20, 20, 20, 20), .borderRadius = 14 }, parent);
     card->contentLayout()->setSpacing(16);
     return card;
 }

@@ -15,12 +15,12 @@ SettingsSyncSection::SettingsSyncSection(QWidget *parent)
     AppCard *card = SettingsSection::makeCard();
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
-    row->addWidget(new IconGlyph(QStringLiteral("cloud_sync"), 26, TextRole::accent, card), 0,
-                   Qt::AlignTop);
+    row->addWidget(
+        new IconGlyph(QStringLiteral("cloud_sync"), 26, TextRole::accent, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(new ThemedLabel(QStringLiteral("Cloud Sync"), &AppTypography::titleSmall,
-                                     TextRole::text, card));
+    texts->addWidget(new ThemedLabel(
+        QStringLiteral("Cloud Sync"), &AppTypography::titleSmall, TextRole::text, card));
     auto *line = new ThemedLabel(
         QStringLiteral("Your records are kept on this device. Pushing and pulling them with the "
                        "cloud will be offered here."),

@@ -18,7 +18,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent)
         update();
     });
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
+        qOverload<>(&QWidget::update));
 }
 
 void ToggleSwitch::setOn(bool on)

@@ -15,7 +15,7 @@ public:
     bool isOn() const { return _on; }
     void setOn(bool on);
 
-    QSize sizeHint() const override { return {46, 26}; }
+    QSize sizeHint() const override { return { 46, 26 }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,10 +9,13 @@ Opener &installed()
 }
 } // namespace
 
-void setOpener(Opener opener) { installed() = std::move(opener); }
+void setOpener(Opener opener)
+{
+    installed() = std::move(opener);
+}
 
-QCoro::Task<void> open(QWidget *context, const QString &currentVersion,
-                       const AppUpdateModel &update)
+QCoro::Task<void> open(
+    QWidget *context, const QString &currentVersion, const AppUpdateModel &update)
 {
     const Opener opener = installed();
     if (opener)

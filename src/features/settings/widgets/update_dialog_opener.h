@@ -12,11 +12,11 @@ class QWidget;
 // anything. Tests install a recorder.
 namespace UpdateDialogOpener {
 
-using Opener = std::function<QCoro::Task<void>(QWidget *context, const QString &currentVersion,
-                                               const AppUpdateModel &update)>;
+using Opener = std::function<QCoro::Task<void>(
+    QWidget *context, const QString &currentVersion, const AppUpdateModel &update)>;
 
 void setOpener(Opener opener);
-QCoro::Task<void> open(QWidget *context, const QString &currentVersion,
-                       const AppUpdateModel &update);
+QCoro::Task<void> open(
+    QWidget *context, const QString &currentVersion, const AppUpdateModel &update);
 
 } // namespace UpdateDialogOpener
