@@ -36,6 +36,7 @@ public:
     // Only with start-up's services; made on first use and kept for the run.
     MockAuthProvider &authProvider();
     SettingsViewModel &settingsViewModel();
+    bool hasServices() const { return _services != nullptr; }
     bool hasAppearance() const { return _appearance != nullptr; }
 
     // Only before the first use; a later call has no effect on an object already made.

@@ -3,13 +3,19 @@
 #include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
+#include "features/auth/login_screen.h"
+#include "features/settings/settings_screen.h"
 
 namespace RouteScreens {
 
 QWidget *create(const QString &route, AppContext &context, QWidget *parent)
 {
-    Q_UNUSED(context);
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
+    if (shown == AppRoutes::settings && context.hasServices()) {
+        auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
+        screen->setProperty("route", shown);
+        return screen;
+    }
     auto *page = new RoutePlaceholderPage(
         AppRoutes::titleFor(shown), QStringLiteral("This page is on its way."), parent);
     page->setProperty("route", shown);
@@ -28,7 +34,8 @@ QWidget *createTenantPortal(AppContext &context, QWidget *parent)
 
 QWidget *createLogin(AppContext &context, QWidget *parent)
 {
-    Q_UNUSED(context);
+    if (context.hasServices())
+        return new LoginScreen(context.authProvider(), nullptr, parent);
     auto *page = new RoutePlaceholderPage(
         QStringLiteral("Sign In"), QStringLiteral("Sign in to Tolvex Ivrel to continue."), parent);
     page->setObjectName(QStringLiteral("loginScreen"));

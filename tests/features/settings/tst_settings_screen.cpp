@@ -1,9 +1,14 @@
+#include "app/app_context.h"
+#include "app/app_services.h"
+#include "app/route_screens.h"
 #include "core/database/connection/database_manager.h"
 #include "core/errors/error_handler.h"
 #include "core/services/app_update_service.h"
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_settings_repository.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
@@ -351,6 +356,27 @@ private slots:
         QVERIFY(screen->currencyCodeField()->y() < screen->currencySymbolField()->y());
         screen->resize(1100, 900);
         QTRY_COMPARE(screen->currencyCodeField()->y(), screen->currencySymbolField()->y());
+    }
+
+    void theRoutesShowTheseScreensWithStartUpsServices()
+    {
+        AppServices services = AppServices::build();
+        AppContext context(services);
+        std::unique_ptr<QWidget> settings(
+            RouteScreens::create(QStringLiteral("/settings"), context, nullptr));
+        QVERIFY(qobject_cast<SettingsScreen *>(settings.get()));
+        std::unique_ptr<QWidget> login(RouteScreens::createLogin(context, nullptr));
+        QVERIFY(qobject_cast<LoginScreen *>(login.get()));
+        // Both models outlive their first reads here only if those have ended.
+        QTRY_VERIFY(!context.authProvider().isCheckingAuth());
+        runSync(context.settingsViewModel().loadSettings());
+        settings.reset();
+        login.reset();
+
+        // Without them (the shell's own tests), the placeholders stay.
+        AppContext bare(nullptr);
+        std::unique_ptr<QWidget> placeholder(RouteScreens::createLogin(bare, nullptr));
+        QVERIFY(!qobject_cast<LoginScreen *>(placeholder.get()));
     }
 };
 
