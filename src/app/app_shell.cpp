@@ -40,34 +40,30 @@ void retire(QWidget *widget)
     widget->deleteLater();
 }
 
-// The bar across the top: surface colour with a divider line below.
-class HeaderBar : public QWidget
+// A bar across the frame (the header, or the bottom bar of a narrow owner view): surface colour
+// with a divider line on the side that faces the content.
+class EdgeBar : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    enum class Divider { top, bottom };
+
+    EdgeBar(Divider divider, QWidget *parent)
+        : QWidget(parent)
+        , _divider(divider)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.fillRect(rect(), ShellStyle::surface(this));
-        p.fillRect(QRect(0, height() - 1, width(), 1), ShellStyle::divider(this));
+        const int y = _divider == Divider::top ? 0 : height() - 1;
+        p.fillRect(QRect(0, y, width(), 1), ShellStyle::divider(this));
     }
-};
 
-// The bottom bar of a narrow owner view: divider line above.
-class FooterBar : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), ShellStyle::surface(this));
-        p.fillRect(QRect(0, 0, width(), 1), ShellStyle::divider(this));
-    }
+private:
+    Divider _divider;
 };
 
 // A label that cuts its text with an ellipsis instead of growing.
@@ -384,7 +380,7 @@ void AppShell::_rebuild()
 void AppShell::_buildHeader()
 {
     retire(_header);
-    auto *header = new HeaderBar(this);
+    auto *header = new EdgeBar(EdgeBar::Divider::bottom, this);
     _header = header;
     header->setObjectName(QStringLiteral("shellHeader"));
     header->setFixedHeight(56);
@@ -605,7 +601,7 @@ void AppShell::_buildFooterNavBar()
     _footer = nullptr;
     if (!_builtOwner || !_builtMobile)
         return;
-    auto *footer = new FooterBar(this);
+    auto *footer = new EdgeBar(EdgeBar::Divider::top, this);
     _footer = footer;
     footer->setObjectName(QStringLiteral("bottomNavBar"));
     footer->setFixedHeight(56);

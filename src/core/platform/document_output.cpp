@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QStandardPaths>
 
-QString DocumentOutput::sanitizeFileName(const QString &name)
+QString DocumentOutput::sanitizeFileNamePart(const QString &text)
 {
     QString result;
-    result.reserve(name.size());
-    for (const QChar c : name) {
+    result.reserve(text.size());
+    for (const QChar c : text) {
         const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
                              || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
         result.append(allowed ? c : QChar(u'_'));
@@ -17,9 +17,13 @@ QString DocumentOutput::sanitizeFileName(const QString &name)
     // No leading dots: a name made of them points at a folder, and one would hide the file.
     while (result.startsWith(u'.'))
         result.remove(0, 1);
-    if (result.isEmpty())
-        result = QStringLiteral("document");
     return result;
+}
+
+QString DocumentOutput::sanitizeFileName(const QString &name)
+{
+    const QString result = sanitizeFileNamePart(name);
+    return result.isEmpty() ? QStringLiteral("document") : result;
 }
 
 QCoro::Task<bool> HeadlessDocumentOutput::printPages(const PrintablePages &, const QString &jobName)

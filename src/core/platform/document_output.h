@@ -31,6 +31,8 @@ public:
 
     // Keeps only [A-Za-z0-9._-] so a record's text can never steer where the file goes.
     static QString sanitizeFileName(const QString &name);
+    // The same rule for a piece of a name, which may come out empty.
+    static QString sanitizeFileNamePart(const QString &text);
 };
 
 // Without a window: writes into the documents folder; printing is not available.

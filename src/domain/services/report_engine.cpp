@@ -7,16 +7,7 @@
 
 QString ReportEngine::fileNamePart(const QString &text)
 {
-    QString part;
-    part.reserve(text.size());
-    for (const QChar c : text) {
-        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
-            || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
-        part.append(allowed ? c : QChar(u'_'));
-    }
-    while (part.startsWith(u'.'))
-        part.remove(0, 1);
-    return part;
+    return DocumentOutput::sanitizeFileNamePart(text);
 }
 
 QString ReportEngine::_formatPdfCurrency(double amount)
