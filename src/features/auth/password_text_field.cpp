@@ -19,8 +19,6 @@ PasswordTextField::PasswordTextField(Params params, QWidget *parent)
         parent)
 {
     lineEdit()->setEchoMode(QLineEdit::Password);
-    // The typeface's own bullet is heavy; the small one reads better in a password.
-    lineEdit()->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     _eye = new QToolButton(frame());
     _eye->setFixedSize(28, 20);
     _eye->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
