@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyleFactory>
 #include <QTimer>
 #include <exception>
 
@@ -18,6 +19,9 @@ int main(int argc, char *argv[])
 {
     // The window toolkit first, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
+    // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
+    // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("TolvexIvrel"));
     QApplication::setOrganizationName(QStringLiteral("TolvexIvrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvex Ivrel"));
