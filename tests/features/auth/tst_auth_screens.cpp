@@ -17,6 +17,7 @@
 #include "support/fake_platform.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
+#include "support/empty_tenant_repository.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -31,17 +32,7 @@ using DevServer::HttpResponse;
 
 namespace {
 
-class NoTenants final : public TenantRepository
-{
-public:
-    QCoro::Task<QList<Tenant>> getAllTenants() override { co_return {}; }
-    QCoro::Task<std::optional<Tenant>> getTenantById(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<void> saveTenant(Tenant) override { co_return; }
-};
+using NoTenants = TestSupport::EmptyTenantRepository;
 
 void type(AppTextField *field, const QString &text)
 {

@@ -12,6 +12,7 @@
 #include "support/dev_server_support.h"
 #include "support/fake_platform.h"
 #include "support/isolated_home.h"
+#include "support/empty_tenant_repository.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -26,17 +27,7 @@ using DevServer::HttpResponse;
 
 namespace {
 
-class NoTenants final : public TenantRepository
-{
-public:
-    QCoro::Task<QList<Tenant>> getAllTenants() override { co_return {}; }
-    QCoro::Task<std::optional<Tenant>> getTenantById(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<void> saveTenant(Tenant) override { co_return; }
-};
+using NoTenants = TestSupport::EmptyTenantRepository;
 
 // The real users table, with a save that can be made to fail.
 class Users final : public UserRepository
