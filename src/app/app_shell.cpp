@@ -50,8 +50,7 @@ public:
     EdgeBar(Divider divider, QWidget *parent)
         : QWidget(parent)
         , _divider(divider)
-    {
-    }
+    { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -485,11 +484,14 @@ QMenu *AppShell::_buildAccountMenu(QWidget *parent)
     auto *column = new QVBoxLayout(info);
     column->setContentsMargins(14, 10, 14, 8);
     column->setSpacing(2);
+    // The user's own texts, never read as markup.
     auto *name = new QLabel(user->name, info);
     name->setObjectName(QStringLiteral("accountName"));
+    name->setTextFormat(Qt::PlainText);
     name->setFont(ShellStyle::bodyFont(13, QFont::DemiBold));
     auto *email = new QLabel(user->email, info);
     email->setObjectName(QStringLiteral("accountEmail"));
+    email->setTextFormat(Qt::PlainText);
     email->setFont(ShellStyle::bodyFont(12));
     QStringList roles;
     for (const QString &role : user->roleNames)
@@ -497,6 +499,7 @@ QMenu *AppShell::_buildAccountMenu(QWidget *parent)
     auto *roleLine
         = new QLabel(QStringLiteral("Roles: ") + roles.join(QStringLiteral(" & ")), info);
     roleLine->setObjectName(QStringLiteral("accountRoles"));
+    roleLine->setTextFormat(Qt::PlainText);
     roleLine->setFont(ShellStyle::bodyFont(11, QFont::Medium));
     roleLine->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::muted(this).name()));
     email->setStyleSheet(roleLine->styleSheet());

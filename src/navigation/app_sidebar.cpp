@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -335,8 +336,9 @@ QWidget *AppSidebar::_buildUserSessionFooter()
         tile->setFont(ShellStyle::bodyFont(13, QFont::Bold));
         tile->setFixedSize(40, 40);
         tile->setCursor(Qt::PointingHandCursor);
-        tile->setToolTip(
-            name + QStringLiteral(" (") + role + QStringLiteral(")\nClick to Sign Out"));
+        // The name is the user's own text: never read as markup.
+        tile->setToolTip(Qt::convertFromPlainText(
+            name + QStringLiteral(" (") + role + QStringLiteral(")\nClick to Sign Out")));
         tile->setStyleSheet(QStringLiteral("QToolButton { %1 border: none; }"
                                            "QToolButton:hover { border: 1px solid %2; }")
                                 .arg(tileStyle, primary.name()));
@@ -359,6 +361,7 @@ QWidget *AppSidebar::_buildUserSessionFooter()
     row->setSpacing(8);
     auto *tile = new QLabel(initials, box);
     tile->setObjectName(QStringLiteral("sidebarUserTile"));
+    tile->setTextFormat(Qt::PlainText);
     tile->setAlignment(Qt::AlignCenter);
     tile->setFixedSize(32, 32);
     tile->setFont(ShellStyle::bodyFont(12, QFont::Bold));
@@ -369,12 +372,13 @@ QWidget *AppSidebar::_buildUserSessionFooter()
     texts->setSpacing(0);
     auto *nameLabel = new QLabel(box);
     nameLabel->setObjectName(QStringLiteral("sidebarUserName"));
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setFont(ShellStyle::bodyFont(12, QFont::DemiBold));
     // The box leaves about 84 px for the name beside the tile and the sign-out button.
     nameLabel->setText(QFontMetrics(nameLabel->font()).elidedText(name, Qt::ElideRight, 84));
     nameLabel->setMinimumWidth(0);
     nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    nameLabel->setToolTip(name);
+    nameLabel->setToolTip(Qt::convertFromPlainText(name));
     nameLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                                  .arg(ShellStyle::onSurface(this).name()));
     auto *roleLabel = new QLabel(role, box);

@@ -7,6 +7,7 @@
 #include "app/sync_chip.h"
 #include "navigation/app_sidebar.h"
 #include "support/fake_sync_service.h"
+#include "support/shown_text.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -30,8 +31,9 @@ struct Fixture
     PresetShellSession *session = nullptr;
     PresetShellAppearance *appearance = nullptr;
 
-    explicit Fixture(
-        const QStringList &roles = ownerOnly, const QString &name = QStringLiteral("Aster Kell"))
+    explicit Fixture(const QStringList &roles = ownerOnly,
+        const QString &name = QStringLiteral("Aster Kell"),
+        const QString &email = QStringLiteral("aster@example.com"))
     {
         context.setSessionFactory([this](AppContext &) {
             auto made = std::make_unique<PresetShellSession>();
@@ -45,7 +47,7 @@ struct Fixture
         });
         context.appearance();
         context.session();
-        session->setUser(ShellSession::User { "API_1", name, "aster@example.com", roles });
+        session->setUser(ShellSession::User { "API_1", name, email, roles });
     }
 
     std::unique_ptr<AppShell> shell(int width)
@@ -431,6 +433,18 @@ private slots:
         triggerMenu(*shell, "logout");
         QCOMPARE(f.session->logoutCount, 1);
         QVERIFY(!child(*shell, "accountMenu"));
+    }
+
+    void accountTextsAreShownAsWritten()
+    {
+        const QString name = QStringLiteral("<b>Asha</b> <img src=x> &amp; Co");
+        const QString email = QStringLiteral("<a href=\"http://x\">asha</a>@example.com");
+        Fixture f(bothRoles, name, email);
+        auto shell = f.shell(1024);
+        QCOMPARE(TestSupport::shownText(child<QLabel>(*shell, "accountName")), name);
+        QCOMPARE(TestSupport::shownText(child<QLabel>(*shell, "accountEmail")), email);
+        QCOMPARE(
+            TestSupport::shownText(child<QLabel>(*shell, "accountRoles")), "Roles: OWNER & RENTER");
     }
 
     void themeToggleFlipsTheSetting()

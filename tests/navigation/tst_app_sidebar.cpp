@@ -3,6 +3,7 @@
 #include "navigation/app_sidebar.h"
 #include "navigation/drawer_items.h"
 #include "support/fake_sync_service.h"
+#include "support/shown_text.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -295,6 +296,11 @@ private slots:
         QTest::newRow("no session") << false << "-" << QStringList {} << "User"
                                     << "Tenant"
                                     << "U";
+        QTest::newRow("markup in the name is text")
+            << true << "<b>Asha</b> <img src=x> &amp;" << QStringList { "owner" }
+            << "<b>Asha</b> <img src=x> &amp;"
+            << "Owner"
+            << "<<";
     }
 
     void userFooter()
@@ -313,17 +319,22 @@ private slots:
         for (SidebarMode mode : { SidebarMode::pages, SidebarMode::icons }) {
             AppSidebar sidebar(paramsFor(mode, SidebarPresentation::dock, calls),
                 hasSession ? &session : nullptr, nullptr);
+            using TestSupport::shownText;
             if (mode == SidebarMode::pages) {
-                QCOMPARE(sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserName"))->toolTip(),
-                    shownName);
-                QCOMPARE(
-                    sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserRole"))->text(), role);
-                QCOMPARE(sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserTile"))->text(),
+                auto *name = sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserName"));
+                QCOMPARE(shownText(name->toolTip()), shownName);
+                // The label may cut the name short, but never reads it as markup.
+                QCOMPARE(name->textFormat(), Qt::PlainText);
+                QVERIFY2(shownName.startsWith(name->text().chopped(1)), qPrintable(name->text()));
+                QCOMPARE(shownText(sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserRole"))),
+                    role);
+                QCOMPARE(shownText(sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserTile"))),
                     initials);
             } else {
                 auto *tile = sidebar.findChild<QToolButton *>(QStringLiteral("sidebarUserTile"));
                 QCOMPARE(tile->text(), initials);
-                QCOMPARE(tile->toolTip(), shownName + " (" + role + ")\nClick to Sign Out");
+                QCOMPARE(
+                    shownText(tile->toolTip()), shownName + " (" + role + ")\nClick to Sign Out");
             }
         }
     }

@@ -7,10 +7,12 @@
 
 namespace TestSupport {
 
-// A dev server on a loopback port chosen by the operating system, with cheap password hashing.
+// A dev server on a loopback port chosen by the operating system, with cheap password hashing,
+// recording the method and path of each request.
 inline std::unique_ptr<DevServer::Server> startDevServer(DevServer::ServerOptions options = {})
 {
     options.accounts.fastHashing = true;
+    options.recordRequests = true;
     auto server = std::make_unique<DevServer::Server>(options);
     QString error;
     if (!server->start(&error))

@@ -137,7 +137,7 @@ HttpResponse login(Server &server, const HttpRequest &request)
     std::optional<Account> account = server.accounts().findByEmail(login);
     if (!account)
         account = server.accounts().findByPhone(login);
-    if (!account || !server.accounts().verifyPassword(account->id, password))
+    if (!server.accounts().checkLogin(account, password))
         return HttpResponse::envelope(401, false, QStringLiteral("Invalid login credentials."));
     return HttpResponse::envelope(
         200, true, QStringLiteral("Login successful."), session(server, *account));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariant>
@@ -72,6 +73,19 @@ QString tokenDigest(const QString &token)
         QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+// The file holds password hashes and e-mail addresses: made owner-only before SQLite opens it
+// (its journal then gets the same mode).
+void makeOwnerOnly(const QString &path)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        return;
+    if (file.exists()
+        && (file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+        file.setPermissions(ownerOnly);
+}
+
 qint64 nowSeconds()
 {
     return QDateTime::currentSecsSinceEpoch();
@@ -131,6 +145,8 @@ void AccountStore::open()
 {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium could not be initialised");
+    if (!_options.databasePath.isEmpty())
+        makeOwnerOnly(_options.databasePath);
     const QByteArray path
         = _options.databasePath.isEmpty() ? QByteArray(":memory:") : _options.databasePath.toUtf8();
     if (sqlite3_open_v2(path.constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
@@ -155,6 +171,10 @@ void AccountStore::open()
         sqlite3_free(error);
         throw std::runtime_error("cannot prepare the account store: " + message);
     }
+    unsigned char random[16];
+    randombytes_buf(random, sizeof random);
+    _dummyHash = _hashPassword(QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex()));
 }
 
 QString AccountStore::_hashPassword(const QString &password) const
@@ -212,15 +232,28 @@ std::optional<Account> AccountStore::findByPhone(const QString &phone) const
     return _findOne("phone = ?", QVariant(phone.trimmed()));
 }
 
+bool AccountStore::_verify(const QByteArray &hash, const QString &password) const
+{
+    ++_passwordChecks;
+    const QByteArray plain = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), plain.constData(), quint64(plain.size()))
+        == 0;
+}
+
 bool AccountStore::verifyPassword(qint64 id, const QString &password) const
 {
     Statement select(_db, "SELECT password_hash FROM accounts WHERE id = ?", { id });
     if (!select.step())
         return false;
-    const QByteArray hash = select.text(0).toLatin1();
-    const QByteArray plain = password.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), plain.constData(), quint64(plain.size()))
-        == 0;
+    return _verify(select.text(0).toLatin1(), password);
+}
+
+bool AccountStore::checkLogin(const std::optional<Account> &account, const QString &password) const
+{
+    if (account)
+        return verifyPassword(account->id, password);
+    _verify(_dummyHash.toLatin1(), password);
+    return false;
 }
 
 void AccountStore::setPassword(qint64 id, const QString &password)

@@ -26,8 +26,8 @@ struct Account
     QJsonObject toJson() const;
 };
 
-// Accounts and bearer tokens in SQLite: a file when given one, else in memory. Passwords are
-// kept only as libsodium password hashes and tokens only as SHA-256 digests.
+// Accounts and bearer tokens in SQLite: a file when given one (owner-only, 0600), else in memory.
+// Passwords are kept only as libsodium password hashes and tokens only as SHA-256 digests.
 class AccountStore
 {
 public:
@@ -54,6 +54,11 @@ public:
     std::optional<Account> findByEmail(const QString &email) const;
     std::optional<Account> findByPhone(const QString &phone) const;
     bool verifyPassword(qint64 id, const QString &password) const;
+    // The sign-in check: the account's hash, or a dummy hash of the same cost when there is no
+    // such account, so the time of a refusal does not tell which accounts exist.
+    bool checkLogin(const std::optional<Account> &account, const QString &password) const;
+    // How many password hashes were checked so far.
+    int passwordChecks() const { return _passwordChecks; }
     void setPassword(qint64 id, const QString &password);
     int accountCount() const;
 
@@ -74,8 +79,12 @@ private:
     QString _hashPassword(const QString &password) const;
     std::optional<Account> _findOne(const char *where, const QVariant &value) const;
 
+    bool _verify(const QByteArray &hash, const QString &password) const;
+
     Options _options;
     sqlite3 *_db = nullptr;
+    QString _dummyHash;
+    mutable int _passwordChecks = 0;
 };
 
 } // namespace DevServer

@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
 namespace DevServer {
@@ -129,7 +130,21 @@ void Server::releaseStalled()
 void Server::_accept()
 {
     while (QTcpSocket *socket = _server->nextPendingConnection()) {
-        _connections.insert(socket, {});
+        if (_connections.size() >= _options.maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        idle->setInterval(_options.idleTimeout);
+        connect(idle, &QTimer::timeout, this, [this, socket] {
+            const auto it = _connections.constFind(socket);
+            if (it != _connections.constEnd() && !it->busy)
+                _close(socket);
+        });
+        idle->start();
+        _connections.insert(socket, { {}, false, idle });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             _connections.remove(socket);
@@ -138,12 +153,21 @@ void Server::_accept()
     }
 }
 
+void Server::_close(QTcpSocket *socket)
+{
+    _connections.remove(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
 void Server::_read(QTcpSocket *socket)
 {
     auto it = _connections.find(socket);
     if (it == _connections.end())
         return;
     it->buffer += socket->readAll();
+    it->idle->start();
     while (!it->busy) {
         const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
@@ -204,8 +228,12 @@ void Server::_read(QTcpSocket *socket)
 
 void Server::_handle(QTcpSocket *socket, const HttpRequest &request, bool keepAlive)
 {
-    _requests.append({ request.method, request.path, request.bearerToken(), request.body });
-    emit requestReceived(request.path);
+    if (_options.recordRequests) {
+        _requests.append({ request.method, request.path });
+        if (_requests.size() > _options.recordLimit)
+            _requests.remove(0, _requests.size() - _options.recordLimit);
+    }
+    emit requestReceived(request);
 
     for (qsizetype i = 0; i < _overrides.size(); ++i) {
         if (!_overrides.at(i).path.isEmpty() && _overrides.at(i).path != request.path)
@@ -232,10 +260,7 @@ void Server::_handle(QTcpSocket *socket, const HttpRequest &request, bool keepAl
             _stalled.append({ socket, request, keepAlive });
             return;
         case Fault::closeConnection:
-            _connections.remove(socket);
-            socket->disconnect(this);
-            socket->abort();
-            socket->deleteLater();
+            _close(socket);
             return;
         }
     }
@@ -270,6 +295,8 @@ void Server::_send(
     if (!keepAlive) {
         _connections.remove(socket);
         socket->disconnectFromHost();
+    } else if (const auto it = _connections.constFind(socket); it != _connections.constEnd()) {
+        it->idle->start();
     }
 }
 

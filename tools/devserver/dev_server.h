@@ -8,11 +8,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace DevServer {
 
@@ -24,12 +26,12 @@ enum class Fault {
     closeConnection, // the connection is closed without an answer
 };
 
+// What the server keeps of a request when recording is on: never a body or a token, which hold
+// passwords and sessions. A test that needs them listens to requestReceived.
 struct RecordedRequest
 {
     QByteArray method;
     QString path; // below the base path
-    QString bearerToken;
-    QByteArray body;
 };
 
 struct ServerOptions
@@ -39,6 +41,13 @@ struct ServerOptions
     QString basePath = QStringLiteral("/api/v1");
     AccountStore::Options accounts;
     bool verbose = false; // one line per request on the console (never bodies or tokens)
+    // Tests turn this on to count requests; only the newest recordLimit are kept.
+    bool recordRequests = false;
+    int recordLimit = 1000;
+    // A connection that sends nothing for this long is closed, unless a stalled request of a
+    // test holds it; connections beyond the limit are refused.
+    std::chrono::milliseconds idleTimeout { 30000 };
+    int maxConnections = 64;
 };
 
 // A small HTTP/1.1 server on loopback that serves the account API (and whatever routes later
@@ -79,13 +88,15 @@ public:
     AccountStore &accounts() { return *_accounts; }
 
 signals:
-    void requestReceived(const QString &path);
+    // Every request as it arrives, body and headers included; the server keeps none of it.
+    void requestReceived(const DevServer::HttpRequest &request);
 
 private:
     struct Connection
     {
         QByteArray buffer;
         bool busy = false; // a stalled request waits on this connection
+        QTimer *idle = nullptr; // a child of the socket
     };
     struct Override
     {
@@ -101,6 +112,7 @@ private:
     };
 
     void _accept();
+    void _close(QTcpSocket *socket);
     void _read(QTcpSocket *socket);
     void _handle(QTcpSocket *socket, const HttpRequest &request, bool keepAlive);
     HttpResponse _route(const HttpRequest &request) const;

@@ -2,6 +2,7 @@
 
 #include "core/network/api_response.h"
 #include "core/network/json_body.h"
+#include "core/network/json_key_order.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -109,8 +110,13 @@ private:
     {
         try {
             const std::optional<QJsonObject> object = _decodeObject(reply.body);
-            if (object)
-                return ApiResponse<T>::fromJson(*object, reply.status);
+            if (object) {
+                ApiResponse<T> response = ApiResponse<T>::fromJson(*object, reply.status);
+                if (response.errors)
+                    response.errorOrder
+                        = JsonKeyOrder::keysOfMember(reply.body, QStringLiteral("errors"));
+                return response;
+            }
         } catch (const ApiFormatError &) { }
         ApiResponse<T> fallback;
         fallback.success = reply.status >= 200 && reply.status <= 299;

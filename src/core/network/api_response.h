@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
@@ -60,6 +61,8 @@ template<typename T> struct ApiResponse
     std::optional<T> data;
     std::optional<QJsonObject> meta;
     std::optional<QJsonObject> errors;
+    // The keys of `errors` in the order the server wrote them (QJsonObject sorts its keys).
+    QStringList errorOrder;
     int statusCode = 0;
     // True when the reply was read as an envelope; false for the fallback built from the status
     // (an empty body, an HTML page) and for transport failures.
@@ -89,6 +92,18 @@ template<typename T> struct ApiResponse
         response.meta = _object(json.value(QLatin1String("meta")), "meta");
         response.errors = _object(json.value(QLatin1String("errors")), "errors");
         return response;
+    }
+
+    // The entry of `errors` the server wrote first, e.g. the list of messages for one field.
+    std::optional<QJsonValue> firstError() const
+    {
+        if (!errors || errors->isEmpty())
+            return std::nullopt;
+        for (const QString &field : errorOrder) {
+            if (errors->contains(field))
+                return errors->value(field);
+        }
+        return errors->begin().value();
     }
 
     static ApiResponse failure(const QString &message, int statusCode = 0)

@@ -1,17 +1,32 @@
 #include "core/platform/preferences.h"
 
+#include "core/platform/private_files.h"
+
+#include <QFileInfo>
 #include <QSettings>
+
+namespace {
+// The file holds the signed-in user's name, e-mail and phone. Made owner-only before the first
+// write; QSettings keeps the mode of a file that is there when it saves.
+void makePrivate(const QSettings &settings)
+{
+    const QString path = settings.fileName();
+    if (PrivateFiles::ensureOwnFolder(QFileInfo(path).absolutePath()))
+        PrivateFiles::ensureFile(path);
+}
+} // namespace
 
 IniPreferences::IniPreferences()
     : _settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("TolvexIvrel"),
-                                            QStringLiteral("TolvexIvrel")))
+        QStringLiteral("TolvexIvrel"), QStringLiteral("TolvexIvrel")))
 {
+    makePrivate(*_settings);
 }
 
 IniPreferences::IniPreferences(const QString &filePath)
     : _settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
+    makePrivate(*_settings);
 }
 
 IniPreferences::~IniPreferences() = default;

@@ -1,5 +1,7 @@
 #include "core/platform/secret_protector.h"
 
+#include "core/platform/private_files.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -7,8 +9,8 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 #else
 #include <sodium.h>
 #endif
@@ -23,21 +25,19 @@ QString defaultKeyFilePath()
 
 SystemSecretProtector::SystemSecretProtector()
     : SystemSecretProtector(defaultKeyFilePath())
-{
-}
+{ }
 
 SystemSecretProtector::SystemSecretProtector(const QString &keyFilePath)
     : _keyFilePath(keyFilePath)
-{
-}
+{ }
 
 #ifdef Q_OS_WIN
 
 QByteArray SystemSecretProtector::protect(const QByteArray &plain)
 {
-    DATA_BLOB in{static_cast<DWORD>(plain.size()),
-                 reinterpret_cast<BYTE *>(const_cast<char *>(plain.constData()))};
-    DATA_BLOB out{};
+    DATA_BLOB in { static_cast<DWORD>(plain.size()),
+        reinterpret_cast<BYTE *>(const_cast<char *>(plain.constData())) };
+    DATA_BLOB out {};
     if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out))
         return {};
     QByteArray result(reinterpret_cast<const char *>(out.pbData), static_cast<int>(out.cbData));
@@ -47,9 +47,9 @@ QByteArray SystemSecretProtector::protect(const QByteArray &plain)
 
 std::optional<QByteArray> SystemSecretProtector::unprotect(const QByteArray &stored)
 {
-    DATA_BLOB in{static_cast<DWORD>(stored.size()),
-                 reinterpret_cast<BYTE *>(const_cast<char *>(stored.constData()))};
-    DATA_BLOB out{};
+    DATA_BLOB in { static_cast<DWORD>(stored.size()),
+        reinterpret_cast<BYTE *>(const_cast<char *>(stored.constData())) };
+    DATA_BLOB out {};
     if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out))
         return std::nullopt;
     QByteArray result(reinterpret_cast<const char *>(out.pbData), static_cast<int>(out.cbData));
@@ -68,30 +68,42 @@ std::optional<QByteArray> SystemSecretProtector::_loadKey(bool createWhenMissing
 {
     if (sodium_init() < 0)
         return std::nullopt;
-    QFile file(_keyFilePath);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray key = file.readAll();
-        if (key.size() != crypto_secretbox_KEYBYTES)
-            return std::nullopt;
-        return key;
+    if (QFileInfo::exists(_keyFilePath)) {
+        // A key that others could read protects nothing: it is replaced, and the token it
+        // protected is lost (the user signs in again).
+        if (PrivateFiles::othersMayOpen(_keyFilePath)) {
+            qWarning() << "[SecretProtector] The key file was readable by others; it is replaced";
+            if (!QFile::remove(_keyFilePath))
+                return std::nullopt;
+        } else {
+            QFile file(_keyFilePath);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            const QByteArray key = file.readAll();
+            if (key.size() == crypto_secretbox_KEYBYTES)
+                return key;
+            // A damaged key opens nothing; a new one lets the next sign-in be stored again.
+            file.close();
+            if (!createWhenMissing || !QFile::remove(_keyFilePath))
+                return std::nullopt;
+        }
     }
     if (!createWhenMissing)
         return std::nullopt;
-    QDir().mkpath(QFileInfo(_keyFilePath).absolutePath());
+    if (!PrivateFiles::ensureOwnFolder(QFileInfo(_keyFilePath).absolutePath()))
+        return std::nullopt;
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char *>(key.data()));
-    // Create it owner-only before the key touches the disk.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Owner-only from the moment the file exists, before the key touches the disk.
+    QFile file(_keyFilePath);
+    if (!PrivateFiles::createNew(file))
         return std::nullopt;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(key) != key.size()) {
-        file.close();
-        file.remove();
+    const bool written = file.write(key) == key.size() && file.flush();
+    file.close();
+    if (!written || PrivateFiles::othersMayOpen(_keyFilePath)) {
+        QFile::remove(_keyFilePath);
         return std::nullopt;
     }
-    file.close();
     return key;
 }
 
@@ -106,10 +118,10 @@ QByteArray SystemSecretProtector::protect(const QByteArray &plain)
     randombytes_buf(nonce.data(), static_cast<size_t>(nonce.size()));
     QByteArray cipher(plain.size() + crypto_secretbox_MACBYTES, Qt::Uninitialized);
     crypto_secretbox_easy(reinterpret_cast<unsigned char *>(cipher.data()),
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          static_cast<unsigned long long>(plain.size()),
-                          reinterpret_cast<const unsigned char *>(nonce.constData()),
-                          reinterpret_cast<const unsigned char *>(key->constData()));
+        reinterpret_cast<const unsigned char *>(plain.constData()),
+        static_cast<unsigned long long>(plain.size()),
+        reinterpret_cast<const unsigned char *>(nonce.constData()),
+        reinterpret_cast<const unsigned char *>(key->constData()));
     return nonce + cipher;
 }
 
@@ -124,10 +136,10 @@ std::optional<QByteArray> SystemSecretProtector::unprotect(const QByteArray &sto
     const QByteArray cipher = stored.mid(crypto_secretbox_NONCEBYTES);
     QByteArray plain(cipher.size() - crypto_secretbox_MACBYTES, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
-                                   reinterpret_cast<const unsigned char *>(cipher.constData()),
-                                   static_cast<unsigned long long>(cipher.size()),
-                                   reinterpret_cast<const unsigned char *>(nonce.constData()),
-                                   reinterpret_cast<const unsigned char *>(key->constData()))
+            reinterpret_cast<const unsigned char *>(cipher.constData()),
+            static_cast<unsigned long long>(cipher.size()),
+            reinterpret_cast<const unsigned char *>(nonce.constData()),
+            reinterpret_cast<const unsigned char *>(key->constData()))
         != 0)
         return std::nullopt;
     return plain;

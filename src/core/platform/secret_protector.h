@@ -16,7 +16,8 @@ public:
 };
 
 // Windows: DPAPI for the current account. Elsewhere: libsodium secretbox with a random key kept
-// in a file readable only by the owner (0600).
+// in a file created readable only by the owner (0600, in a 0700 folder). A key file that others
+// can read is never used: it is replaced, losing only what it protected.
 class SystemSecretProtector final : public SecretProtector
 {
 public:

@@ -93,12 +93,12 @@ SessionReply readSessionReply(const QJsonObject &data)
     return result;
 }
 
-// The first validation error, else the message, else the fallback.
+// The first validation error as the server wrote it, else the message, else the fallback.
 QString refusalText(
-    const std::optional<QJsonObject> &errors, const QString &message, const QString &fallback)
+    const std::optional<QJsonValue> &firstError, const QString &message, const QString &fallback)
 {
-    if (errors && !errors->isEmpty()) {
-        const QJsonValue first = errors->begin().value();
+    if (firstError) {
+        const QJsonValue &first = *firstError;
         if (first.isArray() && !first.toArray().isEmpty())
             return jsonText(first.toArray().first());
         return jsonText(first);
@@ -456,9 +456,9 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
         const ApiResponse<QJsonObject> reply
             = co_await _apiService.registerUser(JsonBody::orderedObject(request));
         if (!reply.success || !reply.isEnvelope) {
-            _errorMessage = reply.success
-                ? ApiClient::invalidFormatMessage()
-                : refusalText(reply.errors, reply.message, QStringLiteral("Registration failed."));
+            _errorMessage = reply.success ? ApiClient::invalidFormatMessage()
+                                          : refusalText(reply.firstError(), reply.message,
+                                              QStringLiteral("Registration failed."));
             _isLoading = false;
             _notify();
             co_return false;
@@ -509,7 +509,7 @@ QCoro::Task<bool> MockAuthProvider::resetPasswordWithDob(PasswordReset reset)
             _errorMessage = ApiClient::invalidFormatMessage();
         else
             _errorMessage = refusalText(
-                reply.errors, reply.message, QStringLiteral("Password reset failed."));
+                reply.firstError(), reply.message, QStringLiteral("Password reset failed."));
     } catch (const std::exception &error) {
         _errorMessage = QStringLiteral("Password reset error: ") + QString::fromUtf8(error.what());
     }

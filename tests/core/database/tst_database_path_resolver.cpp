@@ -1,5 +1,6 @@
 #include "core/database/connection/database_manager.h"
 #include "core/database/connection/database_path_resolver.h"
+#include "support/file_modes.h"
 #include "support/isolated_home.h"
 #include "support/log_capture.h"
 #include "support/run_sync.h"
@@ -122,6 +123,60 @@ private slots:
         runSync(DatabasePathResolver::resolveAndPrepareFolder());
         QCOMPARE(readFile(target), QByteArray("legacy"));
         QVERIFY(_resolverLines().isEmpty());
+    }
+
+    void filesAndFoldersAreOwnerOnly()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the mode bits are not the access rules on Windows");
+#endif
+        using TestSupport::modeOf;
+        const QString legacy = QDir(_documents).filePath(QStringLiteral("real_estate_app.db"));
+        writeFile(legacy, "");
+        writeFile(legacy + QStringLiteral("-wal"), "");
+        QFile::setPermissions(legacy, QFile::permissions(legacy) | QFileDevice::ReadOther);
+        const QString documentsMode = modeOf(_documents);
+        QCOMPARE(modeOf(legacy).right(1), "4");
+
+        const auto db = runSync(DatabaseManager::switchUser(QStringLiteral("API_1")));
+        runSync(db.execute(QStringLiteral("CREATE TABLE t (x INTEGER)")));
+        runSync(db.execute(QStringLiteral("INSERT INTO t (x) VALUES (?)"), 1));
+        // Every folder made on the way, and every file of the database, the copies included.
+        QCOMPARE(modeOf(QFileInfo(_support).path()), "700");
+        QCOMPARE(modeOf(_support), "700");
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QCOMPARE(modeOf(db.path() + suffix), "600");
+        const QString copy = QDir(_support).filePath(QStringLiteral("real_estate_app.db"));
+        QCOMPARE(modeOf(copy), "600");
+        QCOMPARE(modeOf(copy + QStringLiteral("-wal")), "600");
+        QVERIFY(QDir(_support).entryList({ QStringLiteral("*.copying") }).isEmpty());
+        // The user's own Documents keep their mode.
+        QCOMPARE(modeOf(_documents), documentsMode);
+    }
+
+    void ownFoldersThatOthersCanEnterAreNarrowed_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("application folder") << true;
+        QTest::newRow("documents") << false;
+    }
+
+    void ownFoldersThatOthersCanEnterAreNarrowed()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the mode bits are not the access rules on Windows");
+#endif
+        QFETCH(bool, own);
+        const QString folder = own ? _support : _documents;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(
+            folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QString before = TestSupport::modeOf(folder);
+        _useFolders(own, true);
+        QCOMPARE(runSync(DatabasePathResolver::resolveAndPrepareFolder()), folder);
+        QCOMPARE(TestSupport::modeOf(folder), own ? QStringLiteral("700") : before);
+        const auto db = runSync(DatabaseManager::database());
+        QCOMPARE(TestSupport::modeOf(db.path()), "600");
     }
 
     void onlyTheDefaultFileIsCopiedWhenAUserOpens()

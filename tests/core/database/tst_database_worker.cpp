@@ -182,13 +182,16 @@ private slots:
         const auto db = _open(_newPath());
         const auto rows = runSync([](DatabaseConnection db) -> QCoro::Task<QVariantList> {
             QVariantList values;
-            for (const char *pragma : { "foreign_keys", "journal_mode", "synchronous" }) {
+            for (const char *pragma :
+                { "foreign_keys", "journal_mode", "synchronous", "busy_timeout" }) {
                 const auto rows = co_await db.query(QString::fromUtf8("PRAGMA %1").arg(pragma));
                 values << rows.first().first();
             }
             co_return values;
         }(db));
-        QCOMPARE(rows, (QVariantList { qint64(1), QString::fromUtf8("wal"), qint64(1) }));
+        // A second writer (another instance, a backup tool) waits up to 5 s instead of failing.
+        QCOMPARE(
+            rows, (QVariantList { qint64(1), QString::fromUtf8("wal"), qint64(1), qint64(5000) }));
     }
 
     void transactionCommitsAndReturnsItsValue()

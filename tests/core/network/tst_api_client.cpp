@@ -4,9 +4,11 @@
 #include "core/utils/app_environment.h"
 #include "support/dev_server_support.h"
 #include "support/fake_platform.h"
+#include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -21,6 +23,7 @@ class TestApiClient : public QObject
 private:
     std::unique_ptr<TestSupport::FakePlatform> _platform;
     std::unique_ptr<DevServer::Server> _server;
+    std::unique_ptr<TestSupport::RequestCapture> _sent;
     int _unauthorizedCalls = 0;
     QStringList _refreshedTokens;
 
@@ -51,6 +54,7 @@ private slots:
     {
         _platform = std::make_unique<TestSupport::FakePlatform>();
         _server = TestSupport::startDevServer();
+        _sent = std::make_unique<TestSupport::RequestCapture>(*_server);
         AppEnvironment::clear();
         client().setBaseUrl(_server->baseUrl());
         client().clearToken();
@@ -65,6 +69,7 @@ private slots:
     {
         client().onUnauthorized = nullptr;
         client().onTokenRefreshed = nullptr;
+        _sent.reset();
         _server.reset();
         _platform.reset();
     }
@@ -197,12 +202,12 @@ private slots:
     {
         client().setToken("tok-123");
         runSync(client().post<QJsonObject>("/sync/push", JsonBody { { "b", 1 }, { "a", "x" } }));
-        const DevServer::RecordedRequest request = _server->requests().constLast();
+        const DevServer::HttpRequest request = _sent->last();
         QCOMPARE(request.method, "POST");
-        QCOMPARE(request.bearerToken, "tok-123");
+        QCOMPARE(request.bearerToken(), "tok-123");
         QCOMPARE(request.body, R"({"b":1,"a":"x"})");
         runSync(client().post<ApiNoData>("/auth/logout"));
-        QCOMPARE(_server->requests().constLast().body, QByteArray());
+        QCOMPARE(_sent->last().body, QByteArray());
     }
 
     void persistedTokenIsLoadedWhenNoneIsHeld()
@@ -223,7 +228,7 @@ private slots:
             "auth_jwt_token", QStringLiteral("bm90LXByb3RlY3RlZA=="));
         QCOMPARE(me().statusCode, 401);
         QVERIFY(!client().hasToken());
-        QCOMPARE(_server->requests().constLast().bearerToken, QString());
+        QCOMPARE(_sent->last().bearerToken(), QString());
     }
 
     void pathsThatNeverRefreshReturnThe401Unchanged_data()
@@ -268,7 +273,7 @@ private slots:
         QVERIFY(_refreshedTokens.first() != account.token);
         QCOMPARE(client().token(), std::optional<QString>(_refreshedTokens.first()));
         QCOMPARE(TokenStore::load(), std::optional<QString>(_refreshedTokens.first()));
-        QCOMPARE(_server->requests().constLast().bearerToken, _refreshedTokens.first());
+        QCOMPARE(_sent->last().bearerToken(), _refreshedTokens.first());
         QVERIFY(!client().isRefreshing());
         QCOMPARE(_unauthorizedCalls, 0);
     }
@@ -297,7 +302,7 @@ private slots:
         QCOMPARE(_server->requestCount("/auth/me"), 2);
         QCOMPARE(_server->requestCount("/auth/logout"), 2);
         QCOMPARE(_refreshedTokens.size(), 1);
-        QCOMPARE(_server->requests().constLast().bearerToken, _refreshedTokens.first());
+        QCOMPARE(_sent->last().bearerToken(), _refreshedTokens.first());
     }
 
     void aRepeated401IsReturnedWithoutASecondRefresh()
@@ -364,7 +369,7 @@ private slots:
         QCOMPARE(_unauthorizedCalls, 1);
         QCOMPARE(TokenStore::load(), std::optional<QString>(account.token));
         QVERIFY(me().success);
-        QCOMPARE(_server->requests().constLast().bearerToken, account.token);
+        QCOMPARE(_sent->last().bearerToken(), account.token);
     }
 
     void transportFailures_data()
@@ -432,6 +437,41 @@ private slots:
         QFETCH(QString, host);
         client().setBaseUrl(QStringLiteral("http://%1:%2/api/v1").arg(host).arg(_server->port()));
         QCOMPARE(me().statusCode, 401);
+    }
+
+    void plainHttpToOtherNamesIsRefused_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("a name that starts with localhost") << "localhost.example.com";
+        QTest::newRow("a name that ends with localhost") << "evil-localhost";
+        QTest::newRow("loopback digits inside a name") << "127.0.0.1.example.com";
+        QTest::newRow("another host") << "api.example.com";
+    }
+
+    void plainHttpToOtherNamesIsRefused()
+    {
+        QFETCH(QString, host);
+        client().setToken("secret-token");
+        client().setBaseUrl(QStringLiteral("http://%1:%2/api/v1").arg(host).arg(_server->port()));
+        const auto reply = me();
+        QVERIFY(!reply.success);
+        QCOMPARE(reply.statusCode, 0);
+        QCOMPARE(reply.message, ApiClient::insecureAddressMessage());
+    }
+
+    void validationErrorsKeepTheServersOrder()
+    {
+        _server->respondNext("/auth/register",
+            jsonReply(422,
+                R"({"success":false,"errors":{"phone":["The phone has already been taken."],)"
+                R"("password":["Too short."],"email":"Not an address."}})"));
+        const auto reply = runSync(client().post<QJsonObject>("/auth/register"));
+        QCOMPARE(reply.errorOrder, (QStringList { "phone", "password", "email" }));
+        QCOMPARE(
+            reply.firstError(), QJsonValue(QJsonArray { "The phone has already been taken." }));
+
+        _server->respondNext("/auth/register", jsonReply(422, R"({"success":false})"));
+        QCOMPARE(runSync(client().post<QJsonObject>("/auth/register")).firstError(), std::nullopt);
     }
 
     void redirectsStayOnTheSameOrigin()

@@ -2,6 +2,7 @@
 #include "data/services/remote_api_service.h"
 #include "support/dev_server_support.h"
 #include "support/fake_platform.h"
+#include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -15,6 +16,7 @@ class TestRemoteApiService : public QObject
 private:
     std::unique_ptr<TestSupport::FakePlatform> _platform;
     std::unique_ptr<DevServer::Server> _server;
+    std::unique_ptr<TestSupport::RequestCapture> _sent;
     std::unique_ptr<RemoteApiService> _service;
 
     static JsonBody registration(
@@ -31,6 +33,7 @@ private slots:
     {
         _platform = std::make_unique<TestSupport::FakePlatform>();
         _server = TestSupport::startDevServer();
+        _sent = std::make_unique<TestSupport::RequestCapture>(*_server);
         ApiClient::instance().setBaseUrl(_server->baseUrl());
         ApiClient::instance().clearToken();
         _service = std::make_unique<RemoteApiService>(ApiClient::instance());
@@ -39,6 +42,7 @@ private slots:
     void cleanup()
     {
         _service.reset();
+        _sent.reset();
         _server.reset();
         _platform.reset();
     }
@@ -52,14 +56,13 @@ private slots:
         QVERIFY(!registered.data->value("token").toString().isEmpty());
         QCOMPARE(registered.data->value("user").toObject().value("email").toString(),
             "meera@example.com");
-        const QByteArray sent = _server->requests().constLast().body;
+        const QByteArray sent = _sent->last().body;
         QVERIFY(sent.startsWith(R"({"name":"Meera Iyer","email":"meera@example.com","phone")"));
         QVERIFY(sent.endsWith(R"("role":"owner","business_name":null,"roles":["owner"]})"));
 
         const auto login = runSync(_service->login("9000000001", "long-password"));
         QVERIFY(login.success);
-        QCOMPARE(_server->requests().constLast().body,
-            R"({"login":"9000000001","password":"long-password"})");
+        QCOMPARE(_sent->last().body, R"({"login":"9000000001","password":"long-password"})");
         const QString token = login.data->value("token").toString();
         const QJsonObject user = login.data->value("user").toObject();
         QCOMPARE(user.value("name").toString(), "Meera Iyer");
@@ -108,7 +111,7 @@ private slots:
             account.account.phone, account.account.dob, "brand-new-pw", "brand-new-pw"));
         QVERIFY(reset.success);
         QCOMPARE(reset.message, "Password Updated!");
-        QVERIFY(_server->requests().constLast().body.startsWith(
+        QVERIFY(_sent->last().body.startsWith(
             R"({"email":"owner@example.com","phone":"9876543210","dob":"1990-04-12","password")"));
         // Old sessions end with the old password.
         QVERIFY(!_server->accounts().accountForToken(account.token));

@@ -32,6 +32,34 @@ QList<QStringList> parseWithStandardReader(const QString &csv)
     return rows;
 }
 
+// A note, the field the export writes for it, and what a spreadsheet reads back.
+struct NoteCase
+{
+    const char *name;
+    QString notes;
+    QString written;
+    QString read;
+};
+
+const QList<NoteCase> &noteCases()
+{
+    static const QList<NoteCase> cases {
+        { "plain", "paid in cash", "paid in cash", "paid in cash" },
+        { "line break, no comma", "first\nsecond", "\"first\nsecond\"", "first\nsecond" },
+        { "carriage return, no comma", "first\rsecond", "\"first\rsecond\"", "first\rsecond" },
+        { "quote, no comma", "say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\"" },
+        { "comma", "a,b", "\"a,b\"", "a,b" },
+        { "leading =", "=1+1", "'=1+1", "'=1+1" },
+        { "leading +", "+91 98", "'+91 98", "'+91 98" },
+        { "leading -", "-5 off", "'-5 off", "'-5 off" },
+        { "leading @", "@home", "'@home", "'@home" },
+        { "leading tab", "\t=cmd", "'\t=cmd", "'\t=cmd" },
+        { "leading carriage return", "\r=cmd", "\"'\r=cmd\"", "'\r=cmd" },
+        { "formula sign later on", "a=b", "a=b", "a=b" },
+    };
+    return cases;
+}
+
 const QString header = QStringLiteral(
     "Bill ID,Property,Unit,Tenant,Type,Period,Due Date,Total Amount (INR),Paid Amount (INR),"
     "Remaining Amount (INR),Status,Prev Reading,Curr Reading,Units Consumed,Rate Per Unit (INR),"
@@ -112,6 +140,43 @@ private slots:
         QVERIFY(csv.contains(QStringLiteral(",  plain notes  ")));
         QVERIFY(csv.contains(QStringLiteral(",\"  said \"\"later\"\", twice\r\nthen paid  \"")));
         QVERIFY(csv.contains(QStringLiteral(",\"Lakeview, Phase 2\",")));
+    }
+
+    void notesAreQuotedAndGuarded_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("written");
+        for (const NoteCase &note : noteCases())
+            QTest::newRow(note.name) << note.notes << note.written;
+    }
+
+    void notesAreQuotedAndGuarded()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, written);
+        Bill bill = Fixtures::bill();
+        bill.notes = notes;
+        const QString csv = ReportEngine::generateBillsCsv({ bill }, {}, {}, {});
+        QVERIFY2(csv.endsWith(u',' + written), qPrintable(csv.mid(csv.lastIndexOf(u',') - 20)));
+    }
+
+    void guardedNotesReadBackWhole()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        QList<Bill> bills;
+        for (const NoteCase &note : noteCases()) {
+            Bill bill = Fixtures::bill();
+            bill.notes = note.notes;
+            bills << bill;
+        }
+        const QList<QStringList> rows
+            = parseWithStandardReader(ReportEngine::generateBillsCsv(bills, {}, {}, {}));
+        QCOMPARE(rows.size(), bills.size() + 1);
+        for (int i = 0; i < noteCases().size(); ++i) {
+            QCOMPARE(rows[i + 1].size(), 16);
+            QCOMPARE(rows[i + 1][15], noteCases()[i].read);
+        }
     }
 };
 

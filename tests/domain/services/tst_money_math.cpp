@@ -1,3 +1,4 @@
+#include "support/exact_money.h"
 #include "support/test_main.h"
 
 #include "domain/services/money_math.h"
@@ -32,11 +33,35 @@ private slots:
         QCOMPARE(MoneyMath::fixed(amount, decimals), text);
     }
 
+    void roundCentsGivesTheExactCent_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("cents");
+        // Sums that binary doubles cannot hold exactly.
+        QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << 0.3;
+        QTest::newRow("thirds of 100") << 33.33 + 33.33 + 33.34 << 100.0;
+        QTest::newRow("1.1 + 2.2") << 1.1 + 2.2 << 3.3;
+        QTest::newRow("100 - 99.99") << 100 - 99.99 << 0.01;
+        QTest::newRow("ten times 0.1")
+            << 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 << 1.0;
+        // Half a cent as typed goes away from zero.
+        QTest::newRow("1.005") << 1.005 << 1.01;
+        QTest::newRow("-1.005") << -1.005 << -1.01;
+        QTest::newRow("2.675") << 2.675 << 2.68;
+        QTest::newRow("below half a cent") << 12.344 << 12.34;
+        QTest::newRow("carry") << 999.995 << 1000.0;
+        QTest::newRow("negative to zero") << -0.004 << 0.0;
+    }
+
+    void roundCentsGivesTheExactCent()
+    {
+        QFETCH(double, amount);
+        QFETCH(double, cents);
+        QCOMPARE_MONEY(MoneyMath::roundCents(amount), cents);
+    }
+
     void centsAndTolerance()
     {
-        QCOMPARE(MoneyMath::roundCents(33.33 + 33.33 + 33.34), 100.0);
-        QCOMPARE(MoneyMath::roundCents(0.1 + 0.2), 0.3);
-        QCOMPARE(MoneyMath::roundCents(-1.005), -1.01);
         QVERIFY(MoneyMath::atLeast(99.996, 100));
         QVERIFY(!MoneyMath::atLeast(99.99, 100));
         QVERIFY(MoneyMath::isZero(0.004));

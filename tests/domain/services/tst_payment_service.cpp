@@ -1,5 +1,6 @@
 #include "fake_repositories.h"
 #include "report_fixtures.h"
+#include "support/exact_money.h"
 #include "support/fake_platform.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
@@ -78,6 +79,14 @@ private slots:
             << 1000.0 << 0.0 << due << true << 1001.5 << Kind::validation
             << "Payment amount (1001.5) cannot exceed the remaining "
                "balance (1000.0).";
+        QTest::newRow("a cent more than 1 over")
+            << 1000.0 << 0.0 << due << true << 1001.01 << Kind::validation
+            << "Payment amount (1001.01) cannot exceed the remaining "
+               "balance (1000.0).";
+        QTest::newRow("a cent more than 1 over a part-paid bill")
+            << 1000.0 << 0.3 << due << true << 1000.71 << Kind::validation
+            << "Payment amount (1000.71) cannot exceed the remaining "
+               "balance (999.7).";
         QTest::newRow("paid bill, small amount")
             << 1000.0 << 1000.0 << int(BillStatus::paid) << true << 0.5 << Kind::businessRule
             << "This bill has no remaining balance.";
@@ -135,6 +144,10 @@ private slots:
             << 1001.0 << 1000.0 << 0.0 << int(BillStatus::paid) << "1001.0";
         QTest::newRow("part, though overdue")
             << 400.0 << 400.0 << 600.0 << int(BillStatus::partiallyPaid) << "400.0";
+        QTest::newRow("less than a cent is dropped")
+            << 400.004 << 400.0 << 600.0 << int(BillStatus::partiallyPaid) << "400.004";
+        QTest::newRow("half a cent is a cent")
+            << 0.105 << 0.11 << 999.89 << int(BillStatus::partiallyPaid) << "0.105";
     }
 
     void appliedAmountAndBillUpdate()
@@ -148,28 +161,49 @@ private slots:
         bill.dueDate = Fixtures::at(2025, 5, 1); // long past due
         _bills.bills = { bill };
         const Payment payment = runSync(_service.recordPayment(_request(amount)));
-        QCOMPARE(payment.amount, applied);
+        QCOMPARE_MONEY(payment.amount, applied);
         QCOMPARE(_payments.payments.size(), 1);
-        QCOMPARE(_payments.payments[0].amount, applied);
+        QCOMPARE_MONEY(_payments.payments[0].amount, applied);
         const Bill &saved = _bills.bills[0];
-        QCOMPARE(saved.paidAmount, applied);
-        QCOMPARE(saved.remainingAmount, remaining);
+        QCOMPARE_MONEY(saved.paidAmount, applied);
+        QCOMPARE_MONEY(saved.remainingAmount, remaining);
         QCOMPARE(int(saved.status), status);
-        QCOMPARE(saved.totalAmount, 1000.0);
+        QCOMPARE_MONEY(saved.totalAmount, 1000.0);
         QCOMPARE(_audit.records[0].description,
             QStringLiteral("Recorded payment of ₹%1 for bill 2025-06 (Rent)").arg(described));
     }
 
-    void centsAddUpToAPaidBill()
+    void partsAddUpToExactCents_data()
     {
-        _bill(100, 0);
-        for (double part : { 33.33, 33.33, 33.34 })
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QList<double>>("parts");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<int>("status");
+        // Sums that binary doubles cannot hold exactly.
+        QTest::newRow("thirds settle the bill") << 100.0 << QList<double> { 33.33, 33.33, 33.34 }
+                                                << 100.0 << 0.0 << int(BillStatus::paid);
+        QTest::newRow("0.1 and 0.2") << 1000.0 << QList<double> { 0.1, 0.2 } << 0.3 << 999.7
+                                     << int(BillStatus::partiallyPaid);
+        QTest::newRow("ten times 0.1")
+            << 5.0 << QList<double>(10, 0.1) << 1.0 << 4.0 << int(BillStatus::partiallyPaid);
+    }
+
+    void partsAddUpToExactCents()
+    {
+        QFETCH(double, total);
+        QFETCH(QList<double>, parts);
+        QFETCH(double, paid);
+        QFETCH(double, remaining);
+        QFETCH(int, status);
+        _bill(total, 0);
+        for (double part : parts)
             runSync(_service.recordPayment(_request(part)));
         const Bill &bill = _bills.bills[0];
-        QCOMPARE(bill.status, BillStatus::paid);
-        QCOMPARE(bill.remainingAmount, 0.0);
-        QCOMPARE(bill.paidAmount, 100.0);
-        QCOMPARE(_payments.payments.size(), 3);
+        QCOMPARE_MONEY(bill.paidAmount, paid);
+        QCOMPARE_MONEY(bill.remainingAmount, remaining);
+        QCOMPARE(int(bill.status), status);
+        QCOMPARE(_payments.payments.size(), parts.size());
     }
 
     void paymentAuditAndWriteOrder()

@@ -14,10 +14,11 @@
 #include "features/auth/register_screen.h"
 #include "shared/forms/app_text_field.h"
 #include "support/dev_server_support.h"
+#include "support/empty_tenant_repository.h"
 #include "support/fake_platform.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
-#include "support/empty_tenant_repository.h"
+#include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<TestSupport::IsolatedHome> _home;
     std::unique_ptr<TestSupport::FakePlatform> _platform;
     std::unique_ptr<DevServer::Server> _server;
+    std::unique_ptr<TestSupport::RequestCapture> _sent;
     TestSupport::RecordingNoticePresenter _notices;
     NoTenants _tenants;
     SqliteUserRepository _users;
@@ -92,12 +94,8 @@ private:
 
     QJsonObject lastBody(const QString &path) const
     {
-        const auto requests = _server->requests();
-        for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-            if (it->path == path)
-                return QJsonDocument::fromJson(it->body).object();
-        }
-        return {};
+        const auto request = _sent->lastTo(path);
+        return request ? QJsonDocument::fromJson(request->body).object() : QJsonObject();
     }
 
 private slots:
@@ -106,6 +104,7 @@ private slots:
         _home = std::make_unique<TestSupport::IsolatedHome>();
         _platform = std::make_unique<TestSupport::FakePlatform>();
         _server = TestSupport::startDevServer();
+        _sent = std::make_unique<TestSupport::RequestCapture>(*_server);
         ApiClient::instance().setBaseUrl(_server->baseUrl());
         ApiClient::instance().clearToken();
         _notices.clear();
@@ -122,6 +121,7 @@ private slots:
         ApiClient::instance().onTokenRefreshed = nullptr;
         ErrorHandler::setPresenter(nullptr);
         runSync(DatabaseManager::resetForTesting());
+        _sent.reset();
         _server.reset();
         _platform.reset();
         _home.reset();

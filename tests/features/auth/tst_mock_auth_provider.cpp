@@ -10,9 +10,10 @@
 #include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_view_model.h"
 #include "support/dev_server_support.h"
+#include "support/empty_tenant_repository.h"
 #include "support/fake_platform.h"
 #include "support/isolated_home.h"
-#include "support/empty_tenant_repository.h"
+#include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -208,6 +209,8 @@ private slots:
         QTest::newRow("HTML page with status 200") << 3 << ApiClient::invalidFormatMessage();
         QTest::newRow("server unreachable") << 4 << ApiClient::cannotConnectMessage();
         QTest::newRow("token not a text") << 5 << "Failed to connect to API: ";
+        QTest::newRow("token cannot be protected for storage")
+            << 6 << "Failed to connect to API: the session token could not be protected";
     }
 
     void loginRefusals()
@@ -238,6 +241,9 @@ private slots:
         case 5:
             _server->respondNext(
                 "/auth/login", json(200, loginReply(account.account.toJson(), 42)));
+            break;
+        case 6:
+            _platform->secretProtector.failProtect = true;
             break;
         }
         QVERIFY(!runSync(session->loginWithApi(account.account.email, password)));
@@ -363,10 +369,11 @@ private slots:
         registration.email = "devika@example.com";
         registration.password = registration.passwordConfirmation = "sunrise-2026";
         registration.businessName = "  ";
+        const TestSupport::RequestCapture capture(*_server);
         QVERIFY(runSync(session->registerWithApi(
             registration, MockAuthProvider::ScreenContext { &screen, &scope })));
         const QJsonObject sent
-            = QJsonDocument::fromJson(_server->requests().constLast().body).object();
+            = QJsonDocument::fromJson(capture.lastTo("/auth/register")->body).object();
         QVERIFY(sent.value("phone").isNull() && sent.value("dob").isNull());
         QVERIFY(sent.value("business_name").isNull());
         QCOMPARE(sent.value("role").toString(), "owner");
@@ -410,6 +417,50 @@ private slots:
         QVERIFY(runSync(session->registerWithApi(registration)));
         QCOMPARE(session->currentUser()->id, QStringLiteral("API_%1").arg(existing.account.id));
         QCOMPARE(_server->requestCount("/auth/login"), 1);
+    }
+
+    void firstValidationErrorAsTheServerWroteIt_data()
+    {
+        QTest::addColumn<bool>("registering");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("registration") << true
+                                      << QByteArray(R"({"success":false,"message":"Invalid.",)"
+                                                    R"("errors":{"phone":["The phone has already )"
+                                                    R"(been taken."],"password":["The password )"
+                                                    R"(must be at least 8 characters."]}})")
+                                      << "The phone has already been taken.";
+        QTest::newRow("password reset")
+            << false
+            << QByteArray(R"({"success":false,"errors":{"phone":"The phone field is required.",)"
+                          R"("email":["The email field is required."]}})")
+            << "The phone field is required.";
+    }
+
+    void firstValidationErrorAsTheServerWroteIt()
+    {
+        QFETCH(bool, registering);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        auto session = makeSession();
+        HttpResponse refusal;
+        refusal.status = 422;
+        refusal.body = reply;
+        _server->respondNext(
+            registering ? "/auth/register" : "/auth/forgot-password/reset", refusal);
+        if (registering) {
+            MockAuthProvider::Registration registration;
+            registration.name = "Someone";
+            registration.email = "someone@example.com";
+            registration.phone = "9876543210";
+            registration.password = registration.passwordConfirmation = "short";
+            QVERIFY(!runSync(session->registerWithApi(registration)));
+        } else {
+            const MockAuthProvider::PasswordReset reset { "a@example.com", "9876543210",
+                "2001-01-01", "new-password-1", "new-password-1" };
+            QVERIFY(!runSync(session->resetPasswordWithDob(reset)));
+        }
+        QCOMPARE(*session->errorMessage(), message);
     }
 
     void passwordReset()
@@ -564,29 +615,41 @@ private slots:
         SqliteSettingsRepository settingsRepository;
         SettingsViewModel settings(settingsRepository);
         auto session = makeSession();
-        QTRY_VERIFY(!settings.isDarkMode());
+        // Each user stores a business name of their own, unlike the built-in one and each
+        // other's: a check for it holds only once that user's file has been read again.
+        const auto store = [&settings](const QString &businessName, bool dark) {
+            runSync(settings.updateSettings(settings.settings().copyWith(
+                { .businessName = businessName, .isDarkMode = dark })));
+        };
 
         QVERIFY(runSync(session->loginWithApi(asha.account.email, asha.password)));
-        runSync(settings.toggleDarkMode());
-        QVERIFY(settings.isDarkMode());
+        store("Asha Homes", true);
         runSync(session->logout());
 
         QVERIFY(runSync(session->loginWithApi(ravi.account.email, ravi.password)));
         // Ravi's own settings, not Asha's carried over.
-        QTRY_VERIFY(!settings.isDarkMode());
+        QTRY_VERIFY(settings.settings().businessName != "Asha Homes");
+        QVERIFY(!settings.isDarkMode());
         QVERIFY(!runSync(settingsRepository.getSettings()).isDarkMode);
         QList<User> users = runSync(_users.getAllUsers());
         QCOMPARE(users.size(), 1);
         QCOMPARE(users.first().email, ravi.account.email);
+        store("Ravi Rentals", false);
         runSync(session->logout());
 
         QVERIFY(runSync(session->loginWithApi(asha.account.email, asha.password)));
-        QTRY_VERIFY(settings.isDarkMode());
+        QTRY_COMPARE(settings.settings().businessName, "Asha Homes");
+        QVERIFY(settings.isDarkMode());
         users = runSync(_users.getAllUsers());
         QCOMPARE(users.size(), 1);
         QCOMPARE(users.first().email, asha.account.email);
         runSync(session->refreshUsers());
         QCOMPARE(session->users().size(), 1);
+        runSync(session->logout());
+
+        QVERIFY(runSync(session->loginWithApi(ravi.account.email, ravi.password)));
+        QTRY_COMPARE(settings.settings().businessName, "Ravi Rentals");
+        QVERIFY(!settings.isDarkMode());
     }
 };
 

@@ -64,9 +64,6 @@ QCoro::Task<DatabaseConnection> DatabaseManager::_initDatabase()
 
     DatabaseWorker::OpenOptions options;
     options.version = kSchemaVersion;
-    options.onConfigure = [](SqliteConnection &connection) {
-        connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-    };
     // The hooks are read when the open runs, as registered at that time.
     options.onCreate = [hook = state().onCreateHook](Transaction &tx, int version) {
         if (hook)

@@ -1,6 +1,7 @@
 #include "core/database/connection/database_path_resolver.h"
 
 #include "core/database/connection/database_initializer.h"
+#include "core/platform/private_files.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -50,16 +51,16 @@ void copyLegacyDefaultFile(const DatabasePathResolver::Folders &f, const QString
             return;
         // A write-ahead log beside the file may hold committed work not yet in the file itself;
         // it goes first, so the main file appearing marks a complete copy.
+        // The copies are owner-only, whatever the mode of the old files.
+        QString error;
         const QString legacyWal = legacy + QStringLiteral("-wal");
         if (QFileInfo::exists(legacyWal)) {
             QFile::remove(target + QStringLiteral("-wal"));
-            QFile wal(legacyWal);
-            if (!wal.copy(target + QStringLiteral("-wal")))
-                throw std::runtime_error(wal.errorString().toStdString());
+            if (!PrivateFiles::copyFile(legacyWal, target + QStringLiteral("-wal"), &error))
+                throw std::runtime_error(error.toStdString());
         }
-        QFile file(legacy);
-        if (!file.copy(target))
-            throw std::runtime_error(file.errorString().toStdString());
+        if (!PrivateFiles::copyFile(legacy, target, &error))
+            throw std::runtime_error(error.toStdString());
         qDebug().noquote() << QStringLiteral(
                                   "[DatabasePathResolver] Migrated legacy SQLite DB from ")
                 + legacy + QStringLiteral(" to ") + target;
@@ -110,16 +111,19 @@ QString DatabasePathResolver::_prepareFolderNow()
 {
     const Folders f = folders();
     QString folder;
+    // The application's own folders are private (0700); the user's Documents keep their mode.
+    bool ownFolder = true;
     const QString support = f.applicationSupport ? f.applicationSupport() : QString();
-    if (!support.isEmpty() && QDir().mkpath(support)) {
+    if (!support.isEmpty() && PrivateFiles::ensureOwnFolder(support)) {
         folder = support;
         copyLegacyDefaultFile(f, QDir(folder).filePath(kDefaultName));
     } else {
         folder = f.documents ? f.documents() : QString();
+        ownFolder = folder.isEmpty();
         if (folder.isEmpty())
             folder = fallbackFolder(f);
     }
-    if (!QDir().mkpath(folder)) {
+    if (!(ownFolder ? PrivateFiles::ensureOwnFolder(folder) : PrivateFiles::makeFolder(folder))) {
         qDebug().noquote() << QStringLiteral("[DatabasePathResolver] Directory create note: ")
                 + QStringLiteral("cannot create ") + folder;
     }

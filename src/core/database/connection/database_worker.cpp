@@ -2,6 +2,7 @@
 
 #include "core/database/connection/database_connection.h"
 #include "core/database/connection/transaction.h"
+#include "core/platform/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,8 +80,12 @@ DatabaseConnection DatabaseWorker::_open(const QString &path, const OpenOptions 
     if (const auto it = _connections.constFind(path); it != _connections.constEnd())
         return DatabaseConnection(it.value());
 
+    // The files hold tenants' phones, e-mails and ID numbers: owner-only from their creation.
+    // SQLite gives its -wal and -shm files the mode of the database file. When this fails the
+    // open below reports why.
+    PrivateFiles::ensureFile(path);
     auto sqlite = std::make_unique<SqliteConnection>(path);
-    // Pragmas that must run outside any transaction, on every new connection.
+    // Pragmas that must run outside any transaction, on every new connection; set here only.
     sqlite->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
     sqlite->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     sqlite->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));

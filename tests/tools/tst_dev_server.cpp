@@ -1,0 +1,251 @@
+#include "support/dev_server_support.h"
+#include "support/file_modes.h"
+#include "support/isolated_home.h"
+#include "support/request_capture.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray loginRequest(const QString &login, const QString &password, bool keepAlive = false)
+{
+    const QByteArray body = QByteArrayLiteral(R"({"login":")") + login.toUtf8()
+        + QByteArrayLiteral(R"(","password":")") + password.toUtf8() + QByteArrayLiteral("\"}");
+    return QByteArrayLiteral("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                             "application/json\r\nAuthorization: Bearer tok-secret\r\n")
+        + (keepAlive ? QByteArray() : QByteArrayLiteral("Connection: close\r\n"))
+        + QByteArrayLiteral("Content-Length: ") + QByteArray::number(body.size())
+        + QByteArrayLiteral("\r\n\r\n") + body;
+}
+
+QByteArray getRequest(const QByteArray &path)
+{
+    return "GET /api/v1" + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+}
+
+// A client connection driven by the event loop, which the server shares.
+class Client
+{
+public:
+    explicit Client(quint16 port) { _socket.connectToHost(QHostAddress::LocalHost, port); }
+
+    bool connected()
+    {
+        return QTest::qWaitFor([this] { return isOpen(); }, 5000);
+    }
+    bool isOpen() const { return _socket.state() == QAbstractSocket::ConnectedState; }
+    bool closedByServer()
+    {
+        return QTest::qWaitFor(
+            [this] { return _socket.state() == QAbstractSocket::UnconnectedState; }, 5000);
+    }
+    void send(const QByteArray &bytes) { _socket.write(bytes); }
+    // The status of the next whole reply, 0 when none came.
+    int status()
+    {
+        qsizetype end = -1;
+        qsizetype length = 0;
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                _received += _socket.readAll();
+                end = _received.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return false;
+                const QRegularExpression header(QStringLiteral("Content-Length: (\\d+)"),
+                    QRegularExpression::CaseInsensitiveOption);
+                const auto match = header.match(QString::fromLatin1(_received.left(end)));
+                length = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+                return _received.size() >= end + 4 + length;
+            },
+            5000);
+        if (!whole)
+            return 0;
+        const int status = _received.left(end).split(' ').value(1).toInt();
+        _received.remove(0, end + 4 + length);
+        return status;
+    }
+
+private:
+    QTcpSocket _socket;
+    QByteArray _received;
+};
+
+std::unique_ptr<DevServer::Server> startServer(DevServer::ServerOptions options)
+{
+    options.accounts.fastHashing = true;
+    auto server = std::make_unique<DevServer::Server>(options);
+    if (!server->start())
+        return nullptr;
+    return server;
+}
+
+} // namespace
+
+// The development server as a peer on this machine: what it keeps and what it lets in.
+class TestDevServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsNothingUnlessATestRecords()
+    {
+        auto server = startServer({});
+        QVERIFY(server);
+        TestSupport::RequestCapture capture(*server);
+        Client client(server->port());
+        client.send(loginRequest("someone@example.com", "pass-word-1"));
+        QCOMPARE(client.status(), 401);
+        QCOMPARE(server->requests().size(), 0);
+        QCOMPARE(server->requestCount("/auth/login"), 0);
+        // A test that needs what was sent takes it as it arrives.
+        QCOMPARE(capture.requests.size(), 1);
+        QVERIFY(capture.last().body.contains("pass-word-1"));
+        QCOMPARE(capture.last().bearerToken(), "tok-secret");
+    }
+
+    void recordingKeepsTheNewestRequestsOnly()
+    {
+        DevServer::ServerOptions options;
+        options.recordRequests = true;
+        options.recordLimit = 3;
+        auto server = startServer(options);
+        QVERIFY(server);
+        Client client(server->port());
+        for (int i = 1; i <= 5; ++i) {
+            client.send(getRequest("/r" + QByteArray::number(i)));
+            QCOMPARE(client.status(), 404);
+        }
+        const QList<DevServer::RecordedRequest> kept = server->requests();
+        QStringList paths;
+        for (const DevServer::RecordedRequest &request : kept)
+            paths << QString::fromLatin1(request.method) + u' ' + request.path;
+        QCOMPARE(paths, (QStringList { "GET /r3", "GET /r4", "GET /r5" }));
+    }
+
+    void idleConnectionsAreClosed()
+    {
+        DevServer::ServerOptions options;
+        options.idleTimeout = 100ms;
+        auto server = startServer(options);
+        QVERIFY(server);
+        // Says nothing at all; then half a request and no more.
+        Client silent(server->port());
+        QVERIFY(silent.connected());
+        QVERIFY(silent.closedByServer());
+        Client partial(server->port());
+        partial.send("GET /api/v1/auth/me HTTP/1.1\r\nHost:");
+        QVERIFY(partial.closedByServer());
+
+        // A request a test stalls holds its connection past the idle time.
+        server->injectFault(DevServer::Fault::stall, "/auth/me");
+        Client stalled(server->port());
+        stalled.send(getRequest("/auth/me"));
+        QTRY_COMPARE(server->stalledCount(), 1);
+        Client later(server->port());
+        QVERIFY(later.connected());
+        QVERIFY(later.closedByServer()); // its idle time began after the stalled request's
+        QVERIFY(stalled.isOpen());
+        server->releaseStalled();
+        QCOMPARE(stalled.status(), 401);
+    }
+
+    void connectionsBeyondTheLimitAreRefused()
+    {
+        DevServer::ServerOptions options;
+        options.maxConnections = 2;
+        auto server = startServer(options);
+        QVERIFY(server);
+        auto first = std::make_unique<Client>(server->port());
+        Client second(server->port());
+        first->send(getRequest("/auth/me"));
+        second.send(getRequest("/auth/me"));
+        QCOMPARE(first->status(), 401);
+        QCOMPARE(second.status(), 401);
+
+        Client third(server->port());
+        QVERIFY(third.closedByServer());
+        second.send(getRequest("/auth/me"));
+        QCOMPARE(second.status(), 401);
+
+        // A closed connection makes room again.
+        first->send(loginRequest("a@example.com", "x"));
+        QCOMPARE(first->status(), 401);
+        QVERIFY(first->closedByServer());
+        first.reset();
+        Client fourth(server->port());
+        fourth.send(getRequest("/auth/me"));
+        QCOMPARE(fourth.status(), 401);
+    }
+
+    void everyRefusedLoginChecksOnePasswordHash_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown e-mail") << "nobody@example.com"
+                                        << "correct-horse-1" << 401;
+        QTest::newRow("unknown phone") << "9000000000"
+                                       << "correct-horse-1" << 401;
+        QTest::newRow("known, wrong password") << "owner@example.com"
+                                               << "wrong-horse-1" << 401;
+        QTest::newRow("known, right password") << "owner@example.com"
+                                               << "correct-horse-1" << 200;
+    }
+
+    void everyRefusedLoginChecksOnePasswordHash()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        auto server = TestSupport::startDevServer();
+        TestSupport::createDevAccount(*server);
+        // Unknown accounts are checked against a dummy hash, so the time of a refusal does not
+        // tell which accounts exist.
+        const int before = server->accounts().passwordChecks();
+        Client client(server->port());
+        client.send(loginRequest(login, password));
+        QCOMPARE(client.status(), status);
+        QCOMPARE(server->accounts().passwordChecks(), before + 1);
+    }
+
+    void accountsFileIsOwnerOnly()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the mode bits are not the access rules on Windows");
+#else
+        ::umask(022);
+#endif
+        TestSupport::IsolatedHome home;
+        for (const bool existing : { false, true }) {
+            const QString path = home.filePath(existing ? "old.db" : "new.db");
+            if (existing) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.close();
+                QCOMPARE(TestSupport::modeOf(path), "644");
+            }
+            DevServer::AccountStore::Options options;
+            options.databasePath = path;
+            options.fastHashing = true;
+            DevServer::AccountStore store(options);
+            store.open();
+            DevServer::Account account;
+            account.name = "Asha";
+            account.email = "asha@example.com";
+            QVERIFY(store.create(account, "correct-horse-1"));
+            QCOMPARE(TestSupport::modeOf(path), "600");
+        }
+    }
+};
+
+TOLVEX_TEST_MAIN(TestDevServer)
+#include "tst_dev_server.moc"
