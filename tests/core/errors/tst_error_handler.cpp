@@ -138,12 +138,29 @@ private slots:
         QCOMPARE(QString::fromUtf8(failure.what()), failure.message());
     }
 
-    void withoutPresenterNothingIsShown()
+    void removedPresenterGetsNothingMore()
     {
-        ErrorHandler::setPresenter(nullptr);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no notice presenter"));
         ErrorHandler::showSuccessSnackBar(QStringLiteral("Saved"));
-        QVERIFY(_notices.notices.isEmpty());
+        QCOMPARE(_notices.notices.size(), 1);
+        QCOMPARE(ErrorHandler::presenter(), &_notices);
+
+        // The presenter is only detached: it stays alive here and would record a notice sent
+        // to it anyway.
+        ErrorHandler::setPresenter(nullptr);
+        QCOMPARE(ErrorHandler::presenter(), nullptr);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no notice presenter for: Deleted"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no notice presenter for: Gone"));
+        ErrorHandler::showSuccessSnackBar(QStringLiteral("Deleted"));
+        ErrorHandler::showErrorSnackBar(NotFoundFailure("Gone"));
+        QCOMPARE(_notices.notices.size(), 1);
+        QCOMPARE(_notices.lastMessage(), QStringLiteral("Saved"));
+
+        TestSupport::RecordingNoticePresenter other;
+        ErrorHandler::setPresenter(&other);
+        ErrorHandler::showErrorSnackBar(QStringLiteral("Offline"));
+        ErrorHandler::setPresenter(nullptr);
+        QCOMPARE(other.lastMessage(), QStringLiteral("Offline"));
+        QCOMPARE(_notices.notices.size(), 1);
     }
 
 private:
