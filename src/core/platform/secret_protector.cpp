@@ -9,8 +9,10 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#include <dpapi.h>
+// windows.h first: dpapi.h needs its types.
 #include <windows.h>
+
+#include <dpapi.h>
 #else
 #include <sodium.h>
 #endif
