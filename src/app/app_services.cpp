@@ -5,7 +5,7 @@ AppServices AppServices::build()
     AppServices s;
     s.users = std::make_unique<SqliteUserRepository>();
     s.syncQueue = std::make_unique<SqliteSyncQueueRepository>();
-    SyncQueueRepository &queue = *s.syncQueue;
+    SqliteSyncQueueRepository &queue = *s.syncQueue;
     s.properties = std::make_unique<SqlitePropertyRepository>(queue);
     s.buildings = std::make_unique<SqliteBuildingRepository>(queue);
     s.units = std::make_unique<SqliteUnitRepository>(queue);

@@ -41,19 +41,29 @@ QVariantList valuesThenId(const QVariantMap &row, const QStringList &columns)
 
 } // namespace SqlRows
 
+SqlRows::Table::Table(QString tableName, QStringList tableColumns)
+    : name(std::move(tableName))
+    , columns(std::move(tableColumns))
+    , exists(u"SELECT id FROM "_s + name + u" WHERE id = ?"_s)
+    , insert(SqlRows::insert(name, columns))
+    , update(updateById(name, columns))
+{ }
+
+bool SqlRows::saveInPlace(Transaction &tx, const Table &table, const QVariantMap &row)
+{
+    const bool exists = !tx.query(table.exists, { row.value(u"id"_s) }).isEmpty();
+    if (exists)
+        tx.execute(table.update, valuesThenId(row, table.columns));
+    else
+        tx.execute(table.insert, values(row, table.columns));
+    return !exists;
+}
+
 QCoro::Task<bool> SqlRows::saveInPlace(
     DatabaseConnection db, QString table, QStringList columns, QVariantMap row)
 {
     // The check and the write share one transaction, so nothing lands between them.
-    const auto save = [table, columns, row](Transaction &tx) {
-        const QVariant id = row.value(u"id"_s);
-        const bool exists
-            = !tx.query(u"SELECT id FROM "_s + table + u" WHERE id = ?"_s, { id }).isEmpty();
-        if (exists)
-            tx.execute(updateById(table, columns), valuesThenId(row, columns));
-        else
-            tx.execute(insert(table, columns), values(row, columns));
-        return !exists;
-    };
+    const auto save = [table, columns, row](
+                          Transaction &tx) { return saveInPlace(tx, Table(table, columns), row); };
     co_return co_await db.transaction(save);
 }

@@ -21,6 +21,8 @@ QVariantList valuesThenId(const QVariantMap &row, const QStringList &columns);
 } // namespace SqlRows
 
 #include "core/database/connection/database_connection.h"
+#include "core/database/connection/sqlite_connection.h"
+#include "domain/entities/record_row.h"
 
 #include <QList>
 #include <optional>
@@ -28,8 +30,24 @@ QVariantList valuesThenId(const QVariantMap &row, const QStringList &columns);
 
 namespace SqlRows {
 
+// A record table's statements, made once: the same texts every time keep the connection's
+// prepared statements in use.
+struct Table
+{
+    Table(QString name, QStringList columns);
+
+    QString name;
+    QStringList columns;
+    QString exists; // "SELECT id FROM t WHERE id = ?"
+    QString insert;
+    QString update; // by "id"
+};
+
 // Updates the row with the same "id" in place, or inserts it when there is none; never deletes,
-// so no ON DELETE action fires. True when the row was inserted.
+// so no ON DELETE action fires. True when the row was inserted. Runs inside the caller's
+// transaction on the worker.
+bool saveInPlace(Transaction &tx, const Table &table, const QVariantMap &row);
+// The same as one request of its own.
 QCoro::Task<bool> saveInPlace(
     DatabaseConnection db, QString table, QStringList columns, QVariantMap row);
 
@@ -49,14 +67,45 @@ template<typename Record> std::optional<Record> first(const QList<QVariantMap> &
     return Record::fromMap(rows.first());
 }
 
+// On the worker: the records read straight from the statement's columns, no row map between.
+// A row that does not read fails the whole list.
+template<typename Record>
+QList<Record> readRecords(Transaction &tx, const QString &sql, const QVariantList &values = {})
+{
+    QList<Record> list;
+    DateTimeMemo memo;
+    tx.forEachRow(sql, values,
+        [&list, &memo](const SqlRow &row) { list.append(Record::fromRow(RecordRow(row, &memo))); });
+    return list;
+}
+
+// On the worker: the record of the first row, if any.
+template<typename Record>
+std::optional<Record> readFirst(Transaction &tx, const QString &sql, const QVariantList &values)
+{
+    std::optional<Record> found;
+    tx.forEachRow(sql, values, [&found](const SqlRow &row) {
+        if (!found)
+            found = Record::fromRow(RecordRow(row));
+    });
+    return found;
+}
+
 // Reads the rows and makes the records on the database worker, so a long list costs the event
-// loop nothing but the hand-over; a row that does not read fails the whole list.
+// loop nothing but the hand-over.
 template<typename Record>
 QCoro::Task<QList<Record>> readAll(DatabaseConnection db, QString sql, QVariantList values = {})
 {
     const auto read
-        = [sql, values](Transaction &tx) { return records<Record>(tx.query(sql, values)); };
-    co_return co_await db.transaction(read);
+        = [sql, values](Transaction &tx) { return readRecords<Record>(tx, sql, values); };
+    co_return co_await db.read(read);
+}
+
+template<typename Record>
+QCoro::Task<std::optional<Record>> readOne(DatabaseConnection db, QString sql, QVariantList values)
+{
+    const auto read = [sql, values](Transaction &tx) { return readFirst<Record>(tx, sql, values); };
+    co_return co_await db.read(read);
 }
 
 } // namespace SqlRows

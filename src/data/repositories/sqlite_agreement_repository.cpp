@@ -3,14 +3,23 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "data/database/app_database.h"
+#include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
 #include "domain/entities/record_map.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"tenancy_agreements"_s;
+
+const SqlRows::Table &table()
+{
+    static const SqlRows::Table agreements(u"tenancy_agreements"_s, TenancyAgreement::columns());
+    return agreements;
 }
+
+const QString kById = u"SELECT * FROM tenancy_agreements WHERE id = ?"_s;
+
+} // namespace
 
 QCoro::Task<QList<TenancyAgreement>> SqliteAgreementRepository::getAllAgreements(
     std::optional<AgreementStatus> status)
@@ -29,58 +38,59 @@ QCoro::Task<QList<TenancyAgreement>> SqliteAgreementRepository::getAllAgreements
 QCoro::Task<std::optional<TenancyAgreement>> SqliteAgreementRepository::getAgreementById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM tenancy_agreements WHERE id = ?"_s, id);
-    co_return SqlRows::first<TenancyAgreement>(rows);
+    const QVariantList values { id };
+    co_return co_await SqlRows::readOne<TenancyAgreement>(db, kById, values);
 }
 
 QCoro::Task<QList<TenancyAgreement>> SqliteAgreementRepository::getActiveAgreementsForUnit(
     QString unitId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM tenancy_agreements WHERE unit_id = ? AND "
-                                        "status = ? ORDER BY start_date DESC"_s,
-        unitId, Enums::stored(AgreementStatus::active));
-    co_return SqlRows::records<TenancyAgreement>(rows);
+    const QVariantList values { unitId, Enums::stored(AgreementStatus::active) };
+    co_return co_await SqlRows::readAll<TenancyAgreement>(db,
+        u"SELECT * FROM tenancy_agreements WHERE unit_id = ? AND status = ? "
+        "ORDER BY start_date DESC"_s,
+        values);
 }
 
 QCoro::Task<std::optional<TenancyAgreement>> SqliteAgreementRepository::getActiveAgreementForTenant(
     QString tenantId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(
-        u"SELECT * FROM tenancy_agreements WHERE tenant_id = ? AND status = ? LIMIT 1"_s, tenantId,
-        Enums::stored(AgreementStatus::active));
-    co_return SqlRows::first<TenancyAgreement>(rows);
+    const QVariantList values { tenantId, Enums::stored(AgreementStatus::active) };
+    co_return co_await SqlRows::readOne<TenancyAgreement>(db,
+        u"SELECT * FROM tenancy_agreements WHERE tenant_id = ? AND status = ? LIMIT 1"_s, values);
 }
 
 QCoro::Task<QList<RentalTerm>> SqliteAgreementRepository::getTermsForAgreement(QString agreementId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows
-        = co_await db.query(u"SELECT * FROM rental_terms WHERE agreement_id = ?"_s, agreementId);
-    co_return SqlRows::records<RentalTerm>(rows);
+    const QVariantList values { agreementId };
+    co_return co_await SqlRows::readAll<RentalTerm>(
+        db, u"SELECT * FROM rental_terms WHERE agreement_id = ?"_s, values);
 }
 
 QCoro::Task<void> SqliteAgreementRepository::saveAgreement(TenancyAgreement agreement)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const QVariantMap row = agreement.toMap();
-    const bool inserted
-        = co_await SqlRows::saveInPlace(db, kTable, TenancyAgreement::columns(), row);
-    co_await syncQueueRepository.enqueue(
-        inserted ? SyncOperation::create : SyncOperation::update, row, agreement.id, kTable);
+    const auto save = QueuedWrites::save(syncQueueRepository, table(), agreement.toMap());
+    co_await db.transaction(save);
 }
 
 QCoro::Task<void> SqliteAgreementRepository::updateAgreementStatus(
     QString agreementId, AgreementStatus status)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const QString now = RecordMap::formatDateTime(Platform::clock().now());
-    co_await db.execute(u"UPDATE tenancy_agreements SET status = ?, updated_at = ? WHERE id = ?"_s,
-        Enums::stored(status), now, agreementId);
-    const std::optional<TenancyAgreement> updated = co_await getAgreementById(agreementId);
-    if (!updated)
-        co_return;
-    co_await syncQueueRepository.enqueue(
-        SyncOperation::update, updated->toMap(), agreementId, kTable);
+    const QDateTime now = Platform::clock().now();
+    const SqliteSyncQueueRepository &queue = syncQueueRepository;
+    // The update, the read back and the queuing are one job: only a row that exists is queued.
+    const auto update = [&queue, agreementId, status, now](Transaction &tx) {
+        tx.execute(u"UPDATE tenancy_agreements SET status = ?, updated_at = ? WHERE id = ?"_s,
+            { Enums::stored(status), RecordMap::formatDateTime(now), agreementId });
+        const auto updated = SqlRows::readFirst<TenancyAgreement>(tx, kById, { agreementId });
+        if (updated)
+            queue.enqueueIn(
+                tx, SyncOperation::update, updated->toMap(), agreementId, table().name, now);
+    };
+    co_await db.transaction(update);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/agreement_repository.h"
-#include "domain/repositories/sync_queue_repository.h"
 
 class SqliteAgreementRepository final : public AgreementRepository
 {
 public:
-    explicit SqliteAgreementRepository(SyncQueueRepository &syncQueueRepository)
+    explicit SqliteAgreementRepository(SqliteSyncQueueRepository &syncQueueRepository)
         : syncQueueRepository(syncQueueRepository)
     { }
 
@@ -20,5 +20,5 @@ public:
     QCoro::Task<void> saveAgreement(TenancyAgreement agreement) override;
     QCoro::Task<void> updateAgreementStatus(QString agreementId, AgreementStatus status) override;
 
-    SyncQueueRepository &syncQueueRepository;
+    SqliteSyncQueueRepository &syncQueueRepository;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/bill_repository.h"
-#include "domain/repositories/sync_queue_repository.h"
 
 class SqliteBillRepository final : public BillRepository
 {
 public:
-    explicit SqliteBillRepository(SyncQueueRepository &syncQueueRepository)
+    explicit SqliteBillRepository(SqliteSyncQueueRepository &syncQueueRepository)
         : syncQueueRepository(syncQueueRepository)
     { }
 
@@ -20,5 +20,5 @@ public:
     QCoro::Task<void> saveBills(QList<Bill> bills) override;
     QCoro::Task<void> updateBillStatus(QString billId, BillStatus status) override;
 
-    SyncQueueRepository &syncQueueRepository;
+    SqliteSyncQueueRepository &syncQueueRepository;
 };

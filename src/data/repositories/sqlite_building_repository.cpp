@@ -1,35 +1,41 @@
 #include "data/repositories/sqlite_building_repository.h"
 
 #include "data/database/app_database.h"
+#include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"buildings"_s;
+
+const SqlRows::Table &table()
+{
+    static const SqlRows::Table buildings(u"buildings"_s, Building::columns());
+    return buildings;
 }
+
+} // namespace
 
 QCoro::Task<QList<Building>> SqliteBuildingRepository::getBuildingsForProperty(QString propertyId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(
+    const QVariantList values { propertyId };
+    co_return co_await SqlRows::readAll<Building>(db,
         u"SELECT * FROM buildings WHERE property_id = ? AND is_archived = 0 ORDER BY name ASC"_s,
-        propertyId);
-    co_return SqlRows::records<Building>(rows);
+        values);
 }
 
 QCoro::Task<std::optional<Building>> SqliteBuildingRepository::getBuildingById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM buildings WHERE id = ?"_s, id);
-    co_return SqlRows::first<Building>(rows);
+    const QVariantList values { id };
+    co_return co_await SqlRows::readOne<Building>(
+        db, u"SELECT * FROM buildings WHERE id = ?"_s, values);
 }
 
 QCoro::Task<void> SqliteBuildingRepository::saveBuilding(Building building)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const QVariantMap row = building.toMap();
-    const bool inserted = co_await SqlRows::saveInPlace(db, kTable, Building::columns(), row);
-    co_await syncQueueRepository.enqueue(
-        inserted ? SyncOperation::create : SyncOperation::update, row, building.id, kTable);
+    const auto save = QueuedWrites::save(syncQueueRepository, table(), building.toMap());
+    co_await db.transaction(save);
 }

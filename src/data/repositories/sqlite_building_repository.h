@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/building_repository.h"
-#include "domain/repositories/sync_queue_repository.h"
 
 class SqliteBuildingRepository final : public BuildingRepository
 {
 public:
-    explicit SqliteBuildingRepository(SyncQueueRepository &syncQueueRepository)
+    explicit SqliteBuildingRepository(SqliteSyncQueueRepository &syncQueueRepository)
         : syncQueueRepository(syncQueueRepository)
     { }
 
@@ -14,5 +14,5 @@ public:
     QCoro::Task<std::optional<Building>> getBuildingById(QString id) override;
     QCoro::Task<void> saveBuilding(Building building) override;
 
-    SyncQueueRepository &syncQueueRepository;
+    SqliteSyncQueueRepository &syncQueueRepository;
 };

@@ -1,13 +1,20 @@
 #include "data/repositories/sqlite_payment_repository.h"
 
 #include "data/database/app_database.h"
+#include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"payments"_s;
+
+const SqlRows::Table &table()
+{
+    static const SqlRows::Table payments(u"payments"_s, Payment::columns());
+    return payments;
 }
+
+} // namespace
 
 QCoro::Task<QList<Payment>> SqlitePaymentRepository::getAllPayments(std::optional<QString> tenantId)
 {
@@ -25,15 +32,14 @@ QCoro::Task<QList<Payment>> SqlitePaymentRepository::getAllPayments(std::optiona
 QCoro::Task<std::optional<Payment>> SqlitePaymentRepository::getPaymentById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM payments WHERE id = ?"_s, id);
-    co_return SqlRows::first<Payment>(rows);
+    const QVariantList values { id };
+    co_return co_await SqlRows::readOne<Payment>(
+        db, u"SELECT * FROM payments WHERE id = ?"_s, values);
 }
 
 QCoro::Task<void> SqlitePaymentRepository::savePayment(Payment payment)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const QVariantMap row = payment.toMap();
-    const bool inserted = co_await SqlRows::saveInPlace(db, kTable, Payment::columns(), row);
-    co_await syncQueueRepository.enqueue(
-        inserted ? SyncOperation::create : SyncOperation::update, row, payment.id, kTable);
+    const auto save = QueuedWrites::save(syncQueueRepository, table(), payment.toMap());
+    co_await db.transaction(save);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/payment_repository.h"
-#include "domain/repositories/sync_queue_repository.h"
 
 class SqlitePaymentRepository final : public PaymentRepository
 {
 public:
-    explicit SqlitePaymentRepository(SyncQueueRepository &syncQueueRepository)
+    explicit SqlitePaymentRepository(SqliteSyncQueueRepository &syncQueueRepository)
         : syncQueueRepository(syncQueueRepository)
     { }
 
@@ -14,5 +14,5 @@ public:
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override;
     QCoro::Task<void> savePayment(Payment payment) override;
 
-    SyncQueueRepository &syncQueueRepository;
+    SqliteSyncQueueRepository &syncQueueRepository;
 };

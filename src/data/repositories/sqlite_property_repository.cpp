@@ -1,13 +1,22 @@
 #include "data/repositories/sqlite_property_repository.h"
 
 #include "data/database/app_database.h"
+#include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"properties"_s;
+
+const SqlRows::Table &table()
+{
+    static const SqlRows::Table properties(u"properties"_s, Property::columns());
+    return properties;
 }
+
+const QString kById = u"SELECT * FROM properties WHERE id = ?"_s;
+
+} // namespace
 
 QCoro::Task<QList<Property>> SqlitePropertyRepository::getAllProperties()
 {
@@ -19,30 +28,28 @@ QCoro::Task<QList<Property>> SqlitePropertyRepository::getAllProperties()
 QCoro::Task<std::optional<Property>> SqlitePropertyRepository::getPropertyById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM properties WHERE id = ?"_s, id);
-    co_return SqlRows::first<Property>(rows);
+    const QVariantList values { id };
+    co_return co_await SqlRows::readOne<Property>(db, kById, values);
 }
 
 QCoro::Task<void> SqlitePropertyRepository::saveProperty(Property property)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const QVariantMap row = property.toMap();
-    const bool inserted = co_await SqlRows::saveInPlace(db, kTable, Property::columns(), row);
-    co_await syncQueueRepository.enqueue(
-        inserted ? SyncOperation::create : SyncOperation::update, row, property.id, kTable);
+    const auto save = QueuedWrites::save(syncQueueRepository, table(), property.toMap());
+    co_await db.transaction(save);
 }
 
 QCoro::Task<void> SqlitePropertyRepository::deleteProperty(QString id)
 {
-    const std::optional<Property> before = co_await getPropertyById(id);
     const DatabaseConnection db = co_await AppDatabase::database();
-    co_await db.execute(u"DELETE FROM properties WHERE id = ?"_s, id);
-    // The buildings, units and unit services removed by the cascade are not queued: the server
-    // applies the same cascade.
-    QVariantMap payload;
-    if (before)
-        payload = before->toMap();
-    else
-        payload.insert(u"id"_s, id);
-    co_await syncQueueRepository.enqueue(SyncOperation::delete_, payload, id, kTable);
+    // The payload is the property as read before the delete. The buildings, units and unit
+    // services removed by the cascade are not queued: the server applies the same cascade.
+    const auto before = [](Transaction &tx, const QString &id) -> std::optional<QVariantMap> {
+        const auto property = SqlRows::readFirst<Property>(tx, kById, { id });
+        if (!property)
+            return std::nullopt;
+        return property->toMap();
+    };
+    const auto remove = QueuedWrites::remove(syncQueueRepository, table(), id, before);
+    co_await db.transaction(remove);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/property_repository.h"
-#include "domain/repositories/sync_queue_repository.h"
 
 class SqlitePropertyRepository final : public PropertyRepository
 {
 public:
-    explicit SqlitePropertyRepository(SyncQueueRepository &syncQueueRepository)
+    explicit SqlitePropertyRepository(SqliteSyncQueueRepository &syncQueueRepository)
         : syncQueueRepository(syncQueueRepository)
     { }
 
@@ -15,5 +15,5 @@ public:
     QCoro::Task<void> saveProperty(Property property) override;
     QCoro::Task<void> deleteProperty(QString id) override;
 
-    SyncQueueRepository &syncQueueRepository;
+    SqliteSyncQueueRepository &syncQueueRepository;
 };

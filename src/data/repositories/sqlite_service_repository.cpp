@@ -1,27 +1,34 @@
 #include "data/repositories/sqlite_service_repository.h"
 
 #include "data/database/app_database.h"
+#include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"custom_services"_s;
+
+const SqlRows::Table &table()
+{
+    static const SqlRows::Table services(u"custom_services"_s, CustomService::columns());
+    return services;
 }
+
+} // namespace
 
 QCoro::Task<QList<CustomService>> SqliteServiceRepository::getAllServices()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM custom_services ORDER BY created_at ASC"_s);
-    co_return SqlRows::records<CustomService>(rows);
+    co_return co_await SqlRows::readAll<CustomService>(
+        db, u"SELECT * FROM custom_services ORDER BY created_at ASC"_s);
 }
 
 QCoro::Task<std::optional<CustomService>> SqliteServiceRepository::getServiceById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows
-        = co_await db.query(u"SELECT * FROM custom_services WHERE id = ? LIMIT 1"_s, id);
-    co_return SqlRows::first<CustomService>(rows);
+    const QVariantList values { id };
+    co_return co_await SqlRows::readOne<CustomService>(
+        db, u"SELECT * FROM custom_services WHERE id = ? LIMIT 1"_s, values);
 }
 
 QCoro::Task<int> SqliteServiceRepository::getUnitCountForService(QString serviceId)
@@ -39,16 +46,14 @@ QCoro::Task<int> SqliteServiceRepository::getUnitCountForService(QString service
 QCoro::Task<void> SqliteServiceRepository::saveService(CustomService service)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const QVariantMap row = service.toMap();
-    const bool inserted = co_await SqlRows::saveInPlace(db, kTable, CustomService::columns(), row);
-    co_await syncQueueRepository.enqueue(
-        inserted ? SyncOperation::create : SyncOperation::update, row, service.id, kTable);
+    const auto save = QueuedWrites::save(syncQueueRepository, table(), service.toMap());
+    co_await db.transaction(save);
 }
 
 QCoro::Task<void> SqliteServiceRepository::deleteService(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    co_await db.execute(u"DELETE FROM custom_services WHERE id = ?"_s, id);
-    QVariantMap payload { { u"id"_s, id } };
-    co_await syncQueueRepository.enqueue(SyncOperation::delete_, payload, id, kTable);
+    // No read before the delete: the payload holds only "id".
+    const auto remove = QueuedWrites::remove(syncQueueRepository, table(), id);
+    co_await db.transaction(remove);
 }

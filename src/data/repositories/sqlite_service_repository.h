@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/service_repository.h"
-#include "domain/repositories/sync_queue_repository.h"
 
 class SqliteServiceRepository final : public ServiceRepository
 {
 public:
-    explicit SqliteServiceRepository(SyncQueueRepository &syncQueueRepository)
+    explicit SqliteServiceRepository(SqliteSyncQueueRepository &syncQueueRepository)
         : syncQueueRepository(syncQueueRepository)
     { }
 
@@ -16,5 +16,5 @@ public:
     QCoro::Task<void> saveService(CustomService service) override;
     QCoro::Task<void> deleteService(QString id) override;
 
-    SyncQueueRepository &syncQueueRepository;
+    SqliteSyncQueueRepository &syncQueueRepository;
 };

@@ -32,17 +32,18 @@ const QString &insertOutboxSql()
     return sql;
 }
 
-// The outbox mirrors the queue but never decides the outcome of a change: its errors are dropped.
+// The outbox mirrors the queue but never decides the outcome of a change: its errors undo its
+// own statements only and are dropped.
 void writeOutbox(Transaction &tx, const QString &updateSql, const QVariantList &updateValues,
     const QVariantList &insertValues)
 {
-    try {
+    tx.bestEffort([&] {
         qint64 changed = 0;
         if (!updateSql.isEmpty())
             changed = tx.execute(updateSql, updateValues);
         if (changed == 0)
             tx.execute(insertOutboxSql(), insertValues);
-    } catch (...) { }
+    });
 }
 
 // Runs on the database worker, inside one transaction: the lookup of the open entry and the
@@ -82,9 +83,7 @@ void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &pa
     if (entry.operation == SyncOperation::create && operation == SyncOperation::delete_) {
         // Created and deleted before any push: the server never hears of it.
         tx.execute(u"DELETE FROM sync_queue WHERE id = ?"_s, { entry.id });
-        try {
-            tx.execute(u"DELETE FROM sync_outbox WHERE id = ?"_s, { entry.id });
-        } catch (...) { }
+        tx.bestEffort([&] { tx.execute(u"DELETE FROM sync_outbox WHERE id = ?"_s, { entry.id }); });
         return;
     }
 
@@ -120,6 +119,13 @@ QCoro::Task<void> SqliteSyncQueueRepository::enqueue(
         applyChange(tx, operation, payload, recordId, tableName, now);
     };
     co_await db.transaction(change);
+}
+
+void SqliteSyncQueueRepository::enqueueIn(Transaction &tx, SyncOperation operation,
+    const QVariantMap &payload, const QString &recordId, const QString &tableName,
+    const QDateTime &now) const
+{
+    applyChange(tx, operation, payload, recordId, tableName, now);
 }
 
 QCoro::Task<QList<SyncQueueItem>> SqliteSyncQueueRepository::getAllItems(

@@ -1,13 +1,20 @@
 #include "data/repositories/sqlite_tenant_repository.h"
 
 #include "data/database/app_database.h"
+#include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"tenants"_s;
+
+const SqlRows::Table &table()
+{
+    static const SqlRows::Table tenants(u"tenants"_s, Tenant::columns());
+    return tenants;
 }
+
+} // namespace
 
 QCoro::Task<QList<Tenant>> SqliteTenantRepository::getAllTenants()
 {
@@ -19,23 +26,22 @@ QCoro::Task<QList<Tenant>> SqliteTenantRepository::getAllTenants()
 QCoro::Task<std::optional<Tenant>> SqliteTenantRepository::getTenantById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM tenants WHERE id = ?"_s, id);
-    co_return SqlRows::first<Tenant>(rows);
+    const QVariantList values { id };
+    co_return co_await SqlRows::readOne<Tenant>(
+        db, u"SELECT * FROM tenants WHERE id = ?"_s, values);
 }
 
 QCoro::Task<std::optional<Tenant>> SqliteTenantRepository::getTenantByUserId(QString userId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows
-        = co_await db.query(u"SELECT * FROM tenants WHERE user_id = ? LIMIT 1"_s, userId);
-    co_return SqlRows::first<Tenant>(rows);
+    const QVariantList values { userId };
+    co_return co_await SqlRows::readOne<Tenant>(
+        db, u"SELECT * FROM tenants WHERE user_id = ? LIMIT 1"_s, values);
 }
 
 QCoro::Task<void> SqliteTenantRepository::saveTenant(Tenant tenant)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const QVariantMap row = tenant.toMap();
-    const bool inserted = co_await SqlRows::saveInPlace(db, kTable, Tenant::columns(), row);
-    co_await syncQueueRepository.enqueue(
-        inserted ? SyncOperation::create : SyncOperation::update, row, tenant.id, kTable);
+    const auto save = QueuedWrites::save(syncQueueRepository, table(), tenant.toMap());
+    co_await db.transaction(save);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "domain/repositories/sync_queue_repository.h"
+#include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/tenant_repository.h"
 
 class SqliteTenantRepository final : public TenantRepository
 {
 public:
-    explicit SqliteTenantRepository(SyncQueueRepository &syncQueueRepository)
+    explicit SqliteTenantRepository(SqliteSyncQueueRepository &syncQueueRepository)
         : syncQueueRepository(syncQueueRepository)
     { }
 
@@ -15,5 +15,5 @@ public:
     QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString userId) override;
     QCoro::Task<void> saveTenant(Tenant tenant) override;
 
-    SyncQueueRepository &syncQueueRepository;
+    SqliteSyncQueueRepository &syncQueueRepository;
 };

@@ -12,8 +12,28 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
 const QString kUnits = u"units"_s;
 const QString kUnitServices = u"unit_services"_s;
+const QString kServicesOfUnit
+    = u"SELECT * FROM unit_services WHERE unit_id = ? ORDER BY created_at ASC"_s;
+
+const SqlRows::Table &unitsTable()
+{
+    static const SqlRows::Table units(kUnits, Unit::columns());
+    return units;
+}
+
+// The unit of the row with its services, read on the worker.
+std::optional<Unit> readUnit(Transaction &tx, const QString &id)
+{
+    std::optional<Unit> unit
+        = SqlRows::readFirst<Unit>(tx, u"SELECT * FROM units WHERE id = ?"_s, { id });
+    if (unit)
+        unit->services = SqlRows::readRecords<UnitService>(tx, kServicesOfUnit, { id });
+    return unit;
+}
+
 } // namespace
 
 QVariantMap SqliteUnitRepository::_rowOf(const Unit &unit)
@@ -31,57 +51,69 @@ QCoro::Task<QList<Unit>> SqliteUnitRepository::getAllUnits()
     // unit service, grouped by unit, gives each unit the same list as its own query would
     // (oldest first) without a round trip per unit.
     const auto read = [](Transaction &tx) {
-        const auto unitRows = tx.query(u"SELECT * FROM units ORDER BY unit_number ASC"_s);
-        const auto serviceRows = tx.query(u"SELECT * FROM unit_services ORDER BY created_at ASC"_s);
+        QList<Unit> units
+            = SqlRows::readRecords<Unit>(tx, u"SELECT * FROM units ORDER BY unit_number ASC"_s);
+        const QList<UnitService> services = SqlRows::readRecords<UnitService>(
+            tx, u"SELECT * FROM unit_services ORDER BY created_at ASC"_s);
         QHash<QString, QList<UnitService>> servicesByUnit;
-        for (const QVariantMap &row : serviceRows) {
-            UnitService service = UnitService::fromMap(row);
-            servicesByUnit[service.unitId].append(std::move(service));
-        }
-        QList<Unit> units;
-        units.reserve(unitRows.size());
-        for (const QVariantMap &row : unitRows) {
-            Unit unit = Unit::fromMap(row);
+        for (const UnitService &service : services)
+            servicesByUnit[service.unitId].append(service);
+        for (Unit &unit : units)
             unit.services = servicesByUnit.value(unit.id);
-            units.append(std::move(unit));
-        }
         return units;
     };
-    co_return co_await db.transaction(read);
+    co_return co_await db.read(read);
 }
 
 QCoro::Task<std::optional<Unit>> SqliteUnitRepository::getUnitById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM units WHERE id = ?"_s, id);
-    std::optional<Unit> unit = SqlRows::first<Unit>(rows);
-    if (unit)
-        unit->services = co_await getServicesForUnit(id);
-    co_return unit;
+    const auto read = [id](Transaction &tx) { return readUnit(tx, id); };
+    co_return co_await db.read(read);
 }
 
 QCoro::Task<QList<UnitService>> SqliteUnitRepository::getServicesForUnit(QString unitId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(
-        u"SELECT * FROM unit_services WHERE unit_id = ? ORDER BY created_at ASC"_s, unitId);
-    co_return SqlRows::records<UnitService>(rows);
+    const QVariantList values { unitId };
+    co_return co_await SqlRows::readAll<UnitService>(db, kServicesOfUnit, values);
 }
 
 QCoro::Task<void> SqliteUnitRepository::saveUnit(Unit unit)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantMap row = _rowOf(unit);
-    const bool inserted = co_await SqlRows::saveInPlace(db, kUnits, Unit::columns(), row);
-    co_await saveUnitServices(unit.id, unit.services);
-    co_await syncQueueRepository.enqueue(
-        inserted ? SyncOperation::create : SyncOperation::update, row, unit.id, kUnits);
+    const QDateTime now = Platform::clock().now();
+    const SqliteSyncQueueRepository &queue = syncQueueRepository;
+    // The unit row, its service rows and every entry they queue are one transaction. A new
+    // unit's own create comes after those of its services.
+    const auto save = [&queue, row, id = unit.id, services = unit.services, now](Transaction &tx) {
+        const bool inserted = SqlRows::saveInPlace(tx, unitsTable(), row);
+        _replaceServices(tx, queue, id, services, now);
+        queue.enqueueIn(
+            tx, inserted ? SyncOperation::create : SyncOperation::update, row, id, kUnits, now);
+    };
+    co_await db.transaction(save);
 }
 
 QCoro::Task<void> SqliteUnitRepository::saveUnitServices(
     QString unitId, QList<UnitService> services)
 {
-    const QList<UnitService> current = co_await getServicesForUnit(unitId);
+    const DatabaseConnection db = co_await AppDatabase::database();
+    const QDateTime now = Platform::clock().now();
+    const SqliteSyncQueueRepository &queue = syncQueueRepository;
+    const auto replace = [&queue, unitId, services, now](Transaction &tx) {
+        _replaceServices(tx, queue, unitId, services, now);
+    };
+    co_await db.transaction(replace);
+}
+
+void SqliteUnitRepository::_replaceServices(Transaction &tx, const SqliteSyncQueueRepository &queue,
+    const QString &unitId, const QList<UnitService> &services, const QDateTime &now)
+{
+    static const QString insertSql = SqlRows::insert(kUnitServices, UnitService::columns(), true);
+    const QList<UnitService> current
+        = SqlRows::readRecords<UnitService>(tx, kServicesOfUnit, { unitId });
 
     QList<QVariantMap> newRows;
     QSet<QString> newIds;
@@ -92,45 +124,41 @@ QCoro::Task<void> SqliteUnitRepository::saveUnitServices(
         newIds.insert(bound.id);
     }
 
-    // The old set goes and the new one comes in one transaction, so a failed save leaves the
-    // unit with its earlier services, never with none.
-    const DatabaseConnection db = co_await AppDatabase::database();
-    const QString insertSql = SqlRows::insert(kUnitServices, UnitService::columns(), true);
-    // Named before the await: g++ 12 mishandles a capturing lambda inside a co_await expression.
-    const auto replaceAll = [unitId, newRows, insertSql](Transaction &tx) {
-        tx.execute(u"DELETE FROM unit_services WHERE unit_id = ?"_s, QVariantList { unitId });
-        for (const QVariantMap &row : newRows)
-            tx.execute(insertSql, SqlRows::values(row, UnitService::columns()));
-    };
-    co_await db.transaction(replaceAll);
+    // The old set goes and the new one comes in the same transaction, so a failed save leaves
+    // the unit with its earlier services, never with none.
+    tx.execute(u"DELETE FROM unit_services WHERE unit_id = ?"_s, { unitId });
+    for (const QVariantMap &row : newRows)
+        tx.execute(insertSql, SqlRows::values(row, UnitService::columns()));
 
-    // Queued only once the new set is stored: removed services first (oldest first), then the
-    // new list in its order.
+    // Removed services first (oldest first), then the new list in its order.
     QSet<QString> currentIds;
     for (const UnitService &old : current) {
         currentIds.insert(old.id);
         if (newIds.contains(old.id))
             continue;
-        QVariantMap payload { { u"id"_s, old.id }, { u"client_id"_s, old.id } };
-        co_await syncQueueRepository.enqueue(
-            SyncOperation::delete_, payload, old.id, kUnitServices);
+        const QVariantMap payload { { u"id"_s, old.id }, { u"client_id"_s, old.id } };
+        queue.enqueueIn(tx, SyncOperation::delete_, payload, old.id, kUnitServices, now);
     }
     for (const QVariantMap &row : newRows) {
         const QString id = row.value(u"id"_s).toString();
-        co_await syncQueueRepository.enqueue(
-            currentIds.contains(id) ? SyncOperation::update : SyncOperation::create, row, id,
-            kUnitServices);
+        queue.enqueueIn(tx, currentIds.contains(id) ? SyncOperation::update : SyncOperation::create,
+            row, id, kUnitServices, now);
     }
 }
 
 QCoro::Task<void> SqliteUnitRepository::updateUnitStatus(QString unitId, UnitStatus status)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const QString now = RecordMap::formatDateTime(Platform::clock().now());
-    co_await db.execute(u"UPDATE units SET status = ?, updated_at = ? WHERE id = ?"_s,
-        Enums::stored(status), now, unitId);
-    const std::optional<Unit> updated = co_await getUnitById(unitId);
-    if (!updated)
-        co_return;
-    co_await syncQueueRepository.enqueue(SyncOperation::update, _rowOf(*updated), unitId, kUnits);
+    const QDateTime now = Platform::clock().now();
+    const SqliteSyncQueueRepository &queue = syncQueueRepository;
+    // The update, the read back and the queuing are one job: only a unit that exists is queued.
+    const auto update = [&queue, unitId, status, now](Transaction &tx) {
+        tx.execute(u"UPDATE units SET status = ?, updated_at = ? WHERE id = ?"_s,
+            { Enums::stored(status), RecordMap::formatDateTime(now), unitId });
+        const auto updated
+            = SqlRows::readFirst<Unit>(tx, u"SELECT * FROM units WHERE id = ?"_s, { unitId });
+        if (updated)
+            queue.enqueueIn(tx, SyncOperation::update, _rowOf(*updated), unitId, kUnits, now);
+    };
+    co_await db.transaction(update);
 }

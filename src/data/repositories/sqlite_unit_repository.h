@@ -1,12 +1,12 @@
 #pragma once
 
-#include "domain/repositories/sync_queue_repository.h"
+#include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/unit_repository.h"
 
 class SqliteUnitRepository final : public UnitRepository
 {
 public:
-    explicit SqliteUnitRepository(SyncQueueRepository &syncQueueRepository)
+    explicit SqliteUnitRepository(SqliteSyncQueueRepository &syncQueueRepository)
         : syncQueueRepository(syncQueueRepository)
     { }
 
@@ -17,9 +17,13 @@ public:
     QCoro::Task<void> saveUnitServices(QString unitId, QList<UnitService> services) override;
     QCoro::Task<void> updateUnitStatus(QString unitId, UnitStatus status) override;
 
-    SyncQueueRepository &syncQueueRepository;
+    SqliteSyncQueueRepository &syncQueueRepository;
 
 private:
     // The row map with a blank building reference written as none.
     static QVariantMap _rowOf(const Unit &unit);
+    // On the worker: the unit's service rows become exactly `services`, and each removed, kept
+    // and new one is queued.
+    static void _replaceServices(Transaction &tx, const SqliteSyncQueueRepository &queue,
+        const QString &unitId, const QList<UnitService> &services, const QDateTime &now);
 };

@@ -9,7 +9,7 @@ namespace {
 
 const QString servicePrefix = u"svc_"_s;
 
-BillingType readBillingType(const QVariantMap &map)
+BillingType readBillingType(const RecordRow &map)
 {
     const QString text = optionalText(map, u"billing_type"_s).value_or(QString());
     if (text.startsWith(servicePrefix))
@@ -20,6 +20,11 @@ BillingType readBillingType(const QVariantMap &map)
 } // namespace
 
 Bill Bill::fromMap(const QVariantMap &map)
+{
+    return fromRow(map);
+}
+
+Bill Bill::fromRow(const RecordRow &map)
 {
     Bill b;
     b.id = requiredText(map, u"id"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include "core/constants/domain_enums.h"
 
 #include <QDateTime>
@@ -56,6 +58,8 @@ struct Bill
     };
 
     static Bill fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static Bill fromRow(const RecordRow &row);
     QVariantMap toMap() const;
     Bill copyWith(const Changes &changes) const;
 

@@ -7,6 +7,11 @@ using namespace RecordMap;
 
 Building Building::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+Building Building::fromRow(const RecordRow &map)
+{
     Building b;
     b.id = requiredText(map, u"id"_s);
     b.propertyId = requiredText(map, u"property_id"_s);

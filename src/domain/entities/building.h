@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,8 @@ struct Building
     };
 
     static Building fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static Building fromRow(const RecordRow &row);
     QVariantMap toMap() const;
     Building copyWith(const Changes &changes) const;
 

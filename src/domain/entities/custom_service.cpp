@@ -7,6 +7,11 @@ using namespace RecordMap;
 
 CustomService CustomService::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+CustomService CustomService::fromRow(const RecordRow &map)
+{
     CustomService s;
     s.id = requiredText(map, u"id"_s);
     s.name = requiredText(map, u"name"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include "core/constants/domain_enums.h"
 
 #include <QDateTime>
@@ -31,6 +33,8 @@ struct CustomService
     };
 
     static CustomService fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static CustomService fromRow(const RecordRow &row);
     QVariantMap toMap() const;
     CustomService copyWith(const Changes &changes) const;
 

@@ -7,6 +7,11 @@ using namespace RecordMap;
 
 Payment Payment::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+Payment Payment::fromRow(const RecordRow &map)
+{
     Payment p;
     p.id = requiredText(map, u"id"_s);
     p.billId = requiredText(map, u"bill_id"_s);

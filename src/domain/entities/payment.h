@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include "core/constants/domain_enums.h"
 
 #include <QDateTime>
@@ -27,6 +29,8 @@ struct Payment
     QDateTime updatedAt {};
 
     static Payment fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static Payment fromRow(const RecordRow &row);
     QVariantMap toMap() const;
 
     static const QStringList &columns();

@@ -7,6 +7,11 @@ using namespace RecordMap;
 
 Property Property::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+Property Property::fromRow(const RecordRow &map)
+{
     Property p;
     p.id = requiredText(map, u"id"_s);
     p.ownerId = requiredText(map, u"owner_id"_s);

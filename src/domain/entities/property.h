@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include "core/constants/domain_enums.h"
 
 #include <QDateTime>
@@ -40,6 +42,8 @@ struct Property
     };
 
     static Property fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static Property fromRow(const RecordRow &row);
     QVariantMap toMap() const;
     Property copyWith(const Changes &changes) const;
     QString fullAddress() const;

@@ -68,6 +68,55 @@ QString cutFraction(const QString &text)
     return cut;
 }
 
+bool allDigits(const QString &text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    }
+    return true;
+}
+
+// The number of `count` (at most four) decimal digits, or -1.
+int digits(const QString &text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form every record writes, "yyyy-MM-ddTHH:mm:ss" with none or three or more digits of a
+// fraction and no zone, read without the general parser. Anything else, and any value out of
+// range, is left to QDateTime::fromString, which gives the same result for this form.
+std::optional<QDateTime> parsePlainLocal(const QString &text)
+{
+    const qsizetype size = text.size();
+    if (size != 19 && size < 23)
+        return std::nullopt;
+    if (text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':'
+        || text.at(16) != u':')
+        return std::nullopt;
+    int msec = 0;
+    if (size > 19) {
+        if (text.at(19) != u'.' || !allDigits(text, 20))
+            return std::nullopt;
+        msec = digits(text, 20, 3); // further digits are cut, not rounded
+    }
+    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2), msec);
+    if (!date.isValid() || !time.isValid() || date.year() < 1)
+        return std::nullopt;
+    const QDateTime parsed(date, time);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
 } // namespace
 
 bool isText(const QVariant &value)
@@ -81,7 +130,7 @@ bool isNumber(const QVariant &value)
     return isIntegerType(type) || isRealType(type);
 }
 
-QString requiredText(const QVariantMap &map, const QString &key)
+QString requiredText(const RecordRow &map, const QString &key)
 {
     const QVariant value = map.value(key);
     if (value.isNull() || !isText(value))
@@ -89,7 +138,7 @@ QString requiredText(const QVariantMap &map, const QString &key)
     return value.toString();
 }
 
-std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
+std::optional<QString> optionalText(const RecordRow &map, const QString &key)
 {
     const QVariant value = map.value(key);
     if (value.isNull())
@@ -99,7 +148,7 @@ std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
     return value.toString();
 }
 
-QString enumText(const QVariantMap &map, const QString &key)
+QString enumText(const RecordRow &map, const QString &key)
 {
     const QVariant value = map.value(key);
     if (value.isNull() || !isText(value))
@@ -107,7 +156,7 @@ QString enumText(const QVariantMap &map, const QString &key)
     return value.toString();
 }
 
-int integer(const QVariantMap &map, const QString &key, int defaultValue)
+int integer(const RecordRow &map, const QString &key, int defaultValue)
 {
     const QVariant value = map.value(key);
     if (value.isNull())
@@ -125,12 +174,12 @@ int integer(const QVariantMap &map, const QString &key, int defaultValue)
     fail(key, "a number");
 }
 
-double real(const QVariantMap &map, const QString &key, double defaultValue)
+double real(const RecordRow &map, const QString &key, double defaultValue)
 {
     return optionalReal(map, key).value_or(defaultValue);
 }
 
-std::optional<double> optionalReal(const QVariantMap &map, const QString &key)
+std::optional<double> optionalReal(const RecordRow &map, const QString &key)
 {
     const QVariant value = map.value(key);
     if (value.isNull())
@@ -140,7 +189,7 @@ std::optional<double> optionalReal(const QVariantMap &map, const QString &key)
     return value.toDouble();
 }
 
-std::optional<qint64> flag(const QVariantMap &map, const QString &key)
+std::optional<qint64> flag(const RecordRow &map, const QString &key)
 {
     const QVariant value = map.value(key);
     if (value.isNull())
@@ -156,28 +205,28 @@ std::optional<qint64> flag(const QVariantMap &map, const QString &key)
     fail(key, "an integer flag");
 }
 
-bool flagTrueOnlyForOne(const QVariantMap &map, const QString &key)
+bool flagTrueOnlyForOne(const RecordRow &map, const QString &key)
 {
     return flag(map, key) == 1;
 }
 
-bool flagFalseOnlyForZero(const QVariantMap &map, const QString &key)
+bool flagFalseOnlyForZero(const RecordRow &map, const QString &key)
 {
     return flag(map, key) != 0;
 }
 
-QDateTime requiredDateTime(const QVariantMap &map, const QString &key)
+QDateTime requiredDateTime(const RecordRow &map, const QString &key)
 {
     const QVariant value = map.value(key);
     if (value.isNull() || !isText(value))
         fail(key, "an ISO-8601 date-time text");
-    const auto parsed = parseDateTime(value.toString());
+    const auto parsed = map.parseDateTime(value.toString());
     if (!parsed)
         fail(key, "an ISO-8601 date-time text");
     return *parsed;
 }
 
-std::optional<QDateTime> optionalDateTime(const QVariantMap &map, const QString &key)
+std::optional<QDateTime> optionalDateTime(const RecordRow &map, const QString &key)
 {
     if (map.value(key).isNull())
         return std::nullopt;
@@ -188,6 +237,8 @@ std::optional<QDateTime> parseDateTime(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
+    if (const auto plain = parsePlainLocal(text))
+        return plain;
     QDateTime parsed = QDateTime::fromString(cutFraction(text), Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;

@@ -7,6 +7,11 @@ using namespace RecordMap;
 
 RentalTerm RentalTerm::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+RentalTerm RentalTerm::fromRow(const RecordRow &map)
+{
     RentalTerm t;
     t.id = requiredText(map, u"id"_s);
     t.agreementId = requiredText(map, u"agreement_id"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -14,4 +16,6 @@ struct RentalTerm
     bool isActive = true;
 
     static RentalTerm fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static RentalTerm fromRow(const RecordRow &row);
 };

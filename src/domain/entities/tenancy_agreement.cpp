@@ -7,6 +7,11 @@ using namespace RecordMap;
 
 TenancyAgreement TenancyAgreement::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+TenancyAgreement TenancyAgreement::fromRow(const RecordRow &map)
+{
     TenancyAgreement a;
     a.id = requiredText(map, u"id"_s);
     a.tenantId = requiredText(map, u"tenant_id"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include "core/constants/domain_enums.h"
 
 #include <QDateTime>
@@ -50,6 +52,8 @@ struct TenancyAgreement
     };
 
     static TenancyAgreement fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static TenancyAgreement fromRow(const RecordRow &row);
     QVariantMap toMap() const;
     TenancyAgreement copyWith(const Changes &changes) const;
 

@@ -7,6 +7,11 @@ using namespace RecordMap;
 
 Tenant Tenant::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+Tenant Tenant::fromRow(const RecordRow &map)
+{
     Tenant t;
     t.id = requiredText(map, u"id"_s);
     t.userId = optionalText(map, u"user_id"_s);

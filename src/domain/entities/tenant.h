@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include "core/constants/domain_enums.h"
 
 #include <QDateTime>
@@ -46,6 +48,8 @@ struct Tenant
     };
 
     static Tenant fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static Tenant fromRow(const RecordRow &row);
     QVariantMap toMap() const;
     Tenant copyWith(const Changes &changes) const;
 

@@ -34,6 +34,11 @@ QList<UnitService> readServices(const QVariant &value)
 
 Unit Unit::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+Unit Unit::fromRow(const RecordRow &map)
+{
     Unit u;
     u.id = requiredText(map, u"id"_s);
     u.propertyId = requiredText(map, u"property_id"_s);

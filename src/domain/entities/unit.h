@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include "core/constants/domain_enums.h"
 #include "domain/entities/unit_service.h"
 
@@ -53,6 +55,8 @@ struct Unit
     };
 
     static Unit fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static Unit fromRow(const RecordRow &row);
     // The row of the units table: the services are not part of it.
     QVariantMap toMap() const;
     Unit copyWith(const Changes &changes) const;

@@ -7,6 +7,11 @@ using namespace RecordMap;
 
 UnitService UnitService::fromMap(const QVariantMap &map)
 {
+    return fromRow(map);
+}
+
+UnitService UnitService::fromRow(const RecordRow &map)
+{
     UnitService s;
     s.id = requiredText(map, u"id"_s);
     s.unitId = requiredText(map, u"unit_id"_s);

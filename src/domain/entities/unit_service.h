@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/record_row.h"
+
 #include "core/constants/domain_enums.h"
 
 #include <QDateTime>
@@ -27,6 +29,8 @@ struct UnitService
     };
 
     static UnitService fromMap(const QVariantMap &map);
+    // The same reader over a statement's row (or any RecordRow).
+    static UnitService fromRow(const RecordRow &row);
     QVariantMap toMap() const;
     // The same entry bound to another unit; identifier and times stay.
     UnitService copyWith(const Changes &changes) const;

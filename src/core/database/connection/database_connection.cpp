@@ -2,13 +2,15 @@
 
 namespace DatabaseTransactions {
 
-void begin(SqliteConnection &connection)
+void begin(SqliteConnection &connection, bool readOnly)
 {
+    static const QString immediate = QStringLiteral("BEGIN IMMEDIATE");
+    static const QString deferred = QStringLiteral("BEGIN");
     if (connection.inTransaction()) {
         throw DatabaseError(DatabaseError::kMisuse,
             QStringLiteral("A transaction is already open on this connection"));
     }
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    connection.execute(readOnly ? deferred : immediate);
 }
 
 void commit(SqliteConnection &connection)
@@ -19,15 +21,17 @@ void commit(SqliteConnection &connection)
         throw DatabaseError(DatabaseError::kMisuse,
             QStringLiteral("The transaction was rolled back by an earlier error"));
     }
-    connection.execute(QStringLiteral("COMMIT"));
+    static const QString sql = QStringLiteral("COMMIT");
+    connection.execute(sql);
 }
 
 void rollback(SqliteConnection &connection) noexcept
 {
     if (!connection.inTransaction())
         return;
+    static const QString sql = QStringLiteral("ROLLBACK");
     try {
-        connection.execute(QStringLiteral("ROLLBACK"));
+        connection.execute(sql);
     } catch (...) {
         // The original failure is the one worth reporting.
     }
@@ -38,27 +42,27 @@ void rollback(SqliteConnection &connection) noexcept
 QCoro::Task<QList<QVariantMap>> DatabaseConnection::query(
     const QString &sql, const QVariantList &values) const
 {
-    return _await(DatabaseWorker::instance().submit<QList<QVariantMap>>(
+    return _await<QList<QVariantMap>>(DatabaseWorker::instance().call<QList<QVariantMap>>(
         _state, [sql, values](SqliteConnection &c) { return c.query(sql, values); }));
 }
 
 QCoro::Task<QList<QVariantMap>> DatabaseConnection::query(
     const QString &sql, const QVariantMap &values) const
 {
-    return _await(DatabaseWorker::instance().submit<QList<QVariantMap>>(
+    return _await<QList<QVariantMap>>(DatabaseWorker::instance().call<QList<QVariantMap>>(
         _state, [sql, values](SqliteConnection &c) { return c.query(sql, values); }));
 }
 
 QCoro::Task<qint64> DatabaseConnection::execute(
     const QString &sql, const QVariantList &values) const
 {
-    return _await(DatabaseWorker::instance().submit<qint64>(
+    return _await<qint64>(DatabaseWorker::instance().call<qint64>(
         _state, [sql, values](SqliteConnection &c) { return c.execute(sql, values); }));
 }
 
 QCoro::Task<qint64> DatabaseConnection::execute(const QString &sql, const QVariantMap &values) const
 {
-    return _await(DatabaseWorker::instance().submit<qint64>(
+    return _await<qint64>(DatabaseWorker::instance().call<qint64>(
         _state, [sql, values](SqliteConnection &c) { return c.execute(sql, values); }));
 }
 

@@ -56,14 +56,16 @@ constexpr bool
     isValueContainer<Value> = std::is_same_v<std::decay_t<Value>,
                                   QVariantList> || std::is_same_v<std::decay_t<Value>, QVariantMap>;
 
-void begin(SqliteConnection &connection);
+void begin(SqliteConnection &connection, bool readOnly = false);
 void commit(SqliteConnection &connection);
 void rollback(SqliteConnection &connection) noexcept;
 
-// Runs the body between BEGIN IMMEDIATE and COMMIT on the calling (worker) thread.
-template<typename R, typename Body> R run(SqliteConnection &connection, Body &&body)
+// Runs the body between BEGIN IMMEDIATE (or, for a read, a plain BEGIN that takes no write
+// lock) and COMMIT on the calling (worker) thread.
+template<typename R, typename Body>
+R run(SqliteConnection &connection, Body &&body, bool readOnly = false)
 {
-    begin(connection);
+    begin(connection, readOnly);
     try {
         Transaction tx(connection);
         if constexpr (std::is_void_v<R>) {
@@ -117,9 +119,22 @@ public:
     auto transaction(Body body) const -> QCoro::Task<std::invoke_result_t<Body &, Transaction &>>
     {
         using R = std::invoke_result_t<Body &, Transaction &>;
-        return _await<R>(DatabaseWorker::instance().submit<R>(
+        return _await<R>(DatabaseWorker::instance().call<R>(
             _state, [body = std::move(body)](SqliteConnection &connection) mutable -> R {
                 return DatabaseTransactions::run<R>(connection, body);
+            }));
+    }
+
+    // A read of several statements from one snapshot, on the worker: the body gets the same
+    // Transaction face, but the transaction is deferred, so it takes no write lock. Lists are
+    // read this way and their records made where the rows are (see SqlRows::readAll).
+    template<typename Body>
+    auto read(Body body) const -> QCoro::Task<std::invoke_result_t<Body &, Transaction &>>
+    {
+        using R = std::invoke_result_t<Body &, Transaction &>;
+        return _await<R>(DatabaseWorker::instance().call<R>(
+            _state, [body = std::move(body)](SqliteConnection &connection) mutable -> R {
+                return DatabaseTransactions::run<R>(connection, body, true);
             }));
     }
 
@@ -129,13 +144,21 @@ public:
     bool operator==(const DatabaseConnection &other) const { return _state == other._state; }
 
 private:
-    // Takes the future by value so the awaiting never depends on this handle staying alive.
+    // Takes the future (or the reply) by value so the awaiting never depends on this handle
+    // staying alive.
     template<typename T> static QCoro::Task<T> _await(QFuture<T> future)
     {
         if constexpr (std::is_void_v<T>)
             co_await future;
         else
             co_return co_await future;
+    }
+    template<typename T> static QCoro::Task<T> _await(typename JobReply<T>::Awaiter reply)
+    {
+        if constexpr (std::is_void_v<T>)
+            co_await reply;
+        else
+            co_return co_await reply;
     }
 
     std::shared_ptr<ConnectionState> _state;

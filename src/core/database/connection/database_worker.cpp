@@ -59,13 +59,27 @@ QString DatabaseWorker::normalisePath(const QString &path)
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
-void DatabaseWorker::_post(std::function<void()> job)
+bool DatabaseWorker::_post(std::function<void()> job)
 {
     if (_stopped.load()) {
         // The promise inside the job is dropped unfinished, which cancels its future.
-        return;
+        return false;
     }
     QMetaObject::invokeMethod(_context, std::move(job), Qt::QueuedConnection);
+    return true;
+}
+
+QObject *DatabaseWorker::_replyReceiver()
+{
+    // One receiver per thread that submits, made in (and so living in) that thread. It is never
+    // deleted, so a reply that arrives late never meets a deleted receiver.
+    thread_local QObject *const receiver = new QObject;
+    return receiver;
+}
+
+void DatabaseWorker::_deliver(QObject *receiver, std::function<void()> delivery)
+{
+    QMetaObject::invokeMethod(receiver, std::move(delivery), Qt::QueuedConnection);
 }
 
 QFuture<DatabaseConnection> DatabaseWorker::open(const QString &path, OpenOptions options)
@@ -88,6 +102,10 @@ DatabaseConnection DatabaseWorker::_open(const QString &path, const OpenOptions 
     // Pragmas that must run outside any transaction, on every new connection; set here only.
     sqlite->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
     sqlite->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // A change writes its record, its queue entry and its outbox row with their indexes: about
+    // five times the pages of a lone insert. Checkpointing (two fsyncs) at five times the
+    // default WAL size keeps the checkpoints per change where the default puts them per insert.
+    sqlite->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 5000"));
     sqlite->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
     sqlite->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (options.onConfigure)

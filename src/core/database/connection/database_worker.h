@@ -8,10 +8,13 @@
 #include <QPromise>
 #include <QString>
 #include <atomic>
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
+#include <utility>
 
 class DatabaseConnection;
 class QObject;
@@ -25,6 +28,35 @@ struct ConnectionState
     QString path;
     std::unique_ptr<SqliteConnection> sqlite;
     std::atomic<bool> open { false };
+};
+
+// The outcome of one job for the thread that submitted it. The worker fills in the value or the
+// error and then hands the reply back through that thread's event loop; only that thread looks
+// at `done` and `waiter`, so the hand-back is the only synchronisation needed.
+template<typename T> struct JobReply
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+    bool done = false;
+    std::coroutine_handle<> waiter;
+
+    // co_await reply: resumes on the submitting thread once the job has run.
+    struct Awaiter
+    {
+        std::shared_ptr<JobReply> reply;
+        bool await_ready() const noexcept { return reply->done; }
+        void await_suspend(std::coroutine_handle<> coroutine) noexcept
+        {
+            reply->waiter = coroutine;
+        }
+        T await_resume() const
+        {
+            if (reply->error)
+                std::rethrow_exception(reply->error);
+            if constexpr (!std::is_void_v<T>)
+                return std::move(*reply->value);
+        }
+    };
 };
 
 // The one thread that owns every sqlite3* handle. Jobs run one at a time in the order they were
@@ -58,13 +90,23 @@ public:
     template<typename T>
     QFuture<T> submit(
         std::shared_ptr<ConnectionState> state, std::function<T(SqliteConnection &)> job);
+    // Like submit, but the reply comes back as one event to the submitting thread (which must
+    // run an event loop), without a future and its watcher: what every statement and
+    // transaction of DatabaseConnection uses.
+    template<typename T>
+    typename JobReply<T>::Awaiter call(
+        std::shared_ptr<ConnectionState> state, std::function<T(SqliteConnection &)> job);
 
     // Stops the thread and closes every connection; called when the application ends.
     void shutdown();
 
 private:
     DatabaseWorker();
-    void _post(std::function<void()> job);
+    // False once the worker has stopped (the job is then dropped).
+    bool _post(std::function<void()> job);
+    // A receiver living in the calling thread, for replies to hand back to its event loop.
+    static QObject *_replyReceiver();
+    static void _deliver(QObject *receiver, std::function<void()> delivery);
     DatabaseConnection _open(const QString &path, const OpenOptions &options);
 
     QThread *_thread = nullptr;
@@ -103,4 +145,39 @@ QFuture<T> DatabaseWorker::submit(
         }
         return job(*state->sqlite);
     });
+}
+
+template<typename T>
+typename JobReply<T>::Awaiter DatabaseWorker::call(
+    std::shared_ptr<ConnectionState> state, std::function<T(SqliteConnection &)> job)
+{
+    auto reply = std::make_shared<JobReply<T>>();
+    QObject *const home = _replyReceiver();
+    const bool posted = _post([reply, home, state = std::move(state), job = std::move(job)] {
+        try {
+            if (!state || !state->sqlite) {
+                throw DatabaseError(
+                    DatabaseError::kMisuse, QStringLiteral("The database connection is closed"));
+            }
+            if constexpr (std::is_void_v<T>) {
+                job(*state->sqlite);
+                reply->value = true;
+            } else {
+                reply->value.emplace(job(*state->sqlite));
+            }
+        } catch (...) {
+            reply->error = std::current_exception();
+        }
+        _deliver(home, [reply] {
+            reply->done = true;
+            if (const auto waiter = std::exchange(reply->waiter, {}))
+                waiter.resume();
+        });
+    });
+    if (!posted) {
+        reply->error = std::make_exception_ptr(DatabaseError(
+            DatabaseError::kMisuse, QStringLiteral("The database worker has stopped")));
+        reply->done = true;
+    }
+    return typename JobReply<T>::Awaiter { reply };
 }

@@ -35,7 +35,8 @@ public:
     {
         const QByteArray text = sql.toUtf8();
         const char *tail = nullptr;
-        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &_stmt, &tail);
+        const int rc = sqlite3_prepare_v3(
+            db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &_stmt, &tail);
         if (rc != SQLITE_OK)
             fail(db, rc, sql);
         if (!_stmt)
@@ -96,38 +97,42 @@ public:
         fail(_db, rc, _sql);
     }
 
+    // The result columns of this run; read again on every run, since a change of the schema
+    // re-prepares the statement and may change what "*" stands for.
+    const QStringList &columnNames()
+    {
+        const int columns = sqlite3_column_count(_stmt);
+        _names.clear();
+        _names.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            _names << QString::fromUtf8(sqlite3_column_name(_stmt, i));
+        return _names;
+    }
+
+    // The row as a map; the keys share the column names' text.
     QVariantMap row() const
     {
         QVariantMap map;
-        const int columns = sqlite3_column_count(_stmt);
-        for (int i = 0; i < columns; ++i)
-            map.insert(QString::fromUtf8(sqlite3_column_name(_stmt, i)), column(i));
+        const SqlRow current(_stmt, _names);
+        for (int i = 0; i < _names.size(); ++i)
+            map.insert(_names.at(i), current.value(i));
         return map;
     }
 
     bool readOnly() const { return sqlite3_stmt_readonly(_stmt) != 0; }
+    sqlite3_stmt *handle() const { return _stmt; }
 
-private:
-    QVariant column(int i) const
+    // Ready for the next run: no row pending (so no read snapshot is held) and no value kept.
+    void reset()
     {
-        switch (sqlite3_column_type(_stmt, i)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(_stmt, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(_stmt, i));
-        case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, i));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(_stmt, i)));
-        }
-        case SQLITE_BLOB: {
-            const auto *data = static_cast<const char *>(sqlite3_column_blob(_stmt, i));
-            return QVariant(QByteArray(data, sqlite3_column_bytes(_stmt, i)));
-        }
-        default:
-            return QVariant();
-        }
+        sqlite3_reset(_stmt);
+        sqlite3_clear_bindings(_stmt);
     }
 
+    bool inUse = false;
+    quint64 lastUse = 0;
+
+private:
     void bindOne(int index, const QVariant &value)
     {
         int rc = SQLITE_OK;
@@ -185,7 +190,82 @@ private:
     sqlite3 *_db;
     QString _sql;
     sqlite3_stmt *_stmt = nullptr;
+    QStringList _names;
 };
+
+// The statement of one request: a kept one when it is free, else one made for this request.
+// Either way it is reset (or finalised) when the request ends, also on an error.
+class SqliteConnection::Lease
+{
+public:
+    Lease(SqliteConnection &connection, const QString &sql)
+        : _connection(connection)
+        , _statement(connection._acquire(sql, _own))
+    { }
+    ~Lease()
+    {
+        if (!_own)
+            _connection._release(_statement);
+    }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+
+    Statement *operator->() const { return _statement; }
+    Statement &operator*() const { return *_statement; }
+
+private:
+    SqliteConnection &_connection;
+    std::unique_ptr<Statement> _own;
+    Statement *_statement;
+};
+
+int SqlRow::indexOf(const QString &column) const
+{
+    const int count = int(_names.size());
+    for (int n = 0; n < count; ++n) {
+        const int i = (_next + n) % count;
+        if (_names.at(i) == column) {
+            _next = i + 1 < count ? i + 1 : 0;
+            return i;
+        }
+    }
+    return -1;
+}
+
+QVariant SqlRow::value(int i) const
+{
+    switch (sqlite3_column_type(_statement, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(_statement, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(_statement, i));
+    case SQLITE_TEXT:
+        return QVariant(text(i));
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(_statement, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(_statement, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant SqlRow::value(const QString &column) const
+{
+    const int i = indexOf(column);
+    return i < 0 ? QVariant() : value(i);
+}
+
+bool SqlRow::isNull(int i) const
+{
+    return sqlite3_column_type(_statement, i) == SQLITE_NULL;
+}
+
+QString SqlRow::text(int i) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_statement, i));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(_statement, i)) : QString();
+}
 
 SqliteConnection::SqliteConnection(const QString &path)
     : _path(path)
@@ -207,32 +287,91 @@ SqliteConnection::SqliteConnection(const QString &path)
 
 SqliteConnection::~SqliteConnection()
 {
+    // Every statement goes first, or closing would leave the file open until they did.
+    _cache.clear();
     sqlite3_close_v2(_db);
+}
+
+SqliteConnection::Statement *SqliteConnection::_acquire(
+    const QString &sql, std::unique_ptr<Statement> &uncached)
+{
+    ++_uses;
+    if (const auto it = _cache.find(sql); it != _cache.end()) {
+        Statement *kept = it->second.get();
+        if (!kept->inUse) {
+            kept->inUse = true;
+            kept->lastUse = _uses;
+            return kept;
+        }
+        // The same text runs inside a visit of its own rows: that one needs a statement of its
+        // own.
+        uncached = std::make_unique<Statement>(_db, sql);
+        return uncached.get();
+    }
+    auto made = std::make_unique<Statement>(_db, sql);
+    if (_cache.size() >= kStatementCacheSize) {
+        auto oldest = _cache.end();
+        for (auto it = _cache.begin(); it != _cache.end(); ++it) {
+            if (!it->second->inUse
+                && (oldest == _cache.end() || it->second->lastUse < oldest->second->lastUse))
+                oldest = it;
+        }
+        if (oldest != _cache.end())
+            _cache.erase(oldest);
+    }
+    Statement *kept = made.get();
+    kept->inUse = true;
+    kept->lastUse = _uses;
+    _cache.emplace(sql, std::move(made));
+    return kept;
+}
+
+void SqliteConnection::_release(Statement *statement)
+{
+    statement->reset();
+    statement->inUse = false;
 }
 
 template<typename Values>
 QList<QVariantMap> SqliteConnection::_query(const QString &sql, const Values &values)
 {
-    Statement statement(_db, sql);
-    statement.bind(values);
+    Lease statement(*this, sql);
+    statement->bind(values);
     QList<QVariantMap> rows;
-    while (statement.step())
-        rows.append(statement.row());
+    if (!statement->step())
+        return rows;
+    statement->columnNames();
+    do
+        rows.append(statement->row());
+    while (statement->step());
     return rows;
 }
 
 template<typename Values>
 qint64 SqliteConnection::_execute(const QString &sql, const Values &values)
 {
-    Statement statement(_db, sql);
-    statement.bind(values);
+    Lease statement(*this, sql);
+    statement->bind(values);
     const sqlite3_int64 before = sqlite3_total_changes64(_db);
-    while (statement.step()) { }
+    while (statement->step()) { }
     // sqlite3_changes keeps the count of the last data change, so a DDL or PRAGMA would
     // otherwise report the count of an earlier statement.
-    if (statement.readOnly() || sqlite3_total_changes64(_db) == before)
+    if (statement->readOnly() || sqlite3_total_changes64(_db) == before)
         return 0;
     return sqlite3_changes64(_db);
+}
+
+void SqliteConnection::forEachRow(const QString &sql, const QVariantList &values,
+    const std::function<void(const SqlRow &)> &visit)
+{
+    Lease statement(*this, sql);
+    statement->bind(values);
+    if (!statement->step())
+        return;
+    const SqlRow row(statement->handle(), statement->columnNames());
+    do
+        visit(row);
+    while (statement->step());
 }
 
 QList<QVariantMap> SqliteConnection::query(const QString &sql, const QVariantList &values)

@@ -2,17 +2,52 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// The current row of a statement while SqliteConnection::forEachRow visits it; valid only inside
+// the visit. Columns are found by name the way a row map would give them (a missing column reads
+// as a null QVariant), without building the map.
+class SqlRow
+{
+public:
+    SqlRow(sqlite3_stmt *statement, const QStringList &names)
+        : _statement(statement)
+        , _names(names)
+    { }
+
+    int columnCount() const { return int(_names.size()); }
+    const QStringList &columnNames() const { return _names; }
+    // -1 when the statement has no such column. Callers that ask for the columns in about the
+    // order of the statement find each one on the first comparison.
+    int indexOf(const QString &column) const;
+    QVariant value(int index) const;
+    QVariant value(const QString &column) const;
+    bool isNull(int index) const;
+    // The column's text without making a QVariant (empty for NULL).
+    QString text(int index) const;
+
+private:
+    sqlite3_stmt *_statement;
+    const QStringList &_names;
+    mutable int _next = 0;
+};
 
 // Owns one sqlite3* handle; every call is synchronous and must stay on the thread that owns it
 // (the database worker). Values are always bound to the statement's parameters: positional "?"
 // from a list, or ":name" / "@name" / "$name" from a map (a parameter missing from the map fails).
 // Failures throw DatabaseError with SQLite's extended result code and message.
+//
+// Prepared statements are kept by their SQL text and reset after each use, so a statement that
+// runs again (every save, every list) is compiled once per connection.
 class SqliteConnection
 {
 public:
@@ -29,17 +64,30 @@ public:
     // Runs the statement to its end and returns the number of rows it changed.
     qint64 execute(const QString &sql, const QVariantList &values = {});
     qint64 execute(const QString &sql, const QVariantMap &values);
+    // Calls `visit` once for each row, in the statement's order. The statement is not reentrant
+    // for the same SQL text inside the visit (a second one is prepared then).
+    void forEachRow(const QString &sql, const QVariantList &values,
+        const std::function<void(const SqlRow &)> &visit);
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+
+    // How many prepared statements the connection keeps at most, and keeps now.
+    static constexpr int kStatementCacheSize = 96;
+    int cachedStatementCount() const { return int(_cache.size()); }
 
     sqlite3 *handle() const { return _db; }
 
 private:
     class Statement;
+    class Lease;
     template<typename Values> QList<QVariantMap> _query(const QString &sql, const Values &values);
     template<typename Values> qint64 _execute(const QString &sql, const Values &values);
+    Statement *_acquire(const QString &sql, std::unique_ptr<Statement> &uncached);
+    void _release(Statement *statement);
 
     QString _path;
     sqlite3 *_db = nullptr;
+    std::unordered_map<QString, std::unique_ptr<Statement>> _cache;
+    quint64 _uses = 0;
 };

@@ -22,6 +22,33 @@ qint64 Transaction::execute(const QString &sql, const QVariantMap &values)
     return _connection.execute(sql, values);
 }
 
+void Transaction::forEachRow(const QString &sql, const QVariantList &values,
+    const std::function<void(const SqlRow &)> &visit)
+{
+    _connection.forEachRow(sql, values, visit);
+}
+
+bool Transaction::isActive() const
+{
+    return _connection.inTransaction();
+}
+
+void Transaction::bestEffort(const std::function<void()> &body)
+{
+    static const QString begin = QStringLiteral("SAVEPOINT best_effort");
+    static const QString release = QStringLiteral("RELEASE best_effort");
+    static const QString undo = QStringLiteral("ROLLBACK TO best_effort");
+    _connection.execute(begin);
+    try {
+        body();
+    } catch (...) {
+        if (!_connection.inTransaction())
+            throw;
+        _connection.execute(undo);
+    }
+    _connection.execute(release);
+}
+
 qint64 Transaction::lastInsertRowId() const
 {
     return _connection.lastInsertRowId();

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 class SqliteConnection;
+class SqlRow;
 
 // The synchronous face of a connection inside DatabaseConnection::transaction (and inside the
 // creation and open steps). It lives on the database worker thread: use it only within the body
@@ -23,8 +25,18 @@ public:
     QList<QVariantMap> query(const QString &sql, const QVariantMap &values);
     qint64 execute(const QString &sql, const QVariantList &values = {});
     qint64 execute(const QString &sql, const QVariantMap &values);
+    // Visits each row where it is read (see SqliteConnection::forEachRow): no row map is made.
+    void forEachRow(const QString &sql, const QVariantList &values,
+        const std::function<void(const SqlRow &)> &visit);
     qint64 lastInsertRowId() const;
     const QString &path() const;
+    // False once a failure (a full disk, say) has rolled the whole transaction back.
+    bool isActive() const;
+
+    // Runs `body` inside a savepoint: when it throws, only what it wrote is undone and the error
+    // is dropped, so the rest of the transaction goes on. An error that ended the whole
+    // transaction is passed on instead, since nothing of it is left to commit.
+    void bestEffort(const std::function<void()> &body);
 
 private:
     SqliteConnection &_connection;
