@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,7 @@ struct Report
 {
     QString database;
     QList<Record> saved;
+    QList<Record> dropping; // may be gone from here on, even before its delete is reported
     QList<Record> deleted;
 };
 
@@ -41,6 +43,8 @@ void parse(const QByteArray &output, Report &report)
         const Record record { QString::fromUtf8(parts.at(1)), QString::fromUtf8(parts.at(2)) };
         if (parts.at(0) == "saved")
             report.saved << record;
+        else if (parts.at(0) == "dropping")
+            report.dropping << record;
         else if (parts.at(0) == "deleted")
             report.deleted << record;
     }
@@ -70,7 +74,7 @@ private:
 
     // Runs the program until it has reported `reportsBeforeKill` lines after the database line
     // (-1: kills it at once), kills it and returns everything it wrote.
-    static QByteArray runAndKill(int trial, int reportsBeforeKill)
+    static QByteArray runAndKill(int trial, int reportsBeforeKill, int delayUs)
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -83,6 +87,8 @@ private:
             process.waitForReadyRead(10000);
             output += process.readAllStandardOutput();
         }
+        // A little more, so the kill lands anywhere within a save rather than just after one.
+        QThread::usleep(delayUs);
         process.kill();
         process.waitForFinished(10000);
         output += process.readAllStandardOutput();
@@ -146,8 +152,9 @@ private slots:
             // Every trial goes on with the file the last one left, so each open also recovers
             // from a kill.
             const int reportsBeforeKill = int(random.bounded(-1, 160));
+            const int delayUs = int(random.bounded(0, 3000));
             Report report;
-            parse(runAndKill(trial, reportsBeforeKill), report);
+            parse(runAndKill(trial, reportsBeforeKill, delayUs), report);
             if (!report.database.isEmpty())
                 database = report.database;
             if (database.isEmpty())
@@ -156,6 +163,10 @@ private slots:
             for (const Record &record : std::as_const(report.saved)) {
                 savedNow.insert(record);
                 saved.insert(record);
+            }
+            for (const Record &record : std::as_const(report.dropping)) {
+                savedNow.remove(record);
+                saved.remove(record);
             }
             for (const Record &record : std::as_const(report.deleted)) {
                 savedNow.remove(record);

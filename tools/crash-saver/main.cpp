@@ -3,6 +3,7 @@
 //
 //     database <path of the file>
 //     saved <table> <id>        the record's row is written (and, by design, queued)
+//     dropping <table> <id>     what follows may remove the record
 //     deleted <table> <id>      the record's row is gone
 //
 // Meant to be killed at any moment: whatever it reported must be in the file afterwards.
@@ -189,9 +190,11 @@ QCoro::Task<void> round(Repositories &r, QString prefix)
     report("saved", u"tenancy_agreements"_s, agreement.id);
     Unit fewer = unit;
     fewer.services = { unit.services.first() };
+    // Announced first: from here on the service may be gone before its delete is reported.
+    report("dropping", u"unit_services"_s, unit.services.last().id);
     co_await r.units.saveUnit(fewer);
-    report("saved", u"units"_s, unit.id);
     report("deleted", u"unit_services"_s, unit.services.last().id);
+    report("saved", u"units"_s, unit.id);
 
     CustomService spare = service;
     spare.id = p + u"_SVC_SPARE"_s;
