@@ -340,6 +340,59 @@ private slots:
         QCOMPARE(count(u"rental_terms"_s), 1);
     }
 
+    void aChangeCommitsWithItsEntries_data()
+    {
+        QTest::addColumn<QString>("refused"); // the table whose inserts a trigger refuses
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("outboxRows");
+        QTest::newRow("queue refused: nothing of the change stays") << "sync_queue" << false << 0;
+        QTest::newRow("outbox refused: the change and its entries stay")
+            << "sync_outbox" << true << 0;
+        QTest::newRow("nothing refused") << "" << true << 3;
+    }
+
+    // A unit with two services: three rows and three entries, written as one change.
+    void aChangeCommitsWithItsEntries()
+    {
+        QFETCH(QString, refused);
+        QFETCH(bool, saved);
+        QFETCH(int, outboxRows);
+        runSync(_properties.saveProperty(makeProperty(u"PROP_1"_s)));
+        clearQueue();
+        if (!refused.isEmpty())
+            exec(u"CREATE TRIGGER refuse BEFORE INSERT ON "_s + refused
+                + u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+        Unit u = makeUnit(u"UNIT_1"_s, u"PROP_1"_s);
+        u.services = { makeUnitService(u"USVC_A"_s, u"UNIT_1"_s, 1),
+            makeUnitService(u"USVC_B"_s, u"UNIT_1"_s, 2) };
+        if (saved) {
+            runSync(_units.saveUnit(u));
+        } else {
+            try {
+                runSync(_units.saveUnit(u));
+                QFAIL("the save went through");
+            } catch (const DatabaseError &error) {
+                QCOMPARE(error.message(), u"refused"_s);
+            }
+        }
+        QCOMPARE(count(u"units"_s), saved ? 1 : 0);
+        QCOMPARE(count(u"unit_services"_s), saved ? 2 : 0);
+        QCOMPARE(queue().size(), saved ? 3 : 0);
+        QCOMPARE(count(u"sync_outbox"_s), outboxRows);
+    }
+
+    void aFailedDeleteKeepsTheRowAndItsEntry()
+    {
+        seedPortfolio();
+        clearQueue();
+        exec(u"CREATE TRIGGER refuse BEFORE INSERT ON sync_queue BEGIN "
+             "SELECT RAISE(ABORT, 'refused'); END"_s);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, runSync(_properties.deleteProperty(u"PROP_1"_s)));
+        QCOMPARE(count(u"properties"_s), 1);
+        QCOMPARE(count(u"units"_s), 1);
+        QVERIFY(queue().isEmpty());
+    }
+
     void usersAreUpsertedAndNeverQueued()
     {
         User user

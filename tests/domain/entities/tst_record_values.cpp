@@ -62,6 +62,36 @@ private slots:
         QVERIFY(!RecordMap::parseDateTime(text).has_value());
     }
 
+    void recordFormReadsAsTheGeneralParserDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("milliseconds") << "2026-03-05T10:15:30.250";
+        QTest::newRow("leap day") << "2024-02-29T23:59:59.999";
+        QTest::newRow("no leap day") << "2026-02-29T00:00:00.000";
+        QTest::newRow("midnight at 24") << "2026-03-05T24:00:00.000";
+        QTest::newRow("second 60") << "2026-03-05T10:15:60";
+        QTest::newRow("hour 25") << "2026-03-05T25:15:00";
+        QTest::newRow("one digit of fraction") << "2026-03-05T10:15:30.5";
+        QTest::newRow("two digits of fraction") << "2026-03-05T10:15:30.25";
+        QTest::newRow("year zero") << "0000-01-01T00:00:00";
+        QTest::newRow("letters for digits") << "2026-0a-05T10:15:30.250";
+        QTest::newRow("letter in the fraction") << "2026-03-05T10:15:30.25x";
+        QTest::newRow("space for T") << "2026-03-05 10:15:30.250";
+    }
+
+    // The form the records write is read without the general parser; the result must not differ.
+    void recordFormReadsAsTheGeneralParserDoes()
+    {
+        QFETCH(QString, text);
+        const QDateTime general = QDateTime::fromString(text, Qt::ISODateWithMs);
+        const auto parsed = RecordMap::parseDateTime(text);
+        QCOMPARE(parsed.has_value(), general.isValid());
+        if (parsed) {
+            QCOMPARE(*parsed, general);
+            QCOMPARE(parsed->timeSpec(), general.timeSpec());
+        }
+    }
+
     void writesMillisecondsWithoutZoneForLocalTimes()
     {
         const QDateTime local(QDate(2026, 3, 5), QTime(9, 5, 7, 40));
