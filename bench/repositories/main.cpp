@@ -370,17 +370,18 @@ int run(const Sizes &sizes)
             baseline.select(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s);
         }) };
     {
-        // How the bills read splits: the worker's rows as maps, then the records made of them.
+        // What the map readers pay for the same rows (lists no longer go through maps): the
+        // worker's rows as maps, then the records made of them.
         const DatabaseConnection db = await(AppDatabase::database());
         QList<QVariantMap> billRows;
-        figures << Figure { u"  of which rows as maps"_s, n,
+        figures << Figure { u"  rows as maps (map readers)"_s, n,
             bestOf(sizes.repeats,
                 [&] {
                     billRows = await(
                         db.query(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s));
                 }),
             figures.last().baselineMs };
-        figures << Figure { u"  of which Bill::fromMap"_s, n,
+        figures << Figure { u"  Bill::fromMap of those maps"_s, n,
             bestOf(sizes.repeats,
                 [&] {
                     for (const QVariantMap &row : billRows)
