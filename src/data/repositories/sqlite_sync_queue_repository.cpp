@@ -56,13 +56,15 @@ void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &pa
         "LIMIT 1"_s,
         { tableName, recordId, kPending, kFailed });
     const QString nowText = RecordMap::formatDateTime(now);
-    const qlonglong nowSeconds = now.toMSecsSinceEpoch() / 1000;
+    // Read once: each reading of a local time asks the system for the zone again.
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const qlonglong nowSeconds = nowMs / 1000;
 
     if (open.isEmpty()) {
         // Two entries of one record made in the same millisecond (the first already taken by the
         // push) would share an identifier, and replacing would lose the first; take the next
         // free millisecond instead.
-        qint64 stampMs = now.toMSecsSinceEpoch();
+        qint64 stampMs = nowMs;
         QString id;
         for (;;) {
             id = u"SYNC_"_s + QString::number(stampMs) + u'_' + recordId;
