@@ -1,14 +1,16 @@
 #include "app/app_context.h"
 
+#include "app/app_models.h"
 #include "app/app_services.h"
 #include "app/auth_shell_session.h"
+#include "app/preset_shell_appearance.h"
+#include "app/preset_shell_session.h"
 #include "app/settings_shell_appearance.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_view_model.h"
+#include "shared/view_models/view_model.h"
 
-#include "app/preset_shell_appearance.h"
-#include "app/preset_shell_session.h"
-#include "core/services/sync/sync_service.h"
+#include <stdexcept>
 
 AppContext::AppContext(SyncService *syncService, QObject *parent)
     : QObject(parent)
@@ -20,6 +22,7 @@ AppContext::AppContext(AppServices &services, QObject *parent)
     , _syncService(services.syncService.get())
     , _services(&services)
 {
+    AppModels::registerDefaults(*this, services);
     _sessionFactory = [](AppContext &context) -> std::unique_ptr<ShellSession> {
         return std::make_unique<AuthShellSession>(context.authProvider());
     };
@@ -30,25 +33,78 @@ AppContext::AppContext(AppServices &services, QObject *parent)
 
 AppContext::~AppContext()
 {
-    // The adapters watch the models: drop them first.
+    // The adapters watch the models: drop them first, then the models, newest first.
     _session.reset();
     _appearance.reset();
+    for (auto it = _made.rbegin(); it != _made.rend(); ++it) {
+        for (auto &[type, entry] : _entries) {
+            if (entry.object.get() == *it)
+                entry.object.reset();
+        }
+    }
+}
+
+QObject &AppContext::_model(const QMetaObject &type)
+{
+    const auto found = _entries.find(&type);
+    if (found == _entries.end() || !found->second.factory)
+        throw std::logic_error(std::string("AppContext: nothing makes a ") + type.className());
+    Entry &entry = found->second;
+    if (entry.object)
+        return *entry.object;
+    if (entry.making)
+        throw std::logic_error(
+            std::string("AppContext: a ") + type.className() + " needs itself to be made");
+    entry.making = true;
+    std::unique_ptr<QObject> made;
+    try {
+        made = entry.factory(*this);
+    } catch (...) {
+        entry.making = false;
+        throw;
+    }
+    entry.making = false;
+    if (!made)
+        throw std::logic_error(
+            std::string("AppContext: the factory of ") + type.className() + " made nothing");
+    // The factory may have made other models meanwhile; the map's entries stay where they are.
+    Entry &settled = _entries.at(&type);
+    settled.object = std::move(made);
+    _made.push_back(settled.object.get());
+    return *settled.object;
+}
+
+QObject *AppContext::_existing(const QMetaObject &type) const
+{
+    const auto found = _entries.find(&type);
+    return found == _entries.end() ? nullptr : found->second.object.get();
+}
+
+void AppContext::_setFactory(const QMetaObject &type, AnyFactory factory)
+{
+    _entries[&type].factory = std::move(factory);
+}
+
+bool AppContext::startReload(Model model)
+{
+    for (QObject *object : _made) {
+        auto *viewModel = qobject_cast<ViewModel *>(object);
+        if (viewModel && viewModel->reloadKey() == model) {
+            viewModel->startLoad();
+            return true;
+        }
+    }
+    return false;
 }
 
 MockAuthProvider &AppContext::authProvider()
 {
-    Q_ASSERT(_services);
-    if (!_authProvider)
-        _authProvider = std::make_unique<MockAuthProvider>(*_services->tenants, *_services->users);
-    return *_authProvider;
+    return model<MockAuthProvider>();
 }
 
 SettingsViewModel &AppContext::settingsViewModel()
 {
-    Q_ASSERT(_services);
-    if (!_settingsViewModel)
-        _settingsViewModel = std::make_unique<SettingsViewModel>(*_services->settings);
-    return *_settingsViewModel;
+    return model<SettingsViewModel>();
 }
 
 ShellSession &AppContext::session()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/services/sync/provider_scope.h"
+
 #include <QObject>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 class MockAuthProvider;
 class SettingsViewModel;
@@ -11,33 +15,65 @@ class ShellSession;
 class SyncService;
 struct AppServices;
 
-// Owns what the screens share: the sign-in session, the settings' appearance and (as they come)
-// the view models, each made on first use and kept for the rest of the run, and hands out the
-// sync service that start-up made. Screens reach these only through the context they are given.
-class AppContext : public QObject
+// What the screens share, and the one way they reach it. Every view model (and the sign-in
+// session) is made by its factory the first time a screen asks for it, owned here for the rest
+// of the run and handed to every later asker:
+//
+//     PropertyViewModel &properties = context.model<PropertyViewModel>();
+//
+// With start-up's services the real factories are registered (AppModels::registerDefaults, one
+// line per model). A test gives the models it needs their own factories, e.g. over the
+// in-memory repositories of tests/support:
+//
+//     AppContext context(&syncService);
+//     context.setFactory<PropertyViewModel>([&](AppContext &) {
+//         return std::make_unique<PropertyViewModel>(buildings, properties, units);
+//     });
+//
+// As a ProviderScope it starts the reload of the models made so far (after a sign-in or a pull);
+// a model not yet made is skipped, since it loads from the current file when it is made.
+class AppContext : public QObject, public ProviderScope
 {
     Q_OBJECT
 public:
+    template<typename T> using Factory = std::function<std::unique_ptr<T>(AppContext &)>;
     using SessionFactory = std::function<std::unique_ptr<ShellSession>(AppContext &)>;
     using AppearanceFactory = std::function<std::unique_ptr<ShellAppearance>(AppContext &)>;
 
     explicit AppContext(SyncService *syncService, QObject *parent = nullptr);
-    // The real session and settings: made from start-up's repositories on first use.
+    // The real session, settings and view models: made from start-up's services on first use.
     explicit AppContext(AppServices &services, QObject *parent = nullptr);
     ~AppContext() override;
 
     SyncService *syncService() const { return _syncService; }
+    AppServices *services() const { return _services; }
+    bool hasServices() const { return _services != nullptr; }
+
+    // The one T of the run, made on first use; throws std::logic_error when T has no factory.
+    template<typename T> T &model() { return static_cast<T &>(_model(T::staticMetaObject)); }
+    // The T made so far, or nullptr.
+    template<typename T> T *existing() const
+    {
+        return static_cast<T *>(_existing(T::staticMetaObject));
+    }
+    template<typename T> bool canMake() const { return _entries.count(&T::staticMetaObject) > 0; }
+    // Replaces T's factory; has no effect on a T already made.
+    template<typename T> void setFactory(Factory<T> factory)
+    {
+        _setFactory(T::staticMetaObject,
+            [factory = std::move(factory)](
+                AppContext &context) -> std::unique_ptr<QObject> { return factory(context); });
+    }
 
     // Made on first use by the factory in force, or signed out / light when none is set.
     ShellSession &session();
     ShellAppearance &appearance();
     bool hasSession() const { return _session != nullptr; }
+    bool hasAppearance() const { return _appearance != nullptr; }
 
-    // Only with start-up's services; made on first use and kept for the run.
+    // The sign-in session and the settings; made on first use.
     MockAuthProvider &authProvider();
     SettingsViewModel &settingsViewModel();
-    bool hasServices() const { return _services != nullptr; }
-    bool hasAppearance() const { return _appearance != nullptr; }
 
     // Only before the first use; a later call has no effect on an object already made.
     void setSessionFactory(SessionFactory factory) { _sessionFactory = std::move(factory); }
@@ -46,11 +82,27 @@ public:
         _appearanceFactory = std::move(factory);
     }
 
+    // ProviderScope: starts the load of the made view model published under that name.
+    bool startReload(Model model) override;
+
 private:
+    using AnyFactory = std::function<std::unique_ptr<QObject>(AppContext &)>;
+    struct Entry
+    {
+        AnyFactory factory;
+        std::unique_ptr<QObject> object;
+        bool making = false;
+    };
+
+    QObject &_model(const QMetaObject &type);
+    QObject *_existing(const QMetaObject &type) const;
+    void _setFactory(const QMetaObject &type, AnyFactory factory);
+
     SyncService *_syncService;
     AppServices *_services = nullptr;
-    std::unique_ptr<SettingsViewModel> _settingsViewModel;
-    std::unique_ptr<MockAuthProvider> _authProvider;
+    std::map<const QMetaObject *, Entry> _entries;
+    // In the order they were made; destroyed in the reverse order.
+    std::vector<QObject *> _made;
     SessionFactory _sessionFactory;
     AppearanceFactory _appearanceFactory;
     std::unique_ptr<ShellSession> _session;

@@ -4,14 +4,16 @@
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_screen.h"
+#include "features/settings/settings_view_model.h"
 
 namespace RouteScreens {
 
 QWidget *create(const QString &route, AppContext &context, QWidget *parent)
 {
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
-    if (shown == AppRoutes::settings && context.hasServices()) {
+    if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
         screen->setProperty("route", shown);
         return screen;
@@ -34,8 +36,9 @@ QWidget *createTenantPortal(AppContext &context, QWidget *parent)
 
 QWidget *createLogin(AppContext &context, QWidget *parent)
 {
-    if (context.hasServices())
-        return new LoginScreen(context.authProvider(), nullptr, parent);
+    // A sign-in from here reloads the view models published under the context.
+    if (context.canMake<MockAuthProvider>())
+        return new LoginScreen(context.authProvider(), &context, parent);
     auto *page = new RoutePlaceholderPage(
         QStringLiteral("Sign In"), QStringLiteral("Sign in to Tolvex Ivrel to continue."), parent);
     page->setObjectName(QStringLiteral("loginScreen"));

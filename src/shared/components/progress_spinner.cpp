@@ -16,6 +16,12 @@ ProgressSpinner::ProgressSpinner(int size, QWidget *parent)
     });
 }
 
+void ProgressSpinner::setColor(std::optional<QColor> color)
+{
+    _color = color;
+    update();
+}
+
 void ProgressSpinner::showEvent(QShowEvent *event)
 {
     _timer.start();
@@ -35,9 +41,10 @@ void ProgressSpinner::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = qMax(2.0, _size / 9.0);
     const QRectF r = QRectF(rect()).adjusted(w, w, -w, -w);
-    p.setPen(QPen(AppColors::withAlpha(t.roles.brandAccent, 0.18), w));
+    const QColor color = _color.value_or(t.roles.brandAccent);
+    p.setPen(QPen(AppColors::withAlpha(color, 0.18), w));
     p.drawEllipse(r);
-    QPen pen(t.roles.brandAccent, w);
+    QPen pen(color, w);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     p.drawArc(r, -_angle * 16, 100 * 16);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
-// A small spinning arc in the brand accent; it turns only while it is shown.
+// A small spinning arc in the brand accent (or a colour of its own, e.g. on a filled button); it
+// turns only while it is shown.
 class ProgressSpinner : public QWidget
 {
     Q_OBJECT
@@ -11,6 +14,7 @@ class ProgressSpinner : public QWidget
 public:
     explicit ProgressSpinner(int size = 20, QWidget *parent = nullptr);
     QSize sizeHint() const override { return { _size, _size }; }
+    void setColor(std::optional<QColor> color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -21,4 +25,5 @@ private:
     int _size;
     int _angle = 0;
     QTimer _timer;
+    std::optional<QColor> _color;
 };

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "shared/components/empty_state.h"
+#include "shared/components/list_pager.h"
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <functional>
+
+class QVBoxLayout;
+class LazyLoadingFooter;
+class ProgressSpinner;
+
+// A list screen's body: cards in a grid shown a page at a time, the LazyLoadingFooter under them,
+// the empty state when there is nothing to show, and a spinner while the model loads. Scrolling
+// within 250 pixels of the end (or Load More) shows the next page after 200 ms (ListPager); a
+// step only makes the cards that are new.
+//
+//     _list = new PagedListView({
+//         .paging = { .pageSize = 12, .step = 12 },
+//         .itemLabel = QStringLiteral("properties"),
+//         .count = [this] { return int(_shown.size()); },   // the filtered list, now
+//         .makeCard = [this](int i) { return _makeCard(_shown.at(i)); },
+//         .columns = [](int width) { return width > 1200 ? 3 : width > 700 ? 2 : 1; },
+//         .empty = { .icon = ..., .title = QStringLiteral("No properties found"), ... },
+//     }, this);
+//     // New data from the model: the same page, cards made again.
+//     connect(&model, &ViewModel::changed, this, [this] {
+//         _shown = model.filteredProperties();
+//         _list->setLoading(model.isLoading());
+//         _list->refresh();
+//     });
+//     // A search or filter change: _shown = ...; _list->resetPaging();
+//
+// The view owns the cards it made; `makeCard` returns a new widget without a parent.
+class PagedListView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    struct Params
+    {
+        ListPager::Options paging {};
+        QString itemLabel {}; // the footer's noun, e.g. "units"
+        std::function<int()> count {}; // the number of items of the list as it is now
+        std::function<QWidget *(int index)> makeCard {};
+        std::function<int(int windowWidth)> columns {}; // grid columns; one when not given
+        EmptyState::Params empty {};
+        int spacing = 16;
+    };
+
+    explicit PagedListView(Params params, QWidget *parent = nullptr);
+
+    // The items changed (a reload): the shown cards are made again, the page stays.
+    void refresh();
+    // The search or a filter changed: back to the first page, at the top.
+    void resetPaging();
+    // A spinner instead of the cards while the model loads.
+    void setLoading(bool loading);
+    // Replaces the empty state, e.g. when its action depends on the data.
+    void setEmptyState(EmptyState::Params empty);
+    // A widget that scrolls above the cards (a header, counters); owned by the view.
+    void setLeadingWidget(QWidget *widget);
+
+    ListPager &pager() { return *_pager; }
+    LazyLoadingFooter *footer() const { return _footer; }
+    int cardCount() const { return int(_cards.size()); }
+    QWidget *cardAt(int index) const { return _cards.value(index); }
+    int columnCount() const { return _columns; }
+    bool isLoading() const { return _loading; }
+    bool showsEmptyState() const;
+    EmptyState *emptyState() const { return _empty; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void _sync();
+    void _clearCards();
+    void _appendCards(int upTo);
+    void _trimCards(int count);
+    void _fillRow(int row);
+    QWidget *_rowAt(int row);
+    void _updateColumns();
+    void _updateFaces();
+    int _windowWidth() const;
+
+    Params _params;
+    ListPager *_pager;
+    QWidget *_content;
+    QVBoxLayout *_column;
+    QPointer<QWidget> _leading;
+    // Cards stand in rows of `_columns`, each row a widget of its own, so that a step lays out
+    // only the rows it touches.
+    QWidget *_gridBox;
+    QVBoxLayout *_rowsLayout;
+    QList<QWidget *> _rows;
+    LazyLoadingFooter *_footer;
+    EmptyState *_empty = nullptr;
+    ProgressSpinner *_spinner;
+    QWidget *_spinnerBox;
+    QList<QWidget *> _cards;
+    int _columns = 1;
+    bool _loading = false;
+};

@@ -1,0 +1,102 @@
+#include "shared/view_models/view_model.h"
+
+#include "core/errors/error_handler.h"
+#include "core/services/user_database_events.h"
+
+#include <QDebug>
+
+ViewModel::ViewModel(const QString &logName, QObject *parent)
+    : QObject(parent)
+    , _logName(logName)
+{
+    connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this,
+        &ViewModel::_onDatabaseSwitched);
+}
+
+ViewModel::~ViewModel() = default;
+
+void ViewModel::startLoad()
+{
+    const QString name = _logName;
+    load().then([] {},
+        [name](const std::exception &error) {
+            qDebug().noquote() << QStringLiteral("[%1] Load failed: %2")
+                                      .arg(name, QString::fromUtf8(error.what()));
+        });
+}
+
+ViewModel::LoadRun ViewModel::beginLoad()
+{
+    ++_generation;
+    _isLoading = true;
+    emit changed();
+    return LoadRun(this, _generation);
+}
+
+void ViewModel::_onDatabaseSwitched()
+{
+    // Whatever is in flight was read from the previous user's file.
+    invalidateLoads();
+    clearLoadedData();
+    _lastError.reset();
+    _isLoading = false;
+    emit changed();
+    startLoad();
+}
+
+ViewModel::LoadRun::LoadRun(ViewModel *model, quint64 generation)
+    : _model(model)
+    , _generation(generation)
+{ }
+
+ViewModel::LoadRun::LoadRun(LoadRun &&other) noexcept
+    : _model(other._model)
+    , _generation(other._generation)
+    , _failed(other._failed)
+    , _finished(other._finished)
+{
+    other._finished = true;
+}
+
+ViewModel::LoadRun::~LoadRun()
+{
+    finish();
+}
+
+bool ViewModel::LoadRun::isCurrent() const
+{
+    return _model && _model->_generation == _generation;
+}
+
+void ViewModel::LoadRun::fail(const std::exception &error)
+{
+    _record(ErrorHandler::getUserFriendlyMessage(error), QString::fromUtf8(error.what()));
+}
+
+void ViewModel::LoadRun::fail(const QString &message)
+{
+    _record(message, message);
+}
+
+void ViewModel::LoadRun::_record(const QString &message, const QString &detail)
+{
+    const QString name = _model ? _model->_logName : QStringLiteral("ViewModel");
+    qDebug().noquote() << QStringLiteral("[%1] Load failed: %2").arg(name, detail);
+    _failed = true;
+    if (isCurrent())
+        _model->_lastError = message;
+}
+
+void ViewModel::LoadRun::finish()
+{
+    if (_finished)
+        return;
+    _finished = true;
+    if (!isCurrent())
+        return;
+    ViewModel *model = _model;
+    model->_isLoading = false;
+    if (!_failed)
+        model->_lastError.reset();
+    emit model->changed();
+}

@@ -1,0 +1,186 @@
+#include "core/services/user_database_events.h"
+#include "shared/view_models/view_model.h"
+#include "support/test_main.h"
+
+#include <QSignalSpy>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+#include <stdexcept>
+
+namespace {
+
+// One read in flight; the test decides when, and with what, it ends.
+class PendingRead : public QObject
+{
+    Q_OBJECT
+public:
+    // The waiting read resumes on the event loop; both return once it has.
+    void succeed(QStringList items)
+    {
+        result = std::move(items);
+        emit done();
+        settle();
+    }
+    void fail()
+    {
+        failed = true;
+        emit done();
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    QStringList result;
+    bool failed = false;
+
+signals:
+    void done();
+};
+
+class Source
+{
+public:
+    QCoro::Task<QStringList> read()
+    {
+        auto pending = std::make_shared<PendingRead>();
+        reads.append(pending);
+        co_await qCoro(pending.get(), &PendingRead::done);
+        if (pending->failed)
+            throw std::runtime_error("disk I/O error");
+        co_return pending->result;
+    }
+    QList<std::shared_ptr<PendingRead>> reads;
+};
+
+class ListModel final : public ViewModel
+{
+    Q_OBJECT
+public:
+    explicit ListModel(Source &source)
+        : ViewModel(QStringLiteral("ListModel"))
+        , _source(source)
+    { }
+
+    QCoro::Task<void> load() override
+    {
+        LoadRun run = beginLoad();
+        Source &source = _source;
+        try {
+            const QStringList read = co_await source.read();
+            if (!run.isCurrent())
+                co_return;
+            _items = read;
+        } catch (const std::exception &error) {
+            run.fail(error);
+        }
+    }
+
+    const QStringList &items() const { return _items; }
+
+protected:
+    void clearLoadedData() override { _items.clear(); }
+
+private:
+    Source &_source;
+    QStringList _items;
+};
+
+} // namespace
+
+class TestViewModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newestLoadWinsWhicheverEndsFirst_data()
+    {
+        QTest::addColumn<bool>("olderEndsLast");
+        QTest::newRow("older read ends after the newer one") << true;
+        QTest::newRow("older read ends first") << false;
+    }
+    void newestLoadWinsWhicheverEndsFirst()
+    {
+        QFETCH(bool, olderEndsLast);
+        Source source;
+        ListModel model(source);
+        model.startLoad();
+        model.startLoad();
+        QCOMPARE(source.reads.size(), 2);
+        QVERIFY(model.isLoading());
+
+        if (olderEndsLast) {
+            source.reads[1]->succeed({ "new" });
+            QVERIFY(!model.isLoading());
+            source.reads[0]->succeed({ "old" });
+        } else {
+            source.reads[0]->succeed({ "old" });
+            // The newer load still runs: an older one ending does not end the loading state.
+            QVERIFY(model.isLoading());
+            QVERIFY(model.items().isEmpty());
+            source.reads[1]->succeed({ "new" });
+        }
+        QCOMPARE(model.items(), QStringList { "new" });
+        QVERIFY(!model.isLoading());
+    }
+
+    void failedLoadKeepsTheListAndRecordsTheError()
+    {
+        Source source;
+        ListModel model(source);
+        model.startLoad();
+        source.reads[0]->succeed({ "a", "b" });
+        QSignalSpy changed(&model, &ViewModel::changed);
+
+        model.startLoad();
+        QCOMPARE(changed.size(), 1);
+        source.reads[1]->fail();
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(model.items(), (QStringList { "a", "b" }));
+        QVERIFY(!model.isLoading());
+        QCOMPARE(
+            model.lastError(), QStringLiteral("An unexpected error occurred. Please try again."));
+
+        model.startLoad();
+        source.reads[2]->succeed({ "c" });
+        QVERIFY(!model.lastError());
+    }
+
+    void loadResumingAfterTheModelIsGoneTouchesNothing()
+    {
+        Source source;
+        auto model = std::make_unique<ListModel>(source);
+        model->startLoad();
+        model->startLoad();
+        model.reset();
+        source.reads[0]->succeed({ "late" });
+        source.reads[1]->fail();
+        QCOMPARE(source.reads.size(), 2);
+    }
+
+    void databaseChangingHandsDropsTheListsAndReloads()
+    {
+        Source source;
+        ListModel model(source);
+        model.startLoad();
+        source.reads[0]->succeed({ "A's record" });
+        model.startLoad(); // still reading A's file when B signs in
+
+        QSignalSpy changed(&model, &ViewModel::changed);
+        UserDatabaseEvents::instance().announceSwitch("API_B");
+        QVERIFY(model.items().isEmpty());
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(source.reads.size(), 3);
+        QVERIFY(model.isLoading());
+
+        source.reads[1]->succeed({ "A's late record" });
+        QVERIFY(model.items().isEmpty());
+        source.reads[2]->succeed({ "B's record" });
+        QCOMPARE(model.items(), QStringList { "B's record" });
+        QVERIFY(!model.isLoading());
+    }
+};
+
+TOLVEX_TEST_MAIN(TestViewModel)
+#include "tst_view_model.moc"
