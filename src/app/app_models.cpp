@@ -2,8 +2,12 @@
 
 #include "app/app_context.h"
 #include "app/app_services.h"
+#include "features/agreements/agreement_view_model.h"
 #include "features/auth/mock_auth_provider.h"
+#include "features/properties/property_view_model.h"
+#include "features/services/service_view_model.h"
 #include "features/settings/settings_view_model.h"
+#include "features/tenants/tenant_view_model.h"
 
 namespace AppModels {
 
@@ -13,6 +17,16 @@ void registerDefaults(AppContext &context, AppServices &s)
         [&s](AppContext &) { return std::make_unique<MockAuthProvider>(*s.tenants, *s.users); });
     context.setFactory<SettingsViewModel>(
         [&s](AppContext &) { return std::make_unique<SettingsViewModel>(*s.settings); });
+    context.setFactory<ServiceViewModel>(
+        [&s](AppContext &) { return std::make_unique<ServiceViewModel>(*s.services); });
+    context.setFactory<PropertyViewModel>([&s](AppContext &) {
+        return std::make_unique<PropertyViewModel>(*s.buildings, *s.properties, *s.units);
+    });
+    context.setFactory<TenantViewModel>(
+        [&s](AppContext &) { return std::make_unique<TenantViewModel>(*s.tenants, *s.users); });
+    context.setFactory<AgreementViewModel>([&s](AppContext &) {
+        return std::make_unique<AgreementViewModel>(*s.agreements, *s.units);
+    });
 }
 
 } // namespace AppModels

@@ -223,7 +223,7 @@ void LoginScreen::openRegister()
 {
     if (_register)
         return;
-    _register = new RegisterScreen(_auth, this);
+    _register = new RegisterScreen(_auth, _providers, this);
     connect(_register, &RegisterScreen::closeRequested, this,
         [this, page = _register.data()] { _pop(page); });
     _push(_register);

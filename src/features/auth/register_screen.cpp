@@ -124,9 +124,10 @@ protected:
 };
 } // namespace
 
-RegisterScreen::RegisterScreen(MockAuthProvider &auth, QWidget *parent)
+RegisterScreen::RegisterScreen(MockAuthProvider &auth, ProviderScope *providers, QWidget *parent)
     : QWidget(parent)
     , _auth(auth)
+    , _providers(providers)
 {
     setObjectName(QStringLiteral("registerScreen"));
     auto *page = new QVBoxLayout(this);
@@ -315,7 +316,12 @@ QCoro::Task<void> RegisterScreen::_handleRegister()
     registration.passwordConfirmation = _confirmField->text();
     registration.businessName = trimmedOrAbsent(_businessField->text());
     registration.roles = { QStringLiteral("owner") };
-    const bool registered = co_await auth.registerWithApi(std::move(registration));
+    std::optional<MockAuthProvider::ScreenContext> context;
+    context.emplace();
+    context->screen = this;
+    context->providers = _providers;
+    const bool registered
+        = co_await auth.registerWithApi(std::move(registration), std::move(context));
     if (!self || !isVisible())
         co_return;
     if (registered) {

@@ -3,8 +3,11 @@
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/progress_spinner.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +23,44 @@ QWidget *placeholder()
 
 } // namespace
 
+// Showing a widget inside a shown one lays out every ancestor at once; with hundreds of rows that
+// is a full pass per card. While a batch runs the two outer layouts stay still. At its end the
+// blocks that changed tell their new size first, then the scroll area gives the list its new
+// height, and the list lays out once: laid out at a stale height, the rows would be squeezed and
+// every card laid out twice.
+class PagedListView::Batch
+{
+public:
+    explicit Batch(PagedListView &view)
+        : _view(view)
+    {
+        if (_view._batchDepth++ == 0) {
+            _view._rowsLayout->setEnabled(false);
+            _view._column->setEnabled(false);
+        }
+    }
+    ~Batch()
+    {
+        if (--_view._batchDepth > 0)
+            return;
+        for (QWidget *block : std::as_const(_view._touchedBlocks)) {
+            if (block)
+                block->updateGeometry();
+        }
+        _view._touchedBlocks.clear();
+        _view._gridBox->updateGeometry();
+        _view._rowsLayout->setEnabled(true);
+        _view._column->setEnabled(true);
+        _view._rowsLayout->invalidate();
+        _view._column->invalidate();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(&_view, &request);
+    }
+
+private:
+    PagedListView &_view;
+};
+
 PagedListView::PagedListView(Params params, QWidget *parent)
     : QScrollArea(parent)
     , _params(std::move(params))
@@ -34,6 +75,8 @@ PagedListView::PagedListView(Params params, QWidget *parent)
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("pagedListContent"));
     _content->setAutoFillBackground(false);
+    // Cards are only added below: a taller list repaints only what it gained.
+    _content->setAttribute(Qt::WA_StaticContents);
     _column = new QVBoxLayout(_content);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(_params.spacing);
@@ -48,6 +91,10 @@ PagedListView::PagedListView(Params params, QWidget *parent)
 
     _gridBox = new QWidget(_content);
     _gridBox->setObjectName(QStringLiteral("pagedListCards"));
+    _gridBox->setAttribute(Qt::WA_StaticContents);
+    // Rows never give up height while the footer changes face: squeezing them would lay out
+    // every card again.
+    _gridBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _rowsLayout = new QVBoxLayout(_gridBox);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(_params.spacing);
@@ -60,7 +107,8 @@ PagedListView::PagedListView(Params params, QWidget *parent)
     setEmptyState(_params.empty);
 
     _pager->attach(this);
-    _pager->bindFooter(_footer);
+    // The footer changes face inside a batch (see _sync), not when the pager says so.
+    _footer->setOnLoadMore([this] { _pager->loadMore(); });
     connect(_pager, &ListPager::changed, this, &PagedListView::_sync);
     _updateColumns();
     _sync();
@@ -68,13 +116,14 @@ PagedListView::PagedListView(Params params, QWidget *parent)
 
 void PagedListView::refresh()
 {
+    const Batch batch(*this);
     _clearCards();
-    _pager->refresh();
     _sync();
 }
 
 void PagedListView::resetPaging()
 {
+    const Batch batch(*this);
     _clearCards();
     _pager->reset();
     _sync();
@@ -138,18 +187,35 @@ int PagedListView::_windowWidth() const
 
 void PagedListView::_sync()
 {
+    const Batch batch(*this);
     const int shown = _pager->shownCount();
-    if (shown > _cards.size())
+    if (shown > _cards.size()) {
         _appendCards(shown);
-    else if (shown < _cards.size())
+        // The rest on the next turns, so the loop keeps running while many cards are made.
+        if (shown > _cards.size() && !_moreQueued) {
+            _moreQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                _moreQueued = false;
+                _sync();
+            });
+        }
+    } else if (shown < _cards.size()) {
         _trimCards(shown);
+    }
+    _footer->setCounts(_pager->totalCount(), shown, _pager->isLoadingMore());
     _updateFaces();
 }
 
 void PagedListView::_appendCards(int upTo)
 {
     const int from = int(_cards.size());
+    QElapsedTimer spent;
+    spent.start();
     for (int i = from; i < upTo; ++i) {
+        if (i > from && spent.nsecsElapsed() > turnBudgetNs) {
+            upTo = i;
+            break;
+        }
         QWidget *card = _params.makeCard ? _params.makeCard(i) : nullptr;
         if (!card)
             card = new QWidget;
@@ -160,48 +226,94 @@ void PagedListView::_appendCards(int upTo)
     }
     for (int row = from / _columns; row * _columns < upTo; ++row)
         _fillRow(row);
+    _showBlocks();
 }
 
 void PagedListView::_trimCards(int count)
 {
+    const int rowsKept = (count + _columns - 1) / _columns;
     while (_cards.size() > count) {
         QWidget *card = _cards.takeLast();
-        card->hide();
-        card->deleteLater();
+        // Cards of rows that go are buried with their rows.
+        if (int(_cards.size()) / _columns < rowsKept)
+            _bury(card);
     }
-    const int rowsNeeded = (count + _columns - 1) / _columns;
-    while (_rows.size() > rowsNeeded) {
-        QWidget *row = _rows.takeLast();
-        _rowsLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    _dropRowsFrom(rowsKept);
     if (count % _columns != 0)
         _fillRow(count / _columns);
 }
 
 void PagedListView::_clearCards()
 {
-    // Deleted later: the click that caused the reload may come from one of the cards.
-    for (QWidget *row : std::as_const(_rows)) {
-        _rowsLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    _rows.clear();
+    _dropRowsFrom(0);
     _cards.clear();
+}
+
+void PagedListView::_dropRowsFrom(int rows)
+{
+    const int blocksKept = (rows + rowsPerBlock - 1) / rowsPerBlock;
+    while (_blocks.size() > blocksKept) {
+        QWidget *block = _blocks.takeLast();
+        _rowsLayout->removeWidget(block);
+        _bury(block);
+    }
+    while (_rows.size() > rows) {
+        QWidget *row = _rows.takeLast();
+        if (int(_rows.size()) / rowsPerBlock < blocksKept) {
+            row->parentWidget()->layout()->removeWidget(row);
+            _bury(row);
+        }
+    }
+}
+
+void PagedListView::_bury(QWidget *widget)
+{
+    // Deleted a few at a time on later turns: deleting thousands of cards at once would stall
+    // the window, and the click that caused the reload may come from one of them.
+    widget->hide();
+    _buried.append(widget);
+    if (!_buryQueued) {
+        _buryQueued = true;
+        QTimer::singleShot(0, this, &PagedListView::_deleteBuried);
+    }
+}
+
+void PagedListView::_deleteBuried()
+{
+    _buryQueued = false;
+    QElapsedTimer spent;
+    spent.start();
+    while (!_buried.isEmpty() && spent.nsecsElapsed() < turnBudgetNs)
+        delete _buried.takeFirst().data();
+    if (!_buried.isEmpty()) {
+        _buryQueued = true;
+        QTimer::singleShot(0, this, &PagedListView::_deleteBuried);
+    }
 }
 
 QWidget *PagedListView::_rowAt(int row)
 {
     while (_rows.size() <= row) {
-        auto *box = new QWidget(_gridBox);
+        const int blockIndex = int(_rows.size()) / rowsPerBlock;
+        if (blockIndex >= _blocks.size()) {
+            auto *block = new QWidget(_gridBox);
+            block->setObjectName(QStringLiteral("pagedListBlock"));
+            block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            auto *rows = new QVBoxLayout(block);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(_params.spacing);
+            _rowsLayout->addWidget(block);
+            _blocks.append(block);
+        }
+        QWidget *block = _blocks.at(blockIndex);
+        _touchedBlocks.append(block);
+        auto *box = new QWidget(block);
         box->setObjectName(QStringLiteral("pagedListRow"));
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(_params.spacing);
-        _rowsLayout->addWidget(box);
-        box->show();
+        block->layout()->addWidget(box);
         _rows.append(box);
     }
     return _rows.at(row);
@@ -223,6 +335,14 @@ void PagedListView::_fillRow(int row)
         line->addWidget(cell, 1);
         cell->show();
     }
+    // Shown once filled: showing a card inside a shown row would lay out its block each time.
+    box->show();
+}
+
+void PagedListView::_showBlocks()
+{
+    for (QWidget *block : std::as_const(_blocks))
+        block->show();
 }
 
 void PagedListView::_updateColumns()
@@ -231,17 +351,14 @@ void PagedListView::_updateColumns()
     if (columns == _columns)
         return;
     _columns = columns;
+    const Batch batch(*this);
     // Regroup the cards: take them out of their rows before the rows go.
     for (QWidget *card : std::as_const(_cards))
         card->setParent(_gridBox);
-    for (QWidget *row : std::as_const(_rows)) {
-        _rowsLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    _rows.clear();
+    _dropRowsFrom(0);
     for (int row = 0; row * _columns < _cards.size(); ++row)
         _fillRow(row);
+    _showBlocks();
 }
 
 void PagedListView::_updateFaces()

@@ -15,7 +15,9 @@ class ProgressSpinner;
 // A list screen's body: cards in a grid shown a page at a time, the LazyLoadingFooter under them,
 // the empty state when there is nothing to show, and a spinner while the model loads. Scrolling
 // within 250 pixels of the end (or Load More) shows the next page after 200 ms (ListPager); a
-// step only makes the cards that are new.
+// step only makes the cards that are new. Cards are made a few milliseconds' worth per turn of
+// the event loop, so a long list never freezes the window: cardCount() reaches the shown count
+// over the next turns (tests wait for it with QTRY_COMPARE).
 //
 //     _list = new PagedListView({
 //         .paging = { .pageSize = 12, .step = 12 },
@@ -65,6 +67,7 @@ public:
 
     ListPager &pager() { return *_pager; }
     LazyLoadingFooter *footer() const { return _footer; }
+    // The cards made so far; the rest of the shown page follows over the next turns.
     int cardCount() const { return int(_cards.size()); }
     QWidget *cardAt(int index) const { return _cards.value(index); }
     int columnCount() const { return _columns; }
@@ -77,12 +80,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    class Batch;
     void _sync();
     void _clearCards();
     void _appendCards(int upTo);
     void _trimCards(int count);
+    void _dropRowsFrom(int rows);
+    void _bury(QWidget *widget);
+    void _deleteBuried();
     void _fillRow(int row);
     QWidget *_rowAt(int row);
+    void _showBlocks();
     void _updateColumns();
     void _updateFaces();
     int _windowWidth() const;
@@ -92,16 +100,25 @@ private:
     QWidget *_content;
     QVBoxLayout *_column;
     QPointer<QWidget> _leading;
-    // Cards stand in rows of `_columns`, each row a widget of its own, so that a step lays out
-    // only the rows it touches.
+    // Cards stand in rows of `_columns`, rows in blocks of `rowsPerBlock`, each a widget of its
+    // own, so that a step lays out only the rows and the block it touches.
+    static constexpr int rowsPerBlock = 16;
+    // Card making per turn of the event loop before the rest waits for the next turn.
+    static constexpr qint64 turnBudgetNs = 8'000'000;
     QWidget *_gridBox;
     QVBoxLayout *_rowsLayout;
+    QList<QWidget *> _blocks;
     QList<QWidget *> _rows;
     LazyLoadingFooter *_footer;
     EmptyState *_empty = nullptr;
     ProgressSpinner *_spinner;
     QWidget *_spinnerBox;
     QList<QWidget *> _cards;
+    QList<QPointer<QWidget>> _touchedBlocks;
+    int _batchDepth = 0;
+    bool _moreQueued = false;
+    QList<QPointer<QWidget>> _buried;
+    bool _buryQueued = false;
     int _columns = 1;
     bool _loading = false;
 };

@@ -72,7 +72,7 @@ private slots:
     {
         Screen screen(30);
         QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-        QCOMPARE(screen.view->cardCount(), 12);
+        QTRY_COMPARE(screen.view->cardCount(), 12);
         QCOMPARE(screen.made, 12);
         QCOMPARE(
             screen.view->footer()->statusText(), QStringLiteral("Showing 12 of 30 properties"));
@@ -97,23 +97,24 @@ private slots:
     void reloadKeepsThePageAndAFilterChangeStartsOver()
     {
         Screen screen(30);
+        QTRY_COMPARE(screen.view->cardCount(), 12);
         screen.view->pager().loadMore();
         QTRY_COMPARE(screen.view->cardCount(), 24);
 
         // New data: the same number of cards, made again from the new list.
         screen.names[0] = QStringLiteral("Renamed");
         screen.view->refresh();
-        QCOMPARE(screen.view->cardCount(), 24);
+        QTRY_COMPARE(screen.view->cardCount(), 24);
         QCOMPARE(screen.cardText(0), QStringLiteral("Renamed"));
 
         // A reload that shrinks the list shows fewer cards but keeps the count for later.
         screen.names = screen.names.mid(0, 20);
         screen.view->refresh();
-        QCOMPARE(screen.view->cardCount(), 20);
+        QTRY_COMPARE(screen.view->cardCount(), 20);
         QCOMPARE(screen.view->pager().displayCount(), 24);
 
         screen.view->resetPaging();
-        QCOMPARE(screen.view->cardCount(), 12);
+        QTRY_COMPARE(screen.view->cardCount(), 12);
         QCOMPARE(screen.view->verticalScrollBar()->value(), 0);
     }
 
@@ -135,7 +136,7 @@ private slots:
         screen.view->setLoading(false);
         screen.view->refresh();
         QVERIFY(!screen.view->emptyState()->isVisible());
-        QCOMPARE(screen.view->cardCount(), 1);
+        QTRY_COMPARE(screen.view->cardCount(), 1);
         QVERIFY(screen.view->cardAt(0)->isVisible());
     }
 
@@ -152,6 +153,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         Screen screen(13);
+        QTRY_COMPARE(screen.view->cardCount(), 12);
         QWidget *first = screen.view->cardAt(0);
         screen.window->resize(width, 500);
         QTRY_COMPARE(screen.view->columnCount(), columns);

@@ -1,0 +1,159 @@
+#include "features/agreements/agreement_view_model.h"
+
+#include "core/errors/failure.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/utils/id_generator.h"
+#include "domain/repositories/agreement_repository.h"
+#include "domain/repositories/unit_repository.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+QList<UnitService> boundTo(const QList<UnitService> &services, const QString &unitId)
+{
+    QList<UnitService> bound;
+    bound.reserve(services.size());
+    for (const UnitService &service : services)
+        bound << service.copyWith({ .unitId = unitId });
+    return bound;
+}
+
+} // namespace
+
+QString AgreementViewModel::duplicateTenancyMessage()
+{
+    return QStringLiteral("This tenant already has an active tenancy agreement in this unit.");
+}
+
+AgreementViewModel::AgreementViewModel(
+    AgreementRepository &agreementRepository, UnitRepository &unitRepository, QObject *parent)
+    : ViewModel(QStringLiteral("AgreementViewModel"), parent)
+    , _agreementRepository(agreementRepository)
+    , _unitRepository(unitRepository)
+{
+    startLoad();
+}
+
+QList<TenancyAgreement> AgreementViewModel::filteredAgreements() const
+{
+    if (!_statusFilter)
+        return _agreements;
+    QList<TenancyAgreement> result;
+    for (const TenancyAgreement &agreement : _agreements) {
+        if (agreement.status == *_statusFilter)
+            result << agreement;
+    }
+    return result;
+}
+
+QCoro::Task<void> AgreementViewModel::loadAgreements()
+{
+    LoadRun run = beginLoad();
+    AgreementRepository &repository = _agreementRepository;
+    try {
+        const QList<TenancyAgreement> agreements = co_await repository.getAllAgreements();
+        if (!run.isCurrent())
+            co_return;
+        _agreements = agreements;
+    } catch (const std::exception &error) {
+        run.fail(error);
+    }
+}
+
+void AgreementViewModel::setStatusFilter(std::optional<AgreementStatus> status)
+{
+    _statusFilter = status;
+    notifyChanged();
+}
+
+QCoro::Task<TenancyAgreement> AgreementViewModel::createAgreement(NewAgreement input)
+{
+    AgreementRepository &agreements = _agreementRepository;
+    UnitRepository &units = _unitRepository;
+    QPointer<AgreementViewModel> self(this);
+
+    const QList<TenancyAgreement> active
+        = co_await agreements.getActiveAgreementsForUnit(input.unitId);
+    for (const TenancyAgreement &existing : active) {
+        if (existing.tenantId == input.tenantId)
+            throw ConflictFailure(duplicateTenancyMessage());
+    }
+
+    const QDateTime now = Platform::clock().now();
+    TenancyAgreement agreement;
+    agreement.id = IdGenerator::agreement();
+    agreement.tenantId = input.tenantId;
+    agreement.propertyId = input.propertyId;
+    agreement.buildingId = input.buildingId;
+    agreement.unitId = input.unitId;
+    agreement.startDate = input.startDate;
+    agreement.endDate = input.endDate;
+    agreement.monthlyRent = input.monthlyRent;
+    agreement.securityDeposit = input.securityDeposit;
+    agreement.rentDueDay = input.rentDueDay;
+    agreement.gracePeriodDays = input.gracePeriodDays;
+    agreement.lateFeeType = LateFeeType::fixed;
+    agreement.lateFeeAmount = input.lateFeeAmount;
+    agreement.rentIncreasePercent = 5.0;
+    agreement.rentIncreaseInterval = 12;
+    agreement.paymentFrequency = PaymentFrequency::monthly;
+    agreement.depositStatus = DepositStatus::received;
+    agreement.status = AgreementStatus::active;
+    agreement.termsText = input.termsText;
+    agreement.notes = input.notes;
+    agreement.createdAt = now;
+    agreement.updatedAt = now;
+
+    co_await agreements.saveAgreement(agreement);
+    // An empty list leaves the unit's services as they are.
+    if (!input.services.isEmpty()) {
+        const QList<UnitService> services = boundTo(input.services, input.unitId);
+        co_await units.saveUnitServices(input.unitId, services);
+    }
+    co_await units.updateUnitStatus(input.unitId, UnitStatus::occupied);
+    if (self)
+        co_await loadAgreements();
+    co_return agreement;
+}
+
+QCoro::Task<TenancyAgreement> AgreementViewModel::updateAgreement(
+    TenancyAgreement agreement, QList<UnitService> services)
+{
+    AgreementRepository &agreements = _agreementRepository;
+    UnitRepository &units = _unitRepository;
+    QPointer<AgreementViewModel> self(this);
+    const TenancyAgreement changed = agreement.copyWith({ .updatedAt = Platform::clock().now() });
+    co_await agreements.saveAgreement(changed);
+    // The services belong to the unit: an empty list removes every one of them.
+    const QList<UnitService> bound = boundTo(services, changed.unitId);
+    co_await units.saveUnitServices(changed.unitId, bound);
+    if (self)
+        co_await loadAgreements();
+    co_return changed;
+}
+
+QCoro::Task<void> AgreementViewModel::terminateAgreement(QString agreementId, QString unitId)
+{
+    AgreementRepository &agreements = _agreementRepository;
+    UnitRepository &units = _unitRepository;
+    QPointer<AgreementViewModel> self(this);
+    co_await agreements.updateAgreementStatus(agreementId, AgreementStatus::terminated);
+    const QList<TenancyAgreement> active = co_await agreements.getActiveAgreementsForUnit(unitId);
+    const bool stillLet = std::any_of(active.cbegin(), active.cend(),
+        [&agreementId](const TenancyAgreement &a) { return a.id != agreementId; });
+    // A shared unit stays occupied while another tenant's agreement lets it.
+    if (!stillLet)
+        co_await units.updateUnitStatus(unitId, UnitStatus::available);
+    if (self)
+        co_await loadAgreements();
+}
+
+QCoro::Task<QList<UnitService>> AgreementViewModel::getServicesForAgreement(QString unitId)
+{
+    UnitRepository &units = _unitRepository;
+    QList<UnitService> services = co_await units.getServicesForUnit(unitId);
+    co_return services;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+#include "domain/entities/tenancy_agreement.h"
+#include "domain/entities/unit_service.h"
+#include "shared/view_models/view_model.h"
+
+#include <QList>
+#include <optional>
+
+class AgreementRepository;
+class UnitRepository;
+
+// Every tenancy agreement, newest start first, with the agreement list's status filter. The one
+// place where an agreement is created, edited or terminated together with what that means for
+// its unit (its status, its services).
+class AgreementViewModel final : public ViewModel
+{
+    Q_OBJECT
+
+public:
+    struct NewAgreement
+    {
+        QString tenantId {};
+        QString propertyId {};
+        std::optional<QString> buildingId {};
+        QString unitId {};
+        QDateTime startDate {};
+        QDateTime endDate {};
+        double monthlyRent = 0.0;
+        double securityDeposit = 0.0;
+        int rentDueDay = 5;
+        int gracePeriodDays = 5;
+        double lateFeeAmount = 500.0;
+        std::optional<QString> termsText {};
+        std::optional<QString> notes {};
+        QList<UnitService> services {}; // the unit's services; an empty list keeps the unit's
+    };
+
+    static QString duplicateTenancyMessage();
+
+    // Starts the first load.
+    AgreementViewModel(AgreementRepository &agreementRepository, UnitRepository &unitRepository,
+        QObject *parent = nullptr);
+
+    const QList<TenancyAgreement> &agreements() const { return _agreements; }
+    const std::optional<AgreementStatus> &statusFilter() const { return _statusFilter; }
+    QList<TenancyAgreement> filteredAgreements() const;
+
+    // A failed read keeps the previous list.
+    QCoro::Task<void> loadAgreements();
+    QCoro::Task<void> load() override { return loadAgreements(); }
+    std::optional<ProviderScope::Model> reloadKey() const override
+    {
+        return ProviderScope::Model::agreement;
+    }
+
+    void setStatusFilter(std::optional<AgreementStatus> status);
+
+    // Refused with a ConflictFailure when the tenant already holds an active agreement on the
+    // unit; other errors reach the caller unchanged, the steps already done stay done.
+    QCoro::Task<TenancyAgreement> createAgreement(NewAgreement agreement);
+    // Saves the agreement and replaces its unit's services (an empty list clears them).
+    QCoro::Task<TenancyAgreement> updateAgreement(
+        TenancyAgreement agreement, QList<UnitService> services);
+    // The unit becomes available unless another active agreement still lets it.
+    QCoro::Task<void> terminateAgreement(QString agreementId, QString unitId);
+    // The services of the unit, oldest first; errors rise.
+    QCoro::Task<QList<UnitService>> getServicesForAgreement(QString unitId);
+
+protected:
+    void clearLoadedData() override { _agreements.clear(); }
+
+private:
+    AgreementRepository &_agreementRepository;
+    UnitRepository &_unitRepository;
+    QList<TenancyAgreement> _agreements;
+    std::optional<AgreementStatus> _statusFilter;
+};

@@ -1,0 +1,131 @@
+#include "features/tenants/tenant_view_model.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/utils/id_generator.h"
+#include "domain/entities/user.h"
+#include "domain/repositories/tenant_repository.h"
+#include "domain/repositories/user_repository.h"
+
+#include <QPointer>
+
+TenantViewModel::TenantViewModel(
+    TenantRepository &tenantRepository, UserRepository &userRepository, QObject *parent)
+    : ViewModel(QStringLiteral("TenantViewModel"), parent)
+    , _tenantRepository(tenantRepository)
+    , _userRepository(userRepository)
+{
+    startLoad();
+}
+
+QList<Tenant> TenantViewModel::filteredTenants() const
+{
+    const QString query = _searchQuery.toLower();
+    QList<Tenant> result;
+    for (const Tenant &tenant : _tenants) {
+        if (_statusFilter && tenant.status != *_statusFilter)
+            continue;
+        if (!query.isEmpty() && !tenant.fullName.toLower().contains(query)
+            && !tenant.phone.toLower().contains(query) && !tenant.email.toLower().contains(query))
+            continue;
+        result << tenant;
+    }
+    return result;
+}
+
+QCoro::Task<void> TenantViewModel::loadTenants()
+{
+    LoadRun run = beginLoad();
+    TenantRepository &repository = _tenantRepository;
+    try {
+        const QList<Tenant> tenants = co_await repository.getAllTenants();
+        if (!run.isCurrent())
+            co_return;
+        _tenants = tenants;
+    } catch (const std::exception &error) {
+        run.fail(error);
+    }
+}
+
+void TenantViewModel::setSearchQuery(const QString &query)
+{
+    _searchQuery = query;
+    notifyChanged();
+}
+
+void TenantViewModel::setStatusFilter(std::optional<TenantStatus> status)
+{
+    _statusFilter = status;
+    notifyChanged();
+}
+
+QCoro::Task<Tenant> TenantViewModel::addTenant(NewTenant input)
+{
+    const QDateTime now = Platform::clock().now();
+    const QString tenantId = IdGenerator::tenant();
+
+    // The tenant's own account, so the tenant can sign in to the portal later.
+    User account;
+    account.id = IdGenerator::user();
+    account.name = input.fullName;
+    account.email = input.email;
+    account.phone = input.phone;
+    account.role = UserRole::renter;
+    account.roles = {};
+    account.status = QStringLiteral("active");
+    account.currency = QStringLiteral("INR");
+    account.defaultRentDueDay = 5;
+    account.defaultGracePeriodDays = 5;
+    account.defaultLateFee = 500.0;
+    account.createdAt = now;
+    account.updatedAt = now;
+
+    Tenant tenant;
+    tenant.id = tenantId;
+    tenant.userId = account.id;
+    tenant.fullName = input.fullName;
+    tenant.phone = input.phone;
+    tenant.email = input.email;
+    tenant.dateOfBirth = input.dateOfBirth;
+    tenant.permanentAddress = input.permanentAddress;
+    tenant.idType = input.idType;
+    tenant.idNumber = input.idNumber;
+    tenant.emergencyContactName = input.emergencyContactName;
+    tenant.emergencyContactPhone = input.emergencyContactPhone;
+    tenant.occupation = input.occupation;
+    tenant.status = input.status;
+    tenant.notes = input.notes;
+    tenant.createdAt = now;
+    tenant.updatedAt = now;
+
+    UserRepository &users = _userRepository;
+    TenantRepository &tenants = _tenantRepository;
+    QPointer<TenantViewModel> self(this);
+    co_await users.saveUser(account);
+    co_await tenants.saveTenant(tenant);
+    if (self)
+        co_await loadTenants();
+    co_return tenant;
+}
+
+QCoro::Task<void> TenantViewModel::updateTenant(Tenant tenant)
+{
+    const Tenant changed = tenant.copyWith({ .updatedAt = Platform::clock().now() });
+    UserRepository &users = _userRepository;
+    TenantRepository &tenants = _tenantRepository;
+    QPointer<TenantViewModel> self(this);
+    co_await tenants.saveTenant(changed);
+    if (changed.userId) {
+        const QString userId = *changed.userId;
+        const std::optional<User> account = co_await users.getUserById(userId);
+        if (account) {
+            const User synced = account->copyWith({ .name = changed.fullName,
+                .email = changed.email,
+                .phone = changed.phone,
+                .updatedAt = Platform::clock().now() });
+            co_await users.saveUser(synced);
+        }
+    }
+    if (self)
+        co_await loadTenants();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+#include "domain/entities/tenant.h"
+#include "shared/view_models/view_model.h"
+
+#include <QList>
+#include <optional>
+
+class TenantRepository;
+class UserRepository;
+
+// Every tenant by full name, with the tenant list's status filter and search text. Adding a
+// tenant also makes the tenant's own renter account; editing one keeps that account's name,
+// e-mail and phone in step.
+class TenantViewModel final : public ViewModel
+{
+    Q_OBJECT
+
+public:
+    struct NewTenant
+    {
+        QString fullName {};
+        QString phone {};
+        QString email {};
+        std::optional<QDateTime> dateOfBirth {};
+        std::optional<QString> permanentAddress {};
+        IdType idType = IdType::aadhar;
+        std::optional<QString> idNumber {};
+        std::optional<QString> emergencyContactName {};
+        std::optional<QString> emergencyContactPhone {};
+        std::optional<QString> occupation {};
+        TenantStatus status = TenantStatus::active;
+        std::optional<QString> notes {};
+    };
+
+    // Starts the first load.
+    TenantViewModel(TenantRepository &tenantRepository, UserRepository &userRepository,
+        QObject *parent = nullptr);
+
+    const QList<Tenant> &tenants() const { return _tenants; }
+    const std::optional<TenantStatus> &statusFilter() const { return _statusFilter; }
+    const QString &searchQuery() const { return _searchQuery; }
+    // The tenants of the status filter whose name, phone or e-mail holds the search text.
+    QList<Tenant> filteredTenants() const;
+
+    // A failed read keeps the previous list.
+    QCoro::Task<void> loadTenants();
+    QCoro::Task<void> load() override { return loadTenants(); }
+    std::optional<ProviderScope::Model> reloadKey() const override
+    {
+        return ProviderScope::Model::tenant;
+    }
+
+    void setSearchQuery(const QString &query);
+    void setStatusFilter(std::optional<TenantStatus> status);
+
+    // Writes the renter account, then the tenant; errors reach the caller unchanged.
+    QCoro::Task<Tenant> addTenant(NewTenant tenant);
+    QCoro::Task<void> updateTenant(Tenant tenant);
+
+protected:
+    void clearLoadedData() override { _tenants.clear(); }
+
+private:
+    TenantRepository &_tenantRepository;
+    UserRepository &_userRepository;
+    QList<Tenant> _tenants;
+    std::optional<TenantStatus> _statusFilter;
+    QString _searchQuery;
+};
