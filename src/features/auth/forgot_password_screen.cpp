@@ -9,6 +9,7 @@
 #include "features/auth/dob_text_field.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/auth/password_text_field.h"
+#include "shared/actions/ui_action.h"
 #include "shared/components/app_card.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
@@ -315,8 +316,8 @@ void ForgotPasswordScreen::_submit()
 {
     if (_auth.isLoading() || _resetSucceeded)
         return;
-    _handleReset().then(
-        [] {}, [](const std::exception &error) { ErrorHandler::showErrorSnackBar(error); });
+    UiAction::run(this, [this](UiAction::Guard) { return _handleReset(); },
+        { .name = QStringLiteral("Password reset") });
 }
 
 QCoro::Task<void> ForgotPasswordScreen::_handleReset()

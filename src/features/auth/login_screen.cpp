@@ -8,6 +8,7 @@
 #include "features/auth/mock_auth_provider.h"
 #include "features/auth/password_text_field.h"
 #include "features/auth/register_screen.h"
+#include "shared/actions/ui_action.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_images.h"
 #include "shared/components/icon_glyph.h"
@@ -193,8 +194,8 @@ void LoginScreen::_submit()
 {
     if (_auth.isLoading())
         return;
-    _handleLogin().then(
-        [] {}, [](const std::exception &error) { ErrorHandler::showErrorSnackBar(error); });
+    UiAction::run(this, [this](UiAction::Guard) { return _handleLogin(); },
+        { .name = QStringLiteral("Sign in") });
 }
 
 QCoro::Task<void> LoginScreen::_handleLogin()

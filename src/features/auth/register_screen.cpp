@@ -8,6 +8,7 @@
 #include "features/auth/dob_text_field.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/auth/password_text_field.h"
+#include "shared/actions/ui_action.h"
 #include "shared/components/app_card.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
@@ -297,8 +298,8 @@ void RegisterScreen::_submit()
 {
     if (_auth.isLoading())
         return;
-    _handleRegister().then(
-        [] {}, [](const std::exception &error) { ErrorHandler::showErrorSnackBar(error); });
+    UiAction::run(this, [this](UiAction::Guard) { return _handleRegister(); },
+        { .name = QStringLiteral("Registration") });
 }
 
 QCoro::Task<void> RegisterScreen::_handleRegister()
