@@ -4,10 +4,10 @@
 #include "app/app_routes.h"
 #include "app/route_screens.h"
 #include "app/shell_appearance.h"
-#include "app/shell_style.h"
 #include "app/sync_chip.h"
 #include "core/services/app_update_service.h"
 #include "navigation/app_sidebar.h"
+#include "shared/shell/shell_style.h"
 
 #include <QAbstractButton>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell_session.h"
 #include "navigation/app_sidebar.h"
 #include "navigation/sidebar_mode.h"
+#include "shared/shell/shell_session.h"
 
 #include <QPointer>
 #include <QWidget>

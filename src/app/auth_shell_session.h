@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell_session.h"
+#include "shared/shell/shell_session.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell_session.h"
+#include "shared/shell/shell_session.h"
 
 // A session whose state is set from outside: the one in force while no sign-in session is wired
 // in (nobody signed in), and the one tests and the gallery drive.

@@ -4,11 +4,11 @@
 #include "app/app_shell.h"
 #include "app/route_screens.h"
 #include "app/shell_appearance.h"
-#include "app/shell_session.h"
 #include "app/shell_theme.h"
 #include "core/errors/error_handler.h"
 #include "features/auth/auth_loading_screen.h"
 #include "shared/components/notice_bar.h"
+#include "shared/shell/shell_session.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/route_placeholder_page.h"
 
-#include "app/shell_style.h"
+#include "shared/shell/shell_style.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/sync_chip.h"
 
-#include "app/shell_style.h"
+#include "shared/shell/shell_style.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

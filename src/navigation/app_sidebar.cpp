@@ -1,8 +1,8 @@
 #include "navigation/app_sidebar.h"
 
-#include "app/shell_style.h"
 #include "navigation/drawer_items.h"
 #include "shared/components/app_images.h"
+#include "shared/shell/shell_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/shell_session.h"
 #include "core/services/sync/sync_service.h"
 #include "navigation/sidebar_mode.h"
 #include "navigation/sidebar_nav_item.h"
 #include "navigation/sidebar_presentation.h"
+#include "shared/shell/shell_session.h"
 
 #include <QPointer>
 #include <QWidget>

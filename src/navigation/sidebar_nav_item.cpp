@@ -1,6 +1,6 @@
 #include "navigation/sidebar_nav_item.h"
 
-#include "app/shell_style.h"
+#include "shared/shell/shell_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "features/auth/auth_loading_screen.h"
 
-#include "app/shell_style.h"
 #include "core/theme/app_typography.h"
 #include "shared/components/app_images.h"
+#include "shared/shell/shell_style.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -1,4 +1,4 @@
-#include "app/shell_style.h"
+#include "shared/shell/shell_style.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icons.h"
