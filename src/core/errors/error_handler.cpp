@@ -1,5 +1,6 @@
 #include "core/errors/error_handler.h"
 
+#include "core/database/connection/database_error.h"
 #include "core/errors/failure.h"
 #include "core/errors/notice_presenter.h"
 
@@ -31,15 +32,25 @@ NoticePresenter *ErrorHandler::presenter()
 
 QString ErrorHandler::getUserFriendlyMessage(const std::exception &error)
 {
+    const QString uniqueClash
+        = QStringLiteral("A record with this identifier or period already exists.");
+    const QString foreignKey = QStringLiteral(
+        "Operation failed: referenced record was not found or dependent records exist.");
     if (const auto *failure = dynamic_cast<const Failure *>(&error))
         return failure->message();
-    // The database layer's errors carry SQLite's own message in their text.
+    // SQLite's extended code says which constraint refused, whatever the message's wording.
+    if (const auto *database = dynamic_cast<const DatabaseError *>(&error)) {
+        if (database->isUniqueViolation())
+            return uniqueClash;
+        if (database->isForeignKeyViolation())
+            return foreignKey;
+    }
+    // Errors that only carry SQLite's text (wrapped or passed on by another layer).
     const QString text = QString::fromUtf8(error.what());
     if (text.contains(QLatin1String("UNIQUE constraint failed")))
-        return QStringLiteral("A record with this identifier or period already exists.");
+        return uniqueClash;
     if (text.contains(QLatin1String("FOREIGN KEY constraint failed")))
-        return QStringLiteral(
-            "Operation failed: referenced record was not found or dependent records exist.");
+        return foreignKey;
     return QStringLiteral("An unexpected error occurred. Please try again.");
 }
 

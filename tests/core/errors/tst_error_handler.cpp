@@ -77,6 +77,12 @@ private slots:
         QTest::newRow("database foreign key error")
             << Thrower([] { throw DatabaseError(787, "FOREIGN KEY constraint failed"); })
             << foreignKeySentence;
+        QTest::newRow("unique code in other words")
+            << Thrower([] { throw DatabaseError(1555, "PRIMARY KEY must be unique"); })
+            << uniqueSentence;
+        QTest::newRow("foreign key code in other words")
+            << Thrower([] { throw DatabaseError(787, "the parent row is missing"); })
+            << foreignKeySentence;
         QTest::newRow("database busy error")
             << Thrower([] { throw DatabaseError(5, "database is locked"); }) << unexpected;
         QTest::newRow("other sqlite error")
