@@ -1,5 +1,7 @@
 #include "app/widget_document_output.h"
 
+#include "shared/dialogs/dialog_result.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -10,7 +12,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 WidgetDocumentOutput::WidgetDocumentOutput(QWidget *fallbackParent)
     : _fallbackParent(fallbackParent)
@@ -40,9 +41,11 @@ QCoro::Task<bool> WidgetDocumentOutput::printPages(
     dialog->setMinMax(1, pages.pageCount());
     dialog->setWindowTitle(QObject::tr("Print %1").arg(jobName));
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
+    // Completes even when the dialog is destroyed first (its window closed under it).
+    const int result = co_await awaitDialogResult(dialog.data());
+    if (!dialog)
+        co_return false;
+    dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
 
@@ -72,7 +75,7 @@ QCoro::Task<bool> WidgetDocumentOutput::saveBytes(
         dialog->setMimeTypeFilters({ mimeType, QStringLiteral("application/octet-stream") });
     dialog->selectFile(QDir(folder).filePath(sanitizeFileName(suggestedName)));
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await awaitDialogResult(dialog.data());
     if (!dialog)
         co_return false;
     dialog->deleteLater();

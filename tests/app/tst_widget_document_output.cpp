@@ -100,6 +100,28 @@ private slots:
         QVERIFY(!runSync(output.printPages(pages, QStringLiteral("Job"))));
     }
 
+    void aDialogDestroyedUnderItCountsAsCancelled_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("save") << false;
+        QTest::newRow("print") << true;
+    }
+
+    // Its window closed under it: the output completes instead of waiting for ever.
+    void aDialogDestroyedUnderItCountsAsCancelled()
+    {
+        QFETCH(bool, print);
+        WidgetDocumentOutput output;
+        if (print) {
+            const LaidOutDocument pages = severalPages();
+            whenShown<QPrintDialog>([](QPrintDialog *d) { delete d; });
+            QVERIFY(!runSync(output.printPages(pages, QStringLiteral("Job")), 3000));
+        } else {
+            whenShown<QFileDialog>([](QFileDialog *d) { delete d; });
+            QVERIFY(!runSync(output.saveBytes("x", QStringLiteral("a.pdf"), QString()), 3000));
+        }
+    }
+
     void acceptedPrintPaintsEveryPage()
     {
         if (!TestSupport::PdfProbe::toolsAvailable())
