@@ -108,5 +108,6 @@ QDateTime AppDateUtils::calculateDueDate(int dueDay, int month, int year)
 {
     const QDate following = QDate(year, 1, 1).addMonths(month);
     const int day = std::clamp(dueDay, 1, following.daysInMonth());
-    return QDateTime(QDate(following.year(), following.month(), day), QTime(0, 0));
+    // The first moment of that day: where a clock change skips midnight, 00:00 does not exist.
+    return QDate(following.year(), following.month(), day).startOfDay();
 }

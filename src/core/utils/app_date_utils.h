@@ -33,6 +33,7 @@ public:
     static int daysOverdue(const QDate &dueDate);
 
     // The due date of the billing period (year, month): the due day, clamped to the days of the
-    // following month, in the following month, at local midnight.
+    // following month, in the following month, at its first local moment (midnight, or the end of
+    // a clock change that skips midnight).
     static QDateTime calculateDueDate(int dueDay, int month, int year);
 };

@@ -1,5 +1,6 @@
 #include "core/utils/app_date_utils.h"
 #include "support/fake_platform.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_main.h"
 
 #include <QLocale>
@@ -116,6 +117,31 @@ private slots:
         QFETCH(QDate, expected);
         QCOMPARE(
             AppDateUtils::calculateDueDate(dueDay, month, year), QDateTime(expected, QTime(0, 0)));
+    }
+
+    // Days whose midnight a clock change skips: the due date is the first moment of that day.
+    void aDueDayWithoutAMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("dueDay");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("Cairo") << QByteArray("Africa/Cairo") << 26 << 3 << QDate(2024, 4, 26);
+        QTest::newRow("Santiago") << QByteArray("America/Santiago") << 8 << 8 << QDate(2024, 9, 8);
+    }
+
+    void aDueDayWithoutAMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, dueDay);
+        QFETCH(int, month);
+        QFETCH(QDate, expected);
+        const TestSupport::ScopedTimeZone inZone(zone.constData());
+        QVERIFY2(!QDateTime(expected, QTime(0, 0)).isValid(), "the zone's rules lack the change");
+        const QDateTime due = AppDateUtils::calculateDueDate(dueDay, month, 2024);
+        QVERIFY(due.isValid());
+        QCOMPARE(due.date(), expected);
+        QCOMPARE(due.time(), QTime(1, 0));
     }
 
     void overdue_data()

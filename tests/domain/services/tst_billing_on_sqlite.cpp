@@ -1,6 +1,8 @@
 #include "data/repositories/repository_fixture.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_main.h"
 
+#include "core/errors/failure.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_audit_repository.h"
 #include "data/repositories/sqlite_bill_repository.h"
@@ -94,6 +96,72 @@ private slots:
         statuses.sort();
         QCOMPARE(statuses,
             (QStringList { u"rent paid"_s, u"svc_SVC_NET overdue"_s, u"svc_SVC_PARK overdue"_s }));
+    }
+
+    // A due day whose midnight a clock change skips: the bills are stored on that day and every
+    // later read of the bills still works.
+    void billsDueOnADayWithoutAMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("dueDay");
+        QTest::addColumn<QDate>("due");
+        QTest::newRow("Cairo") << QByteArray("Africa/Cairo") << QDate(2024, 3, 10) << 26
+                               << QDate(2024, 4, 26);
+        QTest::newRow("Santiago") << QByteArray("America/Santiago") << QDate(2024, 8, 10) << 8
+                                  << QDate(2024, 9, 8);
+    }
+
+    void billsDueOnADayWithoutAMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, today);
+        QFETCH(int, dueDay);
+        QFETCH(QDate, due);
+        const TestSupport::ScopedTimeZone inZone(zone.constData());
+        _platform.clock.set(QDateTime(today, QTime(9, 0)));
+        TenancyAgreement agreement = _agreement;
+        agreement.startDate = QDateTime(QDate(2024, 1, 1), QTime(0, 0));
+        agreement.endDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
+        agreement.rentDueDay = dueDay;
+        runSync(_agreements.saveAgreement(agreement));
+
+        // Rent, the monthly internet and the yearly parking.
+        QCOMPARE(runSync(_engine.generateRecurringRentDues(0)).size(), 3);
+        const QList<Bill> stored = runSync(_bills.getAllBills(std::nullopt));
+        QCOMPARE(stored.size(), 3);
+        for (const Bill &bill : stored) {
+            QVERIFY(bill.dueDate.isValid());
+            QCOMPARE(bill.dueDate.date(), due);
+        }
+        for (const QVariantMap &row : rows(u"SELECT due_date FROM bills"_s))
+            QVERIFY(row.value("due_date").toString().startsWith(due.toString(Qt::ISODate)));
+        QCOMPARE(runSync(_bills.getBillById(stored.first().id))->dueDate.date(), due);
+    }
+
+    void aBillWithAnInvalidDueTimeIsRefused()
+    {
+        const TestSupport::ScopedTimeZone inZone("Africa/Cairo");
+        Bill bill = makeBill(u"BILL_X"_s, _agreement, u"2024-03"_s);
+        bill.dueDate = QDateTime(QDate(2024, 4, 26), QTime(0, 0));
+        QVERIFY(!bill.dueDate.isValid());
+        try {
+            runSync(_bills.saveBill(bill));
+            QFAIL("the bill was saved");
+        } catch (const ValidationFailure &failure) {
+            QVERIFY2(
+                failure.message().contains(u"2024-04-26 00:00"_s), qPrintable(failure.message()));
+        }
+        bill.dueDate = QDateTime();
+        QVERIFY_THROWS_EXCEPTION(ValidationFailure, runSync(_bills.saveBill(bill)));
+        QCOMPARE(count(u"bills"_s), 0);
+        QCOMPARE(
+            rows(u"SELECT COUNT(*) AS n FROM sync_queue WHERE record_id = ?"_s, { u"BILL_X"_s })
+                .first()
+                .value("n")
+                .toInt(),
+            0);
+        QVERIFY(runSync(_bills.getAllBills(std::nullopt)).isEmpty());
     }
 };
 

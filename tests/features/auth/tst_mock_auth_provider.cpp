@@ -516,6 +516,7 @@ private slots:
             User local;
             local.id = id;
             local.name = "Local Asha";
+            local.createdAt = local.updatedAt = QDateTime(QDate(2026, 1, 2), QTime(9, 0));
             runSync(_users.saveUser(local));
             seedSessionKeys(account.token, "{not json", id);
             break;
