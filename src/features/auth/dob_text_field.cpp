@@ -1,5 +1,6 @@
 #include "features/auth/dob_text_field.h"
 
+#include "core/errors/started_task.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/theme/app_icons.h"
@@ -10,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QToolButton>
 
 DobTextField::DobTextField(Params params, QWidget *parent)
@@ -65,7 +67,8 @@ QString DobTextField::format(const QDate &date)
 
 void DobTextField::_startPick()
 {
-    pickDob().then([] {}, [](const std::exception &) {});
+    StartedTask::reportFailures(
+        pickDob(), QStringLiteral("[DobTextField] Picking the date of birth"));
 }
 
 QCoro::Task<void> DobTextField::pickDob()
@@ -73,17 +76,22 @@ QCoro::Task<void> DobTextField::pickDob()
     if (_picking)
         co_return;
     QPointer<DobTextField> self(this);
-    _picking = true;
     DatePickerDialog::Options options;
     options.initialDate = initialPickerDate();
     options.firstDate = earliestDate();
     options.lastDate = Platform::clock().today();
     options.helpText = QStringLiteral("SELECT DATE OF BIRTH");
-    const std::optional<QDate> picked = co_await DatePickerDialog::show(this, std::move(options));
-    if (!self)
-        co_return;
-    _picking = false;
-    if (!picked)
+    std::optional<QDate> picked;
+    {
+        // Cleared on every path: a pick that failed must not leave the field dead.
+        _picking = true;
+        const auto release = qScopeGuard([self] {
+            if (self)
+                self->_picking = false;
+        });
+        picked = co_await DatePickerDialog::show(this, std::move(options));
+    }
+    if (!self || !picked)
         co_return;
     setChosenDate(*picked);
     emit dateChosen(*picked);

@@ -14,8 +14,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+DatePickerDialog::Picker &scriptedPicker()
+{
+    static DatePickerDialog::Picker picker;
+    return picker;
+}
+} // namespace
+
+void DatePickerDialog::setPickerForTesting(Picker picker)
+{
+    scriptedPicker() = std::move(picker);
+}
+
 QCoro::Task<std::optional<QDate>> DatePickerDialog::show(QWidget *context, Options options)
 {
+    if (const Picker picker = scriptedPicker()) {
+        const std::optional<QDate> scripted = co_await picker(context, options);
+        co_return scripted;
+    }
     auto *dialog = new DatePickerDialog(context, options);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -3,6 +3,7 @@
 #include "shared/dialogs/overlay_dialog.h"
 
 #include <QDate>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -27,6 +28,12 @@ public:
 
     using QWidget::show;
     static QCoro::Task<std::optional<QDate>> show(QWidget *context, Options options);
+
+    // Tests put a scripted picker in place of the dialog (one that fails, say); an empty one
+    // restores the dialog.
+    using Picker
+        = std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, Options options)>;
+    static void setPickerForTesting(Picker picker);
 
     // The initial date kept inside the range; an empty range collapses to its first date.
     static QDate clampInitial(const QDate &initial, const QDate &first, const QDate &last);

@@ -1,10 +1,12 @@
 #include "shared/forms/app_date_picker.h"
 
+#include "core/errors/started_task.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/app_date_utils.h"
 #include "shared/dialogs/date_picker_dialog.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -43,19 +45,26 @@ void AppDatePicker::openPicker()
 {
     if (_picking)
         return;
-    _pick().then([] {}, [](const std::exception &) {});
+    StartedTask::reportFailures(_pick(), QStringLiteral("[DatePicker] Picking a date"));
 }
 
 QCoro::Task<void> AppDatePicker::_pick()
 {
     QPointer<AppDatePicker> self(this);
-    _picking = true;
-    const std::optional<QDate> picked = co_await DatePickerDialog::show(
-        this, { .initialDate = initialPickerDate(), .firstDate = _first, .lastDate = _last });
-    if (!self)
-        co_return;
-    _picking = false;
-    if (!picked)
+    const DatePickerDialog::Options options {
+        .initialDate = initialPickerDate(), .firstDate = _first, .lastDate = _last
+    };
+    std::optional<QDate> picked;
+    {
+        // Cleared on every path: a pick that failed must not leave the field dead.
+        _picking = true;
+        const auto release = qScopeGuard([self] {
+            if (self)
+                self->_picking = false;
+        });
+        picked = co_await DatePickerDialog::show(this, options);
+    }
+    if (!self || !picked)
         co_return;
     setValue(*picked);
     if (_onDateChanged)

@@ -20,11 +20,13 @@
 #include "support/recording_notice_presenter.h"
 #include "support/request_capture.h"
 #include "support/run_sync.h"
+#include "support/scripted_date_picker.h"
 #include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
 
@@ -479,6 +481,23 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("1995-05-15"));
         QCOMPARE(field->initialPickerDate(), QDate(1995, 5, 15));
         QCOMPARE(DobTextField::format(QDate(1921, 2, 3)), QStringLiteral("1921-02-03"));
+    }
+
+    void aFailedDateOfBirthPickLeavesTheFieldWorking()
+    {
+        const TestSupport::ScriptedDatePicker scripted(QDate(1990, 7, 1));
+        auto login = makeLogin();
+        login->openRegister();
+        DobTextField *field = login->registerScreen()->dobField();
+        QSignalSpy chosen(field, &DobTextField::dateChosen);
+        field->calendarButton()->click();
+        QTRY_COMPARE(_notices.notices.size(), 1);
+        QVERIFY(_notices.lastIsError());
+        QCOMPARE(field->chosenDate(), std::nullopt);
+        field->calendarButton()->click();
+        QTRY_COMPARE(chosen.count(), 1);
+        QCOMPARE(field->text(), QStringLiteral("1990-07-01"));
+        QCOMPARE(scripted.calls, 2);
     }
 
     void pagesOpenOverTheLoginScreenAndReturnToIt()

@@ -1,5 +1,9 @@
 #include "support/fake_platform.h"
+#include "support/recording_notice_presenter.h"
+#include "support/scripted_date_picker.h"
 #include "support/test_main.h"
+
+#include "core/errors/error_handler.h"
 
 #include "core/utils/currency_formatter.h"
 #include "shared/components/themed_label.h"
@@ -19,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -291,6 +296,27 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(picked.size(), 1);
         QCOMPARE(picker->text(), QStringLiteral("05 Jan 2025"));
+    }
+
+    // A pick that fails is reported and the field still opens the next time.
+    void aFailedPickLeavesTheFieldWorking()
+    {
+        TestSupport::FakePlatform platform;
+        TestSupport::RecordingNoticePresenter notices;
+        ErrorHandler::setPresenter(&notices);
+        const auto unset = qScopeGuard([] { ErrorHandler::setPresenter(nullptr); });
+        const TestSupport::ScriptedDatePicker scripted(QDate(2025, 3, 4));
+        QList<QDate> picked;
+        AppDatePicker picker({ .label = QStringLiteral("Start Date"),
+            .onChanged = [&picked](const QDate &d) { picked << d; } });
+        picker.openPicker();
+        QTRY_COMPARE(notices.notices.size(), 1);
+        QVERIFY(notices.lastIsError());
+        QCOMPARE(picker.value(), std::nullopt);
+        picker.openPicker();
+        QTRY_COMPARE(picked, QList<QDate> { QDate(2025, 3, 4) });
+        QCOMPARE(picker.text(), QStringLiteral("04 Mar 2025"));
+        QCOMPARE(scripted.calls, 2);
     }
 
     void textFieldReportsEdits()

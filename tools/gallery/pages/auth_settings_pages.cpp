@@ -1,6 +1,7 @@
 // The sign-in pages and the settings page, as a signed-out user and an owner see them.
 #include "gallery_registry.h"
 
+#include "core/errors/started_task.h"
 #include "domain/repositories/settings_repository.h"
 #include "domain/repositories/tenant_repository.h"
 #include "domain/repositories/user_repository.h"
@@ -47,7 +48,11 @@ public:
 class MemorySettings final : public SettingsRepository
 {
 public:
-    QCoro::Task<AppSettings> getSettings() override { co_return settings; }
+    QCoro::Task<AppSettings> getSettings() override
+    {
+        const AppSettings copy = settings;
+        co_return copy;
+    }
     QCoro::Task<void> saveSettings(AppSettings value) override
     {
         settings = value;
@@ -77,7 +82,7 @@ SettingsViewModel &settings(const QString &code, const QString &symbol, bool dar
     store.settings = s;
     if (!viewModel)
         viewModel = new SettingsViewModel(store);
-    viewModel->updateSettings(s).then([] {}, [](const std::exception &) {});
+    StartedTask::logFailures(viewModel->updateSettings(s), QStringLiteral("[Gallery] Settings"));
     return *viewModel;
 }
 

@@ -1,5 +1,7 @@
 #include "features/settings/widgets/settings_app_update_section.h"
 
+#include "core/errors/started_task.h"
+
 #include "features/settings/widgets/settings_section.h"
 #include "features/settings/widgets/update_dialog_opener.h"
 #include "shared/components/app_button.h"
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,8 +111,10 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
         if (_onCheck)
             _onCheck();
     });
-    connect(_installButton, &QPushButton::clicked, this,
-        [this] { _openInstallDialog().then([] {}, [](const std::exception &) {}); });
+    connect(_installButton, &QPushButton::clicked, this, [this] {
+        StartedTask::reportFailures(
+            _openInstallDialog(), QStringLiteral("[Settings] Opening the update dialog"));
+    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -168,11 +173,19 @@ QCoro::Task<void> SettingsAppUpdateSection::_openInstallDialog()
     if (_dialogOpen || !_state.availableUpdate)
         co_return;
     QPointer<SettingsAppUpdateSection> self(this);
-    _dialogOpen = true;
-    co_await UpdateDialogOpener::open(this, _state.version, *_state.availableUpdate);
+    const QString version = _state.version;
+    const AppUpdateModel update = *_state.availableUpdate;
+    {
+        // Open again on every path: a dialog that failed to show must not block the button.
+        _dialogOpen = true;
+        const auto reopen = qScopeGuard([self] {
+            if (self)
+                self->_dialogOpen = false;
+        });
+        co_await UpdateDialogOpener::open(this, version, update);
+    }
     if (!self)
         co_return;
-    _dialogOpen = false;
     if (_onAfterDialog)
         _onAfterDialog();
 }
