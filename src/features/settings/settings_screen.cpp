@@ -3,12 +3,10 @@
 #include "core/constants/currency_preset.h"
 #include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
-#include "core/platform/app_info.h"
+#include "core/errors/started_task.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/platform.h"
-#include "core/services/app_update_service.h"
 #include "core/theme/app_icons.h"
-#include "data/database/app_database.h"
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
 #include "features/settings/widgets/settings_section.h"
@@ -210,7 +208,8 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
     _refreshUpdateSection();
 
     _startVersionAndCheck();
-    _loadDatabasePath().then([] {}, [](const std::exception &) {});
+    StartedTask::logFailures(
+        _viewModel.loadDatabasePath(), QStringLiteral("[Settings] Reading the database path"));
 }
 
 SettingsScreen::~SettingsScreen() = default;
@@ -336,9 +335,9 @@ QWidget *SettingsScreen::_buildAppearanceSection(QWidget *parent)
     row->addWidget(_darkSwitch, 0, Qt::AlignVCenter);
     card->contentLayout()->addLayout(row);
     connect(_darkSwitch, &ToggleSwitch::clicked, this, [this] {
-        // The switch follows the stored flag once the view model has it; a failed store is
-        // not shown to the user.
-        _viewModel.toggleDarkMode().then([] {}, [](const std::exception &) {});
+        // The switch follows the flag the view model holds; a failed store becomes a notice.
+        StartedTask::reportFailures(
+            _viewModel.toggleDarkMode(), QStringLiteral("[Settings] Switching the theme"));
     });
     auto *section = new SettingsSection(QStringLiteral("Appearance & Theme"), card, parent);
     section->setObjectName(QStringLiteral("appearanceSection"));
@@ -370,7 +369,8 @@ QWidget *SettingsScreen::_buildDatabaseCard(QWidget *parent)
     auto *box = new TintBox(false, card);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
-    _databasePathLabel = new ThemedLabel(_databasePath, &monoStyle, TextRole::text, box);
+    _databasePathLabel
+        = new ThemedLabel(_viewModel.databasePath(), &monoStyle, TextRole::text, box);
     _databasePathLabel->setObjectName(QStringLiteral("databasePath"));
     _databasePathLabel->setWordWrap(true);
     _databasePathLabel->setTextInteractionFlags(
@@ -417,6 +417,31 @@ QWidget *SettingsScreen::_buildAboutCard(QWidget *parent)
     row->addLayout(texts, 1);
     card->contentLayout()->addLayout(row);
     return card;
+}
+
+QString SettingsScreen::appVersion() const
+{
+    return _viewModel.appVersion();
+}
+
+QString SettingsScreen::buildNumber() const
+{
+    return _viewModel.buildNumber();
+}
+
+QString SettingsScreen::databasePath() const
+{
+    return _viewModel.databasePath();
+}
+
+bool SettingsScreen::isCheckingUpdate() const
+{
+    return _viewModel.isCheckingUpdate();
+}
+
+const std::optional<AppUpdateModel> &SettingsScreen::availableUpdate() const
+{
+    return _viewModel.availableUpdate();
 }
 
 QString SettingsScreen::previewText() const
@@ -475,27 +500,30 @@ void SettingsScreen::_refreshFromViewModel()
     const bool dark = _viewModel.settings().isDarkMode;
     _darkSwitch->setOn(dark);
     _darkIcon->setName(dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"));
+    _databasePathLabel->setText(_viewModel.databasePath());
+    _refreshVersion();
+    _refreshUpdateSection();
 }
 
 void SettingsScreen::_refreshVersion()
 {
-    _aboutTitle->setText(QStringLiteral("Tolvex Ivrel v") + _appVersion + QStringLiteral(" (Build ")
-        + _buildNumber + QStringLiteral(")"));
+    _aboutTitle->setText(QStringLiteral("Tolvex Ivrel v") + _viewModel.appVersion()
+        + QStringLiteral(" (Build ") + _viewModel.buildNumber() + QStringLiteral(")"));
 }
 
 void SettingsScreen::_refreshUpdateSection()
 {
     _updateSection->setState({
-        .version = _appVersion,
-        .buildNumber = _buildNumber,
-        .isChecking = _isCheckingUpdate,
-        .availableUpdate = _availableUpdate,
+        .version = _viewModel.appVersion(),
+        .buildNumber = _viewModel.buildNumber(),
+        .isChecking = _viewModel.isCheckingUpdate(),
+        .availableUpdate = _viewModel.availableUpdate(),
     });
 }
 
 void SettingsScreen::_copyDatabasePath()
 {
-    QGuiApplication::clipboard()->setText(_databasePath);
+    QGuiApplication::clipboard()->setText(_viewModel.databasePath());
     ErrorHandler::showSuccessSnackBar(QStringLiteral("Database path copied to clipboard"));
 }
 
@@ -514,49 +542,28 @@ void SettingsScreen::resizeEvent(QResizeEvent *event)
 
 void SettingsScreen::_startSave()
 {
-    _saveSettings().then([] {}, [](const std::exception &) {});
+    StartedTask::reportFailures(_saveSettings(), QStringLiteral("[Settings] Saving the settings"));
 }
 
 void SettingsScreen::_startCheck(bool silent)
 {
-    _checkUpdate(silent).then([] {}, [](const std::exception &) {});
+    const QString context = QStringLiteral("[Settings] Checking for updates");
+    if (silent)
+        StartedTask::logFailures(_checkUpdate(true), context);
+    else
+        StartedTask::reportFailures(_checkUpdate(false), context);
 }
 
 void SettingsScreen::_startVersionAndCheck()
 {
-    _initAppVersionAndCheckUpdate().then([] {}, [](const std::exception &) {});
-}
-
-QCoro::Task<void> SettingsScreen::_loadDatabasePath()
-{
-    QPointer<SettingsScreen> self(this);
-    QString text;
-    try {
-        const QString path = co_await AppDatabase::getDatabasePath();
-        qInfo().noquote() << QStringLiteral("[Settings] SQLite database path: ") + path;
-        text = path;
-    } catch (...) {
-        const QString reason = reasonOf(std::current_exception());
-        qWarning().noquote() << QStringLiteral("[Settings] Error fetching database path: ")
-                + reason;
-        text = QStringLiteral("Unable to determine database path (") + reason + QStringLiteral(")");
-    }
-    if (!self)
-        co_return;
-    _databasePath = text;
-    _databasePathLabel->setText(text);
+    StartedTask::logFailures(_initAppVersionAndCheckUpdate(),
+        QStringLiteral("[Settings] Reading the version and checking for updates"));
 }
 
 QCoro::Task<void> SettingsScreen::_initAppVersionAndCheckUpdate()
 {
     try {
-        const AppInfo &info = Platform::appInfo();
-        const QString version = info.versionName();
-        const QString build = info.buildNumber();
-        _appVersion = version.isEmpty() ? QStringLiteral("1.0.0") : version;
-        _buildNumber = build.isEmpty() ? QStringLiteral("1") : build;
-        _refreshVersion();
-        _refreshUpdateSection();
+        _viewModel.refreshAppVersion();
     } catch (...) {
         qWarning() << "[Settings] Could not read the running version";
     }
@@ -566,30 +573,22 @@ QCoro::Task<void> SettingsScreen::_initAppVersionAndCheckUpdate()
 QCoro::Task<void> SettingsScreen::_checkUpdate(bool silent)
 {
     QPointer<SettingsScreen> self(this);
-    _isCheckingUpdate = true;
-    _refreshUpdateSection();
     AppUpdateModel result;
     try {
-        result = co_await AppUpdateService::instance().checkForUpdate();
+        result = co_await _viewModel.checkForUpdate();
     } catch (...) {
         const QString reason = reasonOf(std::current_exception());
-        if (!self)
-            co_return;
-        _isCheckingUpdate = false;
-        _refreshUpdateSection();
-        if (!silent)
+        if (self && !silent)
             ErrorHandler::showErrorSnackBar(QStringLiteral("Update check failed: ") + reason);
         co_return;
     }
     if (!self)
         co_return;
-    _isCheckingUpdate = false;
-    _availableUpdate = result.updateAvailable ? std::optional(result) : std::nullopt;
-    _refreshUpdateSection();
     if (result.updateAvailable) {
         if (silent)
             co_return;
-        co_await UpdateDialogOpener::open(this, _appVersion, result);
+        const QString version = _viewModel.appVersion();
+        co_await UpdateDialogOpener::open(this, version, result);
         if (!self)
             co_return;
         co_await _initAppVersionAndCheckUpdate();

@@ -22,7 +22,8 @@ class ToggleSwitch;
 // The "/settings" page: business name, currency, billing defaults and the dark theme, edited
 // through the settings view model; the sync and update blocks; the local database file's path
 // with a copy button; and the application's name, version and build. Checks for a new release
-// silently when it opens and whenever the application returns to the foreground.
+// silently when it opens and whenever the application returns to the foreground. What it shows
+// besides its own edits (the path, the version, the update check) is held by the view model.
 class SettingsScreen : public QWidget
 {
     Q_OBJECT
@@ -34,11 +35,11 @@ public:
     ~SettingsScreen() override;
 
     QString selectedCurrencyCode() const { return _selectedCurrencyCode; }
-    QString appVersion() const { return _appVersion; }
-    QString buildNumber() const { return _buildNumber; }
-    QString databasePath() const { return _databasePath; }
-    bool isCheckingUpdate() const { return _isCheckingUpdate; }
-    const std::optional<AppUpdateModel> &availableUpdate() const { return _availableUpdate; }
+    QString appVersion() const;
+    QString buildNumber() const;
+    QString databasePath() const;
+    bool isCheckingUpdate() const;
+    const std::optional<AppUpdateModel> &availableUpdate() const;
 
     AppButton *saveButton() const { return _saveButton; }
     AppTextField *businessNameField() const { return _businessNameField; }
@@ -80,18 +81,12 @@ private:
     void _startCheck(bool silent);
     void _startVersionAndCheck();
 
-    QCoro::Task<void> _loadDatabasePath();
     QCoro::Task<void> _initAppVersionAndCheckUpdate();
     QCoro::Task<void> _checkUpdate(bool silent);
     QCoro::Task<void> _saveSettings();
 
     SettingsViewModel &_viewModel;
     QString _selectedCurrencyCode;
-    QString _appVersion = QStringLiteral("1.0.0");
-    QString _buildNumber = QStringLiteral("1");
-    QString _databasePath = QStringLiteral("Loading database path...");
-    bool _isCheckingUpdate = false;
-    std::optional<AppUpdateModel> _availableUpdate;
 
     QWidget *_content = nullptr;
     AppButton *_saveButton = nullptr;

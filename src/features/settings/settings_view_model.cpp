@@ -1,10 +1,30 @@
 #include "features/settings/settings_view_model.h"
 
+#include "core/errors/failure.h"
+#include "core/errors/started_task.h"
+#include "core/platform/app_info.h"
+#include "core/platform/platform.h"
+#include "core/services/app_update_service.h"
 #include "core/services/user_database_events.h"
 #include "core/utils/currency_formatter.h"
+#include "data/database/app_database.h"
 #include "domain/repositories/settings_repository.h"
 
 #include <QDebug>
+#include <QPointer>
+
+namespace {
+
+const QString kLog = QStringLiteral("[SettingsViewModel] ");
+
+QString reasonOf(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error))
+        return failure->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
 
 SettingsViewModel::SettingsViewModel(SettingsRepository &settingsRepository, QObject *parent)
     : QObject(parent)
@@ -13,9 +33,11 @@ SettingsViewModel::SettingsViewModel(SettingsRepository &settingsRepository, QOb
 {
     CurrencyFormatter::setCurrency(_settings.currencyCode, _settings.currencySymbol);
     connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this,
-        [this] { loadSettings().then([] {}, [](const std::exception &) {}); });
-    loadSettings().then([] {}, [](const std::exception &) {});
+        [this] { StartedTask::logFailures(loadSettings(), kLog + QStringLiteral("Reload")); });
+    StartedTask::logFailures(loadSettings(), kLog + QStringLiteral("First read"));
 }
+
+SettingsViewModel::~SettingsViewModel() = default;
 
 AppSettings SettingsViewModel::builtInDefaults()
 {
@@ -39,28 +61,92 @@ void SettingsViewModel::_apply(const AppSettings &settings)
 
 QCoro::Task<void> SettingsViewModel::loadSettings()
 {
+    QPointer<SettingsViewModel> self(this);
+    ++_pendingReads;
     emit changed();
     const quint64 generation = _generation;
+    std::optional<AppSettings> stored;
     try {
-        const AppSettings stored = co_await _settingsRepository.getSettings();
-        if (generation == _generation)
-            _apply(stored);
+        stored = co_await _settingsRepository.getSettings();
     } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("[SettingsViewModel] Settings could not be read: ")
+        qDebug().noquote() << kLog + QStringLiteral("Settings could not be read: ")
                 + QString::fromUtf8(error.what());
     }
+    if (!self)
+        co_return;
+    --_pendingReads;
+    if (stored && generation == _generation)
+        _apply(*stored);
     emit changed();
 }
 
 QCoro::Task<void> SettingsViewModel::updateSettings(AppSettings settings)
 {
+    QPointer<SettingsViewModel> self(this);
     ++_generation;
     _apply(settings);
     co_await _settingsRepository.saveSettings(settings);
-    emit changed();
+    if (self)
+        emit changed();
 }
 
 QCoro::Task<void> SettingsViewModel::toggleDarkMode()
 {
-    co_await updateSettings(_settings.copyWith({ .isDarkMode = !_settings.isDarkMode }));
+    const AppSettings flipped = _settings.copyWith({ .isDarkMode = !_settings.isDarkMode });
+    co_await updateSettings(flipped);
+}
+
+QCoro::Task<void> SettingsViewModel::loadDatabasePath()
+{
+    QPointer<SettingsViewModel> self(this);
+    ++_pendingReads;
+    QString text;
+    try {
+        const QString path = co_await AppDatabase::getDatabasePath();
+        qInfo().noquote() << QStringLiteral("[Settings] SQLite database path: ") + path;
+        text = path;
+    } catch (const std::exception &error) {
+        const QString reason = reasonOf(error);
+        qWarning().noquote() << QStringLiteral("[Settings] Error fetching database path: ")
+                + reason;
+        text = QStringLiteral("Unable to determine database path (") + reason + QStringLiteral(")");
+    }
+    if (!self)
+        co_return;
+    --_pendingReads;
+    _databasePath = text;
+    emit changed();
+}
+
+void SettingsViewModel::refreshAppVersion()
+{
+    const AppInfo &info = Platform::appInfo();
+    const QString version = info.versionName();
+    const QString build = info.buildNumber();
+    _appVersion = version.isEmpty() ? QStringLiteral("1.0.0") : version;
+    _buildNumber = build.isEmpty() ? QStringLiteral("1") : build;
+    emit changed();
+}
+
+QCoro::Task<AppUpdateModel> SettingsViewModel::checkForUpdate()
+{
+    QPointer<SettingsViewModel> self(this);
+    ++_updateChecks;
+    emit changed();
+    AppUpdateModel result;
+    try {
+        result = co_await AppUpdateService::instance().checkForUpdate();
+    } catch (...) {
+        if (self) {
+            --_updateChecks;
+            emit changed();
+        }
+        throw;
+    }
+    if (self) {
+        --_updateChecks;
+        _availableUpdate = result.updateAvailable ? std::optional(result) : std::nullopt;
+        emit changed();
+    }
+    co_return result;
 }

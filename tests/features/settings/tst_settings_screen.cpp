@@ -13,6 +13,7 @@
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
 #include "features/settings/widgets/toggle_switch.h"
+#include "features/settings/widgets/update_dialog_opener.h"
 #include "shared/components/app_button.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/forms/app_dropdown.h"
@@ -29,6 +30,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -60,6 +62,8 @@ private:
     // A view model that has read what is stored, as after start-up.
     void makeViewModel()
     {
+        if (_viewModel)
+            QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isCheckingUpdate());
         _viewModel.reset();
         _viewModel = std::make_unique<SettingsViewModel>(_repository);
         // The constructor's own read runs too; this one is awaited so the test knows it is done.
@@ -93,6 +97,9 @@ private slots:
 
     void cleanup()
     {
+        // Every read the screens started ends before the database goes away.
+        if (_viewModel)
+            QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isCheckingUpdate());
         _viewModel.reset();
         ErrorHandler::setPresenter(nullptr);
         runSync(DatabaseManager::resetForTesting());
@@ -305,6 +312,7 @@ private slots:
             QCOMPARE(stored().businessName, held);
         }
         // A new run: the file is opened afresh and a new view model reads it.
+        QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isCheckingUpdate());
         _viewModel.reset();
         runSync(AppDatabase::close());
         makeViewModel();
@@ -348,6 +356,38 @@ private slots:
         QVERIFY(!_notices.lastIsError());
     }
 
+    // An install dialog that failed to open is reported and the button opens it next time.
+    void aFailedInstallDialogLeavesTheButtonWorking()
+    {
+        int opened = 0;
+        UpdateDialogOpener::setOpener(
+            [&opened](QWidget *, const QString &, const AppUpdateModel &) -> QCoro::Task<void> {
+                ++opened;
+                if (opened == 1)
+                    throw std::runtime_error("the dialog could not be shown");
+                co_return;
+            });
+        const auto unset = qScopeGuard([] { UpdateDialogOpener::setOpener({}); });
+        int afterDialog = 0;
+        AppUpdateModel release;
+        release.updateAvailable = true;
+        release.versionName = QStringLiteral("2.0.0");
+        SettingsAppUpdateSection section({
+            .state = { .version = QStringLiteral("1.0.0"), .availableUpdate = release },
+            .onCheck = [] {},
+            .onAfterDialog = [&afterDialog] { ++afterDialog; },
+        });
+        section.show();
+        QVERIFY(section.installButton()->isVisible());
+        section.installButton()->click();
+        QTRY_COMPARE(_notices.notices.size(), 1);
+        QVERIFY(_notices.lastIsError());
+        QCOMPARE(afterDialog, 0);
+        section.installButton()->click();
+        QTRY_COMPARE(afterDialog, 1);
+        QCOMPARE(opened, 2);
+    }
+
     void narrowWindowsStackTheRows()
     {
         auto screen = makeScreen(420);
@@ -367,9 +407,11 @@ private slots:
         QVERIFY(qobject_cast<SettingsScreen *>(settings.get()));
         std::unique_ptr<QWidget> login(RouteScreens::createLogin(context, nullptr));
         QVERIFY(qobject_cast<LoginScreen *>(login.get()));
-        // Both models outlive their first reads here only if those have ended.
+        // Both models outlive their first reads here only if those have ended; the sign-in
+        // check's database switch starts another read of the settings.
         QTRY_VERIFY(!context.authProvider().isCheckingAuth());
-        runSync(context.settingsViewModel().loadSettings());
+        QTRY_VERIFY(!context.settingsViewModel().isLoading()
+            && !context.settingsViewModel().isCheckingUpdate());
         settings.reset();
         login.reset();
 

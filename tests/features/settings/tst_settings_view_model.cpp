@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 
 #include <QSignalSpy>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
@@ -24,7 +25,8 @@ public:
             co_await qCoro(this, &MemorySettings::released);
         if (failRead)
             throw std::runtime_error("no such table: app_settings");
-        co_return stored;
+        const AppSettings copy = stored;
+        co_return copy;
     }
     QCoro::Task<void> saveSettings(AppSettings settings) override
     {
@@ -84,6 +86,7 @@ private slots:
 
         repository.release();
         QTRY_COMPARE(model.settings().currencyCode, "EUR");
+        QVERIFY(!model.isLoading());
         QCOMPARE(model.settings().businessName, "Haus am See");
         QCOMPARE(CurrencyFormatter::currentSymbol(), "€");
         QCOMPARE(spy.count(), 1);
@@ -117,17 +120,41 @@ private slots:
     void aFailedStoreReachesTheCallerAndKeepsTheNewSettings()
     {
         MemorySettings repository;
+        repository.stored = euroSettings();
+        repository.stored.currencyCode = "GBP";
+        repository.stored.currencySymbol = "£";
         SettingsViewModel model(repository);
-        QTRY_COMPARE(repository.reads, 1);
+        QTRY_COMPARE(model.settings().currencyCode, "GBP");
         repository.failSave = true;
-        const QString storedBefore = repository.stored.currencyCode;
         QSignalSpy spy(&model, &SettingsViewModel::changed);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runSync(model.updateSettings(euroSettings())));
         QCOMPARE(model.settings().currencyCode, "EUR");
         QCOMPARE(CurrencyFormatter::currentCode(), "EUR");
         QCOMPARE(spy.count(), 0);
-        QCOMPARE(repository.stored.currencyCode, storedBefore);
-        QVERIFY(storedBefore != "EUR");
+        // What is stored is still the earlier value, and a reload brings it back.
+        QCOMPARE(repository.stored.currencyCode, "GBP");
+        QCOMPARE(repository.stored.businessName, "Haus am See");
+        runSync(model.loadSettings());
+        QCOMPARE(model.settings().currencyCode, "GBP");
+        QCOMPARE(model.settings().currencySymbol, "£");
+        QCOMPARE(CurrencyFormatter::currentCode(), "GBP");
+    }
+
+    // A read still running when its model goes away: nothing of the model is touched.
+    void aReadEndingAfterTheModelIsGoneChangesNothing()
+    {
+        MemorySettings repository;
+        repository.stored = euroSettings();
+        repository.gated = true;
+        CurrencyFormatter::setCurrency("USD", "$");
+        auto model = std::make_unique<SettingsViewModel>(repository);
+        QVERIFY(model->isLoading());
+        QCOMPARE(CurrencyFormatter::currentCode(), "INR");
+        model.reset();
+        repository.release();
+        QCoreApplication::processEvents();
+        QCOMPARE(repository.reads, 1);
+        QCOMPARE(CurrencyFormatter::currentCode(), "INR");
     }
 
     void toggleDarkModeStoresTheHeldSettings()
