@@ -4,12 +4,12 @@
 #include "core/network/token_store.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
-#include "core/platform/preferences.h"
 #include "core/services/sync/sync_service.h"
 #include "core/services/user_database_events.h"
 #include "data/database/app_database.h"
 #include "domain/repositories/tenant_repository.h"
 #include "domain/repositories/user_repository.h"
+#include "features/auth/offline_session_cache.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -19,53 +19,6 @@
 namespace {
 
 const QString kLog = QStringLiteral("[MockAuthProvider] ");
-
-bool isPresent(const QJsonValue &value)
-{
-    return !value.isUndefined() && !value.isNull();
-}
-
-// A JSON value as text: strings as they are, whole numbers without a fraction.
-QString jsonText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (number == double(qint64(number)))
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-    case QJsonValue::Object:
-        return QString::fromUtf8(JsonBody::encodeValue(value));
-    default:
-        return QString();
-    }
-}
-
-QString roleName(UserRole role)
-{
-    return role == UserRole::renter ? QStringLiteral("renter") : QStringLiteral("owner");
-}
-
-// Each entry naming a role becomes that role, any other the primary role; a role is listed once.
-QList<UserRole> readRoles(const QJsonArray &list, UserRole primary)
-{
-    QList<UserRole> roles;
-    for (const QJsonValue &item : list) {
-        const QString text = jsonText(item);
-        const UserRole role = text == QLatin1String("owner") ? UserRole::owner
-            : text == QLatin1String("renter")                ? UserRole::renter
-                                                             : primary;
-        if (!roles.contains(role))
-            roles << role;
-    }
-    return roles;
-}
 
 // The "token" and "user" entries of a sign-in or registration reply; a present entry of the
 // wrong type is a broken reply, not a refusal.
@@ -80,12 +33,12 @@ SessionReply readSessionReply(const QJsonObject &data)
     SessionReply result;
     const QJsonValue tokenValue = data.value(QLatin1String("token"));
     const QJsonValue userValue = data.value(QLatin1String("user"));
-    if (isPresent(tokenValue)) {
+    if (ServerUserMapping::isPresent(tokenValue)) {
         if (!tokenValue.isString())
             throw std::runtime_error("the token of the reply is not a text");
         result.token = tokenValue.toString();
     }
-    if (isPresent(userValue)) {
+    if (ServerUserMapping::isPresent(userValue)) {
         if (!userValue.isObject())
             throw std::runtime_error("the user of the reply is not an object");
         result.user = userValue.toObject();
@@ -100,15 +53,10 @@ QString refusalText(
     if (firstError) {
         const QJsonValue &first = *firstError;
         if (first.isArray() && !first.toArray().isEmpty())
-            return jsonText(first.toArray().first());
-        return jsonText(first);
+            return ServerUserMapping::jsonText(first.toArray().first());
+        return ServerUserMapping::jsonText(first);
     }
     return message.isEmpty() ? fallback : message;
-}
-
-Preferences &preferences()
-{
-    return Platform::preferences();
 }
 
 } // namespace
@@ -148,78 +96,27 @@ QString MockAuthProvider::tokenKey()
 
 QString MockAuthProvider::userCacheKey()
 {
-    return QStringLiteral("auth_user_cache");
+    return OfflineSessionCache::userCacheKey();
 }
 
 QString MockAuthProvider::activeUserIdKey()
 {
-    return QStringLiteral("active_user_id");
+    return OfflineSessionCache::activeUserIdKey();
 }
 
-MockAuthProvider::ServerUser MockAuthProvider::_userFromServer(
-    const QJsonObject &object, const Registration *registration) const
+ServerUserMapping::Mapped MockAuthProvider::_userFromServer(
+    const QJsonObject &object, const Registration *registration)
 {
-    QString roleText = QStringLiteral("owner");
-    for (const char *key : { "role", "type", "registration_type" }) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (isPresent(value)) {
-            roleText = jsonText(value);
-            break;
-        }
-    }
-    roleText = roleText.toLower();
-    const UserRole primary
-        = roleText == QLatin1String("renter") ? UserRole::renter : UserRole::owner;
-
-    QList<UserRole> roles;
-    const QJsonValue rolesValue = object.value(QLatin1String("roles"));
-    if (rolesValue.isArray())
-        roles = readRoles(rolesValue.toArray(), primary);
-    else if (registration && !object.contains(QLatin1String("roles")))
-        roles = readRoles(QJsonArray::fromStringList(registration->roles), primary);
-    if (roles.isEmpty())
-        roles = { primary };
-
-    const auto textOr = [&object](const char *key, const QString &fallback) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        return isPresent(value) ? jsonText(value) : fallback;
-    };
-    const QDateTime now = Platform::clock().now();
-
-    User user;
-    const QJsonValue id = object.value(QLatin1String("id"));
-    if (isPresent(id))
-        user.id = QStringLiteral("API_") + jsonText(id);
-    else if (registration)
-        user.id = QStringLiteral("API_") + QString::number(now.toMSecsSinceEpoch());
-    else
-        user.id = QStringLiteral("API_user");
-    user.name = textOr("name", registration ? registration->name : QString());
-    user.email = textOr("email", registration ? registration->email : QString());
-    user.phone
-        = textOr("phone", registration ? registration->phone.value_or(QString()) : QString());
-    user.role = primary;
-    user.roles = roles;
-
-    const QJsonObject profile = object.value(QLatin1String("profile")).toObject();
-    const QJsonValue businessName = profile.value(QLatin1String("business_name"));
-    if (isPresent(businessName))
-        user.businessName = jsonText(businessName);
-    else if (registration)
-        user.businessName = registration->businessName;
-    else
-        user.businessName = QStringLiteral("Property Management");
-    const QJsonValue currency = profile.value(QLatin1String("currency"));
-    user.currency = isPresent(currency) ? jsonText(currency) : QStringLiteral("INR");
-
-    user.status = QStringLiteral("active");
-    user.defaultRentDueDay = 5;
-    user.defaultGracePeriodDays = 5;
-    user.defaultLateFee = 500;
-    user.createdAt = now;
-    user.updatedAt = now;
-    user.profileImageUrl.reset();
-    return { user, roleText };
+    std::optional<ServerUserMapping::Registered> registered;
+    if (registration)
+        registered = ServerUserMapping::Registered {
+            .name = registration->name,
+            .email = registration->email,
+            .phone = registration->phone,
+            .businessName = registration->businessName,
+            .roles = registration->roles,
+        };
+    return ServerUserMapping::fromServer(object, registered, Platform::clock().now());
 }
 
 void MockAuthProvider::_takeUser(const User &user)
@@ -234,35 +131,15 @@ QCoro::Task<void> MockAuthProvider::_switchDatabase(const QString &userId)
     UserDatabaseEvents::instance().announceSwitch(userId);
 }
 
-QString MockAuthProvider::_cacheText(const ServerUser &serverUser, bool fullCache)
-{
-    const User &user = serverUser.user;
-    QJsonArray roles;
-    for (UserRole role : user.roles)
-        roles.append(roleName(role));
-    QList<JsonBody::Member> members { { QStringLiteral("id"), user.id },
-        { QStringLiteral("name"), user.name }, { QStringLiteral("email"), user.email } };
-    if (fullCache)
-        members.append({ QStringLiteral("phone"), user.phone });
-    members.append({ QStringLiteral("role"), serverUser.roleText });
-    members.append({ QStringLiteral("roles"), roles });
-    if (fullCache) {
-        members.append({ QStringLiteral("business_name"),
-            user.businessName ? QJsonValue(*user.businessName) : QJsonValue() });
-        members.append({ QStringLiteral("currency"), user.currency });
-    }
-    return QString::fromUtf8(JsonBody::orderedObject(members).encode());
-}
-
 QCoro::Task<void> MockAuthProvider::_establish(
-    const ServerUser &serverUser, const QString &token, bool fullCache)
+    const ServerUserMapping::Mapped &serverUser, const QString &token, bool fullCache)
 {
     try {
         ApiClient::instance().setToken(token);
         TokenStore::save(token);
-        preferences().setString(activeUserIdKey(), serverUser.user.id);
+        OfflineSessionCache::setActiveUserId(serverUser.user.id);
         _takeUser(serverUser.user);
-        preferences().setString(userCacheKey(), _cacheText(serverUser, fullCache));
+        OfflineSessionCache::storeUser(serverUser, fullCache);
         co_await _userRepository.saveUser(serverUser.user);
     } catch (...) {
         // Never leave this user's token or identity paired with a half-made session.
@@ -275,8 +152,7 @@ void MockAuthProvider::_clearSession()
 {
     try {
         TokenStore::remove();
-        preferences().remove(userCacheKey());
-        preferences().remove(activeUserIdKey());
+        OfflineSessionCache::clear();
     } catch (...) { }
     ApiClient::instance().clearToken();
     _currentUser.reset();
@@ -295,67 +171,31 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
     _notify();
     try {
         const QString token = TokenStore::load().value_or(QString());
-        const QString cached = preferences().getString(userCacheKey()).value_or(QString());
-        const QString activeUserId = preferences().getString(activeUserIdKey()).value_or(QString());
 
-        if (!cached.isEmpty()) {
-            bool restored = false;
-            try {
-                QJsonParseError parseError {};
-                const QJsonDocument document
-                    = QJsonDocument::fromJson(cached.toUtf8(), &parseError);
-                if (parseError.error != QJsonParseError::NoError || !document.isObject())
-                    throw std::runtime_error("the cached user is not a JSON object");
-                const QJsonObject object = document.object();
-                const auto textOr = [&object](const char *key, const QString &fallback) {
-                    const QJsonValue value = object.value(QLatin1String(key));
-                    return isPresent(value) ? jsonText(value) : fallback;
-                };
-                const UserRole primary
-                    = textOr("role", QStringLiteral("owner")).toLower() == QLatin1String("renter")
-                    ? UserRole::renter
-                    : UserRole::owner;
-                QList<UserRole> roles;
-                if (object.value(QLatin1String("roles")).isArray())
-                    roles = readRoles(object.value(QLatin1String("roles")).toArray(), primary);
-                if (roles.isEmpty())
-                    roles = { primary };
-                const QString id = textOr(
-                    "id", activeUserId.isEmpty() ? QStringLiteral("offline_user") : activeUserId);
-
-                co_await _switchDatabase(id);
-
-                const QDateTime now = Platform::clock().now();
-                User user;
-                user.id = id;
-                user.name = textOr("name", QStringLiteral("User"));
-                user.email = textOr("email", QString());
-                user.phone = textOr("phone", QString());
-                user.role = primary;
-                user.roles = roles;
-                user.businessName = textOr("business_name", QStringLiteral("Property Management"));
-                user.currency = textOr("currency", QStringLiteral("INR"));
-                user.status = QStringLiteral("active");
-                user.createdAt = now;
-                user.updatedAt = now;
-                _takeUser(user);
+        // Offline first: the cached user of the last sign-in, in its own database.
+        bool restored = false;
+        try {
+            if (const std::optional<User> cached
+                = OfflineSessionCache::restore(Platform::clock().now())) {
+                co_await _switchDatabase(cached->id);
+                _takeUser(*cached);
                 if (!token.isEmpty())
                     ApiClient::instance().setToken(token);
                 restored = true;
-            } catch (const std::exception &error) {
-                qDebug().noquote() << kLog + QStringLiteral("Note restoring offline user: ")
-                        + QString::fromUtf8(error.what());
             }
-            if (restored) {
-                _isCheckingAuth = false;
-                _notify();
-                co_return;
-            }
+        } catch (const std::exception &error) {
+            qDebug().noquote() << kLog + QStringLiteral("Note restoring offline user: ")
+                    + QString::fromUtf8(error.what());
+        }
+        if (restored) {
+            _isCheckingAuth = false;
+            _notify();
+            co_return;
         }
 
         if (!token.isEmpty()) {
             ApiClient::instance().setToken(token);
-            const QString userId = preferences().getString(activeUserIdKey()).value_or(QString());
+            const QString userId = OfflineSessionCache::activeUserId();
             std::optional<User> local;
             if (!userId.isEmpty())
                 local = co_await _userRepository.getUserById(userId);
@@ -366,11 +206,11 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
                 if (!reply.success || !reply.isEnvelope || !reply.data) {
                     _clearSession();
                 } else {
-                    const ServerUser serverUser = _userFromServer(*reply.data);
+                    const ServerUserMapping::Mapped serverUser = _userFromServer(*reply.data);
                     co_await _switchDatabase(serverUser.user.id);
-                    preferences().setString(activeUserIdKey(), serverUser.user.id);
+                    OfflineSessionCache::setActiveUserId(serverUser.user.id);
                     _takeUser(serverUser.user);
-                    preferences().setString(userCacheKey(), _cacheText(serverUser, true));
+                    OfflineSessionCache::storeUser(serverUser, true);
                     co_await _userRepository.saveUser(serverUser.user);
                 }
             }
@@ -402,7 +242,7 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
             userObject = session.user;
         }
         if (token && userObject) {
-            const ServerUser serverUser = _userFromServer(*userObject);
+            const ServerUserMapping::Mapped serverUser = _userFromServer(*userObject);
             co_await _switchDatabase(serverUser.user.id);
             co_await _establish(serverUser, *token, true);
             _reloadViewModels(context);
@@ -474,7 +314,8 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
             userObject = hasUserKey ? session.user : reply.data;
         }
         if (token && userObject && (userObject->contains(QLatin1String("id")) || hasUserKey)) {
-            const ServerUser serverUser = _userFromServer(*userObject, &registration);
+            const ServerUserMapping::Mapped serverUser
+                = _userFromServer(*userObject, &registration);
             co_await _switchDatabase(serverUser.user.id);
             co_await _establish(serverUser, *token, false);
             // As after a login: the previous user's records must not stay on screen.

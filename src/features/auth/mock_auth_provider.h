@@ -3,6 +3,7 @@
 #include "core/constants/domain_enums.h"
 #include "data/services/remote_api_service.h"
 #include "domain/entities/user.h"
+#include "features/auth/server_user_mapping.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -92,22 +93,15 @@ signals:
     void changed();
 
 private:
-    struct ServerUser
-    {
-        User user;
-        QString roleText;
-    };
-
-    ServerUser _userFromServer(
-        const QJsonObject &object, const Registration *registration = nullptr) const;
+    static ServerUserMapping::Mapped _userFromServer(
+        const QJsonObject &object, const Registration *registration = nullptr);
     void _takeUser(const User &user);
     QCoro::Task<void> _switchDatabase(const QString &userId);
     // Stores the token, the active user id, the user and its cache, in that order, after the
     // database has been switched; on failure everything this sign-in set is cleared again.
     QCoro::Task<void> _establish(
-        const ServerUser &serverUser, const QString &token, bool fullCache);
+        const ServerUserMapping::Mapped &serverUser, const QString &token, bool fullCache);
     void _clearSession();
-    static QString _cacheText(const ServerUser &serverUser, bool fullCache);
     static void _reloadViewModels(const std::optional<ScreenContext> &context);
     void _notify() { emit changed(); }
 
