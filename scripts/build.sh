@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds into ${BUILD_DIR:-build}.
+# Configures and builds into ${BUILD_DIR:-build}; TOLVEX_SANITIZE=ON builds with the sanitisers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DTOLVEX_SANITIZE="${TOLVEX_SANITIZE:-OFF}" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -11,7 +11,7 @@ packages=(
     libsqlite3-dev sqlite3 libsodium-dev
     poppler-utils
     fonts-material-design-icons-iconfont fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth python3 tzdata
 )
 
 missing=()

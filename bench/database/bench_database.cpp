@@ -39,12 +39,13 @@ QCoro::Task<void> run()
 
     const int rows = 10000;
     timer.restart();
-    co_await db.transaction([rows](Transaction &tx) {
+    const auto insertAll = [rows](Transaction &tx) {
         for (int i = 0; i < rows; ++i) {
             tx.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES (?, ?)"),
                 { QStringLiteral("k%1").arg(i), QStringLiteral("v") });
         }
-    });
+    };
+    co_await db.transaction(insertAll);
     report("inserts inside one transaction", rows, timer.nsecsElapsed());
 
     const int opens = 50;

@@ -46,7 +46,11 @@ class StoredSettings final : public SettingsRepository
 {
 public:
     AppSettings stored;
-    QCoro::Task<AppSettings> getSettings() override { co_return stored; }
+    QCoro::Task<AppSettings> getSettings() override
+    {
+        const AppSettings copy = stored;
+        co_return copy;
+    }
     QCoro::Task<void> saveSettings(AppSettings settings) override
     {
         stored = settings;

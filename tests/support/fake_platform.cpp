@@ -37,19 +37,20 @@ std::optional<QByteArray> FakeSecretProtector::unprotect(const QByteArray &store
     return QByteArray::fromBase64(stored.mid(prefix.size()));
 }
 
-QCoro::Task<bool> RecordingDocumentOutput::printPages(const PrintablePages &pages,
-                                                      const QString &jobName)
+QCoro::Task<bool> RecordingDocumentOutput::printPages(
+    const PrintablePages &pages, const QString &jobName)
 {
-    printed.append({jobName, pages.pageCount()});
-    co_return result;
+    printed.append({ jobName, pages.pageCount() });
+    const bool outcome = result;
+    co_return outcome;
 }
 
-QCoro::Task<bool> RecordingDocumentOutput::saveBytes(const QByteArray &bytes,
-                                                     const QString &suggestedName,
-                                                     const QString &mimeType)
+QCoro::Task<bool> RecordingDocumentOutput::saveBytes(
+    const QByteArray &bytes, const QString &suggestedName, const QString &mimeType)
 {
-    saved.append({bytes, suggestedName, mimeType});
-    co_return result;
+    saved.append({ bytes, suggestedName, mimeType });
+    const bool outcome = result;
+    co_return outcome;
 }
 
 FakePlatform::FakePlatform()

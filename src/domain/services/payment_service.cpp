@@ -75,8 +75,9 @@ QCoro::Task<Payment> PaymentService::recordPayment(Request request)
         left = 0;
     const BillStatus status = BillingEngine::calculateBillStatus(
         bill.billingPeriod, bill.dueDate, paid, bill.totalAmount);
-    co_await _bills.saveBill(bill.copyWith(
-        { .status = status, .remainingAmount = left, .updatedAt = now, .paidAmount = paid }));
+    const Bill updated = bill.copyWith(
+        { .status = status, .remainingAmount = left, .updatedAt = now, .paidAmount = paid });
+    co_await _bills.saveBill(updated);
 
     AuditRecord audit;
     audit.id = IdGenerator::audit();

@@ -292,7 +292,9 @@ private slots:
                   auto a = qCoro(DatabaseWorker::instance().open(path, {})).waitForFinished();
                   auto b
                       = qCoro(DatabaseWorker::instance().open(otherSpelling, {})).waitForFinished();
-                  co_return std::pair { co_await std::move(a), co_await std::move(b) };
+                  DatabaseConnection opened = co_await std::move(a);
+                  DatabaseConnection joined = co_await std::move(b);
+                  co_return std::pair(opened, joined);
               }());
         QVERIFY(first == second);
         QVERIFY(first.isOpen());

@@ -174,7 +174,8 @@ public:
 
     QCoro::Task<QList<Payment>> getAllPayments(std::optional<QString>) override
     {
-        co_return payments;
+        const QList<Payment> copy = payments;
+        co_return copy;
     }
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override
     {

@@ -12,15 +12,17 @@
 //     // One exclusive request: BEGIN IMMEDIATE, the body on the worker thread, COMMIT. No other
 //     // caller's statement lands inside it. A throw in the body (or a failing statement) rolls
 //     // back and reaches the awaiting caller; the body's return value comes back too.
-//     const int saved = co_await db.transaction([rows](Transaction &tx) {
+//     const auto writeAll = [rows](Transaction &tx) {
 //         for (const QVariantMap &row : rows)
 //             tx.execute("INSERT INTO bills (id, ...) VALUES (:id, ...)", row);
 //         tx.execute("DELETE FROM bills WHERE id = ?", {oldId});    // braces are fine here
 //         return int(rows.size());
-//     });
+//     };
+//     const int saved = co_await db.transaction(writeAll);
 //
-// g++ 12 cannot compile a braced list inside a co_await expression ("array used as
-// initializer"): write `co_await db.query(sql, a, b)` or build a QVariantList first. The same bug
+// g++ 12 miscompiles a braced or designated temporary, or a capturing lambda, inside a co_await
+// expression (it may refuse it, "array used as initializer", or destroy a copy it never made):
+// name the value on its own line first, or write `co_await db.query(sql, a, b)`. The same bug
 // hits QStringLiteral in a coroutine body; use QString::fromUtf8 or u"..."_s there.
 // QCoro 0.8 MOVES FROM a non-const lvalue given to co_return: `co_return _items;` (a member,
 // a global, a reference parameter, `*ptr`, `list[0]`) empties the original. Copy it into a local
