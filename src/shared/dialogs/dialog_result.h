@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
 #include <coroutine>
@@ -23,8 +24,14 @@ public:
                   _result = result;
                   _resume(handle);
               });
-        _destroyed
-            = QObject::connect(_dialog, &QObject::destroyed, [this, handle] { _resume(handle); });
+        _destroyed = QObject::connect(_dialog, &QObject::destroyed, [this, handle] {
+            // Resumed from the event loop: while destroyed() is emitted the dialog is half torn
+            // down and the caller's QPointer to it is not cleared yet.
+            QObject::disconnect(_finished);
+            QObject::disconnect(_destroyed);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        });
     }
 
     int await_resume() const noexcept { return _result; }
