@@ -49,7 +49,8 @@ public:
         co_await qCoro(pending.get(), &PendingRead::done);
         if (pending->failed)
             throw std::runtime_error("disk I/O error");
-        co_return pending->result;
+        const QStringList result = pending->result;
+        co_return result;
     }
     QList<std::shared_ptr<PendingRead>> reads;
 };
