@@ -381,7 +381,8 @@ private slots:
         type(page->nameField(), QStringLiteral("Korrin"));
         type(page->emailField(), QStringLiteral("korrin@brisset.example"));
         type(page->businessNameField(), QStringLiteral("   "));
-        // The server asks for eight characters; the form for six.
+        // The server refuses the address: it is taken already.
+        TestSupport::createDevAccount(*_server, QStringLiteral("korrin@brisset.example"));
         type(page->passwordField(), QStringLiteral("sixsix"));
         type(page->confirmPasswordField(), QStringLiteral("sixsix"));
         QVERIFY(pressAndWait(page->submitButton()));
@@ -391,8 +392,7 @@ private slots:
         QVERIFY(sent.value("business_name").isNull());
         QCOMPARE(sent.value("password").toString(), QStringLiteral("sixsix"));
         QVERIFY(!_auth->currentUser());
-        QTRY_COMPARE(
-            _notices.lastMessage(), QStringLiteral("The password must be at least 8 characters."));
+        QTRY_COMPARE(_notices.lastMessage(), QStringLiteral("The email has already been taken."));
         QCOMPARE(login->registerScreen(), page);
     }
 
