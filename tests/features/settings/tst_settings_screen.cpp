@@ -213,10 +213,8 @@ private slots:
                                        << "500" << 5 << 500.0;
         QTest::newRow("due day 7.5") << "7.5"
                                      << "500" << 5 << 500.0;
-        QTest::newRow("due day 0") << "0"
-                                   << "500" << 0 << 500.0;
-        QTest::newRow("due day 45") << " 45 "
-                                    << "500" << 45 << 500.0;
+        QTest::newRow("due day 31") << " 31 "
+                                    << "500" << 31 << 500.0;
         QTest::newRow("grouped fee") << "10"
                                      << "1,200" << 10 << 1200.0;
     }
@@ -240,31 +238,63 @@ private slots:
         QCOMPARE(saved.dueGenMonths, 1);
     }
 
-    void anInvalidLateFeeStoresNothing_data()
+    void anInvalidFieldStoresNothing_data()
     {
-        QTest::addColumn<QString>("lateFee");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty") << ""
-                               << "Default Late Payment Fee is required";
-        QTest::newRow("not a number") << "12a"
-                                      << "Please enter a valid number";
-        QTest::newRow("negative") << "-5"
-                                  << "Default Late Payment Fee cannot be negative";
+        QTest::newRow("fee empty") << "lateFeeField"
+                                   << ""
+                                   << "Default Late Payment Fee is required";
+        QTest::newRow("fee not a number") << "lateFeeField"
+                                          << "12a"
+                                          << "Please enter a valid number";
+        QTest::newRow("fee negative") << "lateFeeField"
+                                      << "-5"
+                                      << "Default Late Payment Fee cannot be negative";
+        QTest::newRow("due day 0") << "dueDayField"
+                                   << "0"
+                                   << "Due day must be between 1 and 31";
+        QTest::newRow("due day 45") << "dueDayField"
+                                    << " 45 "
+                                    << "Due day must be between 1 and 31";
+        QTest::newRow("grace negative") << "gracePeriodField"
+                                        << "-1"
+                                        << "Grace period cannot be negative";
+        QTest::newRow("custom code blank") << "currencyCodeField"
+                                           << "  "
+                                           << "Custom Currency Code (ISO) is required";
+        QTest::newRow("custom symbol empty") << "currencySymbolField"
+                                             << ""
+                                             << "Custom Currency Symbol is required";
     }
 
-    void anInvalidLateFeeStoresNothing()
+    void anInvalidFieldStoresNothing()
     {
-        QFETCH(QString, lateFee);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
         QFETCH(QString, error);
         auto screen = makeScreen();
+        if (field.startsWith(QLatin1String("currency")))
+            screen->chooseCurrency(QStringLiteral("OTHER"));
         screen->businessNameField()->setText(QStringLiteral("Not saved"));
-        screen->lateFeeField()->setText(lateFee);
-        QVERIFY(!screen->lateFeeField()->hasError());
+        auto *input = screen->findChild<AppTextField *>(field);
+        QVERIFY(input);
+        input->setText(text);
+        QVERIFY(!input->hasError());
         screen->saveButton()->click();
-        QCOMPARE(screen->lateFeeField()->errorText(), error);
+        QCOMPARE(input->errorText(), error);
         QTest::qWait(50);
         QVERIFY(_notices.notices.isEmpty());
         QCOMPARE(stored().businessName, AppSettings().businessName);
+    }
+
+    void aGracePeriodOfZeroIsFine()
+    {
+        auto screen = makeScreen();
+        screen->gracePeriodField()->setText(QStringLiteral("0"));
+        QVERIFY(save(*screen));
+        QCOMPARE(stored().defaultGracePeriodDays, 0);
     }
 
     void aStoredLateFeeOpensRounded()
