@@ -235,8 +235,14 @@ void LoginScreen::openForgotPassword()
     if (_forgot)
         return;
     _forgot = new ForgotPasswordScreen(_auth, this);
-    connect(_forgot, &ForgotPasswordScreen::closeRequested, this,
-        [this, page = _forgot.data()] { _pop(page); });
+    connect(_forgot, &ForgotPasswordScreen::closeRequested, this, [this, page = _forgot.data()] {
+        // The password typed before the reset is the one that was forgotten.
+        if (page->resetSucceeded()) {
+            _passwordField->setText(QString());
+            AppForm::clearErrors(_loginPage);
+        }
+        _pop(page);
+    });
     _push(_forgot);
 }
 

@@ -165,6 +165,8 @@ private slots:
         runSync(_auth->logout());
 
         login = makeLogin();
+        type(login->loginField(), email);
+        type(login->passwordField(), QStringLiteral("forgotten-1"));
         login->forgotPasswordLink()->click();
         ForgotPasswordScreen *reset = login->forgotPasswordScreen();
         QVERIFY(reset);
@@ -183,6 +185,9 @@ private slots:
         reset->successBackButton()->click();
         QTRY_VERIFY(!login->forgotPasswordScreen());
         QVERIFY(!_auth->currentUser());
+        // The forgotten password is gone; the address stays for the next sign-in.
+        QCOMPARE(login->passwordField()->text(), QString());
+        QCOMPARE(login->loginField()->text(), email);
         login.reset();
 
         QVERIFY(!signIn(email, QStringLiteral("first-pass-1")));
