@@ -115,23 +115,6 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral("QToolButton:hover { background: %1; }").arg(css(tint));
     s << QStringLiteral("QToolButton:pressed { background: %1; }").arg(css(tintStrong));
 
-    // Editors drawn inside our input frame carry no frame of their own.
-    s << QStringLiteral(
-        "QLineEdit[inputRole=\"inner\"], QPlainTextEdit[inputRole=\"inner\"] {"
-        " background: transparent; border: none; padding: 0px; margin: 0px; color: %1;"
-        " selection-background-color: %2; selection-color: %3;"
-        " font-family: '%4'; font-size: 14px; }")
-             .arg(css(r.text), css(t.primary), css(t.scheme.onPrimary), body);
-    s << QStringLiteral(
-        "QComboBox[inputRole=\"inner\"] { background: transparent; border: none; padding: 0px;"
-        " margin: 0px; color: %1; font-family: '%2'; font-size: 14px; }")
-             .arg(css(r.text), body);
-    s << QStringLiteral("QComboBox[inputRole=\"inner\"][empty=\"true\"] { color: %1; }")
-             .arg(css(t.input.hintColor));
-    s << QStringLiteral("QComboBox[inputRole=\"inner\"]::drop-down { border: none; width: 0px; }");
-    s << QStringLiteral(
-        "QComboBox[inputRole=\"inner\"]::down-arrow { image: none; width: 0px; height: 0px; }");
-
     // Editors used on their own (search boxes, small filters).
     s << QStringLiteral(
         "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
@@ -150,6 +133,25 @@ QString AppStyleSheet::build(const ThemeData &t)
              .arg(body);
     s << QStringLiteral("QComboBox:focus { border-color: %1; }").arg(css(t.input.focusedBorder));
     s << QStringLiteral("QComboBox::drop-down { border: none; width: 24px; }");
+
+    // Editors drawn inside our input frame carry no frame of their own, focused or not: the frame
+    // shows the focus. These rules follow the ones above so that they win over ":focus".
+    s << QStringLiteral(
+        "QLineEdit[inputRole=\"inner\"], QPlainTextEdit[inputRole=\"inner\"],"
+        " QLineEdit[inputRole=\"inner\"]:focus, QPlainTextEdit[inputRole=\"inner\"]:focus {"
+        " background: transparent; border: none; padding: 0px; margin: 0px; color: %1;"
+        " selection-background-color: %2; selection-color: %3;"
+        " font-family: '%4'; font-size: 14px; }")
+             .arg(css(r.text), css(t.primary), css(t.scheme.onPrimary), body);
+    s << QStringLiteral("QComboBox[inputRole=\"inner\"], QComboBox[inputRole=\"inner\"]:focus { "
+                        "background: transparent; border: none; padding: 0px;"
+                        " margin: 0px; color: %1; font-family: '%2'; font-size: 14px; }")
+             .arg(css(r.text), body);
+    s << QStringLiteral("QComboBox[inputRole=\"inner\"][empty=\"true\"] { color: %1; }")
+             .arg(css(t.input.hintColor));
+    s << QStringLiteral("QComboBox[inputRole=\"inner\"]::drop-down { border: none; width: 0px; }");
+    s << QStringLiteral(
+        "QComboBox[inputRole=\"inner\"]::down-arrow { image: none; width: 0px; height: 0px; }");
 
     // Popup lists of drop-downs and menus.
     s << QStringLiteral(
