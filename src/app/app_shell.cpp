@@ -8,6 +8,7 @@
 #include "core/services/app_update_service.h"
 #include "navigation/app_sidebar.h"
 #include "shared/shell/shell_style.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -26,9 +27,15 @@
 
 namespace {
 
-const QColor ownerBlue(0x3B, 0x66, 0xF5);
-const QColor tenantSky(0x0E, 0xA5, 0xE9);
-const QColor signOutRed(0xEF, 0x44, 0x44);
+// The role colours fill the account button and the role chip under white text.
+QColor ownerBlue()
+{
+    return ThemeController::roles().brandAccent;
+}
+QColor tenantSky()
+{
+    return ThemeController::roles().tenantAccent;
+}
 
 // Hands a widget to the event loop for deletion; it may be running the click that led here.
 void retire(QWidget *widget)
@@ -187,7 +194,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = _current ? ShellStyle::primary(this) : ShellStyle::muted(this);
+        const QColor colour
+            = _current ? ThemeController::roles().accentForeground : ShellStyle::muted(this);
         if (_current) {
             QColor pill = colour;
             pill.setAlphaF(ShellStyle::isDark(this) ? 0.2 : 0.1);
@@ -418,7 +426,7 @@ void AppShell::_buildHeader()
         const bool renterActive = _session->isRenterRoleActive();
         const QString icon = renterActive ? QStringLiteral("admin_panel_settings")
                                           : QStringLiteral("person_outline");
-        const QColor colour = renterActive ? ownerBlue : tenantSky;
+        const QColor colour = renterActive ? ownerBlue() : tenantSky();
         QAbstractButton *roleSwitch = nullptr;
         if (mobile) {
             auto *button = headerIconButton(QStringLiteral("roleSwitch"), icon,
@@ -461,7 +469,7 @@ void AppShell::_buildHeader()
         account->setFixedSize(36, 36);
         account->setCursor(Qt::PointingHandCursor);
         account->setPopupMode(QToolButton::InstantPopup);
-        const QColor fill = _session->isRenterRoleActive() ? tenantSky : ownerBlue;
+        const QColor fill = _session->isRenterRoleActive() ? tenantSky() : ownerBlue();
         account->setStyleSheet(
             QStringLiteral("QToolButton { background: %1; color: white;"
                            " border: none; border-radius: 18px; }"
@@ -501,6 +509,8 @@ QMenu *AppShell::_buildAccountMenu(QWidget *parent)
     roleLine->setObjectName(QStringLiteral("accountRoles"));
     roleLine->setTextFormat(Qt::PlainText);
     roleLine->setFont(ShellStyle::bodyFont(11, QFont::Medium));
+    // The entry is disabled so that it cannot be chosen; its text keeps full contrast.
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::onSurface(this).name()));
     roleLine->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::muted(this).name()));
     email->setStyleSheet(roleLine->styleSheet());
     column->addWidget(name);
@@ -536,8 +546,8 @@ QMenu *AppShell::_buildAccountMenu(QWidget *parent)
     QAction *settings = addEntry(QStringLiteral("settings"), QStringLiteral("settings"),
         QStringLiteral("Settings"), iconColour);
     connect(settings, &QAction::triggered, this, [this] { _navigate(AppRoutes::settings); });
-    QAction *logout = addEntry(
-        QStringLiteral("logout"), QStringLiteral("logout"), QStringLiteral("Sign Out"), signOutRed);
+    QAction *logout = addEntry(QStringLiteral("logout"), QStringLiteral("logout"),
+        QStringLiteral("Sign Out"), ThemeController::roles().error);
     connect(logout, &QAction::triggered, this, &AppShell::_signOut);
     menu->setStyleSheet(QStringLiteral("QMenu { padding: 4px; border-radius: 10px; }"
                                        "QMenu::item { padding: 8px 18px; border-radius: 6px; }"

@@ -1,5 +1,6 @@
 #include "navigation/app_sidebar.h"
 
+#include "core/theme/app_colors.h"
 #include "navigation/drawer_items.h"
 #include "shared/components/app_images.h"
 #include "shared/shell/shell_style.h"
@@ -14,10 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor badgeRed(0xF4, 0x43, 0x36);
-const QColor badgeAmber(0xFF, 0xC1, 0x07);
-const QColor pillAmber(0xFF, 0xA0, 0x00);
 
 QLabel *iconLabel(const QString &icon, int size, QWidget *parent)
 {
@@ -81,18 +78,18 @@ SidebarNavItem::Badge AppSidebar::badgeFor(
     if (mode == SidebarMode::icons) {
         if (stats.pendingCount > 0 || stats.failedCount > 0) {
             badge.kind = Kind::dot;
-            badge.fill = stats.failedCount >= 1 ? badgeRed : badgeAmber;
+            badge.fill = stats.failedCount >= 1 ? AppColors::alertDot() : AppColors::pendingDot();
         }
         return badge;
     }
     if (stats.failedCount > 0) {
         badge.kind = Kind::pill;
         badge.text = QStringLiteral("!");
-        badge.fill = active ? QColor(Qt::white) : badgeRed;
+        badge.fill = active ? QColor(Qt::white) : AppColors::alertPill();
     } else if (stats.pendingCount > 0) {
         badge.kind = Kind::pill;
         badge.text = QString::number(stats.pendingCount);
-        badge.fill = active ? QColor(Qt::white) : pillAmber;
+        badge.fill = active ? QColor(Qt::white) : AppColors::pendingPill();
     } else {
         return badge;
     }

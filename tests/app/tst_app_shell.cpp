@@ -6,6 +6,7 @@
 #include "app/shell_theme.h"
 #include "app/sync_chip.h"
 #include "navigation/app_sidebar.h"
+#include "support/contrast.h"
 #include "support/fake_sync_service.h"
 #include "support/shown_text.h"
 #include "support/test_main.h"
@@ -445,6 +446,32 @@ private slots:
         QCOMPARE(TestSupport::shownText(child<QLabel>(*shell, "accountEmail")), email);
         QCOMPARE(
             TestSupport::shownText(child<QLabel>(*shell, "accountRoles")), "Roles: OWNER & RENTER");
+    }
+
+    // The account entry is disabled so that it cannot be chosen; its text still reads.
+    void accountMenuTextKeepsItsContrast_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void accountMenuTextKeepsItsContrast()
+    {
+        QFETCH(bool, dark);
+        ShellTheme::apply(dark);
+        Fixture f;
+        auto shell = f.shell(1024);
+        auto *menu = child<QMenu>(*shell, QStringLiteral("accountMenuPopup"));
+        menu->popup(shell->mapToGlobal(QPoint(600, 60)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (const char *name : { "accountName", "accountEmail", "accountRoles" }) {
+            auto *label = child<QLabel>(*menu, QString::fromLatin1(name));
+            const QRect area(label->mapTo(menu, QPoint()), label->size());
+            const double ratio = TestSupport::renderedContrast(menu, area);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(ratio)));
+        }
+        menu->close();
+        ShellTheme::apply(false);
     }
 
     void themeToggleFlipsTheSetting()

@@ -158,11 +158,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("fill");
 
-        const QColor red(0xF4, 0x43, 0x36), amberDot(0xFF, 0xC1, 0x07), amberPill(0xFF, 0xA0, 0x00);
+        // Darker than red F44336 and amber FFA000 / FFC107 so that the white text and the dot
+        // stand out (see tst_contrast).
+        const QColor redPill(0xE6, 0x1C, 0x0D), redDot(0xF4, 0x43, 0x36),
+            amberDot(0xBB, 0x8C, 0x00), amberPill(0xA5, 0x67, 0x00);
         const int none = int(Kind::none), dot = int(Kind::dot), pill = int(Kind::pill);
         QTest::newRow("failed, pages")
-            << SidebarMode::pages << false << 3 << 2 << pill << "!" << red;
-        QTest::newRow("failed, icons") << SidebarMode::icons << false << 3 << 2 << dot << "" << red;
+            << SidebarMode::pages << false << 3 << 2 << pill << "!" << redPill;
+        QTest::newRow("failed, icons")
+            << SidebarMode::icons << false << 3 << 2 << dot << "" << redDot;
         QTest::newRow("pending, pages")
             << SidebarMode::pages << false << 0 << 4 << pill << "4" << amberPill;
         QTest::newRow("pending, pages, active")

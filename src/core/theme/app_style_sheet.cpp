@@ -38,7 +38,7 @@ QString AppStyleSheet::build(const ThemeData &t)
     const QColor tintStrong = AppColors::withAlpha(t.primary, t.isDark() ? 0.26 : 0.14);
     const QColor disabledFill = AppColors::withAlpha(r.text, 0.12);
     const QColor disabledText = AppColors::withAlpha(r.text, 0.38);
-    const QColor destructiveHover = AppColors::mix(r.error, QColor(Qt::black), 0.08);
+    const QColor destructiveHover = AppColors::mix(t.scheme.error, QColor(Qt::black), 0.08);
     const QColor scrollHandle = t.isDark() ? AppColors::mix(r.border, r.text, 0.18)
                                            : AppColors::mix(r.border, r.text, 0.12);
     const QColor menuFill = t.isDark() ? r.raisedFill : t.scheme.surface;
@@ -76,7 +76,7 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral(
         "QPushButton[variant=\"destructive\"] { background: %1; color: %2; border: none;"
         " border-radius: %3px; padding: %4; }")
-             .arg(css(r.error), css(t.scheme.onError))
+             .arg(css(t.scheme.error), css(t.scheme.onError))
              .arg(t.elevatedButton.radius)
              .arg(pad(t.elevatedButton.padding));
     s << QStringLiteral("QPushButton[variant=\"destructive\"]:hover { background: %1; }")

@@ -19,6 +19,8 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/forms/money_field.h"
+#include "shared/theme/theme_controller.h"
+#include "support/contrast.h"
 #include "support/fake_platform.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
@@ -416,6 +418,26 @@ private slots:
         section.installButton()->click();
         QTRY_COMPARE(afterDialog, 1);
         QCOMPARE(opened, 2);
+    }
+
+    // The version tags are tinted with the brand colour; their text still reads in both themes.
+    void theBuildTagReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theBuildTagReads()
+    {
+        QFETCH(bool, dark);
+        ThemeController::instance().setTransitionMs(0);
+        ThemeController::instance().setDarkMode(dark);
+        auto screen = makeScreen();
+        auto *tag = screen->findChild<QWidget *>(QStringLiteral("updateBuild"));
+        QVERIFY(tag);
+        const double ratio = TestSupport::renderedContrast(tag);
+        ThemeController::instance().setDarkMode(false);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
     }
 
     void narrowWindowsStackTheRows()

@@ -90,7 +90,7 @@ private slots:
             { .title = QStringLiteral("Delete"),
                 .message = QStringLiteral("Sure?"),
                 .isDestructive = true });
-        QCOMPARE(destructive.confirmColor().rgba(), QColor::fromRgba(0xFFEF4444).rgba());
+        QCOMPARE(destructive.confirmColor().rgba(), QColor::fromRgba(0xFFE21313).rgba());
     }
 
     void responsiveBreakpoint_data()

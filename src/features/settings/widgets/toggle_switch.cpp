@@ -58,7 +58,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor off = theme.isDark() ? theme.roles.border : QColor::fromRgba(0xFFCBD5E1);
+    const QColor off = theme.roles.controlBorder;
     QColor fill = AppColors::mix(off, theme.primary, _position);
     if (_hovered)
         fill = AppColors::mix(fill, theme.roles.text, 0.06);
