@@ -198,22 +198,18 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
 
     // The calendar of the date picker.
-    s << QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1;"
-                        " min-height: 40px; }")
-             .arg(css(t.dialog.fill));
+    // The date picker's year: a plain number box in the look of the fields.
     s << QStringLiteral(
-        "QCalendarWidget QToolButton { color: %1; background: transparent; border: none;"
-        " border-radius: 8px; padding: 6px 10px; font-family: '%2'; font-size: 16px;"
-        " font-weight: 600; }")
-             .arg(css(r.text), heading);
-    s << QStringLiteral("QCalendarWidget QToolButton:hover { background: %1; }").arg(css(tint));
-    s << QStringLiteral("QCalendarWidget QToolButton::menu-indicator { image: none; width: 0px; }");
-    s << QStringLiteral("QCalendarWidget QMenu { font-size: 13px; }");
-    s << QStringLiteral(
-        "QCalendarWidget QSpinBox { background: %1; color: %2; border: 1px solid %3;"
-        " border-radius: 6px; padding: 2px 6px; font-size: 14px;"
-        " selection-background-color: %4; }")
-             .arg(css(t.input.fill), css(r.text), css(r.border), css(t.primary));
+        "QSpinBox { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+        " padding: 6px 8px; font-family: '%4'; font-size: 15px; font-weight: 600;"
+        " selection-background-color: %5; selection-color: %6; }")
+             .arg(css(t.input.fill), css(r.text), css(t.input.border), heading, css(t.primary),
+                 css(t.scheme.onPrimary));
+    s << QStringLiteral("QSpinBox:focus { border: 2px solid %1; padding: 5px 7px; }")
+             .arg(css(t.input.focusedBorder));
+    s << QStringLiteral("QComboBox#datePickerMonth { font-family: '%1'; font-size: 15px;"
+                        " font-weight: 600; padding: 6px 30px 6px 10px; border-radius: 8px; }")
+             .arg(heading);
     s << QStringLiteral(
         "QCalendarWidget QAbstractItemView { background-color: %5; alternate-background-color: %5;"
         " color: %1; selection-background-color: %2; selection-color: %3; outline: none;"
