@@ -296,17 +296,22 @@ void AppShell::_navigate(const QString &route)
     const bool changed = route != _currentRoute;
     _currentRoute = route;
     if (_isMobile())
-        _sidebarOpen = false;
+        _drawerOpen = false;
     _rebuild();
     if (changed)
         emit routeChanged(route);
 }
 
+bool AppShell::isSidebarOpen() const
+{
+    return _isMobile() ? _drawerOpen : _dockedOpen;
+}
+
 void AppShell::_setSidebarOpen(bool open)
 {
-    if (_sidebarOpen == open)
+    if (isSidebarOpen() == open)
         return;
-    _sidebarOpen = open;
+    (_isMobile() ? _drawerOpen : _dockedOpen) = open;
     _rebuild();
 }
 
@@ -318,21 +323,18 @@ void AppShell::_setSidebarMode(SidebarMode mode)
     _rebuild();
 }
 
-void AppShell::_decideLayoutOnce()
-{
-    if (_layoutDecided)
-        return;
-    _layoutDecided = true;
-    _sidebarOpen = width() >= breakpoint;
-}
-
 void AppShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool firstDecision = !_layoutDecided;
-    _decideLayoutOnce();
-    if (firstDecision || _isMobile() != _builtMobile)
-        _rebuild();
+    const bool mobile = _isMobile();
+    if (_layoutDecided && mobile == _builtMobile)
+        return;
+    _layoutDecided = true;
+    // Turning narrow never opens the drawer over the content; turning wide again brings back
+    // the docked sidebar, so closing the drawer cannot lose it.
+    if (mobile)
+        _drawerOpen = false;
+    _rebuild();
 }
 
 void AppShell::paintEvent(QPaintEvent *)
@@ -401,14 +403,21 @@ void AppShell::_buildHeader()
               .arg(ShellStyle::muted(this).name(), ShellStyle::pageBackground(this).name(),
                   ShellStyle::onSurface(this).name());
 
-    auto *toggle = headerIconButton(QStringLiteral("sidebarToggle"),
-        _sidebarOpen ? QStringLiteral("menu_open") : QStringLiteral("menu"),
-        _sidebarOpen ? QStringLiteral("Close sidebar") : QStringLiteral("Open sidebar"), header);
-    toggle->setStyleSheet(mutedStyle);
-    connect(toggle, &QToolButton::clicked, this, [this] { _setSidebarOpen(!_sidebarOpen); });
-    row->addWidget(toggle);
+    // The tenant view has no sidebar to toggle; its one screen names itself.
+    if (_builtOwner) {
+        const bool open = isSidebarOpen();
+        auto *toggle = headerIconButton(QStringLiteral("sidebarToggle"),
+            open ? QStringLiteral("menu_open") : QStringLiteral("menu"),
+            open ? QStringLiteral("Close sidebar") : QStringLiteral("Open sidebar"), header);
+        toggle->setStyleSheet(mutedStyle);
+        connect(toggle, &QToolButton::clicked, this, [this] { _setSidebarOpen(!isSidebarOpen()); });
+        row->addWidget(toggle);
+    } else {
+        row->addSpacing(8);
+    }
 
-    auto *title = new ElidedLabel(_pageTitle(), header);
+    auto *title
+        = new ElidedLabel(_builtOwner ? _pageTitle() : QStringLiteral("Tenant Portal"), header);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setFont(ShellStyle::headingFont(mobile ? 17 : 19, QFont::DemiBold));
     QPalette titlePalette = title->palette();
@@ -585,7 +594,7 @@ void AppShell::_buildBody()
     if (_sidebar)
         retire(_sidebar);
     _sidebar = nullptr;
-    const bool showSidebar = _builtOwner && _sidebarOpen;
+    const bool showSidebar = _builtOwner && isSidebarOpen();
     if (showSidebar) {
         AppSidebar::Params params;
         params.mode = _builtMobile ? SidebarMode::pages : _sidebarMode;

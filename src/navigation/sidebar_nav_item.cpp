@@ -22,9 +22,19 @@ SidebarNavItem::SidebarNavItem(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void SidebarNavItem::setCompact(bool compact)
+{
+    if (_compact == compact)
+        return;
+    _compact = compact;
+    updateGeometry();
+}
+
 QSize SidebarNavItem::sizeHint() const
 {
-    return _mode == SidebarMode::pages ? QSize(160, 36) : QSize(44, 40);
+    if (_mode == SidebarMode::pages)
+        return { 160, _compact ? 28 : 36 };
+    return { 44, _compact ? 34 : 40 };
 }
 
 void SidebarNavItem::enterEvent(QEnterEvent *event)

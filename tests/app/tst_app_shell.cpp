@@ -234,7 +234,8 @@ private slots:
         QVERIFY(shell->contentScreen() != first.data());
     }
 
-    void sidebarFollowsTheWidthAfterTheFirstDecision()
+    // Docked when wide, a closed drawer when narrow, and never lost on the way between them.
+    void sidebarFollowsTheWidthAndIsNeverLost()
     {
         Fixture f;
         auto shell = f.shell(1024);
@@ -242,24 +243,46 @@ private slots:
         QCOMPARE(shell->sidebarMode(), SidebarMode::icons);
         QCOMPARE(shell->sidebar()->width(), 64);
 
-        shell->resize(600, 700); // docked and open -> modal, open over the scrim, labelled
-        QVERIFY(shell->isSidebarOpen());
+        shell->resize(600, 700); // the drawer does not open over the content by itself
+        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(!shell->sidebar());
+        QVERIFY(!child(*shell, "sidebarScrim")->isVisible());
+        QVERIFY(child(*shell, "bottomNavBar"));
+        child<QToolButton>(*shell, "sidebarToggle")->click();
         QCOMPARE(shell->sidebar()->params().presentation, SidebarPresentation::modal);
         QCOMPARE(shell->sidebar()->params().mode, SidebarMode::pages);
         QCOMPARE(shell->sidebar()->width(), 260);
         QVERIFY(child(*shell, "sidebarScrim")->isVisible());
+        // Tapping the scrim closes the drawer.
+        QTest::mouseClick(child(*shell, "sidebarScrim"), Qt::LeftButton, {}, QPoint(500, 300));
+        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(!shell->sidebar());
 
-        shell->resize(1100, 700); // back to docked, in the stored mode
+        shell->resize(1100, 700); // docked again, in the stored mode
+        QVERIFY(shell->isSidebarOpen());
         QCOMPARE(shell->sidebar()->params().presentation, SidebarPresentation::dock);
         QCOMPARE(shell->sidebar()->params().mode, SidebarMode::icons);
         QVERIFY(!child(*shell, "sidebarScrim")->isVisible());
         QVERIFY(!child(*shell, "bottomNavBar"));
 
-        // Tapping the scrim closes the modal sidebar.
+        // An open drawer closes when the window narrows again.
         shell->resize(600, 700);
-        QTest::mouseClick(child(*shell, "sidebarScrim"), Qt::LeftButton, {}, QPoint(500, 300));
+        child<QToolButton>(*shell, "sidebarToggle")->click();
+        QVERIFY(shell->isSidebarOpen());
+        shell->resize(700, 700);
+        QVERIFY(shell->isSidebarOpen()); // still narrow: nothing changes
+        shell->resize(1100, 700);
+        shell->resize(600, 700);
         QVERIFY(!shell->isSidebarOpen());
-        QVERIFY(!shell->sidebar());
+
+        // A docked sidebar the user closed stays closed when the window comes back wide.
+        shell->resize(1100, 700);
+        child<QToolButton>(*shell, "sidebarToggle")->click();
+        QVERIFY(!shell->isSidebarOpen());
+        shell->resize(600, 700);
+        shell->resize(1100, 700);
+        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(child(*shell, "sidebarToggle"));
     }
 
     void sidebarToggleNamesItsAction()
@@ -308,23 +331,20 @@ private slots:
         QVERIFY(!shell->isOwnerViewShown());
         QVERIFY(!shell->sidebar());
         QCOMPARE(shell->contentScreen()->objectName(), QStringLiteral("tenantPortal"));
-        QCOMPARE(title(*shell), QStringLiteral("Reports & Analytics"));
+        // The header names the portal and has no sidebar to toggle.
+        QCOMPARE(title(*shell), QStringLiteral("Tenant Portal"));
+        QVERIFY(!child(*shell, "sidebarToggle"));
         QCOMPARE(
             child<QAbstractButton>(*shell, "roleSwitch")->text(), QStringLiteral("Owner View"));
         QStringList entries = menuEntries(*shell);
         QCOMPARE(entries.first(), QStringLiteral("switch_role=Switch to Landlord View"));
 
-        // The toggle only flips its own state in the tenant view.
-        child<QToolButton>(*shell, "sidebarToggle")->click();
-        QCOMPARE(
-            child<QToolButton>(*shell, "sidebarToggle")->toolTip(), QStringLiteral("Open sidebar"));
-        QVERIFY(!shell->sidebar());
-
         triggerMenu(*shell, "switch_role");
         QVERIFY(shell->isOwnerViewShown());
         QCOMPARE(shell->currentRoute(), QStringLiteral("/reports"));
+        QCOMPARE(title(*shell), QStringLiteral("Reports & Analytics"));
         QCOMPARE(shell->contentScreen()->property("route").toString(), QStringLiteral("/reports"));
-        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(shell->isSidebarOpen());
     }
 
     void renterOnlyNeverSeesAnOwnerScreen()
@@ -339,9 +359,11 @@ private slots:
                 QVERIFY(!shell->sidebar());
                 QVERIFY(!child(*shell, "bottomNavBar"));
                 QVERIFY(!child(*shell, "roleSwitch"));
-                QCOMPARE(title(*shell), QStringLiteral("Dashboard"));
-                // Routes change the title only; the owner screens stay out of reach.
+                QVERIFY(!child(*shell, "sidebarToggle"));
+                QCOMPARE(title(*shell), QStringLiteral("Tenant Portal"));
+                // The owner screens stay out of reach.
                 shell->_navigate("/billing");
+                QCOMPARE(title(*shell), QStringLiteral("Tenant Portal"));
                 QCOMPARE(shell->contentScreen()->objectName(), QStringLiteral("tenantPortal"));
                 QVERIFY(!menuEntries(*shell).join(",").contains("switch_role"));
             }
