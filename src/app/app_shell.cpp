@@ -7,6 +7,7 @@
 #include "app/sync_chip.h"
 #include "core/services/app_update_service.h"
 #include "navigation/app_sidebar.h"
+#include "shared/components/tab_order.h"
 #include "shared/shell/shell_style.h"
 #include "shared/theme/theme_controller.h"
 
@@ -129,6 +130,7 @@ public:
     {
         setText(label);
         setCursor(Qt::PointingHandCursor);
+        setProperty("focusRadius", 15);
     }
     QSize sizeHint() const override
     {
@@ -185,6 +187,7 @@ public:
         setText(item.label);
         setToolTip(item.label);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     }
     bool isCurrent() const { return _current; }
@@ -229,6 +232,7 @@ QToolButton *headerIconButton(
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(38, 38);
+    button->setProperty("focusRadius", 19);
     return button;
 }
 
@@ -378,12 +382,16 @@ void AppShell::_signOut()
 
 void AppShell::_rebuild()
 {
+    const TabOrder::FocusKeeper focus(this);
     _builtMobile = _isMobile();
     _builtOwner = isOwnerViewShown();
     _buildHeader();
     _buildBody();
     _buildFooterNavBar();
     _layoutBody();
+    // Reading order: header, sidebar, the screen, bottom bar.
+    TabOrder::chain({ _header, _sidebar, _content, _footer });
+    focus.restore();
 }
 
 void AppShell::_buildHeader()
@@ -476,6 +484,7 @@ void AppShell::_buildHeader()
         account->setAccessibleName(QStringLiteral("Account Menu"));
         account->setFont(ShellStyle::bodyFont(13, QFont::Bold));
         account->setFixedSize(36, 36);
+        account->setProperty("focusRadius", 18);
         account->setCursor(Qt::PointingHandCursor);
         account->setPopupMode(QToolButton::InstantPopup);
         const QColor fill = _session->isRenterRoleActive() ? tenantSky() : ownerBlue();
@@ -489,6 +498,8 @@ void AppShell::_buildHeader()
         row->addWidget(account);
     }
     _root->insertWidget(0, header);
+    if (isVisible())
+        header->show();
 }
 
 QMenu *AppShell::_buildAccountMenu(QWidget *parent)
@@ -637,6 +648,8 @@ void AppShell::_buildFooterNavBar()
         row->addWidget(button, 1);
     }
     _root->addWidget(footer);
+    if (isVisible())
+        footer->show();
 }
 
 void AppShell::_layoutBody()

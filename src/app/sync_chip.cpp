@@ -61,6 +61,7 @@ SyncChip::SyncChip(SyncService *sync, QWidget *parent)
     setObjectName(QStringLiteral("syncChip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRadius", 15);
     _spin = new QVariantAnimation(this);
     _spin->setStartValue(0);
     _spin->setEndValue(360);

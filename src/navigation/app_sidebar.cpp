@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "navigation/drawer_items.h"
 #include "shared/components/app_images.h"
+#include "shared/components/tab_order.h"
 #include "shared/shell/shell_style.h"
 #include "shared/theme/theme_controller.h"
 
@@ -170,6 +171,7 @@ void AppSidebar::_fitBrandFooter()
 
 void AppSidebar::_rebuild()
 {
+    const TabOrder::FocusKeeper focus(this);
     if (_content) {
         // The old content may be running the click that led here; let it finish first.
         _layout->removeWidget(_content);
@@ -199,6 +201,7 @@ void AppSidebar::_rebuild()
         _content->show();
     _navigation = navigation;
     _fitBrandFooter();
+    focus.restore();
 }
 
 QWidget *AppSidebar::_buildBrandHeader()
@@ -297,6 +300,7 @@ QWidget *AppSidebar::_buildNavigation()
     auto *scroll = new QScrollArea(_content);
     scroll->setObjectName(QStringLiteral("sidebarNavigation"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);

@@ -19,6 +19,7 @@ SidebarNavItem::SidebarNavItem(
     setText(_mode == SidebarMode::pages ? item.label : QString());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRadius", 10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -63,7 +64,7 @@ void SidebarNavItem::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(primary);
         p.drawRoundedRect(box, 10, 10);
-    } else if (_hovered || hasFocus()) {
+    } else if (_hovered) {
         QColor hover = primary;
         hover.setAlphaF(ShellStyle::isDark(this) ? 0.16 : 0.08);
         p.setPen(Qt::NoPen);

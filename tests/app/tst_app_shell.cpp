@@ -6,8 +6,10 @@
 #include "app/shell_theme.h"
 #include "app/sync_chip.h"
 #include "navigation/app_sidebar.h"
+#include "shared/theme/focus_ring.h"
 #include "support/contrast.h"
 #include "support/fake_sync_service.h"
+#include "support/focus_chain.h"
 #include "support/shown_text.h"
 #include "support/test_main.h"
 
@@ -283,6 +285,58 @@ private slots:
         shell->resize(1100, 700);
         QVERIFY(!shell->isSidebarOpen());
         QVERIFY(child(*shell, "sidebarToggle"));
+    }
+
+    // Tab goes header, sidebar, screen, bottom bar, also after the header was rebuilt.
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("order");
+        const QStringList nav { "nav_dashboard", "nav_properties", "nav_units", "nav_services",
+            "nav_tenants", "nav_agreements", "nav_billing", "nav_reports", "nav_settings" };
+        QTest::newRow("wide") << 1024
+                              << (QStringList { "syncChip", "roleSwitch", "themeToggle",
+                                      "accountMenu", "sidebarLogo", "sidebarModeControl" }
+                                     + nav + QStringList { "sidebarSignOut", "sidebarToggle" });
+        QTest::newRow("narrow") << 700
+                                << QStringList { "syncChip", "roleSwitch", "themeToggle",
+                                       "accountMenu", "bottom_dashboard", "bottom_properties",
+                                       "bottom_tenants", "bottom_billing", "bottom_reports",
+                                       "bottom_settings", "sidebarToggle" };
+    }
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, order);
+        Fixture f(bothRoles);
+        auto shell = f.shell(width);
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        // A notice from the session rebuilds the header after the screen.
+        f.session->setUser(
+            ShellSession::User { "API_1", "Aster Kell", "a@example.com", bothRoles });
+        child(*shell, "sidebarToggle")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(TestSupport::tabChain(int(order.size())), order);
+    }
+
+    // Pressing a header or sidebar control rebuilds it; the keyboard focus stays on it.
+    void keyboardFocusSurvivesTheRebuild()
+    {
+        Fixture f;
+        auto shell = f.shell(1024);
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        child(*shell, "themeToggle")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(f.appearance->isDarkMode());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("themeToggle"));
+        QCOMPARE(FocusRing::instance()->target(), QApplication::focusWidget());
+
+        child(*shell, "nav_units")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(shell->currentRoute(), QStringLiteral("/units"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("nav_units"));
+        ShellTheme::apply(false);
     }
 
     void sidebarToggleNamesItsAction()

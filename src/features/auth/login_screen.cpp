@@ -250,7 +250,11 @@ void LoginScreen::_push(QWidget *page)
 {
     _stack->addWidget(page);
     _stack->setCurrentWidget(page);
-    page->setFocus();
+    // The cursor starts in the page's first field.
+    if (auto *first = page->findChild<AppTextField *>())
+        first->editor()->setFocus(Qt::OtherFocusReason);
+    else
+        page->setFocus();
 }
 
 void LoginScreen::_pop(QWidget *page)
@@ -262,4 +266,8 @@ void LoginScreen::_pop(QWidget *page)
     // The page may be running the click that closed it.
     page->deleteLater();
     _stack->setCurrentIndex(_stack->count() - 1);
+    if (_stack->currentWidget() == _loginPage) {
+        AppTextField *next = _loginField->text().trimmed().isEmpty() ? _loginField : _passwordField;
+        next->editor()->setFocus(Qt::OtherFocusReason);
+    }
 }

@@ -16,6 +16,7 @@
 #include "support/dev_server_support.h"
 #include "support/empty_tenant_repository.h"
 #include "support/fake_platform.h"
+#include "support/focus_chain.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
 #include "support/request_capture.h"
@@ -185,9 +186,11 @@ private slots:
         reset->successBackButton()->click();
         QTRY_VERIFY(!login->forgotPasswordScreen());
         QVERIFY(!_auth->currentUser());
-        // The forgotten password is gone; the address stays for the next sign-in.
+        // The forgotten password is gone; the address stays for the next sign-in, which starts
+        // in the password field.
         QCOMPARE(login->passwordField()->text(), QString());
         QCOMPARE(login->loginField()->text(), email);
+        QCOMPARE(login->focusWidget(), login->passwordField()->editor());
         login.reset();
 
         QVERIFY(!signIn(email, QStringLiteral("first-pass-1")));
@@ -503,6 +506,37 @@ private slots:
         QTRY_COMPARE(chosen.count(), 1);
         QCOMPARE(field->text(), QStringLiteral("1990-07-01"));
         QCOMPARE(scripted.calls, 2);
+    }
+
+    // Each page opens with its first field focused, and Tab goes in reading order.
+    void tabFollowsReadingOrder()
+    {
+        auto login = makeLogin();
+        login->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(login->window()));
+        QTRY_COMPARE(
+            TestSupport::focusName(QApplication::focusWidget()), QStringLiteral("loginField"));
+        QCOMPARE(TestSupport::tabChain(6),
+            (QStringList { "passwordField", "passwordEye", "forgotPasswordLink", "signInButton",
+                "registerLink", "loginField" }));
+
+        login->openRegister();
+        QTRY_COMPARE(
+            TestSupport::focusName(QApplication::focusWidget()), QStringLiteral("nameField"));
+        QCOMPARE(TestSupport::tabChain(11),
+            (QStringList { "emailField", "phoneField", "dobField", "dobCalendarButton",
+                "businessNameField", "passwordField", "passwordEye", "confirmPasswordField",
+                "passwordEye", "createAccountButton", "backButton" }));
+        login->registerScreen()->titleBar()->backButton()->click();
+        QTRY_VERIFY(!login->registerScreen());
+
+        login->openForgotPassword();
+        QTRY_COMPARE(
+            TestSupport::focusName(QApplication::focusWidget()), QStringLiteral("emailField"));
+        QCOMPARE(TestSupport::tabChain(10),
+            (QStringList { "phoneField", "dobField", "dobCalendarButton", "newPasswordField",
+                "passwordEye", "confirmPasswordField", "passwordEye", "resetButton",
+                "backToSignInLink", "backButton" }));
     }
 
     void pagesOpenOverTheLoginScreenAndReturnToIt()

@@ -22,6 +22,7 @@
 #include "shared/theme/theme_controller.h"
 #include "support/contrast.h"
 #include "support/fake_platform.h"
+#include "support/focus_chain.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
@@ -438,6 +439,18 @@ private slots:
         const double ratio = TestSupport::renderedContrast(tag);
         ThemeController::instance().setDarkMode(false);
         QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+    }
+
+    void tabFollowsReadingOrder()
+    {
+        auto screen = makeScreen();
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        screen->saveButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(TestSupport::tabChain(9),
+            (QStringList { "businessNameField", "currencyDropdown", "dueDayField",
+                "gracePeriodField", "lateFeeField", "darkModeSwitch", "checkForUpdatesButton",
+                "copyPathButton", "saveSettingsButton" }));
     }
 
     void narrowWindowsStackTheRows()

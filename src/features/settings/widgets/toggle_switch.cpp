@@ -10,6 +10,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRadius", 13);
     setFixedSize(sizeHint());
     _slide.setDuration(140);
     _slide.setEasingCurve(QEasingCurve::OutCubic);
@@ -65,10 +66,6 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(track, track.height() / 2, track.height() / 2);
     p.fillPath(path, fill);
-    if (hasFocus()) {
-        p.setPen(QPen(AppColors::withAlpha(theme.primary, 0.5), 2));
-        p.drawPath(path);
-    }
     const qreal knob = track.height() - 6;
     const qreal x = track.left() + 3 + (track.width() - knob - 6) * _position;
     p.setPen(Qt::NoPen);
