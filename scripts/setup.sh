@@ -10,7 +10,7 @@ packages=(
     qcoro-qt6-dev
     libsqlite3-dev sqlite3 libsodium-dev
     poppler-utils
-    fonts-material-design-icons-iconfont fonts-dejavu-core
+    fonts-material-design-icons-iconfont fonts-dejavu-core fonts-wqy-microhei
     xvfb xauth python3 tzdata
 )
 

@@ -2,6 +2,7 @@
 #include "app/app_startup.h"
 #include "app/real_estate_app.h"
 #include "app/widget_document_output.h"
+#include "app/window_placement.h"
 #include "core/app_resources.h"
 #include "core/platform/platform.h"
 #include "core/theme/app_fonts.h"
@@ -48,7 +49,7 @@ int main(int argc, char *argv[])
 
     AppContext context(services);
     RealEstateApp root(context);
-    root.resize(1280, 800);
+    WindowPlacement::place(root);
     root.show();
     // Documents go to the system print and save dialogs of this window.
     WidgetDocumentOutput documentOutput(&root);

@@ -7,7 +7,9 @@
 #include "app/sync_chip.h"
 #include "core/services/app_update_service.h"
 #include "navigation/app_sidebar.h"
+#include "shared/components/tab_order.h"
 #include "shared/shell/shell_style.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -26,9 +28,15 @@
 
 namespace {
 
-const QColor ownerBlue(0x3B, 0x66, 0xF5);
-const QColor tenantSky(0x0E, 0xA5, 0xE9);
-const QColor signOutRed(0xEF, 0x44, 0x44);
+// The role colours fill the account button and the role chip under white text.
+QColor ownerBlue()
+{
+    return ThemeController::roles().brandAccent;
+}
+QColor tenantSky()
+{
+    return ThemeController::roles().tenantAccent;
+}
 
 // Hands a widget to the event loop for deletion; it may be running the click that led here.
 void retire(QWidget *widget)
@@ -122,6 +130,7 @@ public:
     {
         setText(label);
         setCursor(Qt::PointingHandCursor);
+        setProperty("focusRadius", 15);
     }
     QSize sizeHint() const override
     {
@@ -178,6 +187,7 @@ public:
         setText(item.label);
         setToolTip(item.label);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     }
     bool isCurrent() const { return _current; }
@@ -187,7 +197,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = _current ? ShellStyle::primary(this) : ShellStyle::muted(this);
+        const QColor colour
+            = _current ? ThemeController::roles().accentForeground : ShellStyle::muted(this);
         if (_current) {
             QColor pill = colour;
             pill.setAlphaF(ShellStyle::isDark(this) ? 0.2 : 0.1);
@@ -221,6 +232,7 @@ QToolButton *headerIconButton(
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(38, 38);
+    button->setProperty("focusRadius", 19);
     return button;
 }
 
@@ -288,17 +300,22 @@ void AppShell::_navigate(const QString &route)
     const bool changed = route != _currentRoute;
     _currentRoute = route;
     if (_isMobile())
-        _sidebarOpen = false;
+        _drawerOpen = false;
     _rebuild();
     if (changed)
         emit routeChanged(route);
 }
 
+bool AppShell::isSidebarOpen() const
+{
+    return _isMobile() ? _drawerOpen : _dockedOpen;
+}
+
 void AppShell::_setSidebarOpen(bool open)
 {
-    if (_sidebarOpen == open)
+    if (isSidebarOpen() == open)
         return;
-    _sidebarOpen = open;
+    (_isMobile() ? _drawerOpen : _dockedOpen) = open;
     _rebuild();
 }
 
@@ -310,21 +327,18 @@ void AppShell::_setSidebarMode(SidebarMode mode)
     _rebuild();
 }
 
-void AppShell::_decideLayoutOnce()
-{
-    if (_layoutDecided)
-        return;
-    _layoutDecided = true;
-    _sidebarOpen = width() >= breakpoint;
-}
-
 void AppShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool firstDecision = !_layoutDecided;
-    _decideLayoutOnce();
-    if (firstDecision || _isMobile() != _builtMobile)
-        _rebuild();
+    const bool mobile = _isMobile();
+    if (_layoutDecided && mobile == _builtMobile)
+        return;
+    _layoutDecided = true;
+    // Turning narrow never opens the drawer over the content; turning wide again brings back
+    // the docked sidebar, so closing the drawer cannot lose it.
+    if (mobile)
+        _drawerOpen = false;
+    _rebuild();
 }
 
 void AppShell::paintEvent(QPaintEvent *)
@@ -368,12 +382,16 @@ void AppShell::_signOut()
 
 void AppShell::_rebuild()
 {
+    const TabOrder::FocusKeeper focus(this);
     _builtMobile = _isMobile();
     _builtOwner = isOwnerViewShown();
     _buildHeader();
     _buildBody();
     _buildFooterNavBar();
     _layoutBody();
+    // Reading order: header, sidebar, the screen, bottom bar.
+    TabOrder::chain({ _header, _sidebar, _content, _footer });
+    focus.restore();
 }
 
 void AppShell::_buildHeader()
@@ -393,14 +411,21 @@ void AppShell::_buildHeader()
               .arg(ShellStyle::muted(this).name(), ShellStyle::pageBackground(this).name(),
                   ShellStyle::onSurface(this).name());
 
-    auto *toggle = headerIconButton(QStringLiteral("sidebarToggle"),
-        _sidebarOpen ? QStringLiteral("menu_open") : QStringLiteral("menu"),
-        _sidebarOpen ? QStringLiteral("Close sidebar") : QStringLiteral("Open sidebar"), header);
-    toggle->setStyleSheet(mutedStyle);
-    connect(toggle, &QToolButton::clicked, this, [this] { _setSidebarOpen(!_sidebarOpen); });
-    row->addWidget(toggle);
+    // The tenant view has no sidebar to toggle; its one screen names itself.
+    if (_builtOwner) {
+        const bool open = isSidebarOpen();
+        auto *toggle = headerIconButton(QStringLiteral("sidebarToggle"),
+            open ? QStringLiteral("menu_open") : QStringLiteral("menu"),
+            open ? QStringLiteral("Close sidebar") : QStringLiteral("Open sidebar"), header);
+        toggle->setStyleSheet(mutedStyle);
+        connect(toggle, &QToolButton::clicked, this, [this] { _setSidebarOpen(!isSidebarOpen()); });
+        row->addWidget(toggle);
+    } else {
+        row->addSpacing(8);
+    }
 
-    auto *title = new ElidedLabel(_pageTitle(), header);
+    auto *title
+        = new ElidedLabel(_builtOwner ? _pageTitle() : QStringLiteral("Tenant Portal"), header);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setFont(ShellStyle::headingFont(mobile ? 17 : 19, QFont::DemiBold));
     QPalette titlePalette = title->palette();
@@ -418,7 +443,7 @@ void AppShell::_buildHeader()
         const bool renterActive = _session->isRenterRoleActive();
         const QString icon = renterActive ? QStringLiteral("admin_panel_settings")
                                           : QStringLiteral("person_outline");
-        const QColor colour = renterActive ? ownerBlue : tenantSky;
+        const QColor colour = renterActive ? ownerBlue() : tenantSky();
         QAbstractButton *roleSwitch = nullptr;
         if (mobile) {
             auto *button = headerIconButton(QStringLiteral("roleSwitch"), icon,
@@ -459,9 +484,10 @@ void AppShell::_buildHeader()
         account->setAccessibleName(QStringLiteral("Account Menu"));
         account->setFont(ShellStyle::bodyFont(13, QFont::Bold));
         account->setFixedSize(36, 36);
+        account->setProperty("focusRadius", 18);
         account->setCursor(Qt::PointingHandCursor);
         account->setPopupMode(QToolButton::InstantPopup);
-        const QColor fill = _session->isRenterRoleActive() ? tenantSky : ownerBlue;
+        const QColor fill = _session->isRenterRoleActive() ? tenantSky() : ownerBlue();
         account->setStyleSheet(
             QStringLiteral("QToolButton { background: %1; color: white;"
                            " border: none; border-radius: 18px; }"
@@ -472,6 +498,8 @@ void AppShell::_buildHeader()
         row->addWidget(account);
     }
     _root->insertWidget(0, header);
+    if (isVisible())
+        header->show();
 }
 
 QMenu *AppShell::_buildAccountMenu(QWidget *parent)
@@ -501,6 +529,8 @@ QMenu *AppShell::_buildAccountMenu(QWidget *parent)
     roleLine->setObjectName(QStringLiteral("accountRoles"));
     roleLine->setTextFormat(Qt::PlainText);
     roleLine->setFont(ShellStyle::bodyFont(11, QFont::Medium));
+    // The entry is disabled so that it cannot be chosen; its text keeps full contrast.
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::onSurface(this).name()));
     roleLine->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::muted(this).name()));
     email->setStyleSheet(roleLine->styleSheet());
     column->addWidget(name);
@@ -536,8 +566,8 @@ QMenu *AppShell::_buildAccountMenu(QWidget *parent)
     QAction *settings = addEntry(QStringLiteral("settings"), QStringLiteral("settings"),
         QStringLiteral("Settings"), iconColour);
     connect(settings, &QAction::triggered, this, [this] { _navigate(AppRoutes::settings); });
-    QAction *logout = addEntry(
-        QStringLiteral("logout"), QStringLiteral("logout"), QStringLiteral("Sign Out"), signOutRed);
+    QAction *logout = addEntry(QStringLiteral("logout"), QStringLiteral("logout"),
+        QStringLiteral("Sign Out"), ThemeController::roles().error);
     connect(logout, &QAction::triggered, this, &AppShell::_signOut);
     menu->setStyleSheet(QStringLiteral("QMenu { padding: 4px; border-radius: 10px; }"
                                        "QMenu::item { padding: 8px 18px; border-radius: 6px; }"
@@ -575,7 +605,7 @@ void AppShell::_buildBody()
     if (_sidebar)
         retire(_sidebar);
     _sidebar = nullptr;
-    const bool showSidebar = _builtOwner && _sidebarOpen;
+    const bool showSidebar = _builtOwner && isSidebarOpen();
     if (showSidebar) {
         AppSidebar::Params params;
         params.mode = _builtMobile ? SidebarMode::pages : _sidebarMode;
@@ -618,6 +648,8 @@ void AppShell::_buildFooterNavBar()
         row->addWidget(button, 1);
     }
     _root->addWidget(footer);
+    if (isVisible())
+        footer->show();
 }
 
 void AppShell::_layoutBody()

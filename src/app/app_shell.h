@@ -15,7 +15,8 @@ class QVBoxLayout;
 // The frame shown while a user is signed in. Owner view: header, sidebar (docked from 768 px,
 // modal below), content and, in a narrow window, the bottom bar. Tenant view: header and the
 // tenant portal. It owns the current route and the sidebar's state, and is the only place where
-// the route changes.
+// the route changes. The sidebar follows the width: a wide window shows it docked as the user
+// last left it there (open at first), a window that turns narrow starts with its drawer closed.
 class AppShell : public QWidget
 {
     Q_OBJECT
@@ -33,7 +34,7 @@ public:
     QString _pageTitle() const;
     bool _isMobile() const;
     SidebarMode sidebarMode() const { return _sidebarMode; }
-    bool isSidebarOpen() const { return _sidebarOpen; }
+    bool isSidebarOpen() const;
     bool isOwnerViewShown() const;
     QWidget *contentScreen() const { return _content; }
     AppSidebar *sidebar() const { return _sidebar; }
@@ -54,7 +55,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void _decideLayoutOnce();
     void _rebuild();
     void _buildHeader();
     void _buildBody();
@@ -72,7 +72,8 @@ private:
 
     QString _currentRoute;
     SidebarMode _sidebarMode = SidebarMode::pages;
-    bool _sidebarOpen = false;
+    bool _dockedOpen = true; // wide windows
+    bool _drawerOpen = false; // narrow windows
     bool _layoutDecided = false;
     bool _firstFrameSeen = false;
 

@@ -2,20 +2,26 @@
 
 #include "shared/shell/shell_style.h"
 
+#include "shared/theme/theme_controller.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
 namespace {
-const QColor spinnerBlue(0x3B, 0x66, 0xF5);
-const QColor errorRed(0xEF, 0x44, 0x44);
-const QColor pendingAmber(0xF5, 0x9E, 0x0B);
-const QColor connectedGreen(0x10, 0xB9, 0x81);
-const QColor offlineGrey(0x9E, 0x9E, 0x9E);
-
-QColor withAlpha(QColor colour, qreal alpha)
+SyncTone toneOf(SyncChip::State state)
 {
-    colour.setAlphaF(alpha);
-    return colour;
+    switch (state) {
+    case SyncChip::State::errors:
+        return SyncTone::errors;
+    case SyncChip::State::pending:
+        return SyncTone::pending;
+    case SyncChip::State::connected:
+        return SyncTone::connected;
+    case SyncChip::State::syncing:
+    case SyncChip::State::offline:
+        break;
+    }
+    return SyncTone::offline;
 }
 } // namespace
 
@@ -26,29 +32,24 @@ SyncChip::Look SyncChip::lookFor(bool isSyncing, const SyncService::Stats &stats
         look.colourState = State::errors;
         look.tooltip = QStringLiteral("%1 sync errors").arg(stats.failedCount);
         look.label = QStringLiteral("Errors (%1)").arg(stats.failedCount);
-        look.dot = errorRed;
     } else if (stats.pendingCount > 0) {
         look.colourState = State::pending;
         look.tooltip = QStringLiteral("%1 pending sync").arg(stats.pendingCount);
         look.label = QStringLiteral("Pending (%1)").arg(stats.pendingCount);
-        look.dot = pendingAmber;
     } else if (isConnected) {
         look.colourState = State::connected;
         look.tooltip = QStringLiteral("Cloud Connected");
         look.label = QStringLiteral("Cloud Synced");
-        look.dot = connectedGreen;
     } else {
         look.colourState = State::offline;
         look.tooltip = QStringLiteral("Offline Mode");
         look.label = QStringLiteral("Offline");
-        look.dot = offlineGrey;
     }
     look.state = look.colourState;
     if (isSyncing) {
         look.state = State::syncing;
         look.tooltip = QStringLiteral("Syncing in progress...");
         look.label = QStringLiteral("Syncing...");
-        look.dot = spinnerBlue;
     }
     return look;
 }
@@ -60,6 +61,7 @@ SyncChip::SyncChip(SyncService *sync, QWidget *parent)
     setObjectName(QStringLiteral("syncChip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRadius", 15);
     _spin = new QVariantAnimation(this);
     _spin->setStartValue(0);
     _spin->setEndValue(360);
@@ -108,51 +110,29 @@ void SyncChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill, border, labelColour;
-    switch (_look.colourState) {
-    case State::errors:
-        fill = QColor(0xFE, 0xF2, 0xF2);
-        border = withAlpha(errorRed, 0.4);
-        labelColour = QColor(0x99, 0x1B, 0x1B);
-        break;
-    case State::pending:
-        fill = QColor(0xFF, 0xFB, 0xEB);
-        border = withAlpha(pendingAmber, 0.4);
-        labelColour = QColor(0x92, 0x40, 0x0E);
-        break;
-    case State::connected:
-        fill = QColor(0xEC, 0xFD, 0xF5);
-        border = withAlpha(connectedGreen, 0.3);
-        labelColour = QColor(0x06, 0x5F, 0x46);
-        break;
-    case State::syncing:
-    case State::offline:
-        fill = ShellStyle::pageBackground(this);
-        border = ShellStyle::divider(this);
-        labelColour = ShellStyle::onSurface(this);
-        break;
-    }
+    const ThemeData &theme = ThemeController::current();
+    const ChipColors colours = theme.syncChip(toneOf(_look.colourState));
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
+    p.setPen(QPen(colours.border, 1));
+    p.setBrush(colours.fill);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 
     const qreal indicatorX = _showsLabel ? box.left() + 12 : box.center().x() - 4;
     const QRectF indicator(indicatorX, box.center().y() - 4, 8, 8);
     if (_look.state == State::syncing) {
         const QRectF ring = indicator.adjusted(-2, -2, 2, 2);
-        p.setPen(QPen(_look.dot, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(theme.roles.accentForeground, 2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         const int angle = _spin->currentValue().toInt();
         p.drawArc(ring, -angle * 16, 270 * 16);
     } else {
         p.setPen(Qt::NoPen);
-        p.setBrush(_look.dot);
+        p.setBrush(colours.indicator);
         p.drawEllipse(indicator);
     }
     if (!_showsLabel)
         return;
-    p.setPen(labelColour);
+    p.setPen(colours.label);
     p.setFont(ShellStyle::bodyFont(12, QFont::DemiBold));
     p.drawText(box.adjusted(26, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, _look.label);
 }

@@ -20,7 +20,6 @@ public:
         State colourState = State::offline; // decides the colours; never `syncing`
         QString tooltip;
         QString label;
-        QColor dot;
     };
 
     static Look lookFor(bool isSyncing, const SyncService::Stats &stats, bool isConnected);

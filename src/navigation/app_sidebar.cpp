@@ -1,23 +1,23 @@
 #include "navigation/app_sidebar.h"
 
+#include "core/theme/app_colors.h"
 #include "navigation/drawer_items.h"
 #include "shared/components/app_images.h"
+#include "shared/components/tab_order.h"
 #include "shared/shell/shell_style.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor badgeRed(0xF4, 0x43, 0x36);
-const QColor badgeAmber(0xFF, 0xC1, 0x07);
-const QColor pillAmber(0xFF, 0xA0, 0x00);
 
 QLabel *iconLabel(const QString &icon, int size, QWidget *parent)
 {
@@ -81,18 +81,18 @@ SidebarNavItem::Badge AppSidebar::badgeFor(
     if (mode == SidebarMode::icons) {
         if (stats.pendingCount > 0 || stats.failedCount > 0) {
             badge.kind = Kind::dot;
-            badge.fill = stats.failedCount >= 1 ? badgeRed : badgeAmber;
+            badge.fill = stats.failedCount >= 1 ? AppColors::alertDot() : AppColors::pendingDot();
         }
         return badge;
     }
     if (stats.failedCount > 0) {
         badge.kind = Kind::pill;
         badge.text = QStringLiteral("!");
-        badge.fill = active ? QColor(Qt::white) : badgeRed;
+        badge.fill = active ? QColor(Qt::white) : AppColors::alertPill();
     } else if (stats.pendingCount > 0) {
         badge.kind = Kind::pill;
         badge.text = QString::number(stats.pendingCount);
-        badge.fill = active ? QColor(Qt::white) : pillAmber;
+        badge.fill = active ? QColor(Qt::white) : AppColors::pendingPill();
     } else {
         return badge;
     }
@@ -134,8 +134,44 @@ void AppSidebar::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void AppSidebar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!_compact && _navigation) {
+        // Measured on the laid-out column: the parts around the list keep their height and the
+        // list needs its own.
+        _layout->activate();
+        _content->layout()->activate();
+        _comfortableHeight
+            = height() - _navigation->height() + _navigation->widget()->sizeHint().height();
+    }
+    const bool compact = _comfortableHeight > 0 && height() < _comfortableHeight;
+    if (compact != _compact) {
+        _compact = compact;
+        _rebuild();
+    }
+    _fitBrandFooter();
+}
+
+// A compact column keeps the branding strip only while the whole list fits above it.
+void AppSidebar::_fitBrandFooter()
+{
+    if (!_brandFooter || !_navigation)
+        return;
+    if (!_compact) {
+        _brandFooter->show();
+        return;
+    }
+    _layout->activate();
+    _content->layout()->activate();
+    const int strip = _brandFooter->minimumHeight();
+    const int room = _navigation->height() + (_brandFooter->isVisibleTo(this) ? strip : 0);
+    _brandFooter->setVisible(room - strip >= _navigation->widget()->sizeHint().height());
+}
+
 void AppSidebar::_rebuild()
 {
+    const TabOrder::FocusKeeper focus(this);
     if (_content) {
         // The old content may be running the click that led here; let it finish first.
         _layout->removeWidget(_content);
@@ -147,21 +183,32 @@ void AppSidebar::_rebuild()
     auto *column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_buildBrandHeader());
+    QList<QWidget *> parts { _buildBrandHeader() };
     if (_params.presentation == SidebarPresentation::dock)
-        column->addWidget(_buildModeControl());
-    column->addWidget(_buildNavigation(), 1);
-    column->addWidget(_buildUserSessionFooter());
-    if (_params.mode == SidebarMode::pages)
-        column->addWidget(_buildBrandFooter());
+        parts << _buildModeControl();
+    auto *navigation = static_cast<QScrollArea *>(_buildNavigation());
+    parts << navigation << _buildUserSessionFooter();
+    _brandFooter = nullptr;
+    if (_params.mode == SidebarMode::pages) {
+        _brandFooter = _buildBrandFooter();
+        parts << _brandFooter;
+    }
+    for (QWidget *part : parts)
+        column->addWidget(part, part == navigation ? 1 : 0);
     _layout->addWidget(_content);
+    // Shown at once, so that the column can be measured before the next event.
+    if (isVisible())
+        _content->show();
+    _navigation = navigation;
+    _fitBrandFooter();
+    focus.restore();
 }
 
 QWidget *AppSidebar::_buildBrandHeader()
 {
     auto *header = new QWidget(_content);
     header->setObjectName(QStringLiteral("sidebarBrandHeader"));
-    header->setFixedHeight(64);
+    header->setFixedHeight(_compact ? 48 : 64);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(4);
@@ -209,7 +256,7 @@ QWidget *AppSidebar::_buildModeControl()
     const bool pages = _params.mode == SidebarMode::pages;
     auto *holder = new QWidget(_content);
     auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(10, 0, 10, 6);
+    row->setContentsMargins(10, 0, 10, _compact ? 2 : 6);
     auto *control = new QToolButton(holder);
     control->setObjectName(QStringLiteral("sidebarModeControl"));
     control->setCursor(Qt::PointingHandCursor);
@@ -253,21 +300,22 @@ QWidget *AppSidebar::_buildNavigation()
     auto *scroll = new QScrollArea(_content);
     scroll->setObjectName(QStringLiteral("sidebarNavigation"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(
         QStringLiteral("QScrollArea { background: transparent; }"
-                       "QScrollBar:vertical { width: 6px; background: transparent; }"
+                       "QScrollBar:vertical { width: 7px; background: transparent; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
                        " min-height: 24px; }"
                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-            .arg(ShellStyle::divider(this).name()));
+            .arg(ShellStyle::muted(this).name()));
     auto *list = new QWidget(scroll);
     list->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(list);
     const bool pages = _params.mode == SidebarMode::pages;
-    column->setContentsMargins(pages ? 10 : 8, 4, pages ? 10 : 8, 8);
+    column->setContentsMargins(pages ? 10 : 8, _compact ? 0 : 4, pages ? 10 : 8, _compact ? 2 : 8);
     column->setSpacing(2);
     for (const DrawerItem::Section &section : DrawerItem::sections()) {
         if (pages)
@@ -287,7 +335,7 @@ QWidget *AppSidebar::_buildSectionLabel(const QString &section)
     QFont font = ShellStyle::bodyFont(10, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     label->setFont(font);
-    label->setContentsMargins(10, 10, 4, 3);
+    label->setContentsMargins(10, _compact ? 5 : 10, 4, _compact ? 1 : 3);
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::muted(this).name()));
     return label;
@@ -300,6 +348,7 @@ QWidget *AppSidebar::_buildNavItem(const DrawerItem &item)
     if (item.id == QLatin1String("settings") && _sync)
         badge = badgeFor(_params.mode, active, _sync->stats(), ShellStyle::primary(this));
     auto *button = new SidebarNavItem(item, _params.mode, active, badge, _content);
+    button->setCompact(_compact);
     connect(button, &SidebarNavItem::clicked, this, [this, route = item.route] {
         if (_params.onNavigate)
             _params.onNavigate(route);
@@ -317,9 +366,10 @@ QWidget *AppSidebar::_buildUserSessionFooter()
     const QString initials = initialsFor(user ? user->name : QString()).isEmpty()
         ? QStringLiteral("U")
         : initialsFor(user->name);
-    const QColor primary = ShellStyle::primary(this);
+    // The brand colour as text on its own tint.
+    const QColor primary = ThemeController::roles().accentForeground;
     QColor tint = primary;
-    tint.setAlphaF(ShellStyle::isDark(this) ? 0.22 : 0.12);
+    tint.setAlphaF(ShellStyle::isDark(this) ? 0.18 : 0.12);
     const QString tileStyle = QStringLiteral("background: %1; color: %2; border-radius: 8px;")
                                   .arg(tint.name(QColor::HexArgb), primary.name());
 
@@ -327,7 +377,7 @@ QWidget *AppSidebar::_buildUserSessionFooter()
     holder->setObjectName(QStringLiteral("sidebarUserFooter"));
     auto *outer = new QVBoxLayout(holder);
     const bool pages = _params.mode == SidebarMode::pages;
-    outer->setContentsMargins(10, 8, 10, 10);
+    outer->setContentsMargins(10, _compact ? 4 : 8, 10, _compact ? 6 : 10);
 
     if (!pages) {
         auto *tile = new QToolButton(holder);

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 // The navigation column of the owner view. It keeps no state of its own: what it shows comes from
@@ -34,6 +35,11 @@ public:
     AppSidebar(Params params, ShellSession *session, SyncService *sync, QWidget *parent = nullptr);
 
     const Params &params() const { return _params; }
+    // Set when the full column is taller than the sidebar: rows and spaces shrink, and the
+    // branding strip stays only while the list fits above it; what still does not fit scrolls.
+    bool isCompact() const { return _compact; }
+    // The height the full column needs.
+    int comfortableHeight() const { return _comfortableHeight; }
 
     static int widthFor(SidebarMode mode, SidebarPresentation presentation);
     static bool isActive(const QString &currentRoute, const QString &route);
@@ -47,6 +53,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _rebuild();
@@ -57,10 +64,15 @@ private:
     QWidget *_buildNavItem(const DrawerItem &item);
     QWidget *_buildUserSessionFooter();
     QWidget *_buildBrandFooter();
+    void _fitBrandFooter();
 
     Params _params;
     QPointer<ShellSession> _session;
     QPointer<SyncService> _sync;
     QVBoxLayout *_layout = nullptr;
     QWidget *_content = nullptr;
+    QPointer<QScrollArea> _navigation;
+    QPointer<QWidget> _brandFooter;
+    bool _compact = false;
+    int _comfortableHeight = 0;
 };

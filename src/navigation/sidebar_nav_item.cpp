@@ -19,12 +19,23 @@ SidebarNavItem::SidebarNavItem(
     setText(_mode == SidebarMode::pages ? item.label : QString());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRadius", 10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SidebarNavItem::setCompact(bool compact)
+{
+    if (_compact == compact)
+        return;
+    _compact = compact;
+    updateGeometry();
 }
 
 QSize SidebarNavItem::sizeHint() const
 {
-    return _mode == SidebarMode::pages ? QSize(160, 36) : QSize(44, 40);
+    if (_mode == SidebarMode::pages)
+        return { 160, _compact ? 28 : 36 };
+    return { 44, _compact ? 34 : 40 };
 }
 
 void SidebarNavItem::enterEvent(QEnterEvent *event)
@@ -53,7 +64,7 @@ void SidebarNavItem::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(primary);
         p.drawRoundedRect(box, 10, 10);
-    } else if (_hovered || hasFocus()) {
+    } else if (_hovered) {
         QColor hover = primary;
         hover.setAlphaF(ShellStyle::isDark(this) ? 0.16 : 0.08);
         p.setPen(Qt::NoPen);

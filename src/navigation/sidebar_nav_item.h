@@ -28,6 +28,10 @@ public:
     bool isActive() const { return _active; }
     const Badge &badge() const { return _badge; }
 
+    // Shorter rows for short windows.
+    void setCompact(bool compact);
+    bool isCompact() const { return _compact; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -41,4 +45,5 @@ private:
     bool _active;
     Badge _badge;
     bool _hovered = false;
+    bool _compact = false;
 };

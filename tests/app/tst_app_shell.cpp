@@ -6,7 +6,10 @@
 #include "app/shell_theme.h"
 #include "app/sync_chip.h"
 #include "navigation/app_sidebar.h"
+#include "shared/theme/focus_ring.h"
+#include "support/contrast.h"
 #include "support/fake_sync_service.h"
+#include "support/focus_chain.h"
 #include "support/shown_text.h"
 #include "support/test_main.h"
 
@@ -233,7 +236,8 @@ private slots:
         QVERIFY(shell->contentScreen() != first.data());
     }
 
-    void sidebarFollowsTheWidthAfterTheFirstDecision()
+    // Docked when wide, a closed drawer when narrow, and never lost on the way between them.
+    void sidebarFollowsTheWidthAndIsNeverLost()
     {
         Fixture f;
         auto shell = f.shell(1024);
@@ -241,24 +245,98 @@ private slots:
         QCOMPARE(shell->sidebarMode(), SidebarMode::icons);
         QCOMPARE(shell->sidebar()->width(), 64);
 
-        shell->resize(600, 700); // docked and open -> modal, open over the scrim, labelled
-        QVERIFY(shell->isSidebarOpen());
+        shell->resize(600, 700); // the drawer does not open over the content by itself
+        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(!shell->sidebar());
+        QVERIFY(!child(*shell, "sidebarScrim")->isVisible());
+        QVERIFY(child(*shell, "bottomNavBar"));
+        child<QToolButton>(*shell, "sidebarToggle")->click();
         QCOMPARE(shell->sidebar()->params().presentation, SidebarPresentation::modal);
         QCOMPARE(shell->sidebar()->params().mode, SidebarMode::pages);
         QCOMPARE(shell->sidebar()->width(), 260);
         QVERIFY(child(*shell, "sidebarScrim")->isVisible());
+        // Tapping the scrim closes the drawer.
+        QTest::mouseClick(child(*shell, "sidebarScrim"), Qt::LeftButton, {}, QPoint(500, 300));
+        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(!shell->sidebar());
 
-        shell->resize(1100, 700); // back to docked, in the stored mode
+        shell->resize(1100, 700); // docked again, in the stored mode
+        QVERIFY(shell->isSidebarOpen());
         QCOMPARE(shell->sidebar()->params().presentation, SidebarPresentation::dock);
         QCOMPARE(shell->sidebar()->params().mode, SidebarMode::icons);
         QVERIFY(!child(*shell, "sidebarScrim")->isVisible());
         QVERIFY(!child(*shell, "bottomNavBar"));
 
-        // Tapping the scrim closes the modal sidebar.
+        // An open drawer closes when the window narrows again.
         shell->resize(600, 700);
-        QTest::mouseClick(child(*shell, "sidebarScrim"), Qt::LeftButton, {}, QPoint(500, 300));
+        child<QToolButton>(*shell, "sidebarToggle")->click();
+        QVERIFY(shell->isSidebarOpen());
+        shell->resize(700, 700);
+        QVERIFY(shell->isSidebarOpen()); // still narrow: nothing changes
+        shell->resize(1100, 700);
+        shell->resize(600, 700);
         QVERIFY(!shell->isSidebarOpen());
-        QVERIFY(!shell->sidebar());
+
+        // A docked sidebar the user closed stays closed when the window comes back wide.
+        shell->resize(1100, 700);
+        child<QToolButton>(*shell, "sidebarToggle")->click();
+        QVERIFY(!shell->isSidebarOpen());
+        shell->resize(600, 700);
+        shell->resize(1100, 700);
+        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(child(*shell, "sidebarToggle"));
+    }
+
+    // Tab goes header, sidebar, screen, bottom bar, also after the header was rebuilt.
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("order");
+        const QStringList nav { "nav_dashboard", "nav_properties", "nav_units", "nav_services",
+            "nav_tenants", "nav_agreements", "nav_billing", "nav_reports", "nav_settings" };
+        QTest::newRow("wide") << 1024
+                              << (QStringList { "syncChip", "roleSwitch", "themeToggle",
+                                      "accountMenu", "sidebarLogo", "sidebarModeControl" }
+                                     + nav + QStringList { "sidebarSignOut", "sidebarToggle" });
+        QTest::newRow("narrow") << 700
+                                << QStringList { "syncChip", "roleSwitch", "themeToggle",
+                                       "accountMenu", "bottom_dashboard", "bottom_properties",
+                                       "bottom_tenants", "bottom_billing", "bottom_reports",
+                                       "bottom_settings", "sidebarToggle" };
+    }
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, order);
+        Fixture f(bothRoles);
+        auto shell = f.shell(width);
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        // A notice from the session rebuilds the header after the screen.
+        f.session->setUser(
+            ShellSession::User { "API_1", "Aster Kell", "a@example.com", bothRoles });
+        child(*shell, "sidebarToggle")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(TestSupport::tabChain(int(order.size())), order);
+    }
+
+    // Pressing a header or sidebar control rebuilds it; the keyboard focus stays on it.
+    void keyboardFocusSurvivesTheRebuild()
+    {
+        Fixture f;
+        auto shell = f.shell(1024);
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        child(*shell, "themeToggle")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(f.appearance->isDarkMode());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("themeToggle"));
+        QCOMPARE(FocusRing::instance()->target(), QApplication::focusWidget());
+
+        child(*shell, "nav_units")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(shell->currentRoute(), QStringLiteral("/units"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("nav_units"));
+        ShellTheme::apply(false);
     }
 
     void sidebarToggleNamesItsAction()
@@ -307,23 +385,20 @@ private slots:
         QVERIFY(!shell->isOwnerViewShown());
         QVERIFY(!shell->sidebar());
         QCOMPARE(shell->contentScreen()->objectName(), QStringLiteral("tenantPortal"));
-        QCOMPARE(title(*shell), QStringLiteral("Reports & Analytics"));
+        // The header names the portal and has no sidebar to toggle.
+        QCOMPARE(title(*shell), QStringLiteral("Tenant Portal"));
+        QVERIFY(!child(*shell, "sidebarToggle"));
         QCOMPARE(
             child<QAbstractButton>(*shell, "roleSwitch")->text(), QStringLiteral("Owner View"));
         QStringList entries = menuEntries(*shell);
         QCOMPARE(entries.first(), QStringLiteral("switch_role=Switch to Landlord View"));
 
-        // The toggle only flips its own state in the tenant view.
-        child<QToolButton>(*shell, "sidebarToggle")->click();
-        QCOMPARE(
-            child<QToolButton>(*shell, "sidebarToggle")->toolTip(), QStringLiteral("Open sidebar"));
-        QVERIFY(!shell->sidebar());
-
         triggerMenu(*shell, "switch_role");
         QVERIFY(shell->isOwnerViewShown());
         QCOMPARE(shell->currentRoute(), QStringLiteral("/reports"));
+        QCOMPARE(title(*shell), QStringLiteral("Reports & Analytics"));
         QCOMPARE(shell->contentScreen()->property("route").toString(), QStringLiteral("/reports"));
-        QVERIFY(!shell->isSidebarOpen());
+        QVERIFY(shell->isSidebarOpen());
     }
 
     void renterOnlyNeverSeesAnOwnerScreen()
@@ -338,9 +413,11 @@ private slots:
                 QVERIFY(!shell->sidebar());
                 QVERIFY(!child(*shell, "bottomNavBar"));
                 QVERIFY(!child(*shell, "roleSwitch"));
-                QCOMPARE(title(*shell), QStringLiteral("Dashboard"));
-                // Routes change the title only; the owner screens stay out of reach.
+                QVERIFY(!child(*shell, "sidebarToggle"));
+                QCOMPARE(title(*shell), QStringLiteral("Tenant Portal"));
+                // The owner screens stay out of reach.
                 shell->_navigate("/billing");
+                QCOMPARE(title(*shell), QStringLiteral("Tenant Portal"));
                 QCOMPARE(shell->contentScreen()->objectName(), QStringLiteral("tenantPortal"));
                 QVERIFY(!menuEntries(*shell).join(",").contains("switch_role"));
             }
@@ -445,6 +522,32 @@ private slots:
         QCOMPARE(TestSupport::shownText(child<QLabel>(*shell, "accountEmail")), email);
         QCOMPARE(
             TestSupport::shownText(child<QLabel>(*shell, "accountRoles")), "Roles: OWNER & RENTER");
+    }
+
+    // The account entry is disabled so that it cannot be chosen; its text still reads.
+    void accountMenuTextKeepsItsContrast_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void accountMenuTextKeepsItsContrast()
+    {
+        QFETCH(bool, dark);
+        ShellTheme::apply(dark);
+        Fixture f;
+        auto shell = f.shell(1024);
+        auto *menu = child<QMenu>(*shell, QStringLiteral("accountMenuPopup"));
+        menu->popup(shell->mapToGlobal(QPoint(600, 60)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (const char *name : { "accountName", "accountEmail", "accountRoles" }) {
+            auto *label = child<QLabel>(*menu, QString::fromLatin1(name));
+            const QRect area(label->mapTo(menu, QPoint()), label->size());
+            const double ratio = TestSupport::renderedContrast(menu, area);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(ratio)));
+        }
+        menu->close();
+        ShellTheme::apply(false);
     }
 
     void themeToggleFlipsTheSetting()

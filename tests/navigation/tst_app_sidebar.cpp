@@ -7,6 +7,8 @@
 #include "support/test_main.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using Kind = SidebarNavItem::Badge::Kind;
@@ -71,6 +73,70 @@ private slots:
             (QStringList { "Overview", "Portfolio", "Operations", "Insights", "System" }));
         QCOMPARE(DrawerItem::all().at(6).label, QStringLiteral("Billing & Dues"));
         QCOMPARE(DrawerItem::all().at(6).route, QStringLiteral("/billing"));
+    }
+
+    // Windows down to 600 px tall (544 px for the docked sidebar under the header, 488 for the
+    // drawer between the header and the bottom bar): the whole list fits, with shorter rows when
+    // needed. Shorter still, it scrolls, and every entry can be scrolled into view above the
+    // user box.
+    void everyEntryStaysReachable_data()
+    {
+        QTest::addColumn<SidebarMode>("mode");
+        QTest::addColumn<SidebarPresentation>("presentation");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<bool>("strip");
+        const auto pages = SidebarMode::pages;
+        const auto icons = SidebarMode::icons;
+        const auto dock = SidebarPresentation::dock;
+        const auto modal = SidebarPresentation::modal;
+        QTest::newRow("docked, tall window") << pages << dock << 844 << true << true;
+        QTest::newRow("docked, 720 px window") << pages << dock << 664 << true << true;
+        QTest::newRow("docked, 700 px window") << pages << dock << 644 << true << true;
+        QTest::newRow("docked, 600 px window") << pages << dock << 544 << true << false;
+        QTest::newRow("icons, 600 px window") << icons << dock << 544 << true << false;
+        QTest::newRow("drawer, 600 px window with the bottom bar")
+            << pages << modal << 488 << true << false;
+        QTest::newRow("drawer, shorter") << pages << modal << 420 << false << false;
+        QTest::newRow("docked, smaller still") << pages << dock << 400 << false << false;
+    }
+    void everyEntryStaysReachable()
+    {
+        QFETCH(SidebarMode, mode);
+        QFETCH(SidebarPresentation, presentation);
+        QFETCH(int, height);
+        QFETCH(bool, fits);
+        QFETCH(bool, strip);
+        Calls calls;
+        PresetShellSession session;
+        session.setUser(ShellSession::User { "API_1", "Aster Kell", "a@example.com", { "owner" } });
+        AppSidebar sidebar(paramsFor(mode, presentation, calls), &session, nullptr);
+        sidebar.resize(AppSidebar::widthFor(mode, presentation), height);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        // The session notifies while the sidebar is shown: it rebuilds in place.
+        session.setUser(ShellSession::User { "API_1", "Aster Kell", "a@example.com", { "owner" } });
+        QCoreApplication::processEvents();
+
+        auto *scroll = sidebar.findChild<QScrollArea *>(QStringLiteral("sidebarNavigation"));
+        auto *footer = sidebar.findChild<QWidget *>(QStringLiteral("sidebarUserFooter"));
+        QVERIFY(scroll && footer);
+        if (fits)
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(sidebar.isCompact(), height < sidebar.comfortableHeight());
+        auto *branding = sidebar.findChild<QWidget *>(QStringLiteral("sidebarBrandFooter"));
+        QCOMPARE(branding && branding->isVisible(), strip);
+        const QRect viewport(
+            scroll->viewport()->mapTo(&sidebar, QPoint()), scroll->viewport()->size());
+        const QRect footerBox(footer->mapTo(&sidebar, QPoint()), footer->size());
+        QVERIFY(!viewport.intersects(footerBox));
+        const auto items = scroll->findChildren<SidebarNavItem *>();
+        QCOMPARE(items.size(), 9);
+        for (SidebarNavItem *item : items) {
+            scroll->ensureWidgetVisible(item, 0, 0);
+            const QRect box(item->mapTo(&sidebar, QPoint()), item->size());
+            QVERIFY2(viewport.contains(box), qPrintable(item->item().label));
+        }
     }
 
     void width_data()
@@ -158,11 +224,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("fill");
 
-        const QColor red(0xF4, 0x43, 0x36), amberDot(0xFF, 0xC1, 0x07), amberPill(0xFF, 0xA0, 0x00);
+        // Darker than red F44336 and amber FFA000 / FFC107 so that the white text and the dot
+        // stand out (see tst_contrast).
+        const QColor redPill(0xE6, 0x1C, 0x0D), redDot(0xF4, 0x43, 0x36),
+            amberDot(0xBB, 0x8C, 0x00), amberPill(0xA5, 0x67, 0x00);
         const int none = int(Kind::none), dot = int(Kind::dot), pill = int(Kind::pill);
         QTest::newRow("failed, pages")
-            << SidebarMode::pages << false << 3 << 2 << pill << "!" << red;
-        QTest::newRow("failed, icons") << SidebarMode::icons << false << 3 << 2 << dot << "" << red;
+            << SidebarMode::pages << false << 3 << 2 << pill << "!" << redPill;
+        QTest::newRow("failed, icons")
+            << SidebarMode::icons << false << 3 << 2 << dot << "" << redDot;
         QTest::newRow("pending, pages")
             << SidebarMode::pages << false << 0 << 4 << pill << "4" << amberPill;
         QTest::newRow("pending, pages, active")

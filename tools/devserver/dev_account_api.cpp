@@ -41,14 +41,18 @@ void addError(QJsonObject &errors, const QString &field, const QString &message)
     errors.insert(field, list);
 }
 
+// The application's forms ask for at least this many characters; the server agrees with them.
+constexpr int minimumPasswordLength = 6;
+
 void checkPassword(QJsonObject &errors, const QString &password, const QString &confirmation)
 {
     if (password.isEmpty())
         addError(
             errors, QStringLiteral("password"), QStringLiteral("The password field is required."));
-    else if (password.size() < 8)
+    else if (password.size() < minimumPasswordLength)
         addError(errors, QStringLiteral("password"),
-            QStringLiteral("The password must be at least 8 characters."));
+            QStringLiteral("The password must be at least %1 characters.")
+                .arg(minimumPasswordLength));
     if (password != confirmation)
         addError(errors, QStringLiteral("password"),
             QStringLiteral("The password confirmation does not match."));
@@ -135,7 +139,7 @@ HttpResponse login(Server &server, const HttpRequest &request)
         return validationFailed(errors);
     }
     std::optional<Account> account = server.accounts().findByEmail(login);
-    if (!account)
+    if (!account && !login.contains(QLatin1Char('@')))
         account = server.accounts().findByPhone(login);
     if (!server.accounts().checkLogin(account, password))
         return HttpResponse::envelope(401, false, QStringLiteral("Invalid login credentials."));
@@ -195,7 +199,7 @@ HttpResponse resetPassword(Server &server, const HttpRequest &request)
         return validationFailed(errors);
 
     const std::optional<Account> account = server.accounts().findByEmail(email);
-    if (!account || account->phone != phone || account->dob != dob) {
+    if (!account || !AccountStore::samePhone(account->phone, phone) || account->dob != dob) {
         return HttpResponse::envelope(
             422, false, QStringLiteral("The provided details do not match our records."));
     }

@@ -225,11 +225,37 @@ std::optional<Account> AccountStore::findByEmail(const QString &email) const
     return _findOne("email = ? COLLATE NOCASE", QVariant(email.trimmed()));
 }
 
+QString AccountStore::phoneDigits(const QString &phone)
+{
+    QString digits;
+    for (const QChar c : phone) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    }
+    // India's country code in front of a ten-digit number.
+    if (digits.size() == 12 && digits.startsWith(QLatin1String("91")))
+        digits.remove(0, 2);
+    return digits;
+}
+
+bool AccountStore::samePhone(const QString &a, const QString &b)
+{
+    const QString digits = phoneDigits(a);
+    return !digits.isEmpty() && digits == phoneDigits(b);
+}
+
 std::optional<Account> AccountStore::findByPhone(const QString &phone) const
 {
-    if (phone.trimmed().isEmpty())
+    if (phoneDigits(phone).isEmpty())
         return std::nullopt;
-    return _findOne("phone = ?", QVariant(phone.trimmed()));
+    // Stored numbers keep the form they were typed in, so the comparison is made here; a dev
+    // server holds few accounts.
+    Statement select(_db, "SELECT id, phone FROM accounts WHERE phone IS NOT NULL AND phone <> ''");
+    while (select.step()) {
+        if (samePhone(select.text(1), phone))
+            return findById(select.integer(0));
+    }
+    return std::nullopt;
 }
 
 bool AccountStore::_verify(const QByteArray &hash, const QString &password) const

@@ -52,6 +52,7 @@ public:
     std::optional<Account> create(const Account &account, const QString &password);
     std::optional<Account> findById(qint64 id) const;
     std::optional<Account> findByEmail(const QString &email) const;
+    // Matches by digits: spaces, dashes, brackets and a leading "+91" or "91" do not count.
     std::optional<Account> findByPhone(const QString &phone) const;
     bool verifyPassword(qint64 id, const QString &password) const;
     // The sign-in check: the account's hash, or a dummy hash of the same cost when there is no
@@ -74,6 +75,11 @@ public:
     void expireAllTokens();
 
     qint64 tokenLifetimeSeconds() const { return _options.tokenLifetimeSeconds; }
+
+    // The digits that identify a phone number ("+91 98765-43210" gives "9876543210"); empty when
+    // the text holds none.
+    static QString phoneDigits(const QString &phone);
+    static bool samePhone(const QString &a, const QString &b);
 
 private:
     QString _hashPassword(const QString &password) const;

@@ -15,28 +15,34 @@ ColorRoles AppColors::roles(Brightness brightness)
         return {
             .text = argb(0xFFF8FAFC),
             .mutedText = argb(0xFF94A3B8),
-            .hintText = argb(0xFF64748B),
+            .hintText = argb(0xFF8694A8),
             .border = argb(0xFF223249),
             .cardFill = argb(0xFF131D2E),
             .raisedFill = argb(0xFF1E2B40),
             .brandAccent = argb(0xFF3B66F5),
-            .tenantAccent = argb(0xFF0EA5E9),
+            .accentForeground = argb(0xFF668EFA),
+            .tenantAccent = argb(0xFF0B7CB0),
             .success = argb(0xFF10B981),
             .warning = argb(0xFFF59E0B),
-            .error = argb(0xFFEF4444),
+            .error = argb(0xFFF26565),
+            .controlBorder = argb(0xFF627691),
+            .focusRing = argb(0xFFF8FAFC),
         };
     return {
         .text = argb(0xFF0F172A),
         .mutedText = argb(0xFF475569),
-        .hintText = argb(0xFF94A3B8),
+        .hintText = argb(0xFF5F738F),
         .border = argb(0xFFE2E8F0),
         .cardFill = argb(0xFFFFFFFF),
         .raisedFill = argb(0xFFFFFFFF),
         .brandAccent = argb(0xFF3B66F5),
-        .tenantAccent = argb(0xFF0EA5E9),
-        .success = argb(0xFF10B981),
-        .warning = argb(0xFFF59E0B),
-        .error = argb(0xFFEF4444),
+        .accentForeground = argb(0xFF3B66F5),
+        .tenantAccent = argb(0xFF0B7CB0),
+        .success = argb(0xFF0B825B),
+        .warning = argb(0xFFA26807),
+        .error = argb(0xFFE21313),
+        .controlBorder = argb(0xFF7F91AA),
+        .focusRing = argb(0xFF0F172A),
     };
 }
 
@@ -46,7 +52,7 @@ BadgeColors AppColors::badge(BadgeTone tone)
     case BadgeTone::neutral:
         return { argb(0xFFF1F5F9), argb(0xFF475569) };
     case BadgeTone::muted:
-        return { argb(0xFFF1F5F9), argb(0xFF64748B) };
+        return { argb(0xFFF1F5F9), argb(0xFF607086) };
     case BadgeTone::info:
         return { argb(0xFFEFF6FF), argb(0xFF1D4ED8) };
     case BadgeTone::occupied:
@@ -71,11 +77,27 @@ QColor AppColors::white()
 }
 QColor AppColors::noticeError()
 {
-    return argb(0xFFEF4444);
+    return argb(0xFFE21313);
 }
 QColor AppColors::noticeSuccess()
 {
-    return argb(0xFF10B981);
+    return argb(0xFF0B825B);
+}
+QColor AppColors::alertPill()
+{
+    return argb(0xFFE61C0D);
+}
+QColor AppColors::pendingPill()
+{
+    return argb(0xFFA56700);
+}
+QColor AppColors::alertDot()
+{
+    return argb(0xFFF44336);
+}
+QColor AppColors::pendingDot()
+{
+    return argb(0xFFBB8C00);
 }
 QColor AppColors::brandingFallback()
 {

@@ -13,11 +13,14 @@ struct ColorRoles
     QColor border {};
     QColor cardFill {};
     QColor raisedFill {};
-    QColor brandAccent {};
-    QColor tenantAccent {};
+    QColor brandAccent {}; // fills under white text and icons
+    QColor accentForeground {}; // the brand colour for text and icons on the theme's surfaces
+    QColor tenantAccent {}; // fills under white text; icons on surfaces
     QColor success {};
     QColor warning {};
-    QColor error {};
+    QColor error {}; // text, icons and borders on the theme's surfaces
+    QColor controlBorder {}; // the outline of text fields and switches
+    QColor focusRing {}; // keyboard focus around buttons, links and custom controls
 };
 
 // Fixed pairs of fill and foreground for status badges; the same in both themes.
@@ -40,6 +43,8 @@ struct BadgeColors
 };
 
 // Every colour value of the application lives in this file's implementation or in AppTheme.
+// Text meets 4.5:1 against what it stands on, and icons, dots and control outlines 3:1, in both
+// themes (tst_contrast holds the pairs).
 class AppColors
 {
 public:
@@ -47,9 +52,14 @@ public:
     static BadgeColors badge(BadgeTone tone);
 
     static QColor white();
-    // Backgrounds of the floating notices.
+    // Backgrounds of the floating notices, and of destructive buttons, under white text.
     static QColor noticeError();
     static QColor noticeSuccess();
+    // Pills under white text and dots of the sidebar's sync badge.
+    static QColor alertPill();
+    static QColor pendingPill();
+    static QColor alertDot();
+    static QColor pendingDot();
     // Fallback word mark of the branding strip.
     static QColor brandingFallback();
     // Dimmed layer behind an in-window dialog.

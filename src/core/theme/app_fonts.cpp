@@ -3,6 +3,7 @@
 #include "core/app_resources.h"
 
 #include <QDebug>
+#include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -14,6 +15,7 @@ struct Families
     QString heading = QStringLiteral("Outfit");
     QString body = QStringLiteral("Inter");
     QString icon = QStringLiteral("Material Icons");
+    QStringList fallbacks;
 };
 
 Families &families()
@@ -38,6 +40,39 @@ QString loadFamily(const QStringList &files, bool &ok)
     }
     return family;
 }
+
+// Faces for the Indian scripts, regular and bold (the text weights in between match one of
+// them). Latin faces lack these letters, and names in them are everyday data here.
+const char *const indianScripts[] = { "Devanagari", "Bengali", "Gujarati", "Gurmukhi", "Kannada",
+    "Malayalam", "Oriya", "Tamil", "Telugu" };
+
+// Qt reports every fallback face it tries for a script that face does not cover. With one face
+// per Indian script behind the text faces, each such line is expected; anything else passes on.
+QtMessageHandler previousHandler = nullptr;
+
+void quietFallbackProbes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("  OpenType support missing for")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QStringList loadFallbacks(const QString &prefix, bool &ok)
+{
+    QStringList families;
+    for (const char *script : indianScripts) {
+        QStringList files;
+        for (const char *weight : { "Regular", "Bold" })
+            files << prefix
+                    + QStringLiteral("noto/NotoSans%1-%2.ttf")
+                          .arg(QLatin1String(script), QLatin1String(weight));
+        const QString family = loadFamily(files, ok);
+        if (!family.isEmpty() && !families.contains(family))
+            families << family;
+    }
+    return families;
+}
 } // namespace
 
 bool AppFonts::load()
@@ -51,20 +86,41 @@ bool AppFonts::load()
     // One file per weight with the latin and latin-ext subsets joined
     // (scripts/merge_font_subsets.py): Qt keeps only one file of a family, weight and style.
     QStringList outfit, inter;
-    for (const char *weight : {"600", "700"})
-        outfit << prefix + QStringLiteral("outfit/outfit-%1-normal.woff2").arg(QLatin1String(weight));
-    for (const char *weight : {"400", "500", "600"})
+    for (const char *weight : { "600", "700" })
+        outfit << prefix
+                + QStringLiteral("outfit/outfit-%1-normal.woff2").arg(QLatin1String(weight));
+    for (const char *weight : { "400", "500", "600" })
         inter << prefix + QStringLiteral("inter/inter-%1-normal.woff2").arg(QLatin1String(weight));
     if (const QString name = loadFamily(outfit, f.ok); !name.isEmpty())
         f.heading = name;
     if (const QString name = loadFamily(inter, f.ok); !name.isEmpty())
         f.body = name;
-    if (const QString name = loadFamily({prefix + QStringLiteral("material-icons/MaterialIcons-Regular.ttf")}, f.ok);
+    if (const QString name
+        = loadFamily({ prefix + QStringLiteral("material-icons/MaterialIcons-Regular.ttf") }, f.ok);
         !name.isEmpty())
         f.icon = name;
+    // A character the text faces lack is looked up in these, in order, before the system's
+    // faces: on screen, in style sheets and in PDFs alike.
+    f.fallbacks = loadFallbacks(prefix, f.ok);
+    previousHandler = qInstallMessageHandler(quietFallbackProbes);
+    QFont::insertSubstitutions(f.heading, f.fallbacks);
+    QFont::insertSubstitutions(f.body, f.fallbacks);
     return f.ok;
 }
 
-QString AppFonts::headingFamily() { return families().heading; }
-QString AppFonts::bodyFamily() { return families().body; }
-QString AppFonts::iconFamily() { return families().icon; }
+QString AppFonts::headingFamily()
+{
+    return families().heading;
+}
+QString AppFonts::bodyFamily()
+{
+    return families().body;
+}
+QString AppFonts::iconFamily()
+{
+    return families().icon;
+}
+QStringList AppFonts::fallbackFamilies()
+{
+    return families().fallbacks;
+}

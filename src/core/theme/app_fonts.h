@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Loads the shipped typefaces once and remembers the family names that loading reported.
 class AppFonts
@@ -10,6 +11,9 @@ public:
     static bool load();
 
     static QString headingFamily(); // Outfit: headings and figures
-    static QString bodyFamily();    // Inter: body text and labels
-    static QString iconFamily();    // Material Icons, by codepoint
+    static QString bodyFamily(); // Inter: body text and labels
+    static QString iconFamily(); // Material Icons, by codepoint
+    // Faces for scripts the text faces lack (Devanagari and the other Indian scripts), tried in
+    // this order after the heading and body faces.
+    static QStringList fallbackFamilies();
 };

@@ -38,7 +38,7 @@ QString AppStyleSheet::build(const ThemeData &t)
     const QColor tintStrong = AppColors::withAlpha(t.primary, t.isDark() ? 0.26 : 0.14);
     const QColor disabledFill = AppColors::withAlpha(r.text, 0.12);
     const QColor disabledText = AppColors::withAlpha(r.text, 0.38);
-    const QColor destructiveHover = AppColors::mix(r.error, QColor(Qt::black), 0.08);
+    const QColor destructiveHover = AppColors::mix(t.scheme.error, QColor(Qt::black), 0.08);
     const QColor scrollHandle = t.isDark() ? AppColors::mix(r.border, r.text, 0.18)
                                            : AppColors::mix(r.border, r.text, 0.12);
     const QColor menuFill = t.isDark() ? r.raisedFill : t.scheme.surface;
@@ -76,7 +76,7 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral(
         "QPushButton[variant=\"destructive\"] { background: %1; color: %2; border: none;"
         " border-radius: %3px; padding: %4; }")
-             .arg(css(r.error), css(t.scheme.onError))
+             .arg(css(t.scheme.error), css(t.scheme.onError))
              .arg(t.elevatedButton.radius)
              .arg(pad(t.elevatedButton.padding));
     s << QStringLiteral("QPushButton[variant=\"destructive\"]:hover { background: %1; }")
@@ -115,23 +115,6 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral("QToolButton:hover { background: %1; }").arg(css(tint));
     s << QStringLiteral("QToolButton:pressed { background: %1; }").arg(css(tintStrong));
 
-    // Editors drawn inside our input frame carry no frame of their own.
-    s << QStringLiteral(
-        "QLineEdit[inputRole=\"inner\"], QPlainTextEdit[inputRole=\"inner\"] {"
-        " background: transparent; border: none; padding: 0px; margin: 0px; color: %1;"
-        " selection-background-color: %2; selection-color: %3;"
-        " font-family: '%4'; font-size: 14px; }")
-             .arg(css(r.text), css(t.primary), css(t.scheme.onPrimary), body);
-    s << QStringLiteral(
-        "QComboBox[inputRole=\"inner\"] { background: transparent; border: none; padding: 0px;"
-        " margin: 0px; color: %1; font-family: '%2'; font-size: 14px; }")
-             .arg(css(r.text), body);
-    s << QStringLiteral("QComboBox[inputRole=\"inner\"][empty=\"true\"] { color: %1; }")
-             .arg(css(t.input.hintColor));
-    s << QStringLiteral("QComboBox[inputRole=\"inner\"]::drop-down { border: none; width: 0px; }");
-    s << QStringLiteral(
-        "QComboBox[inputRole=\"inner\"]::down-arrow { image: none; width: 0px; height: 0px; }");
-
     // Editors used on their own (search boxes, small filters).
     s << QStringLiteral(
         "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
@@ -150,6 +133,25 @@ QString AppStyleSheet::build(const ThemeData &t)
              .arg(body);
     s << QStringLiteral("QComboBox:focus { border-color: %1; }").arg(css(t.input.focusedBorder));
     s << QStringLiteral("QComboBox::drop-down { border: none; width: 24px; }");
+
+    // Editors drawn inside our input frame carry no frame of their own, focused or not: the frame
+    // shows the focus. These rules follow the ones above so that they win over ":focus".
+    s << QStringLiteral(
+        "QLineEdit[inputRole=\"inner\"], QPlainTextEdit[inputRole=\"inner\"],"
+        " QLineEdit[inputRole=\"inner\"]:focus, QPlainTextEdit[inputRole=\"inner\"]:focus {"
+        " background: transparent; border: none; padding: 0px; margin: 0px; color: %1;"
+        " selection-background-color: %2; selection-color: %3;"
+        " font-family: '%4'; font-size: 14px; }")
+             .arg(css(r.text), css(t.primary), css(t.scheme.onPrimary), body);
+    s << QStringLiteral("QComboBox[inputRole=\"inner\"], QComboBox[inputRole=\"inner\"]:focus { "
+                        "background: transparent; border: none; padding: 0px;"
+                        " margin: 0px; color: %1; font-family: '%2'; font-size: 14px; }")
+             .arg(css(r.text), body);
+    s << QStringLiteral("QComboBox[inputRole=\"inner\"][empty=\"true\"] { color: %1; }")
+             .arg(css(t.input.hintColor));
+    s << QStringLiteral("QComboBox[inputRole=\"inner\"]::drop-down { border: none; width: 0px; }");
+    s << QStringLiteral(
+        "QComboBox[inputRole=\"inner\"]::down-arrow { image: none; width: 0px; height: 0px; }");
 
     // Popup lists of drop-downs and menus.
     s << QStringLiteral(
@@ -196,22 +198,18 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
 
     // The calendar of the date picker.
-    s << QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1;"
-                        " min-height: 40px; }")
-             .arg(css(t.dialog.fill));
+    // The date picker's year: a plain number box in the look of the fields.
     s << QStringLiteral(
-        "QCalendarWidget QToolButton { color: %1; background: transparent; border: none;"
-        " border-radius: 8px; padding: 6px 10px; font-family: '%2'; font-size: 16px;"
-        " font-weight: 600; }")
-             .arg(css(r.text), heading);
-    s << QStringLiteral("QCalendarWidget QToolButton:hover { background: %1; }").arg(css(tint));
-    s << QStringLiteral("QCalendarWidget QToolButton::menu-indicator { image: none; width: 0px; }");
-    s << QStringLiteral("QCalendarWidget QMenu { font-size: 13px; }");
-    s << QStringLiteral(
-        "QCalendarWidget QSpinBox { background: %1; color: %2; border: 1px solid %3;"
-        " border-radius: 6px; padding: 2px 6px; font-size: 14px;"
-        " selection-background-color: %4; }")
-             .arg(css(t.input.fill), css(r.text), css(r.border), css(t.primary));
+        "QSpinBox { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+        " padding: 6px 8px; font-family: '%4'; font-size: 15px; font-weight: 600;"
+        " selection-background-color: %5; selection-color: %6; }")
+             .arg(css(t.input.fill), css(r.text), css(t.input.border), heading, css(t.primary),
+                 css(t.scheme.onPrimary));
+    s << QStringLiteral("QSpinBox:focus { border: 2px solid %1; padding: 5px 7px; }")
+             .arg(css(t.input.focusedBorder));
+    s << QStringLiteral("QComboBox#datePickerMonth { font-family: '%1'; font-size: 15px;"
+                        " font-weight: 600; padding: 6px 30px 6px 10px; border-radius: 8px; }")
+             .arg(heading);
     s << QStringLiteral(
         "QCalendarWidget QAbstractItemView { background-color: %5; alternate-background-color: %5;"
         " color: %1; selection-background-color: %2; selection-color: %3; outline: none;"

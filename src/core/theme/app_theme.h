@@ -85,6 +85,16 @@ struct NoticeThemeData
     bool floating = true;
 };
 
+// The sync chip's looks by state; `indicator` is the dot.
+enum class SyncTone { errors, pending, connected, offline };
+struct ChipColors
+{
+    QColor fill {};
+    QColor border {};
+    QColor label {};
+    QColor indicator {};
+};
+
 // One complete theme. Values are built afresh on every call of AppTheme.
 struct ThemeData
 {
@@ -108,6 +118,7 @@ struct ThemeData
     bool isDark() const { return brightness == Brightness::dark; }
     // The widget palette that carries the scheme to controls that are not styled by hand.
     QPalette palette() const;
+    ChipColors syncChip(SyncTone tone) const;
 };
 
 class AppTheme

@@ -8,6 +8,8 @@ CenteredScrollColumn::CenteredScrollColumn(int maxWidth, QWidget *parent)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the area scrolls to show the one focused.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
 

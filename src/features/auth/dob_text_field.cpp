@@ -37,7 +37,7 @@ DobTextField::DobTextField(Params params, QWidget *parent)
     frame()->setTrailing(_calendar);
     auto refreshIcon = [this] {
         _calendar->setIcon(AppIcons::icon(
-            QStringLiteral("calendar_today"), ThemeController::roles().brandAccent, 20));
+            QStringLiteral("calendar_today"), ThemeController::roles().accentForeground, 20));
     };
     refreshIcon();
     connect(&ThemeController::instance(), &ThemeController::themeChanged, _calendar, refreshIcon);

@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor successGreen = QColor::fromRgba(0xFF10B981);
 
 std::optional<QString> required(const QString &text, const QString &message)
 {
@@ -73,8 +72,7 @@ public:
         setFixedSize(80, 80);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *glyph = new IconGlyph(QStringLiteral("check_circle"), 44, TextRole::custom, this);
-        glyph->setColor(successGreen);
+        auto *glyph = new IconGlyph(QStringLiteral("check_circle"), 44, TextRole::success, this);
         layout->addWidget(glyph, 0, Qt::AlignCenter);
     }
 
@@ -84,7 +82,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withAlpha(successGreen, 0.14));
+        p.setBrush(AppColors::withAlpha(ThemeController::roles().success, 0.14));
         p.drawEllipse(QRectF(rect()));
     }
 };

@@ -235,8 +235,14 @@ void LoginScreen::openForgotPassword()
     if (_forgot)
         return;
     _forgot = new ForgotPasswordScreen(_auth, this);
-    connect(_forgot, &ForgotPasswordScreen::closeRequested, this,
-        [this, page = _forgot.data()] { _pop(page); });
+    connect(_forgot, &ForgotPasswordScreen::closeRequested, this, [this, page = _forgot.data()] {
+        // The password typed before the reset is the one that was forgotten.
+        if (page->resetSucceeded()) {
+            _passwordField->setText(QString());
+            AppForm::clearErrors(_loginPage);
+        }
+        _pop(page);
+    });
     _push(_forgot);
 }
 
@@ -244,7 +250,11 @@ void LoginScreen::_push(QWidget *page)
 {
     _stack->addWidget(page);
     _stack->setCurrentWidget(page);
-    page->setFocus();
+    // The cursor starts in the page's first field.
+    if (auto *first = page->findChild<AppTextField *>())
+        first->editor()->setFocus(Qt::OtherFocusReason);
+    else
+        page->setFocus();
 }
 
 void LoginScreen::_pop(QWidget *page)
@@ -256,4 +266,8 @@ void LoginScreen::_pop(QWidget *page)
     // The page may be running the click that closed it.
     page->deleteLater();
     _stack->setCurrentIndex(_stack->count() - 1);
+    if (_stack->currentWidget() == _loginPage) {
+        AppTextField *next = _loginField->text().trimmed().isEmpty() ? _loginField : _passwordField;
+        next->editor()->setFocus(Qt::OtherFocusReason);
+    }
 }

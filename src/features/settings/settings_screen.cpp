@@ -7,6 +7,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/platform.h"
 #include "core/theme/app_icons.h"
+#include "core/utils/validators.h"
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
 #include "features/settings/widgets/settings_section.h"
@@ -62,6 +63,33 @@ int wholeNumberOr(const QString &text, int fallback)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : fallback;
+}
+
+// A whole number the user typed outside the range the label names. Empty or other text is not
+// refused: saving stores the default for it.
+TextRule wholeNumberWithin(const QString &label, int minimum, std::optional<int> maximum)
+{
+    return [label, minimum, maximum](const QString &text) -> std::optional<QString> {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        if (maximum && (value < minimum || value > *maximum))
+            return QStringLiteral("%1 must be between %2 and %3")
+                .arg(label)
+                .arg(minimum)
+                .arg(*maximum);
+        if (value < minimum)
+            return label + QStringLiteral(" cannot be negative");
+        return std::nullopt;
+    };
+}
+
+TextRule required(const QString &label)
+{
+    return [label](const QString &text) {
+        return Validators::requiredField(text, label + QStringLiteral(" is required"));
+    };
 }
 
 TextStyle previewStyle(const QColor &color)
@@ -149,6 +177,7 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -245,18 +274,22 @@ QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
     form->addWidget(_currencyDropdown);
 
     auto follow = [this](const QString &) { _refreshCurrencyPreview(); };
+    const QString codeLabel = QStringLiteral("Custom Currency Code (ISO)");
+    const QString symbolLabel = QStringLiteral("Custom Currency Symbol");
     _currencyCodeField = new AppTextField({
-        .label = QStringLiteral("Custom Currency Code (ISO)"),
+        .label = codeLabel,
         .hint = QStringLiteral("e.g. CHF, NZD, ZAR"),
         .text = settings.currencyCode,
+        .validator = required(codeLabel),
         .onChanged = follow,
         .isRequired = true,
     });
     _currencyCodeField->setObjectName(QStringLiteral("currencyCodeField"));
     _currencySymbolField = new AppTextField({
-        .label = QStringLiteral("Custom Currency Symbol"),
+        .label = symbolLabel,
         .hint = QStringLiteral("e.g. CHF, R, kr"),
         .text = settings.currencySymbol,
+        .validator = required(symbolLabel),
         .onChanged = follow,
         .isRequired = true,
     });
@@ -282,6 +315,7 @@ QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
         .label = QStringLiteral("Default Rent Due Day (1-31)"),
         .hint = QStringLiteral("5"),
         .text = QString::number(settings.defaultRentDueDay),
+        .validator = wholeNumberWithin(QStringLiteral("Due day"), 1, 31),
         .keyboardType = AppTextField::KeyboardType::number,
     });
     _dueDayField->setObjectName(QStringLiteral("dueDayField"));
@@ -289,6 +323,7 @@ QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
         .label = QStringLiteral("Default Grace Period (Days)"),
         .hint = QStringLiteral("5"),
         .text = QString::number(settings.defaultGracePeriodDays),
+        .validator = wholeNumberWithin(QStringLiteral("Grace period"), 0, std::nullopt),
         .keyboardType = AppTextField::KeyboardType::number,
     });
     _gracePeriodField->setObjectName(QStringLiteral("gracePeriodField"));

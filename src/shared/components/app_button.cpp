@@ -101,7 +101,7 @@ QColor AppButton::fillColor() const
     case Variant::filled:
         return t.elevatedButton.fill;
     case Variant::destructive:
-        return t.roles.error;
+        return t.scheme.error;
     case Variant::accent:
         return t.roles.brandAccent;
     case Variant::outlined:

@@ -25,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const ThemeData &t = ThemeController::current();
-        const QColor accent = t.roles.brandAccent;
+        const QColor accent = t.roles.accentForeground;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

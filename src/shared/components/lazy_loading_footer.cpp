@@ -63,7 +63,7 @@ protected:
         p.setBrush(t.roles.border);
         p.drawRoundedRect(rect(), 2, 2);
         if (_value > 0) {
-            p.setBrush(t.roles.brandAccent);
+            p.setBrush(t.roles.accentForeground);
             p.drawRoundedRect(QRectF(0, 0, width() * _value, height()), 2, 2);
         }
     }

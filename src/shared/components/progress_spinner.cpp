@@ -41,7 +41,7 @@ void ProgressSpinner::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = qMax(2.0, _size / 9.0);
     const QRectF r = QRectF(rect()).adjusted(w, w, -w, -w);
-    const QColor color = _color.value_or(t.roles.brandAccent);
+    const QColor color = _color.value_or(t.roles.accentForeground);
     p.setPen(QPen(AppColors::withAlpha(color, 0.18), w));
     p.drawEllipse(r);
     QPen pen(color, w);

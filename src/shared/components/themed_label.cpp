@@ -59,9 +59,8 @@ QColor ThemedLabel::colorFor(TextRole role, const QColor &custom)
     case TextRole::hint:
         return t.roles.hintText;
     case TextRole::accent:
-        return t.roles.brandAccent;
     case TextRole::primary:
-        return t.primary;
+        return t.roles.accentForeground;
     case TextRole::success:
         return t.roles.success;
     case TextRole::warning:

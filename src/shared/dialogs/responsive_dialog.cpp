@@ -29,6 +29,7 @@ ResponsiveDialog::ResponsiveDialog(QWidget *context, Params params)
     titleLayout->setContentsMargins(0, 0, 0, 0);
     _column->addWidget(_titleHolder);
     _scroll = new QScrollArea(panel());
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

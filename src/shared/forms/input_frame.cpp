@@ -95,9 +95,10 @@ bool InputFrame::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
+        // The frame shows the editor's focus; a button beside it shows its own.
         QWidget *focus = QApplication::focusWidget();
-        const bool inside = focus && (focus == this || isAncestorOf(focus));
-        const bool now = event->type() == QEvent::FocusIn ? true : inside;
+        const bool inside = focus && _editor && (focus == _editor || _editor->isAncestorOf(focus));
+        const bool now = event->type() == QEvent::FocusIn ? inside || watched == _editor : inside;
         if (now != _focused) {
             _focused = now;
             update();

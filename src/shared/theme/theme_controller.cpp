@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_style_sheet.h"
+#include "shared/theme/focus_ring.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -48,6 +49,7 @@ ThemeController &ThemeController::instance()
     static ThemeController *controller = [] {
         auto *c = new ThemeController;
         c->_apply(AppTheme::lightTheme());
+        FocusRing::install();
         return c;
     }();
     return *controller;

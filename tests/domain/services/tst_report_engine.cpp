@@ -7,6 +7,8 @@
 #include "core/utils/app_date_utils.h"
 #include "domain/services/report_engine.h"
 
+#include <QFontDatabase>
+
 using TestSupport::containsInOrder;
 using TestSupport::PdfProbe;
 
@@ -106,6 +108,46 @@ private slots:
         // The footer sits at the foot of the page.
         QVERIFY(runOf(doc, QStringLiteral("Authorized Signature"))->baseline.y() > 841.89 - 60);
         QVERIFY(!pdf.renderPng(1, QStringLiteral("invoice")).isEmpty());
+    }
+
+    // Names in Indian scripts are drawn with the shipped fallback faces, embedded in the PDF,
+    // and read back as typed.
+    void invoiceNamesInIndianScriptsReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Hindi") << QStringLiteral(
+            "\u0930\u093E\u091C\u0947\u0936 \u0936\u0930\u094D\u092E\u093E");
+        QTest::newRow("Tamil") << QStringLiteral(
+            "\u0BAE\u0BC0\u0BA9\u0BBE \u0B95\u0BC1\u0BAE\u0BBE\u0BB0\u0BCD");
+        QTest::newRow("Bengali") << QStringLiteral("\u0985\u09AE\u09BF\u09A4 \u09A6\u09BE\u09B8");
+        QTest::newRow("Telugu") << QStringLiteral(
+            "\u0C38\u0C41\u0C27\u0C3E \u0C30\u0C46\u0C21\u0C4D\u0C21\u0C3F");
+    }
+    void invoiceNamesInIndianScriptsReadBack()
+    {
+        QFETCH(QString, name);
+        Tenant tenant = Fixtures::tenant();
+        tenant.fullName = name;
+        Property property = Fixtures::property();
+        property.name = name + QStringLiteral(" Residency");
+        const ReportDocument doc = ReportEngine::buildBillInvoice(
+            { Fixtures::bill(), {}, property, tenant, Fixtures::unit() });
+        const PdfProbe pdf(doc.pdf());
+        verifyInOrder(pdf.text(), { name + QStringLiteral(" Residency"), "BILLED TO:", name });
+        QVERIFY2(pdf.fonts().contains(QStringLiteral("NotoSans")), qPrintable(pdf.fonts()));
+    }
+
+    // Chinese comes from a face of the system (scripts/setup.sh installs one on Debian).
+    void invoiceNameInChineseReadsBack()
+    {
+        if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+            QSKIP("no Chinese face on this system");
+        Tenant tenant = Fixtures::tenant();
+        tenant.fullName = QStringLiteral("\u738B\u5C0F\u660E");
+        const ReportDocument doc = ReportEngine::buildBillInvoice(
+            { Fixtures::bill(), {}, Fixtures::property(), tenant, Fixtures::unit() });
+        const PdfProbe pdf(doc.pdf());
+        verifyInOrder(pdf.text(), { "BILLED TO:", tenant.fullName, "Phone: 9876543210" });
     }
 
     void invoiceStatusWordAndColour_data()

@@ -16,6 +16,7 @@
 #include "support/dev_server_support.h"
 #include "support/empty_tenant_repository.h"
 #include "support/fake_platform.h"
+#include "support/focus_chain.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
 #include "support/request_capture.h"
@@ -165,6 +166,8 @@ private slots:
         runSync(_auth->logout());
 
         login = makeLogin();
+        type(login->loginField(), email);
+        type(login->passwordField(), QStringLiteral("forgotten-1"));
         login->forgotPasswordLink()->click();
         ForgotPasswordScreen *reset = login->forgotPasswordScreen();
         QVERIFY(reset);
@@ -183,6 +186,11 @@ private slots:
         reset->successBackButton()->click();
         QTRY_VERIFY(!login->forgotPasswordScreen());
         QVERIFY(!_auth->currentUser());
+        // The forgotten password is gone; the address stays for the next sign-in, which starts
+        // in the password field.
+        QCOMPARE(login->passwordField()->text(), QString());
+        QCOMPARE(login->loginField()->text(), email);
+        QCOMPARE(login->focusWidget(), login->passwordField()->editor());
         login.reset();
 
         QVERIFY(!signIn(email, QStringLiteral("first-pass-1")));
@@ -381,7 +389,8 @@ private slots:
         type(page->nameField(), QStringLiteral("Korrin"));
         type(page->emailField(), QStringLiteral("korrin@brisset.example"));
         type(page->businessNameField(), QStringLiteral("   "));
-        // The server asks for eight characters; the form for six.
+        // The server refuses the address: it is taken already.
+        TestSupport::createDevAccount(*_server, QStringLiteral("korrin@brisset.example"));
         type(page->passwordField(), QStringLiteral("sixsix"));
         type(page->confirmPasswordField(), QStringLiteral("sixsix"));
         QVERIFY(pressAndWait(page->submitButton()));
@@ -391,8 +400,7 @@ private slots:
         QVERIFY(sent.value("business_name").isNull());
         QCOMPARE(sent.value("password").toString(), QStringLiteral("sixsix"));
         QVERIFY(!_auth->currentUser());
-        QTRY_COMPARE(
-            _notices.lastMessage(), QStringLiteral("The password must be at least 8 characters."));
+        QTRY_COMPARE(_notices.lastMessage(), QStringLiteral("The email has already been taken."));
         QCOMPARE(login->registerScreen(), page);
     }
 
@@ -498,6 +506,37 @@ private slots:
         QTRY_COMPARE(chosen.count(), 1);
         QCOMPARE(field->text(), QStringLiteral("1990-07-01"));
         QCOMPARE(scripted.calls, 2);
+    }
+
+    // Each page opens with its first field focused, and Tab goes in reading order.
+    void tabFollowsReadingOrder()
+    {
+        auto login = makeLogin();
+        login->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(login->window()));
+        QTRY_COMPARE(
+            TestSupport::focusName(QApplication::focusWidget()), QStringLiteral("loginField"));
+        QCOMPARE(TestSupport::tabChain(6),
+            (QStringList { "passwordField", "passwordEye", "forgotPasswordLink", "signInButton",
+                "registerLink", "loginField" }));
+
+        login->openRegister();
+        QTRY_COMPARE(
+            TestSupport::focusName(QApplication::focusWidget()), QStringLiteral("nameField"));
+        QCOMPARE(TestSupport::tabChain(11),
+            (QStringList { "emailField", "phoneField", "dobField", "dobCalendarButton",
+                "businessNameField", "passwordField", "passwordEye", "confirmPasswordField",
+                "passwordEye", "createAccountButton", "backButton" }));
+        login->registerScreen()->titleBar()->backButton()->click();
+        QTRY_VERIFY(!login->registerScreen());
+
+        login->openForgotPassword();
+        QTRY_COMPARE(
+            TestSupport::focusName(QApplication::focusWidget()), QStringLiteral("emailField"));
+        QCOMPARE(TestSupport::tabChain(10),
+            (QStringList { "phoneField", "dobField", "dobCalendarButton", "newPasswordField",
+                "passwordEye", "confirmPasswordField", "passwordEye", "resetButton",
+                "backToSignInLink", "backButton" }));
     }
 
     void pagesOpenOverTheLoginScreenAndReturnToIt()

@@ -19,7 +19,10 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/forms/money_field.h"
+#include "shared/theme/theme_controller.h"
+#include "support/contrast.h"
 #include "support/fake_platform.h"
+#include "support/focus_chain.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
@@ -213,10 +216,8 @@ private slots:
                                        << "500" << 5 << 500.0;
         QTest::newRow("due day 7.5") << "7.5"
                                      << "500" << 5 << 500.0;
-        QTest::newRow("due day 0") << "0"
-                                   << "500" << 0 << 500.0;
-        QTest::newRow("due day 45") << " 45 "
-                                    << "500" << 45 << 500.0;
+        QTest::newRow("due day 31") << " 31 "
+                                    << "500" << 31 << 500.0;
         QTest::newRow("grouped fee") << "10"
                                      << "1,200" << 10 << 1200.0;
     }
@@ -240,31 +241,63 @@ private slots:
         QCOMPARE(saved.dueGenMonths, 1);
     }
 
-    void anInvalidLateFeeStoresNothing_data()
+    void anInvalidFieldStoresNothing_data()
     {
-        QTest::addColumn<QString>("lateFee");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty") << ""
-                               << "Default Late Payment Fee is required";
-        QTest::newRow("not a number") << "12a"
-                                      << "Please enter a valid number";
-        QTest::newRow("negative") << "-5"
-                                  << "Default Late Payment Fee cannot be negative";
+        QTest::newRow("fee empty") << "lateFeeField"
+                                   << ""
+                                   << "Default Late Payment Fee is required";
+        QTest::newRow("fee not a number") << "lateFeeField"
+                                          << "12a"
+                                          << "Please enter a valid number";
+        QTest::newRow("fee negative") << "lateFeeField"
+                                      << "-5"
+                                      << "Default Late Payment Fee cannot be negative";
+        QTest::newRow("due day 0") << "dueDayField"
+                                   << "0"
+                                   << "Due day must be between 1 and 31";
+        QTest::newRow("due day 45") << "dueDayField"
+                                    << " 45 "
+                                    << "Due day must be between 1 and 31";
+        QTest::newRow("grace negative") << "gracePeriodField"
+                                        << "-1"
+                                        << "Grace period cannot be negative";
+        QTest::newRow("custom code blank") << "currencyCodeField"
+                                           << "  "
+                                           << "Custom Currency Code (ISO) is required";
+        QTest::newRow("custom symbol empty") << "currencySymbolField"
+                                             << ""
+                                             << "Custom Currency Symbol is required";
     }
 
-    void anInvalidLateFeeStoresNothing()
+    void anInvalidFieldStoresNothing()
     {
-        QFETCH(QString, lateFee);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
         QFETCH(QString, error);
         auto screen = makeScreen();
+        if (field.startsWith(QLatin1String("currency")))
+            screen->chooseCurrency(QStringLiteral("OTHER"));
         screen->businessNameField()->setText(QStringLiteral("Not saved"));
-        screen->lateFeeField()->setText(lateFee);
-        QVERIFY(!screen->lateFeeField()->hasError());
+        auto *input = screen->findChild<AppTextField *>(field);
+        QVERIFY(input);
+        input->setText(text);
+        QVERIFY(!input->hasError());
         screen->saveButton()->click();
-        QCOMPARE(screen->lateFeeField()->errorText(), error);
+        QCOMPARE(input->errorText(), error);
         QTest::qWait(50);
         QVERIFY(_notices.notices.isEmpty());
         QCOMPARE(stored().businessName, AppSettings().businessName);
+    }
+
+    void aGracePeriodOfZeroIsFine()
+    {
+        auto screen = makeScreen();
+        screen->gracePeriodField()->setText(QStringLiteral("0"));
+        QVERIFY(save(*screen));
+        QCOMPARE(stored().defaultGracePeriodDays, 0);
     }
 
     void aStoredLateFeeOpensRounded()
@@ -386,6 +419,38 @@ private slots:
         section.installButton()->click();
         QTRY_COMPARE(afterDialog, 1);
         QCOMPARE(opened, 2);
+    }
+
+    // The version tags are tinted with the brand colour; their text still reads in both themes.
+    void theBuildTagReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theBuildTagReads()
+    {
+        QFETCH(bool, dark);
+        ThemeController::instance().setTransitionMs(0);
+        ThemeController::instance().setDarkMode(dark);
+        auto screen = makeScreen();
+        auto *tag = screen->findChild<QWidget *>(QStringLiteral("updateBuild"));
+        QVERIFY(tag);
+        const double ratio = TestSupport::renderedContrast(tag);
+        ThemeController::instance().setDarkMode(false);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+    }
+
+    void tabFollowsReadingOrder()
+    {
+        auto screen = makeScreen();
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        screen->saveButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(TestSupport::tabChain(9),
+            (QStringList { "businessNameField", "currencyDropdown", "dueDayField",
+                "gracePeriodField", "lateFeeField", "darkModeSwitch", "checkForUpdatesButton",
+                "copyPathButton", "saveSettingsButton" }));
     }
 
     void narrowWindowsStackTheRows()

@@ -48,7 +48,7 @@ private slots:
             "timelapse");
         bill("paid", BillStatus::paid, "Paid", 0xFFDCFCE7, 0xFF15803D, "check_circle_outline");
         bill("overdue", BillStatus::overdue, "Overdue", 0xFFFEE2E2, 0xFFB91C1C, "error_outline");
-        bill("cancelled", BillStatus::cancelled, "Cancelled", 0xFFF1F5F9, 0xFF64748B,
+        bill("cancelled", BillStatus::cancelled, "Cancelled", 0xFFF1F5F9, 0xFF607086,
             "cancel_outlined");
         bill("waived", BillStatus::waived, "Waived", 0xFFF3E8FF, 0xFF7E22CE,
             "remove_circle_outline");
@@ -64,7 +64,7 @@ private slots:
             "expired", AgreementStatus::expired, "Expired", 0xFFFEF3C7, 0xFFB45309, "history");
         agreement("terminated", AgreementStatus::terminated, "Terminated", 0xFFFEE2E2, 0xFFB91C1C,
             "cancel_outlined");
-        agreement("cancelled", AgreementStatus::cancelled, "Cancelled", 0xFFF1F5F9, 0xFF64748B, "");
+        agreement("cancelled", AgreementStatus::cancelled, "Cancelled", 0xFFF1F5F9, 0xFF607086, "");
         auto unit = [](const char *tag, UnitStatus s, const char *label, quint32 f, quint32 t,
                         const char *icon) {
             QTest::addRow("unit %s", tag)
@@ -78,7 +78,7 @@ private slots:
             "bookmark_border");
         unit("maintenance", UnitStatus::maintenance, "Maintenance", 0xFFFFEDD5, 0xFFC2410C,
             "build_circle_outlined");
-        unit("inactive", UnitStatus::inactive, "Inactive", 0xFFF1F5F9, 0xFF64748B, "");
+        unit("inactive", UnitStatus::inactive, "Inactive", 0xFFF1F5F9, 0xFF607086, "");
     }
     void badges()
     {

@@ -9,9 +9,13 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
 
 namespace {
 ConfirmDialog *openConfirm(QWidget &window)
@@ -90,7 +94,7 @@ private slots:
             { .title = QStringLiteral("Delete"),
                 .message = QStringLiteral("Sure?"),
                 .isDestructive = true });
-        QCOMPARE(destructive.confirmColor().rgba(), QColor::fromRgba(0xFFEF4444).rgba());
+        QCOMPARE(destructive.confirmColor().rgba(), QColor::fromRgba(0xFFE21313).rgba());
     }
 
     void responsiveBreakpoint_data()
@@ -206,6 +210,99 @@ private slots:
         dialog = window.findChild<DatePickerDialog *>();
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QCOMPARE(runSync(std::move(cancelled), 2000), std::optional<QDate>());
+    }
+
+    // A date of birth decades back: the year typed (on the days or in its box), then one key or
+    // one click per step.
+    void datePickerTakesATypedYearThenOneKeyOrClick_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("keyboard") << false;
+        QTest::newRow("mouse") << true;
+    }
+    void datePickerTakesATypedYearThenOneKeyOrClick()
+    {
+        QFETCH(bool, byMouse);
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto picked = DatePickerDialog::show(&window,
+            { .initialDate = QDate(2001, 1, 1),
+                .firstDate = QDate(1920, 1, 1),
+                .lastDate = QDate(2026, 12, 15) });
+        auto *dialog = window.findChild<DatePickerDialog *>();
+        QVERIFY(dialog);
+        auto *days = dialog->findChild<QTableView *>(QStringLiteral("datePickerDays"));
+        QTRY_VERIFY(days->hasFocus());
+        QCOMPARE(dialog->yearBox()->value(), 2001);
+
+        if (byMouse) {
+            QTest::mouseClick(dialog->yearBox(), Qt::LeftButton);
+            dialog->yearBox()->selectAll();
+            QTest::keyClicks(dialog->yearBox(), QStringLiteral("1990"));
+            QCOMPARE(dialog->calendar()->yearShown(), 1990);
+            dialog->monthBox()->setCurrentIndex(3);
+            QCOMPARE(dialog->calendar()->monthShown(), 4);
+            // One click on a day picks it, with the typed year.
+            QModelIndex fifteenth;
+            for (int row = 0; row < days->model()->rowCount() && !fifteenth.isValid(); ++row)
+                for (int col = 0; col < days->model()->columnCount(); ++col) {
+                    const QModelIndex index = days->model()->index(row, col);
+                    if (index.data().toString() == QLatin1String("15"))
+                        fifteenth = index;
+                }
+            QVERIFY(fifteenth.isValid());
+            QTest::mouseClick(
+                days->viewport(), Qt::LeftButton, {}, days->visualRect(fifteenth).center());
+            QCOMPARE(dialog->selectedDate(), QDate(1990, 4, 15));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            QCOMPARE(runSync(std::move(picked), 2000), std::optional<QDate>(QDate(1990, 4, 15)));
+            return;
+        }
+        // A digit on the days moves to the year, which applies as soon as it is one.
+        QTest::keyClick(days, Qt::Key_1);
+        QVERIFY(dialog->yearBox()->hasFocus());
+        QTest::keyClicks(dialog->yearBox(), QStringLiteral("990"));
+        QCOMPARE(dialog->calendar()->yearShown(), 1990);
+        QCOMPARE(dialog->selectedDate(), QDate(1990, 1, 1));
+        // Return leaves the year for the days without closing the picker.
+        QTest::keyClick(dialog->yearBox(), Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY(days->hasFocus());
+        QTest::keyClick(days, Qt::Key_Right);
+        QTest::keyClick(days, Qt::Key_Right);
+        QCOMPARE(dialog->selectedDate(), QDate(1990, 1, 3));
+        QTest::keyClick(days, Qt::Key_Return);
+        QCOMPARE(runSync(std::move(picked), 2000), std::optional<QDate>(QDate(1990, 1, 3)));
+    }
+
+    void datePickerNavigationStaysInTheRange()
+    {
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto picked = DatePickerDialog::show(&window,
+            { .initialDate = QDate(1920, 1, 20),
+                .firstDate = QDate(1920, 1, 1),
+                .lastDate = QDate(2026, 12, 15) });
+        auto *dialog = window.findChild<DatePickerDialog *>();
+        QCOMPARE(dialog->yearBox()->minimum(), 1920);
+        QCOMPARE(dialog->yearBox()->maximum(), 2026);
+        auto *previous = dialog->findChild<QToolButton *>(QStringLiteral("datePickerPrevious"));
+        auto *next = dialog->findChild<QToolButton *>(QStringLiteral("datePickerNext"));
+        QVERIFY(!previous->isEnabled());
+        next->click();
+        QCOMPARE(dialog->monthBox()->currentText(), QStringLiteral("February"));
+        QVERIFY(previous->isEnabled());
+        dialog->yearBox()->setValue(2026);
+        dialog->monthBox()->setCurrentIndex(11);
+        QVERIFY(!next->isEnabled());
+        // The day follows into the page shown, within the range.
+        QCOMPARE(dialog->selectedDate(), QDate(2026, 12, 15));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCOMPARE(runSync(std::move(picked), 2000), std::optional<QDate>());
     }
 };
 

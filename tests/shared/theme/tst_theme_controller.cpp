@@ -69,12 +69,12 @@ private slots:
         ThemeController::instance().setDarkMode(true);
         QCoreApplication::processEvents();
         QCOMPARE(muted->palette().color(QPalette::WindowText).rgba(), argb(0xFF94A3B8));
-        QCOMPARE(pixel(button, inButton), argb(0xFF638BFA));
+        QCOMPARE(pixel(button, inButton), argb(0xFF3669F9));
         QCOMPARE(pixel(card, inCard), argb(0xFF131D2E));
         QCOMPARE(pixel(dialog->panel(), inPanel), argb(0xFF131D2E));
         QCOMPARE(outlined->foregroundColor().rgba(), argb(0xFFF8FAFC));
         // The error colour stays the same.
-        QCOMPARE(pixel(destructive, QPoint(4, destructive->height() / 2)), argb(0xFFEF4444));
+        QCOMPARE(pixel(destructive, QPoint(4, destructive->height() / 2)), argb(0xFFE21313));
         QCOMPARE(window.palette().color(QPalette::Window).rgba(), argb(0xFF0A0F1D));
     }
 

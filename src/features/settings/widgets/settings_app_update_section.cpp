@@ -19,9 +19,13 @@
 #include <QVBoxLayout>
 
 namespace {
-TextStyle tagStyle(const QColor &color)
+// Small text on the tint: the brand's dark navy in the light theme, where the brand blue itself
+// stays under 4.5:1 on its own tint.
+TextStyle tagStyle(const QColor &accent)
 {
-    TextStyle style = AppTypography::labelSmall(color);
+    const ThemeData &theme = ThemeController::current();
+    TextStyle style
+        = AppTypography::labelSmall(theme.isDark() ? accent : theme.scheme.onPrimaryContainer);
     style.weight = 600;
     return style;
 }
@@ -46,8 +50,8 @@ protected:
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
             const ThemeData &theme = ThemeController::current();
-            p.fillPath(
-                path, AppColors::withAlpha(theme.roles.brandAccent, theme.isDark() ? 0.22 : 0.10));
+            p.fillPath(path,
+                AppColors::withAlpha(theme.roles.accentForeground, theme.isDark() ? 0.14 : 0.10));
         }
         ThemedLabel::paintEvent(event);
     }

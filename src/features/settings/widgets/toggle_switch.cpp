@@ -10,6 +10,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRadius", 13);
     setFixedSize(sizeHint());
     _slide.setDuration(140);
     _slide.setEasingCurve(QEasingCurve::OutCubic);
@@ -58,17 +59,13 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor off = theme.isDark() ? theme.roles.border : QColor::fromRgba(0xFFCBD5E1);
+    const QColor off = theme.roles.controlBorder;
     QColor fill = AppColors::mix(off, theme.primary, _position);
     if (_hovered)
         fill = AppColors::mix(fill, theme.roles.text, 0.06);
     QPainterPath path;
     path.addRoundedRect(track, track.height() / 2, track.height() / 2);
     p.fillPath(path, fill);
-    if (hasFocus()) {
-        p.setPen(QPen(AppColors::withAlpha(theme.primary, 0.5), 2));
-        p.drawPath(path);
-    }
     const qreal knob = track.height() - 6;
     const qreal x = track.left() + 3 + (track.width() - knob - 6) * _position;
     p.setPen(Qt::NoPen);

@@ -1,0 +1,94 @@
+#include "core/theme/app_fonts.h"
+#include "support/test_main.h"
+
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace {
+// The faces that drew the text, and whether any character came out as the missing-glyph box.
+struct Drawn
+{
+    QStringList families;
+    bool missingGlyph = false;
+};
+
+Drawn draw(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    Drawn drawn;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        // Faces reached as fallbacks report their family in small letters.
+        drawn.families << run.rawFont().familyName().toLower();
+        if (run.glyphIndexes().contains(0u))
+            drawn.missingGlyph = true;
+    }
+    return drawn;
+}
+} // namespace
+
+// Names in Indian scripts are drawn with the shipped faces, behind both text faces, in the
+// weights the styles ask for.
+class TestAppFonts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(AppFonts::load()); }
+
+    void indianScriptsFallBackToShippedFaces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Hindi") << QStringLiteral(
+            "\u0930\u093E\u091C\u0947\u0936 \u0936\u0930\u094D\u092E\u093E")
+                               << "Noto Sans Devanagari";
+        QTest::newRow("Bengali") << QStringLiteral("\u0985\u09AE\u09BF\u09A4")
+                                 << "Noto Sans Bengali";
+        QTest::newRow("Gujarati") << QStringLiteral("\u0AAA\u0AB0\u0AC7\u0AB6")
+                                  << "Noto Sans Gujarati";
+        QTest::newRow("Gurmukhi") << QStringLiteral("\u0A38\u0A3F\u0A70\u0A18")
+                                  << "Noto Sans Gurmukhi";
+        QTest::newRow("Kannada") << QStringLiteral("\u0C95\u0CB5\u0CBF\u0CA4\u0CBE")
+                                 << "Noto Sans Kannada";
+        QTest::newRow("Malayalam") << QStringLiteral("\u0D05\u0D28\u0D41") << "Noto Sans Malayalam";
+        QTest::newRow("Oriya") << QStringLiteral("\u0B38\u0B41\u0B28\u0B3F\u0B24\u0B3E")
+                               << "Noto Sans Oriya";
+        QTest::newRow("Tamil") << QStringLiteral("\u0BAE\u0BC0\u0BA9\u0BBE") << "Noto Sans Tamil";
+        QTest::newRow("Telugu") << QStringLiteral("\u0C38\u0C41\u0C27") << "Noto Sans Telugu";
+    }
+    void indianScriptsFallBackToShippedFaces()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QVERIFY(AppFonts::fallbackFamilies().contains(family));
+        for (const QString &face : { AppFonts::bodyFamily(), AppFonts::headingFamily() }) {
+            for (const QFont::Weight weight : { QFont::Normal, QFont::DemiBold, QFont::Bold }) {
+                QFont font(face);
+                font.setPixelSize(14);
+                font.setWeight(weight);
+                const Drawn drawn = draw(text, font);
+                QVERIFY2(!drawn.missingGlyph, qPrintable(face));
+                QCOMPARE(drawn.families, QStringList { family.toLower() });
+            }
+        }
+    }
+
+    // Latin letters and the rupee sign stay with the text face around an Indian name.
+    void mixedTextKeepsTheTextFace()
+    {
+        QFont font(AppFonts::bodyFamily());
+        font.setPixelSize(14);
+        const Drawn drawn = draw(QStringLiteral("\u20B9500 \u0930\u093E\u091C Rent"), font);
+        QVERIFY(!drawn.missingGlyph);
+        QVERIFY(drawn.families.contains(AppFonts::bodyFamily().toLower()));
+        QVERIFY(drawn.families.contains(QStringLiteral("noto sans devanagari")));
+    }
+};
+
+TOLVEX_TEST_MAIN(TestAppFonts)
+#include "tst_app_fonts.moc"
