@@ -6,7 +6,6 @@
 #include "shared/components/app_button.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/linear_progress_bar.h"
-#include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/theme/theme_controller.h"
@@ -16,6 +15,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -118,7 +118,9 @@ public:
     explicit NotesScroll(QWidget *parent)
         : QScrollArea(parent)
     {
-        setWidgetResizable(true);
+        // The notes are sized here: their height follows their width, which a resizable
+        // scroll area does not keep up with.
+        setWidgetResizable(false);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -129,14 +131,39 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
+        return std::min(_contentHeight(width), notesMaxHeight);
+    }
+    // Follows the width it was last given, so wrapped notes are measured at the real width.
+    QSize sizeHint() const override { return { _width, heightForWidth(_width) }; }
+    QSize minimumSizeHint() const override { return { 0, heightForWidth(_width) }; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // No scroll bar unless the notes overflow: a bar narrows the text, which wraps anew.
+        const bool overflows = _contentHeight(width()) > notesMaxHeight;
+        setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        if (QWidget *notes = widget()) {
+            const int inner = overflows ? width() - verticalScrollBar()->sizeHint().width() : width();
+            notes->resize(inner, _contentHeight(inner));
+        }
+        if (width() != _width) {
+            _width = width();
+            updateGeometry();
+        }
+    }
+
+private:
+    int _contentHeight(int width) const
+    {
         if (!widget())
             return 0;
-        const int content = widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
-                                                          : widget()->sizeHint().height();
-        return std::min(content, notesMaxHeight);
+        return widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
+                                             : widget()->sizeHint().height();
     }
-    QSize sizeHint() const override { return { panelWidth, heightForWidth(panelWidth - 48) }; }
-    QSize minimumSizeHint() const override { return { 0, heightForWidth(panelWidth - 48) }; }
+
+    int _width = panelWidth - 48;
 };
 
 ThemedLabel *wrapped(const QString &text, TextStyleFactory style, TextRole role, QWidget *parent)
@@ -208,6 +235,8 @@ AppUpdateDialog::AppUpdateDialog(QWidget *context, QString currentVersion, AppUp
     column->addWidget(_offerView);
     column->addWidget(_finishedView);
     setPanelWidth(panelWidth);
+    // Wrapped notes and the views that come and go change the panel's height.
+    panel()->installEventFilter(this);
     _render();
 }
 
@@ -308,11 +337,9 @@ QWidget *AppUpdateDialog::_buildOfferView()
         = AppButton::filled(QStringLiteral("Update Now"), QStringLiteral("download"), view);
     _updateButton->setObjectName(QStringLiteral("updateNowButton"));
     _updateButton->setAutoDefault(false);
-    _updateSpinner = new ProgressSpinner(16, _updateButton);
-    auto *spinnerRow = new QHBoxLayout(_updateButton);
-    spinnerRow->setContentsMargins(14, 0, 0, 0);
-    spinnerRow->addWidget(_updateSpinner, 0, Qt::AlignVCenter);
-    spinnerRow->addStretch(1);
+    // The spinner is the button's icon while a download runs, so it sits beside the text.
+    _spinnerTimer.setInterval(30);
+    connect(&_spinnerTimer, &QTimer::timeout, this, &AppUpdateDialog::_turnSpinner);
     actions->addWidget(_updateButton);
     column->addLayout(actions);
 
@@ -385,11 +412,43 @@ void AppUpdateDialog::_render()
     _updateButton->setEnabled(!_downloading);
     _updateButton->setText(
         _downloading ? QStringLiteral("Downloading...") : QStringLiteral("Update Now"));
-    _updateButton->setIconName(_downloading ? QString() : QStringLiteral("download"));
-    _updateSpinner->setVisible(_downloading);
+    if (_downloading && !_spinnerTimer.isActive()) {
+        _spinnerTimer.start();
+        _turnSpinner();
+    } else if (!_downloading && _spinnerTimer.isActive()) {
+        _spinnerTimer.stop();
+        _updateButton->setIconName(QStringLiteral("download"));
+    }
 
     setDismissOnBarrierTap(!_model.isMandatory && !_downloading);
     relayout();
+}
+
+void AppUpdateDialog::_turnSpinner()
+{
+    _spinnerAngle = (_spinnerAngle + 30) % 360;
+    const int size = _updateButton->iconSize().width();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap frame(QSize(size, size) * ratio);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = ThemeController::current().roles.brandAccent;
+        const qreal pen = 2.0;
+        const QRectF ring = QRectF(0, 0, size, size).adjusted(pen, pen, -pen, -pen);
+        p.setPen(QPen(AppColors::withAlpha(accent, 0.25), pen));
+        p.drawEllipse(ring);
+        QPen arc(accent, pen);
+        arc.setCapStyle(Qt::RoundCap);
+        p.setPen(arc);
+        p.drawArc(ring, -_spinnerAngle * 16, 100 * 16);
+    }
+    QIcon icon;
+    icon.addPixmap(frame, QIcon::Normal);
+    icon.addPixmap(frame, QIcon::Disabled);
+    _updateButton->setIcon(icon);
 }
 
 bool AppUpdateDialog::_mayClose() const

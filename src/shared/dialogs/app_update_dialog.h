@@ -3,13 +3,13 @@
 #include "core/models/app_update_model.h"
 #include "shared/dialogs/overlay_dialog.h"
 
+#include <QTimer>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class AppButton;
 class IconGlyph;
 class LinearProgressBar;
-class ProgressSpinner;
 class ThemedLabel;
 class UpdatePrompt;
 
@@ -46,6 +46,7 @@ private:
     QCoro::Task<void> _startDownload();
     void _later();
     bool _mayClose() const;
+    void _turnSpinner();
 
     AppUpdateModel _model;
     QString _currentVersion;
@@ -66,5 +67,6 @@ private:
     ThemedLabel *_progressText = nullptr;
     AppButton *_laterButton = nullptr;
     AppButton *_updateButton = nullptr;
-    ProgressSpinner *_updateSpinner = nullptr;
+    QTimer _spinnerTimer;
+    int _spinnerAngle = 0;
 };

@@ -10,6 +10,8 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace TestSupport;
 using namespace std::chrono_literals;
@@ -99,9 +101,9 @@ private slots:
             model.releaseNotes << QStringLiteral("Note %1").arg(i);
         AppUpdateDialog dialog(_window.get(), QStringLiteral("1.0.0"), model);
         dialog.open();
-        QWidget *scroll = dialog.findChild<QWidget *>(QStringLiteral("releaseNotesScroll"));
-        QTRY_VERIFY(scroll->height() > 0);
-        QVERIFY(scroll->height() <= 150);
+        auto *scroll = dialog.findChild<QScrollArea *>(QStringLiteral("releaseNotesScroll"));
+        QTRY_COMPARE(scroll->height(), 150);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     }
 
     void closingRulesOfTheOffer_data()
