@@ -456,7 +456,9 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(
     const auto openTarget = [&]() -> bool {
         if (QFileInfo(path).isSymLink() || QFileInfo::exists(path))
             QFile::remove(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // A new file, private to this user; never one that appeared under the name meanwhile.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             stop(QStringLiteral("The file cannot be written: ") + file.errorString());
             return false;
         }

@@ -226,6 +226,9 @@ private slots:
         QCOMPARE(outcome.result.filePath.value_or(QString()), path);
         QCOMPARE(fixture.platform.shellLauncher.opened, QStringList({ path }));
         QFile saved(path);
+#ifdef Q_OS_UNIX
+        QVERIFY(!(saved.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+#endif
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll() == DevServer::ReleaseFiles::installerBody());
 

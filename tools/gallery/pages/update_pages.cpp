@@ -77,18 +77,18 @@ struct UpdateStage
         release.versionName = QStringLiteral("2.4.0");
         release.versionCode = 24;
         DevServer::installReleaseApi(server, { { release } });
-        server.addRoute("GET", QStringLiteral("/files/halting"), [](const DevServer::HttpRequest &) {
-            DevServer::HttpResponse response;
-            response.contentType = "application/octet-stream";
-            response.body = DevServer::ReleaseFiles::installerBody();
-            response.stallAfterBytes = response.body.size() * 2 / 5;
-            return response;
-        });
+        server.addRoute(
+            "GET", QStringLiteral("/files/halting"), [](const DevServer::HttpRequest &) {
+                DevServer::HttpResponse response;
+                response.contentType = "application/octet-stream";
+                response.body = DevServer::ReleaseFiles::installerBody();
+                response.stallAfterBytes = response.body.size() * 2 / 5;
+                return response;
+            });
         server.start();
         Platform::setPreferences(&preferences);
         Platform::setShellLauncher(&launcher);
-        preferences.setString(
-            QStringLiteral("real_estate_ota_update_base_url"), server.baseUrl());
+        preferences.setString(QStringLiteral("real_estate_ota_update_base_url"), server.baseUrl());
         AppUpdateService::instance().setDownloadFolder(folder.path());
     }
 };
@@ -118,10 +118,9 @@ AppUpdateModel release(const QString &file = {})
     model.versionCode = 24;
     model.fileSizeFormatted = QStringLiteral("1.2 MB");
     model.fileExtension = QStringLiteral("exe");
-    model.sha256 = QString::fromLatin1(
-        QCryptographicHash::hash(DevServer::ReleaseFiles::installerBody(),
-            QCryptographicHash::Sha256)
-            .toHex());
+    model.sha256 = QString::fromLatin1(QCryptographicHash::hash(
+        DevServer::ReleaseFiles::installerBody(), QCryptographicHash::Sha256)
+                                           .toHex());
     model.releaseNotes = { QStringLiteral("Bills show their late fees as their own line"),
         QStringLiteral("Faster sync of large portfolios"),
         QStringLiteral("The tenant portal remembers the last receipt you opened") };
@@ -199,6 +198,7 @@ void finishedPage(QWidget *host, const GalleryContext &)
 
 GALLERY_PAGE(update_offer, { QStringLiteral("update_dialog_offer"), offerPage, 640 })
 GALLERY_PAGE(update_mandatory, { QStringLiteral("update_dialog_mandatory"), mandatoryPage, 560 })
-GALLERY_PAGE(update_downloading, { QStringLiteral("update_dialog_downloading"), downloadingPage, 640 })
+GALLERY_PAGE(
+    update_downloading, { QStringLiteral("update_dialog_downloading"), downloadingPage, 640 })
 GALLERY_PAGE(update_failed, { QStringLiteral("update_dialog_failed"), failedPage, 640 })
 GALLERY_PAGE(update_finished, { QStringLiteral("update_dialog_finished"), finishedPage, 560 })
