@@ -1,6 +1,8 @@
 #include "core/services/app_update_service.h"
 
+#include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
+#include "core/network/http_safety.h"
 #include "core/platform/app_info.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -46,19 +48,6 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-QString reasonOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Failure &failure) {
-        return failure.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 void debugLine(const QString &line)
 {
     qDebug().noquote() << UpdateTransport::withoutQueries(line);
@@ -74,21 +63,11 @@ QString secondsText(std::chrono::milliseconds interval)
     return QString::number(double(interval.count()) / 1000.0, 'g', 6);
 }
 
-// Errors Qt raises for a reply it did read: the HTTP status then tells the story.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::NoError
-        || (error >= QNetworkReply::ContentAccessDenied
-            && error <= QNetworkReply::UnknownContentError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || (error >= QNetworkReply::InternalServerError
-            && error <= QNetworkReply::UnknownServerError);
-}
-
 // A reply that Qt read, and its status; none for a transport failure.
 std::optional<int> readStatus(QNetworkReply *reply)
 {
-    if (UpdateTransport::wasRedirectRefused(reply) || !isHttpStatusError(reply->error()))
+    if (UpdateTransport::wasRedirectRefused(reply)
+        || !HttpSafety::isHttpStatusError(reply->error()))
         return std::nullopt;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() <= 0)
@@ -113,7 +92,7 @@ DigestReading readDigest(const QString &path)
     try {
         return { ReleaseFile::sha256Of(path), {} };
     } catch (...) {
-        return { {}, reasonOf(std::current_exception()) };
+        return { {}, ErrorHandler::reasonOf(std::current_exception()) };
     }
 }
 
@@ -182,7 +161,7 @@ QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
     } catch (...) {
         platform = { QStringLiteral("1"), 1, QStringLiteral("1.0.0") };
         debugLine(QStringLiteral("AppUpdateService: Could not read the version information: ")
-            + reasonOf(std::current_exception()));
+            + ErrorHandler::reasonOf(std::current_exception()));
     }
 
     try {
@@ -205,7 +184,7 @@ QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
         }
     } catch (...) {
         debugLine(QStringLiteral("AppUpdateService: Could not read the preferences store: ")
-            + reasonOf(std::current_exception()));
+            + ErrorHandler::reasonOf(std::current_exception()));
     }
     co_return platform;
 }
@@ -270,7 +249,7 @@ QCoro::Task<AppUpdateModel> AppUpdateService::checkForUpdate()
     } catch (const Failure &) {
         throw;
     } catch (...) {
-        const QString reason = reasonOf(std::current_exception());
+        const QString reason = ErrorHandler::reasonOf(std::current_exception());
         debugLine(QStringLiteral("Error checking update: ") + reason);
         throw Failure(QStringLiteral("Could not connect to update server: ") + reason);
     }
@@ -289,7 +268,7 @@ QCoro::Task<AppUpdateModel> AppUpdateService::_check()
     query.addQueryItem(QStringLiteral("build_number"), code);
     query.addQueryItem(QStringLiteral("channel"), QStringLiteral("stable"));
     url.setQuery(query);
-    if (!UpdateTransport::mayContact(url))
+    if (!HttpSafety::mayContact(url))
         throw std::runtime_error(UpdateTransport::insecureAddressMessage().toStdString());
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
@@ -356,7 +335,7 @@ QCoro::Task<AppUpdateModel> AppUpdateService::checkAndNotifyIfAvailable(QObject 
             co_await _prompt->show(screen, version.versionName, model);
         } catch (...) {
             debugLine(QStringLiteral("AppUpdateService: The update dialog failed: ")
-                + reasonOf(std::current_exception()));
+                + ErrorHandler::reasonOf(std::current_exception()));
         }
     }
     co_return model;
@@ -376,7 +355,7 @@ QCoro::Task<void> AppUpdateService::recordInstalledVersion(int versionCode, QStr
             + QLatin1Char(')'));
     } catch (...) {
         debugLine(QStringLiteral("AppUpdateService: Failed to record installed version: ")
-            + reasonOf(std::current_exception()));
+            + ErrorHandler::reasonOf(std::current_exception()));
     }
     co_return;
 }
@@ -387,7 +366,8 @@ QCoro::Task<AppUpdateResult> AppUpdateService::downloadAndInstall(
     try {
         co_return co_await _download(release, onProgress);
     } catch (...) {
-        const QString reason = UpdateTransport::withoutQueries(reasonOf(std::current_exception()));
+        const QString reason
+            = UpdateTransport::withoutQueries(ErrorHandler::reasonOf(std::current_exception()));
         debugLine(QStringLiteral("Download error: ") + reason);
         co_return AppUpdateResult::failure(QStringLiteral("Download failed: ") + reason);
     }
@@ -410,7 +390,7 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_download(
                 .arg(release.fileExtension));
     }
     const QUrl url(address);
-    if (!UpdateTransport::mayContact(url))
+    if (!HttpSafety::mayContact(url))
         throw Failure(UpdateTransport::insecureAddressMessage());
 
     const QString folder = ReleaseFile::prepareFolder(

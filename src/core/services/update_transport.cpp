@@ -1,8 +1,8 @@
 #include "core/services/update_transport.h"
 
 #include "core/models/app_update_model.h"
+#include "core/network/http_safety.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,27 +19,6 @@ bool isAbsolute(const QString &address)
         || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 } // namespace
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QString bare = host;
-    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
-        bare = bare.mid(1, bare.size() - 2);
-    const QHostAddress address(bare);
-    return !address.isNull() && address.isLoopback();
-}
-
-bool mayContact(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
-}
 
 QString serverRoot(const QString &baseUrl)
 {
@@ -68,7 +47,7 @@ QString downloadAddress(const QString &baseUrl, const AppUpdateModel &release)
         return root + (address.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
             + address;
     const QUrl url(address);
-    if (isLoopbackHost(url.host()) && !isLoopbackHost(QUrl(baseUrl).host()))
+    if (HttpSafety::isLoopbackHost(url.host()) && !HttpSafety::isLoopbackHost(QUrl(baseUrl).host()))
         return root + url.path(QUrl::FullyEncoded);
     return address;
 }
@@ -103,7 +82,7 @@ QNetworkReply *get(QNetworkAccessManager &network, const QUrl &url, const QByteA
     // Qt follows the hop right after this signal; aborting here stops it before it is sent.
     // (Qt 6.4 loses replies under the user-verified policy, so the check rides on this one.)
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
-        if (mayContact(target))
+        if (HttpSafety::mayContact(target))
             return;
         reply->setProperty(refusedRedirectProperty, true);
         reply->abort();

@@ -9,15 +9,11 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // The rules every request to the update server follows: https (plain http only to this
-// machine), no session token, no cache, at most five redirects, each hop held to the same rule.
+// machine, HttpSafety::mayContact), no session token, no cache, at most five redirects, each hop
+// held to the same rule.
 namespace UpdateTransport {
 
 constexpr int maxRedirects = 5;
-
-// "localhost" or a loopback address; "localhost.example.com" is not.
-bool isLoopbackHost(const QString &host);
-// https anywhere, http only to this machine.
-bool mayContact(const QUrl &url);
 
 // The base address with one trailing "/api/v1" (or "/api/v1/") removed.
 QString serverRoot(const QString &baseUrl);

@@ -6,6 +6,7 @@
 #include "shared/components/app_button.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/linear_progress_bar.h"
+#include "shared/components/pill_label.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/theme/theme_controller.h"
@@ -85,32 +86,6 @@ TextStyle badgeStyle(const QColor &color)
     return style;
 }
 
-// The small red "Required" pill beside the title.
-class RequiredBadge final : public ThemedLabel
-{
-public:
-    explicit RequiredBadge(QWidget *parent)
-        : ThemedLabel(QStringLiteral("Required"), &badgeStyle, TextRole::onAccent, parent)
-    {
-        setObjectName(QStringLiteral("requiredBadge"));
-        setContentsMargins(8, 2, 8, 2);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-            p.fillPath(path, ThemeController::current().roles.error);
-        }
-        ThemedLabel::paintEvent(event);
-    }
-};
-
 // Scrolls its notes once they are taller than the cap; shorter notes take their own height.
 class NotesScroll final : public QScrollArea
 {
@@ -145,7 +120,8 @@ protected:
         const bool overflows = _contentHeight(width()) > notesMaxHeight;
         setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         if (QWidget *notes = widget()) {
-            const int inner = overflows ? width() - verticalScrollBar()->sizeHint().width() : width();
+            const int inner
+                = overflows ? width() - verticalScrollBar()->sizeHint().width() : width();
             notes->resize(inner, _contentHeight(inner));
         }
         if (width() != _width) {
@@ -250,8 +226,14 @@ QWidget *AppUpdateDialog::_buildOfferView()
 
     QHBoxLayout *title = titleRow(QStringLiteral("system_update"), TextRole::accent,
         QStringLiteral("Update Available"), QStringLiteral("updateTitle"), view);
-    if (_model.isMandatory)
-        title->addWidget(new RequiredBadge(view), 0, Qt::AlignVCenter);
+    if (_model.isMandatory) {
+        auto *required = new PillLabel(
+            QStringLiteral("Required"), &badgeStyle, TextRole::onAccent,
+            [](const ThemeData &t) { return t.roles.error; }, view);
+        required->setObjectName(QStringLiteral("requiredBadge"));
+        required->setContentsMargins(8, 2, 8, 2);
+        title->addWidget(required, 0, Qt::AlignVCenter);
+    }
     title->addStretch(1);
     column->addLayout(title);
     column->addSpacing(12);

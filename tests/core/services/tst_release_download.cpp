@@ -4,6 +4,7 @@
 #include "support/update_fixture.h"
 
 #include "core/network/api_client.h"
+#include "core/network/http_safety.h"
 #include "core/services/release_file.h"
 #include "core/services/update_transport.h"
 
@@ -150,7 +151,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(bool, allowed);
-        QCOMPARE(UpdateTransport::mayContact(QUrl(url)), allowed);
+        QCOMPARE(HttpSafety::mayContact(QUrl(url)), allowed);
     }
 
     void addressesInTextLoseTheirQueries()
