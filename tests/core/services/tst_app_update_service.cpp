@@ -1,4 +1,5 @@
 #include "support/log_capture.h"
+#include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 #include "support/update_fixture.h"
@@ -202,6 +203,7 @@ private slots:
         fixture.platform.appInfo.build = QStringLiteral("4");
         fixture.platform.preferences.setInt(codeKey, 6); // an installer launch recorded 6
         ApiClient::instance().setToken(QStringLiteral("secret-session-token"));
+        RequestCapture capture(*fixture.server);
         QString query;
         fixture.server->addRoute("GET", QStringLiteral("/releases/check-update"),
             [&query](const DevServer::HttpRequest &request) {
@@ -215,9 +217,9 @@ private slots:
         QCOMPARE(query,
             QStringLiteral("product=real-estate&platform=windows&version_code=6&build_number=6"
                            "&channel=stable"));
-        const QList<DevServer::RecordedRequest> requests = fixture.server->requests();
-        QCOMPARE(requests.size(), 1);
-        QVERIFY(requests.first().bearerToken.isEmpty());
+        QCOMPARE(capture.requests.size(), 1);
+        QVERIFY(capture.last().bearerToken().isEmpty());
+        QCOMPARE(capture.last().header("accept"), QByteArray("application/json"));
     }
 
     void checkOffersOnlyANewerCompatibleRelease_data()

@@ -1,4 +1,5 @@
 #include "support/log_capture.h"
+#include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 #include "support/update_fixture.h"
@@ -215,6 +216,7 @@ private slots:
         UpdateFixture fixture;
         fixture.platform.clock.set(QDateTime(QDate(2026, 12, 15), QTime(10, 30)));
         ApiClient::instance().setToken(QStringLiteral("secret-session-token"));
+        RequestCapture capture(*fixture.server);
         const Download outcome = download(AppUpdateService::instance(), fixture.model());
         ApiClient::instance().clearToken();
 
@@ -254,10 +256,9 @@ private slots:
                      QStringLiteral("real_estate_installed_version_timestamp")),
             std::optional<qint64>(fixture.platform.clock.now().toMSecsSinceEpoch()));
 
-        const QList<DevServer::RecordedRequest> requests = fixture.server->requests();
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.first().path, QStringLiteral("/releases/rel-5/download"));
-        QVERIFY(requests.first().bearerToken.isEmpty());
+        QCOMPARE(capture.requests.size(), 1);
+        QCOMPARE(capture.last().path, QStringLiteral("/releases/rel-5/download"));
+        QVERIFY(capture.last().bearerToken().isEmpty());
     }
 
     void withoutALengthTheTotalIsTheManifestsSize_data()
