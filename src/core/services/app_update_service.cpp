@@ -7,6 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
+#include "core/platform/private_files.h"
 #include "core/platform/shell_launcher.h"
 #include "core/services/release_file.h"
 #include "core/services/update_transport.h"
@@ -437,8 +438,7 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(
         if (QFileInfo(path).isSymLink() || QFileInfo::exists(path))
             QFile::remove(path);
         // A new file, private to this user; never one that appeared under the name meanwhile.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (!PrivateFiles::createNew(file)) {
             stop(QStringLiteral("The file cannot be written: ") + file.errorString());
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "core/errors/failure.h"
 #include "core/models/app_update_model.h"
+#include "core/platform/private_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,12 +18,6 @@
 namespace ReleaseFile {
 
 namespace {
-constexpr QFileDevice::Permissions ownerOnly
-    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions othersAndGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
-    | QFileDevice::ExeOther;
-
 Failure folderFailure(const QString &folder, const QString &why)
 {
     return Failure(
@@ -68,19 +63,17 @@ QString defaultFolder()
 
 QString prepareFolder(const QString &folder)
 {
-    const QFileInfo before(folder);
-    if (before.isSymLink())
+    if (QFileInfo(folder).isSymLink())
         throw folderFailure(folder, QStringLiteral("is a link, not a folder of its own"));
-    if (!before.exists() && !QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
-        throw folderFailure(folder, QStringLiteral("cannot be created"));
+    if (!PrivateFiles::ensureOwnFolder(folder))
+        throw folderFailure(folder, QStringLiteral("cannot be made private to this user"));
     const QFileInfo info(folder);
     if (!info.isDir() || info.isSymLink())
         throw folderFailure(folder, QStringLiteral("is not a folder"));
 #ifdef Q_OS_UNIX
+    // The temporary folder is shared: one that someone else made first is not ours.
     if (info.ownerId() != ::geteuid())
         throw folderFailure(folder, QStringLiteral("belongs to another user"));
-    if ((info.permissions() & othersAndGroup) && !QFile::setPermissions(folder, ownerOnly))
-        throw folderFailure(folder, QStringLiteral("cannot be made private"));
 #endif
     const QString canonical = info.canonicalFilePath();
     if (canonical.isEmpty())

@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 using namespace TestSupport;
 using namespace std::chrono_literals;
 using Outcome = ShellLaunchResult::Outcome;
@@ -534,6 +538,16 @@ private slots:
             const QString link = other.filePath(QStringLiteral("link"));
             QVERIFY(QFile::link(fixture.folder.path(), link));
             AppUpdateService::instance().setDownloadFolder(link);
+        } else if (what == "foreign") {
+#ifdef Q_OS_UNIX
+            const QString foreign = other.filePath(QStringLiteral("foreign"));
+            QVERIFY(QDir().mkdir(foreign));
+            if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0)
+                QSKIP("Only the superuser can hand a folder to another user.");
+            AppUpdateService::instance().setDownloadFolder(foreign);
+#else
+            QSKIP("Folder owners are checked on Unix.");
+#endif
         }
         const Download outcome = download(AppUpdateService::instance(), model);
         QVERIFY2(outcome.result.message.startsWith(message), qPrintable(outcome.result.message));
