@@ -93,6 +93,29 @@ private slots:
         QVERIFY(!button(&plain, "updateLaterButton")->isVisible());
     }
 
+    void theAutomaticOfferOpensTheDialogOverTheScreen()
+    {
+        UpdateFixture fixture;
+        fixture.platform.appInfo.version = QStringLiteral("1.0.4");
+        AppUpdateService &service = AppUpdateService::instance();
+        service.setPrompt(&AppUpdateDialog::prompt());
+        auto offer = service.checkAndNotifyIfAvailable(_window.get());
+        QTRY_VERIFY(_window->findChild<AppUpdateDialog *>());
+        QPointer<AppUpdateDialog> dialog = _window->findChild<AppUpdateDialog *>();
+        QCOMPARE(
+            textOf(dialog, "updateVersionLine"), QStringLiteral("v1.0.4  \u2794  v1.1.0 (1.2 MB)"));
+        button(dialog, "updateLaterButton")->click();
+        const AppUpdateModel shown = runSync(std::move(offer));
+        QCOMPARE(shown.versionCode, 5);
+        QTRY_VERIFY(!dialog);
+
+        // A hidden screen is not offered anything.
+        _window->hide();
+        service.setLastNotifiedVersionCode(std::nullopt);
+        runSync(service.checkAndNotifyIfAvailable(_window.get()));
+        QVERIFY(!_window->findChild<AppUpdateDialog *>());
+    }
+
     void manyNotesScroll()
     {
         UpdateFixture fixture;
