@@ -3,6 +3,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/process_exit.h"
 #include "core/services/app_update_service.h"
+#include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/linear_progress_bar.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -456,14 +456,14 @@ void AppUpdateDialog::_later()
 
 void AppUpdateDialog::_startDownloadAction()
 {
-    _startDownload().then([] {}, [](const std::exception &) {});
+    UiAction::run(this, [this](UiAction::Guard guard) { return _startDownload(guard); },
+        { .name = QStringLiteral("Update Now") });
 }
 
-QCoro::Task<void> AppUpdateDialog::_startDownload()
+QCoro::Task<void> AppUpdateDialog::_startDownload(UiAction::Guard guard)
 {
     if (_downloading || _finished)
         co_return;
-    QPointer<AppUpdateDialog> self(this);
     _downloading = true;
     _error.reset();
     _progress = 0;
@@ -472,24 +472,19 @@ QCoro::Task<void> AppUpdateDialog::_startDownload()
     _render();
 
     const AppUpdateService::ProgressCallback onProgress
-        = [self](double fraction, const QString &received, const QString &total) {
-              if (!self)
+        = [this, guard](double fraction, const QString &received, const QString &total) {
+              if (!guard)
                   return;
-              self->_progress = fraction;
-              self->_receivedText = received;
-              self->_totalText = total;
-              self->_render();
+              _progress = fraction;
+              _receivedText = received;
+              _totalText = total;
+              _render();
           };
     const AppUpdateModel release = _model;
-    AppUpdateResult result;
-    try {
-        result = co_await AppUpdateService::instance().downloadAndInstall(release, onProgress);
-    } catch (const std::exception &error) {
-        result = AppUpdateResult::failure(
-            QStringLiteral("Download failed: ") + QString::fromUtf8(error.what()));
-    }
-    if (!self)
-        co_return;
+    const AppUpdateResult result
+        = co_await AppUpdateService::instance().downloadAndInstall(release, onProgress);
+    if (!guard)
+        co_return; // closed meanwhile: the result is dropped
     _downloading = false;
     _progress = 1.0;
     if (result.success)

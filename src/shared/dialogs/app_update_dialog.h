@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/app_update_model.h"
+#include "shared/actions/ui_action.h"
 #include "shared/dialogs/overlay_dialog.h"
 
 #include <QTimer>
@@ -43,7 +44,7 @@ private:
     QWidget *_buildFinishedView();
     void _render();
     void _startDownloadAction();
-    QCoro::Task<void> _startDownload();
+    QCoro::Task<void> _startDownload(UiAction::Guard guard);
     void _later();
     bool _mayClose() const;
     void _turnSpinner();
