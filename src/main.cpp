@@ -5,8 +5,10 @@
 #include "app/window_placement.h"
 #include "core/app_resources.h"
 #include "core/platform/platform.h"
+#include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
+#include "shared/dialogs/app_update_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,6 +49,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The automatic offer after the first frame opens the update dialog.
+    AppUpdateService::instance().setPrompt(&AppUpdateDialog::prompt());
     AppContext context(services);
     RealEstateApp root(context);
     WindowPlacement::place(root);
@@ -59,5 +63,6 @@ int main(int argc, char *argv[])
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
     const int code = app.exec();
     Platform::setDocumentOutput(nullptr);
+    AppUpdateService::instance().setPrompt(nullptr);
     return code;
 }

@@ -77,16 +77,17 @@ public:
     bool result = true;
 };
 
+// Records each file it is asked to open and answers with `result` (opened by default).
 class RecordingShellLauncher final : public ShellLauncher
 {
 public:
-    bool openFile(const QString &path) override
+    ShellLaunchResult openFile(const QString &path) override
     {
         opened << path;
         return result;
     }
     QStringList opened;
-    bool result = true;
+    ShellLaunchResult result { ShellLaunchResult::Outcome::opened, {} };
 };
 
 class FakeAppInfo final : public AppInfo

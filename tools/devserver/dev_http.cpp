@@ -56,8 +56,9 @@ QByteArray HttpResponse::serialise(bool keepAlive) const
     QByteArray out;
     out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     out += "Content-Type: " + contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    if (sendContentLength)
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += keepAlive && sendContentLength ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     for (const auto &[name, value] : headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";

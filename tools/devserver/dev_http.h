@@ -33,6 +33,11 @@ struct HttpResponse
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // Without a Content-Length the body ends when the connection closes.
+    bool sendContentLength = true;
+    // When set, only the headers and this many bytes of the body are sent; the connection then
+    // stays open and silent until the client gives up or the server stops.
+    std::optional<qsizetype> stallAfterBytes {};
 
     static HttpResponse json(int status, const QJsonObject &object);
     static HttpResponse html(int status, const QByteArray &page);

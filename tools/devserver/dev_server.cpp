@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace DevServer {
 
@@ -291,8 +292,18 @@ void Server::_send(
         QTextStream(stderr) << request.method << ' ' << _options.basePath << request.path << " -> "
                             << response.status << Qt::endl;
     }
+    if (response.stallAfterBytes) {
+        const QByteArray whole = response.serialise(keepAlive);
+        const qsizetype sent = whole.size() - response.body.size()
+            + std::clamp<qsizetype>(*response.stallAfterBytes, 0, response.body.size());
+        socket->write(whole.left(sent));
+        const auto it = _connections.find(socket);
+        if (it != _connections.end())
+            it->busy = true; // nothing more is read or sent on it
+        return;
+    }
     socket->write(response.serialise(keepAlive));
-    if (!keepAlive) {
+    if (!keepAlive || !response.sendContentLength) {
         _connections.remove(socket);
         socket->disconnectFromHost();
     } else if (const auto it = _connections.constFind(socket); it != _connections.constEnd()) {

@@ -1,3 +1,4 @@
+#include "devserver/dev_release_api.h"
 #include "devserver/dev_server.h"
 
 #include <QCommandLineParser>
@@ -5,7 +6,8 @@
 #include <QTextStream>
 #include <csignal>
 
-// tolvex-devserver --port N [--db FILE]: the account API on loopback for local trials.
+// tolvex-devserver --port N [--db FILE] [--releases FILE]: the account API (and the update
+// server's release routes) on loopback for local trials.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -25,7 +27,10 @@ int main(int argc, char *argv[])
         QStringLiteral("3600"));
     const QCommandLineOption quietOption(
         QStringLiteral("quiet"), QStringLiteral("Do not log each request."));
-    parser.addOptions({ portOption, dbOption, lifetimeOption, quietOption });
+    const QCommandLineOption releasesOption(QStringLiteral("releases"),
+        QStringLiteral("JSON file of the releases the update routes offer."),
+        QStringLiteral("FILE"));
+    parser.addOptions({ portOption, dbOption, lifetimeOption, quietOption, releasesOption });
     parser.process(app);
 
     bool portOk = false;
@@ -43,6 +48,15 @@ int main(int argc, char *argv[])
     options.accounts.tokenLifetimeSeconds = lifetime;
     options.verbose = !parser.isSet(quietOption);
     DevServer::Server server(options);
+    if (parser.isSet(releasesOption)) {
+        try {
+            DevServer::installReleaseApi(
+                server, DevServer::ReleaseCatalog::fromFile(parser.value(releasesOption)));
+        } catch (const std::exception &error) {
+            QTextStream(stderr) << "tolvex-devserver: --releases: " << error.what() << '\n';
+            return 2;
+        }
+    }
     QString error;
     if (!server.start(&error)) {
         QTextStream(stderr) << "tolvex-devserver: " << error << '\n';

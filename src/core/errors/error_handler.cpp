@@ -65,6 +65,19 @@ QString ErrorHandler::getUserFriendlyMessage(const std::exception_ptr &error)
     return QStringLiteral("An unexpected error occurred. Please try again.");
 }
 
+QString ErrorHandler::reasonOf(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const Failure &failure) {
+        return failure.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) { }
+    return QStringLiteral("Unknown error");
+}
+
 void ErrorHandler::showErrorSnackBar(const QString &message)
 {
     show(NoticeKind::error, message);

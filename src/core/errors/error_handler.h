@@ -21,6 +21,8 @@ public:
     // generic sentence. Never throws.
     static QString getUserFriendlyMessage(const std::exception &error);
     static QString getUserFriendlyMessage(const std::exception_ptr &error);
+    // The error's own words: a Failure's message, another exception's what(). Never throws.
+    static QString reasonOf(const std::exception_ptr &error);
 
     // A sentence is shown unchanged; an error as its user-friendly sentence.
     static void showErrorSnackBar(const QString &message);

@@ -1,10 +1,10 @@
 #include "core/network/api_client.h"
 
 #include "core/network/api_endpoints.h"
+#include "core/network/http_safety.h"
 #include "core/network/token_store.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -38,25 +38,6 @@ bool isSocketError(QNetworkReply::NetworkError error)
         return error >= QNetworkReply::ProxyConnectionRefusedError
             && error <= QNetworkReply::UnknownProxyError;
     }
-}
-
-// Errors that Qt raises for a reply it did read: the HTTP status tells the story.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::NoError
-        || (error >= QNetworkReply::ContentAccessDenied
-            && error <= QNetworkReply::UnknownContentError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || (error >= QNetworkReply::InternalServerError
-            && error <= QNetworkReply::UnknownServerError);
-}
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 bool isPresent(const QJsonValue &value)
@@ -154,10 +135,7 @@ bool ApiClient::_shouldAttemptRefresh(const QString &path) const
 
 bool ApiClient::_mayContact(const QUrl &url) const
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    return HttpSafety::mayContact(url);
 }
 
 QCoro::Task<ApiClient::RawReply> ApiClient::_send(
@@ -223,7 +201,7 @@ QCoro::Task<ApiClient::RawReply> ApiClient::_exchange(
         co_return RawReply::failed(cannotConnectMessage());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (status.isValid() && status.toInt() > 0 && isHttpStatusError(error)) {
+    if (status.isValid() && status.toInt() > 0 && HttpSafety::isHttpStatusError(error)) {
         co_return RawReply {
             .status = status.toInt(),
             .reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),

@@ -2,16 +2,34 @@
 
 #include <QString>
 
-// Opens a file (an installer, a saved document) with the system's shell.
+// How the system shell answered a request to open a file.
+struct ShellLaunchResult
+{
+    enum class Outcome {
+        opened, // handed over; the opening application runs on its own
+        notFound, // the file is not there
+        noApplication, // nothing on the system opens this kind of file
+        permissionDenied, // the system refused to open it
+        failed, // any other error of the shell (see detail)
+    };
+
+    Outcome outcome = Outcome::failed;
+    QString detail {}; // the shell's own words, when it gave any
+
+    bool isOpened() const { return outcome == Outcome::opened; }
+};
+
+// Opens a file (an installer, a saved document) with the system's shell, detached from us.
 class ShellLauncher
 {
 public:
     virtual ~ShellLauncher() = default;
-    virtual bool openFile(const QString &path) = 0;
+    virtual ShellLaunchResult openFile(const QString &path) = 0;
 };
 
+// Windows: ShellExecuteEx. Elsewhere: the desktop's opener (xdg-open, open).
 class SystemShellLauncher final : public ShellLauncher
 {
 public:
-    bool openFile(const QString &path) override;
+    ShellLaunchResult openFile(const QString &path) override;
 };

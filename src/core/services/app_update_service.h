@@ -1,26 +1,103 @@
 #pragma once
 
 #include "core/models/app_update_model.h"
+#include "core/models/app_update_result.h"
 
 #include <QObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
-// The one update service of the process. This first form knows of no release: the check completes
-// with no update available. Asking the update server and offering the dialog complete it.
+class QNetworkAccessManager;
+
+// What the running application is, as the update check counts it.
+struct AppVersionInfo
+{
+    QString buildNumber {};
+    int versionCode = 1;
+    QString versionName {};
+};
+
+// Shows the update dialog for the automatic offer; the interface layer installs it.
+class UpdatePrompt
+{
+public:
+    virtual ~UpdatePrompt() = default;
+    // Whether the screen that asked is still shown.
+    virtual bool isShown(QObject *context) const = 0;
+    // Opens the dialog over that screen and completes when it has closed.
+    virtual QCoro::Task<void> show(QObject *context, QString currentVersion, AppUpdateModel release)
+        = 0;
+};
+
+// The one update service of the process: asks the update server for a newer release, keeps the
+// installed-version record, and downloads, verifies and starts a release's installer.
 class AppUpdateService : public QObject
 {
     Q_OBJECT
-public:
-    static AppUpdateService &instance();
 
+public:
+    // Fraction done (0..1), the received amount and the total amount as texts.
+    using ProgressCallback
+        = std::function<void(double fraction, const QString &received, const QString &total)>;
+
+    static AppUpdateService &instance();
+    explicit AppUpdateService(QObject *parent = nullptr);
+    ~AppUpdateService() override;
+
+    static QString builtInBaseUrl();
+
+    QCoro::Task<AppVersionInfo> getCurrentVersionInfo();
+    QCoro::Task<QString> getUpdateBaseUrl();
+    // A manifest (offered or not), or a Failure whose message says why no usable answer came.
     QCoro::Task<AppUpdateModel> checkForUpdate();
-    // Runs the check, counting a failure as no release; `context` is the screen that asked.
+    static bool isReleaseNewer(
+        const AppUpdateModel &release, int currentVersionCode, const QString &currentVersionName);
+    static int compareVersionStrings(const QString &a, const QString &b);
+    // Runs the check and, for an offered release, shows the update dialog over `context`
+    // (a non-mandatory release at most once per run); never fails.
     QCoro::Task<AppUpdateModel> checkAndNotifyIfAvailable(QObject *context);
+
+    // Never fails: every outcome is a result the dialog shows.
+    QCoro::Task<AppUpdateResult> downloadAndInstall(
+        AppUpdateModel release, ProgressCallback onProgress);
+    QCoro::Task<void> recordInstalledVersion(int versionCode, QString versionName);
+
+    // The last non-mandatory release offered automatically or put off with "Later" this run.
+    std::optional<int> lastNotifiedVersionCode() const { return _lastNotifiedVersionCode; }
+    void setLastNotifiedVersionCode(std::optional<int> code) { _lastNotifiedVersionCode = code; }
+
+    // Not owned; nullptr shows nothing.
+    void setPrompt(UpdatePrompt *prompt) { _prompt = prompt; }
+    // Limits: the whole check (10 s), and a download that receives nothing (30 s).
+    void setCheckTimeout(std::chrono::milliseconds timeout) { _checkTimeout = timeout; }
+    void setStallTimeout(std::chrono::milliseconds timeout) { _stallTimeout = timeout; }
+    // Where downloads are kept; empty: our folder below the system's temporary folder.
+    void setDownloadFolder(const QString &folder) { _downloadFolder = folder; }
+
+    static QString missingDigestMessage();
+    static QString digestMismatchMessage();
 
 signals:
     // Emitted when a check starts, whoever started it.
     void checkStarted();
 
 private:
-    AppUpdateService() = default;
+    struct Transfer;
+
+    QCoro::Task<AppUpdateModel> _check();
+    QCoro::Task<AppUpdateResult> _download(AppUpdateModel release, ProgressCallback onProgress);
+    QCoro::Task<Transfer> _transfer(
+        QUrl url, QString path, QString sizeText, ProgressCallback onProgress);
+    QCoro::Task<AppUpdateResult> _verifyAndLaunch(AppUpdateModel release, QString path);
+
+    QNetworkAccessManager *_network;
+    UpdatePrompt *_prompt = nullptr;
+    std::optional<int> _lastNotifiedVersionCode;
+    std::chrono::milliseconds _checkTimeout { 10000 };
+    std::chrono::milliseconds _stallTimeout { 30000 };
+    QString _downloadFolder;
 };

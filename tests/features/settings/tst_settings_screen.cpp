@@ -7,6 +7,7 @@
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_settings_repository.h"
+#include "devserver/dev_release_api.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_screen.h"
@@ -21,6 +22,7 @@
 #include "shared/forms/money_field.h"
 #include "shared/theme/theme_controller.h"
 #include "support/contrast.h"
+#include "support/dev_server_support.h"
 #include "support/fake_platform.h"
 #include "support/focus_chain.h"
 #include "support/isolated_home.h"
@@ -361,6 +363,11 @@ private slots:
     {
         _platform->appInfo.version = QStringLiteral("2.4.0");
         _platform->appInfo.build = QString();
+        // An update server that knows no newer release.
+        auto server = TestSupport::startDevServer();
+        DevServer::installReleaseApi(*server, {});
+        _platform->preferences.setString(
+            QStringLiteral("real_estate_ota_update_base_url"), server->baseUrl());
         QSignalSpy checks(&AppUpdateService::instance(), &AppUpdateService::checkStarted);
         auto screen = makeScreen();
         QCOMPARE(screen->appVersion(), QStringLiteral("2.4.0"));

@@ -7,16 +7,15 @@
 
 class QWidget;
 
-// Opens the modal update dialog for a release and completes when it has closed. The update
-// dialog installs itself here; until it does, opening completes at once without showing
-// anything. Tests install a recorder.
+// Opens the modal update dialog for a release and completes when it has closed: the update
+// dialog itself, unless another opener is installed (tests install a recorder).
 namespace UpdateDialogOpener {
 
 using Opener = std::function<QCoro::Task<void>(
-    QWidget *context, const QString &currentVersion, const AppUpdateModel &update)>;
+    QWidget *context, QString currentVersion, AppUpdateModel update)>;
 
+// An empty opener restores the update dialog.
 void setOpener(Opener opener);
-QCoro::Task<void> open(
-    QWidget *context, const QString &currentVersion, const AppUpdateModel &update);
+QCoro::Task<void> open(QWidget *context, QString currentVersion, AppUpdateModel update);
 
 } // namespace UpdateDialogOpener
