@@ -1,3 +1,4 @@
+#include "devserver/dev_renter_accounts.h"
 #include "devserver/dev_server.h"
 
 #include <QCommandLineParser>
@@ -5,7 +6,8 @@
 #include <QTextStream>
 #include <csignal>
 
-// tolvex-devserver --port N [--db FILE]: the account API on loopback for local trials.
+// tolvex-devserver --port N [--db FILE] [--renter EMAIL:PASSWORD:USER_ID ...]: the account API on
+// loopback for local trials.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -25,8 +27,23 @@ int main(int argc, char *argv[])
         QStringLiteral("3600"));
     const QCommandLineOption quietOption(
         QStringLiteral("quiet"), QStringLiteral("Do not log each request."));
-    parser.addOptions({ portOption, dbOption, lifetimeOption, quietOption });
+    const QCommandLineOption renterOption(QStringLiteral("renter"),
+        QStringLiteral("Makes a renter account at start (repeatable); USER_ID is the account's "
+                       "number, known to the application as API_<number>."),
+        QStringLiteral("EMAIL:PASSWORD:USER_ID"));
+    parser.addOptions({ portOption, dbOption, lifetimeOption, quietOption, renterOption });
     parser.process(app);
+
+    QList<DevServer::RenterSpec> renters;
+    for (const QString &text : parser.values(renterOption)) {
+        QString error;
+        const std::optional<DevServer::RenterSpec> spec = DevServer::parseRenterSpec(text, &error);
+        if (!spec) {
+            QTextStream(stderr) << "tolvex-devserver: invalid --renter: " << error << '\n';
+            return 2;
+        }
+        renters << *spec;
+    }
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -48,7 +65,17 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "tolvex-devserver: " << error << '\n';
         return 1;
     }
+    for (const DevServer::RenterSpec &renter : std::as_const(renters)) {
+        if (!DevServer::ensureRenterAccount(server.accounts(), renter, &error)) {
+            QTextStream(stderr) << "tolvex-devserver: --renter: " << error << '\n';
+            return 1;
+        }
+    }
+    // The address comes first: scripts and tests read it from the first line.
     QTextStream(stdout) << "tolvex-devserver listening on " << server.baseUrl() << Qt::endl;
+    for (const DevServer::RenterSpec &renter : std::as_const(renters))
+        QTextStream(stdout) << "tolvex-devserver renter " << renter.email << " is user API_"
+                            << renter.id << Qt::endl;
 
     for (int sig : { SIGINT, SIGTERM })
         std::signal(sig, [](int) { QCoreApplication::quit(); });
