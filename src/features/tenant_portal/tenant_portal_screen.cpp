@@ -43,7 +43,10 @@ QWidget *section(const QString &title, const QString &name, QWidget *content, QW
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(sectionTitle(title, name + QStringLiteral("Title"), box));
+    // Titles line up with the surfaces of the cards, inside the room kept for their shadows.
+    auto *heading = sectionTitle(title, name + QStringLiteral("Title"), box);
+    heading->setContentsMargins(AppCard::shadowMargins().left(), 0, 0, 0);
+    column->addWidget(heading);
     content->setParent(box);
     column->addWidget(content);
     return box;
@@ -276,6 +279,7 @@ QWidget *TenantPortalScreen::_buildPayments(QWidget *parent)
         auto *none = new ThemedLabel(QStringLiteral("No payments recorded yet."),
             &AppTypography::bodyMedium, TextRole::muted, parent);
         none->setObjectName(QStringLiteral("noPaymentsText"));
+        none->setContentsMargins(AppCard::shadowMargins().left(), 0, 0, 0);
         return none;
     }
     QVBoxLayout *layout = nullptr;

@@ -303,6 +303,7 @@ private slots:
         QTest::addColumn<int>("margin");
         QTest::newRow("600 is wide") << 600 << 24;
         QTest::newRow("599 is narrow") << 599 << 12;
+        QTest::newRow("the column is centred at most 1080 wide") << 1180 << 50 + 24;
     }
     void pageMarginsFollowTheWidth()
     {

@@ -23,6 +23,9 @@ public:
     bool isConnected() const override { return true; }
 };
 
+// The portal loads after its first frame; give the page time to lay out what it read.
+constexpr int settleMs = 400;
+
 enum class Variant { dues, noLease, longHistory };
 
 // Keeps a picture's records alive as long as what shows them.
@@ -63,16 +66,17 @@ PortalHolder *portalFor(Variant variant)
         QDate month(2023, 3, 1);
         for (int i = 0; i < 36; ++i, month = month.addMonths(1)) {
             const QString period = month.toString(u"yyyy-MM"_s);
-            const Bill rent = PortalFixture::bill(u"BILL_H_"_s + period, lease, period,
-                BillingType::rent, BillStatus::paid, 18000, 18000);
+            Bill rent = PortalFixture::bill(u"BILL_H_"_s + period, lease, period, BillingType::rent,
+                BillStatus::paid, 18000, 18000);
+            // The first months were paid for another unit: their receipts are not offered.
+            if (i < 2)
+                rent.unitId = u"UNIT_OLD"_s;
             repos.bills.bills.append(rent);
             Payment paid = PortalFixture::payment(u"PAY_H_"_s + period, rent, 18000,
                 month.addDays(2), u"RCPT-2"_s + QString::number(10000 + i));
             paid.paymentMethod = methods.at(i % methods.size());
             repos.payments.payments.append(paid);
         }
-        // The unit of the oldest payments changed since: their receipts are not offered.
-        repos.bills.bills.first().unitId = u"UNIT_OLD"_s;
     }
     portal->session.setUser(PortalFixture::mira());
     return holder;
@@ -92,16 +96,18 @@ void buildPortal(QWidget *host, Variant variant)
 
 GALLERY_PAGE(portalDues,
     { u"portal_dues"_s,
-        [](QWidget *host, const GalleryContext &) { buildPortal(host, Variant::dues); }, 1500 })
+        [](QWidget *host, const GalleryContext &) { buildPortal(host, Variant::dues); }, 1500,
+        settleMs })
 
 GALLERY_PAGE(portalNoLease,
     { u"portal_no_lease"_s,
-        [](QWidget *host, const GalleryContext &) { buildPortal(host, Variant::noLease); }, 640 })
+        [](QWidget *host, const GalleryContext &) { buildPortal(host, Variant::noLease); }, 640,
+        settleMs })
 
 GALLERY_PAGE(portalLongHistory,
     { u"portal_long_history"_s,
         [](QWidget *host, const GalleryContext &) { buildPortal(host, Variant::longHistory); },
-        3600 })
+        3700, settleMs })
 
 // The renter's whole window: the frame's header above the portal.
 GALLERY_PAGE(portalInFrame,
@@ -132,4 +138,4 @@ GALLERY_PAGE(portalInFrame,
             // The records outlive the context that reads them.
             holder->setParent(appContext);
         },
-        900 })
+        900, settleMs })

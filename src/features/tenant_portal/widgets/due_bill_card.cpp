@@ -17,6 +17,10 @@
 
 namespace {
 
+constexpr int tileSize = 44;
+constexpr int tileGap = 14;
+constexpr int textIndent = tileSize + tileGap;
+
 // The rounded tile behind a bill's icon: blue for rent, amber for every other charge. In the
 // dark theme the pale fills would glare, so the icon's own colour tints the tile instead.
 class IconTile final : public QWidget
@@ -26,7 +30,7 @@ public:
         : QWidget(parent)
         , _rent(rent)
     {
-        setFixedSize(44, 44);
+        setFixedSize(tileSize, tileSize);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         auto *glyph = new IconGlyph(
@@ -73,7 +77,7 @@ DueBillCard::DueBillCard(const Bill &bill, QWidget *parent)
     auto *about = new QWidget(this);
     auto *aboutRow = new QHBoxLayout(about);
     aboutRow->setContentsMargins(0, 0, 0, 0);
-    aboutRow->setSpacing(14);
+    aboutRow->setSpacing(tileGap);
     aboutRow->addWidget(
         new IconTile(bill.billingType == BillingType::rent, about), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
@@ -119,11 +123,14 @@ DueBillCard::DueBillCard(const Bill &bill, QWidget *parent)
     layout->setRowAlignment(Qt::AlignVCenter);
     layout->addWidget(about, 1);
     layout->addWidget(balance, 0, Qt::AlignLeft);
+    // Beside the texts the balance reads from the right edge; under them it starts where
+    // they start.
     layout->onModeChanged = [caption, amount, balanceColumn, badge](bool isRow) {
         const Qt::Alignment side = isRow ? Qt::AlignRight : Qt::AlignLeft;
         caption->setAlignment(side | Qt::AlignVCenter);
         amount->setAlignment(side | Qt::AlignVCenter);
         balanceColumn->setAlignment(badge, side);
+        balanceColumn->setContentsMargins(isRow ? 0 : textIndent, 0, 0, 0);
     };
     layout->onModeChanged(true);
     contentLayout()->addLayout(layout);

@@ -3,6 +3,7 @@
 #include "core/utils/app_date_utils.h"
 #include "features/tenant_portal/widgets/portal_colors.h"
 #include "shared/components/adaptive_layout.h"
+#include "shared/components/app_card.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
@@ -60,7 +61,9 @@ QWidget *footItem(const QString &icon, const QString &text, const QString &name,
     auto *glyph = new IconGlyph(icon, 16, TextRole::text, item);
     glyph->setColor(white(0.85));
     row->addWidget(glyph, 0, Qt::AlignVCenter);
-    row->addWidget(whiteLabel(text, &AppTypography::labelMedium, 0.92, name, item), 1);
+    auto *label = whiteLabel(text, &AppTypography::labelMedium, 0.92, name, item);
+    label->setWordWrap(false);
+    row->addWidget(label, 1);
     return item;
 }
 
@@ -97,7 +100,8 @@ LeaseCard::LeaseCard(const TenancyAgreement &agreement, const std::optional<Prop
 {
     setObjectName(QStringLiteral("leaseCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 20);
+    // The surface lines up with the cards below it, which keep room for their shadows.
+    column->setContentsMargins(AppCard::shadowMargins() + QMargins(24, 22, 24, 20));
     column->setSpacing(16);
 
     auto *residence = new QWidget(this);
@@ -165,10 +169,11 @@ void LeaseCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    const QRect surface = rect().marginsRemoved(AppCard::shadowMargins());
+    QLinearGradient gradient(surface.topLeft(), surface.bottomRight());
     gradient.setColorAt(0, PortalColors::leaseTop());
     gradient.setColorAt(1, PortalColors::leaseBottom());
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), radius, radius);
+    path.addRoundedRect(QRectF(surface), radius, radius);
     p.fillPath(path, gradient);
 }

@@ -16,6 +16,9 @@
 
 namespace {
 
+constexpr int avatarSize = 40;
+constexpr int avatarGap = 14;
+
 // A green check in a pale green disc.
 class PaidAvatar final : public QWidget
 {
@@ -23,7 +26,7 @@ public:
     explicit PaidAvatar(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(40, 40);
+        setFixedSize(avatarSize, avatarSize);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         auto *glyph = new IconGlyph(QStringLiteral("check"), 22, TextRole::text, this);
@@ -62,7 +65,7 @@ PaymentCard::PaymentCard(const Payment &payment, PrintAction onPrint, QWidget *p
     auto *about = new QWidget(this);
     auto *aboutRow = new QHBoxLayout(about);
     aboutRow->setContentsMargins(0, 0, 0, 0);
-    aboutRow->setSpacing(14);
+    aboutRow->setSpacing(avatarGap);
     aboutRow->addWidget(new PaidAvatar(about), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -106,5 +109,9 @@ PaymentCard::PaymentCard(const Payment &payment, PrintAction onPrint, QWidget *p
     layout->setRowAlignment(Qt::AlignVCenter);
     layout->addWidget(about, 1);
     layout->addWidget(money, 0, Qt::AlignLeft);
+    // Under the texts, the amount starts where they start.
+    layout->onModeChanged = [moneyRow](bool isRow) {
+        moneyRow->setContentsMargins(isRow ? 0 : avatarSize + avatarGap, 0, 0, 0);
+    };
     contentLayout()->addLayout(layout);
 }
