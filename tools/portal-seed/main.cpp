@@ -6,6 +6,7 @@
 // them. Every renter's file therefore holds all renters' records, as an owner's synced data
 // would; the portal must show each renter only their own. Dates follow today, so dues are
 // current. Running it again rewrites the same records in place.
+#include "app/app_startup.h"
 #include "core/constants/enum_meta.h"
 #include "core/database/connection/database_connection.h"
 #include "core/platform/clock.h"
@@ -21,7 +22,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTextStream>
 #include <exception>
 
@@ -211,27 +211,6 @@ QCoro::Task<void> seedInto(QString databaseUser, QList<Renter> renters)
     co_await AppDatabase::close();
 }
 
-void runToEnd(QCoro::Task<void> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr failure;
-    auto driver = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = driver();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -268,7 +247,7 @@ int main(int argc, char *argv[])
     }
     try {
         for (const Renter &renter : std::as_const(renters)) {
-            runToEnd(seedInto(renter.userId, renters));
+            AppStartup::waitFor(seedInto(renter.userId, renters));
             QTextStream(stdout) << "tolvex-portal-seed: wrote " << renters.size()
                                 << " tenants into the database of " << renter.userId << '\n';
         }

@@ -3,7 +3,6 @@
 #include "core/constants/enum_meta.h"
 #include "core/utils/app_date_utils.h"
 #include "features/tenant_portal/widgets/portal_colors.h"
-#include "shared/components/adaptive_layout.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/status_badge.h"
@@ -17,20 +16,15 @@
 
 namespace {
 
-constexpr int tileSize = 44;
-constexpr int tileGap = 14;
-constexpr int textIndent = tileSize + tileGap;
-
 // The rounded tile behind a bill's icon: blue for rent, amber for every other charge. In the
 // dark theme the pale fills would glare, so the icon's own colour tints the tile instead.
 class IconTile final : public QWidget
 {
 public:
-    IconTile(bool rent, QWidget *parent)
-        : QWidget(parent)
-        , _rent(rent)
+    explicit IconTile(bool rent)
+        : _rent(rent)
     {
-        setFixedSize(tileSize, tileSize);
+        setFixedSize(44, 44);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         auto *glyph = new IconGlyph(
@@ -69,37 +63,22 @@ QString DueBillCard::titleFor(const Bill &bill)
 }
 
 DueBillCard::DueBillCard(const Bill &bill, QWidget *parent)
-    : AppCard(parent)
+    : PortalRowCard(parent)
 {
     setObjectName(QStringLiteral("dueCard"));
     setProperty("billId", bill.id);
 
-    auto *about = new QWidget(this);
-    auto *aboutRow = new QHBoxLayout(about);
-    aboutRow->setContentsMargins(0, 0, 0, 0);
-    aboutRow->setSpacing(tileGap);
-    aboutRow->addWidget(
-        new IconTile(bill.billingType == BillingType::rent, about), 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title
-        = new ThemedLabel(titleFor(bill), &AppTypography::labelLarge, TextRole::text, about);
+    auto *title = new ThemedLabel(titleFor(bill), &AppTypography::labelLarge, TextRole::text);
     title->setObjectName(QStringLiteral("dueTitle"));
-    title->setWordWrap(true);
-    texts->addWidget(title);
-    const bool late = AppDateUtils::isPastDue(bill.dueDate);
     auto *due
         = new ThemedLabel(QStringLiteral("Due Date: ") + AppDateUtils::formatDate(bill.dueDate),
-            &AppTypography::bodySmall, TextRole::muted, about);
+            &AppTypography::bodySmall, TextRole::muted);
     due->setObjectName(QStringLiteral("dueDate"));
-    if (late)
+    if (AppDateUtils::isPastDue(bill.dueDate))
         due->setCustomColor(PortalColors::owed());
-    texts->addWidget(due);
-    aboutRow->addLayout(texts, 1);
 
-    auto *balance = new QWidget(this);
+    auto *balance = new QWidget;
     auto *balanceColumn = new QVBoxLayout(balance);
-    balanceColumn->setContentsMargins(0, 0, 0, 0);
     balanceColumn->setSpacing(2);
     auto *caption = new ThemedLabel(
         QStringLiteral("Balance Due"), &AppTypography::labelMedium, TextRole::muted, balance);
@@ -116,22 +95,15 @@ DueBillCard::DueBillCard(const Bill &bill, QWidget *parent)
     balanceColumn->addSpacing(4);
     balanceColumn->addWidget(badge);
 
-    auto *layout = new AdaptiveLayout;
-    layout->setBreakpoint(440);
-    layout->setRowSpacing(16);
-    layout->setColumnSpacing(12);
-    layout->setRowAlignment(Qt::AlignVCenter);
-    layout->addWidget(about, 1);
-    layout->addWidget(balance, 0, Qt::AlignLeft);
-    // Beside the texts the balance reads from the right edge; under them it starts where
-    // they start.
-    layout->onModeChanged = [caption, amount, balanceColumn, badge](bool isRow) {
-        const Qt::Alignment side = isRow ? Qt::AlignRight : Qt::AlignLeft;
-        caption->setAlignment(side | Qt::AlignVCenter);
-        amount->setAlignment(side | Qt::AlignVCenter);
-        balanceColumn->setAlignment(badge, side);
-        balanceColumn->setContentsMargins(isRow ? 0 : textIndent, 0, 0, 0);
-    };
-    layout->onModeChanged(true);
-    contentLayout()->addLayout(layout);
+    // Beside the texts the balance reads from the right edge.
+    setRow({ .mark = new IconTile(bill.billingType == BillingType::rent),
+               .title = title,
+               .line = due,
+               .trailing = balance },
+        [caption, amount, balanceColumn, badge](bool beside) {
+            const Qt::Alignment side = beside ? Qt::AlignRight : Qt::AlignLeft;
+            caption->setAlignment(side | Qt::AlignVCenter);
+            amount->setAlignment(side | Qt::AlignVCenter);
+            balanceColumn->setAlignment(badge, side);
+        });
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "domain/entities/bill.h"
-#include "shared/components/app_card.h"
+#include "features/tenant_portal/widgets/portal_row_card.h"
 
 // One bill still to be paid: its kind and period, the due date (red once past), the balance
 // due and the status badge.
-class DueBillCard : public AppCard
+class DueBillCard : public PortalRowCard
 {
     Q_OBJECT
 

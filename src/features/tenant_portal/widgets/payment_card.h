@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/entities/payment.h"
-#include "shared/components/app_card.h"
+#include "features/tenant_portal/widgets/portal_row_card.h"
 
 #include <functional>
 
@@ -9,7 +9,7 @@ class AppButton;
 
 // One payment of the history: its receipt number, method and date, the amount, and a
 // "Receipt PDF" button when a print action is given.
-class PaymentCard : public AppCard
+class PaymentCard : public PortalRowCard
 {
     Q_OBJECT
 
