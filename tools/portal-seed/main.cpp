@@ -105,6 +105,17 @@ Payment paymentOf(const Bill &bill, double amount, const QDate &day, PaymentMeth
     return payment;
 }
 
+// The lease's clauses as rows of rental_terms: id, agreement, title, description.
+QList<QVariantList> rentalTermRows(const QString &key, const QString &agreementId)
+{
+    return {
+        { u"TERM_%1_1"_s.arg(key), agreementId, u"Quiet hours"_s,
+            u"No loud music or gatherings between 10 PM and 7 AM."_s },
+        { u"TERM_%1_2"_s.arg(key), agreementId, u"Pets"_s,
+            u"Pets need the owner's written consent."_s },
+    };
+}
+
 QCoro::Task<void> seedInto(QString databaseUser, QList<Renter> renters)
 {
     co_await AppDatabase::switchUser(databaseUser);
@@ -163,18 +174,12 @@ QCoro::Task<void> seedInto(QString databaseUser, QList<Renter> renters)
 
         // Rental terms only ever arrive from the owner's sync; written here as a pull would.
         const DatabaseConnection db = co_await AppDatabase::database();
-        const QList<QStringList> terms {
-            { u"Quiet hours"_s, u"No loud music or gatherings between 10 PM and 7 AM."_s },
-            { u"Pets"_s, u"Pets need the owner's written consent."_s },
-        };
-        for (int t = 0; t < terms.size(); ++t) {
-            const QVariantList values { u"TERM_%1_%2"_s.arg(renter.key).arg(t + 1), lease.id,
-                terms.at(t).at(0), terms.at(t).at(1) };
-            co_await db.execute(u"INSERT OR REPLACE INTO rental_terms (id, agreement_id, title, "
-                                "description, category, is_active) VALUES (?, ?, ?, ?, 'custom', "
-                                "1)"_s,
-                values);
-        }
+        const QString insertTerm = u"INSERT OR REPLACE INTO rental_terms (id, agreement_id, "
+                                   "title, description, category, is_active) VALUES (?, ?, ?, ?, "
+                                   "'custom', 1)"_s;
+        const QList<QVariantList> termRows = rentalTermRows(renter.key, lease.id);
+        for (const QVariantList &values : termRows)
+            co_await db.execute(insertTerm, values);
 
         // Three months paid, the current month open (partly paid for the second renter), the
         // next month upcoming, and last month's electricity partly paid.

@@ -1,6 +1,5 @@
 #include "features/tenant_portal/tenant_portal_screen.h"
 
-#include "app/shell_session.h"
 #include "features/tenant_portal/tenant_portal_view_model.h"
 #include "features/tenant_portal/widgets/due_bill_card.h"
 #include "features/tenant_portal/widgets/lease_card.h"
@@ -15,6 +14,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
+#include "shared/shell/shell_session.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

@@ -1,6 +1,5 @@
 #include "features/tenant_portal/tenant_portal_view_model.h"
 
-#include "app/shell_session.h"
 #include "core/errors/failure.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/bill_repository.h"
@@ -8,6 +7,7 @@
 #include "domain/repositories/property_repository.h"
 #include "domain/repositories/tenant_repository.h"
 #include "domain/repositories/unit_repository.h"
+#include "shared/shell/shell_session.h"
 
 #include <QDebug>
 
