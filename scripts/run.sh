@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the application against the dev server on loopback, so that a new
 # user can register and sign in. Extra arguments go to the application.
-# DEVSERVER_PORT picks the server's port (default: any free port).
+# DEVSERVER_PORT picks the server's port (default: any free port); DEVSERVER_ARGS adds arguments
+# to the server, e.g. DEVSERVER_ARGS="--renter mira@example.com:monsoon-rain-7:41".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,8 +14,9 @@ devserver="$build_dir/bin/tolvex-devserver"
 # Accounts survive restarts in a file beside the build; passwords are stored only as hashes.
 mkdir -p "$build_dir/devserver"
 server_log="$build_dir/devserver/server.log"
+read -r -a devserver_args <<<"${DEVSERVER_ARGS:-}"
 "$devserver" --port "${DEVSERVER_PORT:-0}" --db "$build_dir/devserver/accounts.db" \
-    >"$server_log" 2>&1 &
+    "${devserver_args[@]}" >"$server_log" 2>&1 &
 server_pid=$!
 stop_server() {
     kill "$server_pid" 2>/dev/null || true

@@ -7,6 +7,7 @@
 #include "features/properties/property_view_model.h"
 #include "features/services/service_view_model.h"
 #include "features/settings/settings_view_model.h"
+#include "features/tenant_portal/tenant_portal_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 
 namespace AppModels {
@@ -26,6 +27,10 @@ void registerDefaults(AppContext &context, AppServices &s)
         [&s](AppContext &) { return std::make_unique<TenantViewModel>(*s.tenants, *s.users); });
     context.setFactory<AgreementViewModel>([&s](AppContext &) {
         return std::make_unique<AgreementViewModel>(*s.agreements, *s.units);
+    });
+    context.setFactory<TenantPortalViewModel>([&s](AppContext &c) {
+        return std::make_unique<TenantPortalViewModel>(
+            *s.agreements, *s.bills, *s.payments, *s.properties, *s.tenants, *s.units, c.session());
     });
 }
 

@@ -7,6 +7,8 @@
 #include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view_model.h"
+#include "features/tenant_portal/tenant_portal_screen.h"
+#include "features/tenant_portal/tenant_portal_view_model.h"
 
 namespace RouteScreens {
 
@@ -26,7 +28,9 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
 
 QWidget *createTenantPortal(AppContext &context, QWidget *parent)
 {
-    Q_UNUSED(context);
+    if (context.canMake<TenantPortalViewModel>())
+        return new TenantPortalScreen(
+            context.model<TenantPortalViewModel>(), context.session(), parent);
     auto *page = new RoutePlaceholderPage(QStringLiteral("Tenant Portal"),
         QStringLiteral("Your unit, agreement, dues, payments and receipts will appear here."),
         parent);

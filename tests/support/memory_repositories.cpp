@@ -357,8 +357,10 @@ QCoro::Task<std::optional<TenancyAgreement>> MemoryAgreementRepository::getActiv
 {
     std::optional<TenancyAgreement> latest;
     for (const TenancyAgreement &a : std::as_const(agreements)) {
-        if (a.tenantId == tenantId && a.status == AgreementStatus::active
-            && (!latest || a.startDate > latest->startDate))
+        if (a.tenantId != tenantId || a.status != AgreementStatus::active)
+            continue;
+        if (!latest || a.startDate > latest->startDate
+            || (a.startDate == latest->startDate && a.createdAt > latest->createdAt))
             latest = a;
     }
     co_await _enter(u"getActiveAgreementForTenant"_s, tenantId);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -25,9 +26,10 @@ private:
     }
 
     // Starts the server and returns its base address, empty on failure.
-    static QString start(QProcess &process, const QString &database)
+    static QString start(QProcess &process, const QString &database, const QStringList &extra = {})
     {
-        process.start(program(), { "--port", "0", "--quiet", "--db", database });
+        process.start(
+            program(), QStringList { "--port", "0", "--quiet", "--db", database } + extra);
         if (!process.waitForStarted(10000))
             return {};
         QByteArray output;
@@ -79,6 +81,60 @@ private slots:
         QVERIFY(runSync(service.login("farah@example.com", "monsoon-rain-7")).success);
         QVERIFY(!runSync(service.login("farah@example.com", "wrong-password")).success);
         stop(second);
+    }
+
+    // Registration only makes owners; --renter makes a renter under a chosen account number,
+    // and again over the same file on a restart.
+    void renterAccountsUnderTheirNumber()
+    {
+        TestSupport::IsolatedHome home;
+        TestSupport::FakePlatform platform;
+        const QString database = home.filePath("accounts.db");
+        const QStringList renters { "--renter", "mira.sen@example.com:monsoon:rain-7:41",
+            "--renter", "ravi@example.com:winter-sun-9:API_42" };
+        RemoteApiService service(ApiClient::instance());
+        for (int run = 0; run < 2; ++run) {
+            QProcess process;
+            const QString url = start(process, database, renters);
+            QVERIFY2(!url.isEmpty(), qPrintable(process.readAllStandardError()));
+            ApiClient::instance().setBaseUrl(url);
+            const auto mira = runSync(service.login("mira.sen@example.com", "monsoon:rain-7"));
+            QVERIFY2(mira.success, qPrintable(mira.message));
+            const QJsonObject user = mira.data->value("user").toObject();
+            QCOMPARE(user.value("id").toInteger(), 41);
+            QCOMPARE(user.value("name").toString(), QStringLiteral("Mira Sen"));
+            QCOMPARE(user.value("role").toString(), QStringLiteral("renter"));
+            QCOMPARE(user.value("roles").toArray(), QJsonArray { "renter" });
+            const auto ravi = runSync(service.login("ravi@example.com", "winter-sun-9"));
+            QCOMPARE(ravi.data->value("user").toObject().value("id").toInteger(), 42);
+            stop(process);
+        }
+    }
+
+    void badRenterSpecsAreRefused_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no number") << "mira@example.com:monsoon-rain-7" << 2;
+        QTest::newRow("number not a number") << "mira@example.com:monsoon-rain-7:abc" << 2;
+        QTest::newRow("not an e-mail") << "mira:monsoon-rain-7:41" << 2;
+        QTest::newRow("short password") << "mira@example.com:short:41" << 2;
+        QTest::newRow("number of another account")
+            << "mira@example.com:monsoon-rain-7:41,ravi@example.com:winter-sun-9:41" << 1;
+    }
+    void badRenterSpecsAreRefused()
+    {
+        QFETCH(QString, spec);
+        QFETCH(int, exitCode);
+        TestSupport::IsolatedHome home;
+        QStringList arguments { "--port", "0", "--quiet" };
+        for (const QString &one : spec.split(','))
+            arguments << "--renter" << one;
+        QProcess process;
+        process.start(program(), arguments);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY(process.readAllStandardError().contains("--renter"));
     }
 };
 

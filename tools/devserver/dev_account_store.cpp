@@ -192,13 +192,13 @@ QString AccountStore::_hashPassword(const QString &password) const
 
 std::optional<Account> AccountStore::create(const Account &account, const QString &password)
 {
-    if (findByEmail(account.email))
+    if (findByEmail(account.email) || (account.id > 0 && findById(account.id)))
         return std::nullopt;
     Statement insert(_db,
-        "INSERT INTO accounts (name, email, phone, dob, password_hash, role, roles,"
-        " business_name, currency) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        { account.name, account.email, account.phone, account.dob, _hashPassword(password),
-            account.role,
+        "INSERT INTO accounts (id, name, email, phone, dob, password_hash, role, roles,"
+        " business_name, currency) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        { account.id > 0 ? QVariant(account.id) : QVariant(), account.name, account.email,
+            account.phone, account.dob, _hashPassword(password), account.role,
             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(account.roles))
                                   .toJson(QJsonDocument::Compact)),
             account.businessName, account.currency });

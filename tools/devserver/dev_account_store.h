@@ -48,7 +48,8 @@ public:
     // Throws std::runtime_error when the store cannot be opened.
     void open();
 
-    // Fails (absent) when the e-mail address is already taken.
+    // Fails (absent) when the e-mail address is already taken. An account id above 0 is kept
+    // (and fails when taken); otherwise the store numbers the account.
     std::optional<Account> create(const Account &account, const QString &password);
     std::optional<Account> findById(qint64 id) const;
     std::optional<Account> findByEmail(const QString &email) const;

@@ -1,4 +1,5 @@
 #include "devserver/dev_release_api.h"
+#include "devserver/dev_renter_accounts.h"
 #include "devserver/dev_server.h"
 
 #include <QCommandLineParser>
@@ -6,8 +7,8 @@
 #include <QTextStream>
 #include <csignal>
 
-// tolvex-devserver --port N [--db FILE] [--releases FILE]: the account API (and the update
-// server's release routes) on loopback for local trials.
+// tolvex-devserver --port N [--db FILE] [--releases FILE] [--renter EMAIL:PASSWORD:USER_ID ...]:
+// the account API (and the update server's release routes) on loopback for local trials.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -30,8 +31,24 @@ int main(int argc, char *argv[])
     const QCommandLineOption releasesOption(QStringLiteral("releases"),
         QStringLiteral("JSON file of the releases the update routes offer."),
         QStringLiteral("FILE"));
-    parser.addOptions({ portOption, dbOption, lifetimeOption, quietOption, releasesOption });
+    const QCommandLineOption renterOption(QStringLiteral("renter"),
+        QStringLiteral("Makes a renter account at start (repeatable); USER_ID is the account's "
+                       "number, known to the application as API_<number>."),
+        QStringLiteral("EMAIL:PASSWORD:USER_ID"));
+    parser.addOptions(
+        { portOption, dbOption, lifetimeOption, quietOption, releasesOption, renterOption });
     parser.process(app);
+
+    QList<DevServer::RenterSpec> renters;
+    for (const QString &text : parser.values(renterOption)) {
+        QString error;
+        const std::optional<DevServer::RenterSpec> spec = DevServer::parseRenterSpec(text, &error);
+        if (!spec) {
+            QTextStream(stderr) << "tolvex-devserver: invalid --renter: " << error << '\n';
+            return 2;
+        }
+        renters << *spec;
+    }
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -62,7 +79,17 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "tolvex-devserver: " << error << '\n';
         return 1;
     }
+    for (const DevServer::RenterSpec &renter : std::as_const(renters)) {
+        if (!DevServer::ensureRenterAccount(server.accounts(), renter, &error)) {
+            QTextStream(stderr) << "tolvex-devserver: --renter: " << error << '\n';
+            return 1;
+        }
+    }
+    // The address comes first: scripts and tests read it from the first line.
     QTextStream(stdout) << "tolvex-devserver listening on " << server.baseUrl() << Qt::endl;
+    for (const DevServer::RenterSpec &renter : std::as_const(renters))
+        QTextStream(stdout) << "tolvex-devserver renter " << renter.email << " is user API_"
+                            << renter.id << Qt::endl;
 
     for (int sig : { SIGINT, SIGTERM })
         std::signal(sig, [](int) { QCoreApplication::quit(); });

@@ -20,6 +20,9 @@ struct GalleryPage
     QString name;
     std::function<void(QWidget *host, const GalleryContext &context)> build {};
     int height = 0;
+    // How long the shown page is left to settle before the picture: longer for a page that
+    // loads its records after its first frame.
+    int settleMs = 40;
 };
 
 class GalleryRegistry

@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
                         host.layout()->totalMinimumSize().height());
                 host.resize(width, std::max(height, 120));
                 host.show();
-                settle(40);
+                settle(page.settleMs);
                 if (page.height <= 0 && host.layout()) {
                     const int again = host.layout()->totalHeightForWidth(width);
                     if (again > host.height()) {

@@ -59,7 +59,9 @@ QCoro::Task<std::optional<TenancyAgreement>> SqliteAgreementRepository::getActiv
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { tenantId, Enums::stored(AgreementStatus::active) };
     co_return co_await SqlRows::readOne<TenancyAgreement>(db,
-        u"SELECT * FROM tenancy_agreements WHERE tenant_id = ? AND status = ? LIMIT 1"_s, values);
+        u"SELECT * FROM tenancy_agreements WHERE tenant_id = ? AND status = ? "
+        "ORDER BY start_date DESC, created_at DESC LIMIT 1"_s,
+        values);
 }
 
 QCoro::Task<QList<RentalTerm>> SqliteAgreementRepository::getTermsForAgreement(QString agreementId)

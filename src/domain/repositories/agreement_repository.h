@@ -19,6 +19,8 @@ public:
         = 0;
     virtual QCoro::Task<std::optional<TenancyAgreement>> getAgreementById(QString id) = 0;
     virtual QCoro::Task<QList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) = 0;
+    // The tenant's active agreement with the latest start, then the latest created: the same one
+    // on every read, however many active rows a sync left behind.
     virtual QCoro::Task<std::optional<TenancyAgreement>> getActiveAgreementForTenant(
         QString tenantId)
         = 0;

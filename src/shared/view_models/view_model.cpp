@@ -33,14 +33,19 @@ ViewModel::LoadRun ViewModel::beginLoad()
     return LoadRun(this, _generation);
 }
 
-void ViewModel::_onDatabaseSwitched()
+void ViewModel::discardLoadedData()
 {
-    // Whatever is in flight was read from the previous user's file.
     invalidateLoads();
     clearLoadedData();
     _lastError.reset();
     _isLoading = false;
     emit changed();
+}
+
+void ViewModel::_onDatabaseSwitched()
+{
+    // Whatever is in flight was read from the previous user's file.
+    discardLoadedData();
     startLoad();
 }
 

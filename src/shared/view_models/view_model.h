@@ -94,6 +94,10 @@ protected:
     // Drops every list read from the database; called when the database changes hands, right
     // before the reload. Listeners are notified by the caller.
     virtual void clearLoadedData() = 0;
+    // Forgets everything read so far and every load in flight (none of them stores or ends
+    // anything any more): the data is cleared, isLoading and the last error too, and listeners
+    // are notified. For a model whose data belongs to a user who is no longer signed in.
+    void discardLoadedData();
     void notifyChanged() { emit changed(); }
     const QString &logName() const { return _logName; }
 

@@ -393,6 +393,42 @@ private slots:
         QVERIFY(queue().isEmpty());
     }
 
+    // Several active rows of one tenant (a sync can leave them): always the latest start, then
+    // the latest created, whatever order the rows were written in.
+    void activeAgreementOfATenantIsTheLatest_data()
+    {
+        QTest::addColumn<QStringList>("written"); // id:start day:created minute, in write order
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("later start written last")
+            << QStringList { u"AGR_A:1:0"_s, u"AGR_B:20:0"_s } << u"AGR_B"_s;
+        QTest::newRow("later start written first")
+            << QStringList { u"AGR_B:20:0"_s, u"AGR_A:1:0"_s } << u"AGR_B"_s;
+        QTest::newRow("same start, later created written last")
+            << QStringList { u"AGR_A:1:0"_s, u"AGR_B:1:5"_s } << u"AGR_B"_s;
+        QTest::newRow("same start, later created written first")
+            << QStringList { u"AGR_B:1:5"_s, u"AGR_A:1:0"_s } << u"AGR_B"_s;
+    }
+    void activeAgreementOfATenantIsTheLatest()
+    {
+        QFETCH(QStringList, written);
+        QFETCH(QString, expected);
+        seedPortfolio();
+        runSync(_tenants.saveTenant(makeTenant(u"TNT_1"_s)));
+        // A later, terminated agreement never counts.
+        TenancyAgreement ended
+            = makeAgreement(u"AGR_END"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s, QDate(2026, 6, 1));
+        ended.status = AgreementStatus::terminated;
+        runSync(_agreements.saveAgreement(ended));
+        for (const QString &entry : written) {
+            const QStringList parts = entry.split(u':');
+            TenancyAgreement a = makeAgreement(
+                parts[0], u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s, QDate(2026, 1, parts[1].toInt()));
+            a.createdAt = stamp().addSecs(60 * parts[2].toInt());
+            runSync(_agreements.saveAgreement(a));
+        }
+        QCOMPARE(runSync(_agreements.getActiveAgreementForTenant(u"TNT_1"_s))->id, expected);
+    }
+
     void usersAreUpsertedAndNeverQueued()
     {
         User user
