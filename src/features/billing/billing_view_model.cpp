@@ -5,6 +5,7 @@
 #include "core/platform/platform.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/release_off_thread.h"
 #include "domain/repositories/bill_repository.h"
 #include "domain/repositories/payment_repository.h"
 #include "domain/services/billing_engine.h"
@@ -113,11 +114,11 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
         const QList<Bill> bills = co_await billRepository.getAllBills();
         if (!run.isCurrent())
             co_return;
-        _bills = bills;
+        releaseOffThread(std::exchange(_bills, bills));
         const QList<Payment> payments = co_await paymentRepository.getAllPayments();
         if (!run.isCurrent())
             co_return;
-        _payments = payments;
+        releaseOffThread(std::exchange(_payments, payments));
     } catch (const std::exception &error) {
         run.fail(error);
     }
@@ -165,6 +166,7 @@ QCoro::Task<int> BillingViewModel::_generate(
     else
         made = co_await engine.generateRecurringRentDues(monthsAhead);
     const int count = int(made.size());
+    releaseOffThread(std::move(made));
     if (self)
         co_await self->loadBillingData();
     co_return count;
