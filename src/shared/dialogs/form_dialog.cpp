@@ -53,9 +53,22 @@ QCoro::Task<bool> FormDialog::present(FormDialog *dialog)
     co_return result == QDialog::Accepted;
 }
 
+void FormDialog::setSubmitLabel(const QString &label)
+{
+    _submitLabel = label;
+    if (!_saving)
+        _submit->setText(label);
+}
+
+void FormDialog::setSubmitAllowed(bool allowed)
+{
+    _submitAllowed = allowed;
+    _submit->setEnabled(allowed && !_saving);
+}
+
 void FormDialog::submit()
 {
-    if (_saving)
+    if (_saving || !_submitAllowed)
         return;
     if (!AppForm::validate(_form))
         return;
@@ -102,7 +115,7 @@ void FormDialog::_setSaving(bool saving)
         _submit->setText(_submitLabel);
         _submit->setMinimumWidth(0);
     }
-    _submit->setEnabled(!saving);
+    _submit->setEnabled(!saving && _submitAllowed);
     _cancel->setEnabled(!saving);
     emit savingChanged(saving);
 }
