@@ -3,22 +3,25 @@
 #include "shared/components/app_button.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 SegmentedSwitch::SegmentedSwitch(const QStringList &labels, QWidget *parent)
     : TintBox(TextRole::muted, parent)
 {
     contentLayout()->setContentsMargins(4, 4, 4, 4);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(4);
+    _row = new QHBoxLayout;
+    _row->setSpacing(4);
     for (int i = 0; i < labels.size(); ++i) {
-        auto *segment = AppButton::textButton(labels.at(i));
+        // A label's "&" is text, not a shortcut mark.
+        auto *segment = AppButton::textButton(
+            QString(labels.at(i)).replace(QStringLiteral("&"), QStringLiteral("&&")));
         segment->setObjectName(QStringLiteral("segment%1").arg(i));
         segment->setAutoDefault(false);
         segment->setCheckable(true);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        segment->setMinimumWidth(0);
-        row->addWidget(segment, 1);
+        // Its label's width must not hold the dialog wide: the row stacks instead.
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        _row->addWidget(segment, 1);
         connect(segment, &QPushButton::clicked, this, [this, i] {
             const bool changed = i != _current;
             setCurrent(i);
@@ -27,7 +30,7 @@ SegmentedSwitch::SegmentedSwitch(const QStringList &labels, QWidget *parent)
         });
         _segments << segment;
     }
-    contentLayout()->addLayout(row);
+    contentLayout()->addLayout(_row);
     setCurrent(0);
 }
 
@@ -38,5 +41,20 @@ void SegmentedSwitch::setCurrent(int index)
         _segments.at(i)->setChecked(i == index);
         _segments.at(i)->setVariant(
             i == index ? AppButton::Variant::filled : AppButton::Variant::text);
+    }
+}
+
+void SegmentedSwitch::resizeEvent(QResizeEvent *event)
+{
+    TintBox::resizeEvent(event);
+    const QMargins margins = contentLayout()->contentsMargins();
+    int needed = margins.left() + margins.right() + _row->spacing() * int(_segments.size() - 1);
+    for (const AppButton *segment : std::as_const(_segments))
+        needed += segment->sizeHint().width();
+    const auto direction
+        = event->size().width() < needed ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (_row->direction() != direction) {
+        _row->setDirection(direction);
+        updateGeometry();
     }
 }

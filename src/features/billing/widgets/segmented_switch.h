@@ -6,8 +6,10 @@
 #include <QStringList>
 
 class AppButton;
+class QBoxLayout;
 
-// A row of segments of which one is active (filled with the primary colour, its label white).
+// A row of segments of which one is active (filled with the primary colour, its label white). Too
+// narrow for their labels, the segments stand one above the other.
 class SegmentedSwitch : public TintBox
 {
     Q_OBJECT
@@ -23,7 +25,11 @@ signals:
     // Only for a change the user made.
     void currentChanged(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    QBoxLayout *_row = nullptr;
     QList<AppButton *> _segments;
     int _current = 0;
 };
