@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/billing_records.h"
 #include "support/exact_money.h"
 #include "support/fake_platform.h"
 #include "support/memory_repositories.h"
@@ -39,7 +40,7 @@ namespace BillingDialogFixture {
 
 using namespace Qt::StringLiterals;
 
-inline const QDateTime kStamp(QDate(2026, 1, 2), QTime(9, 0));
+using BillingRecords::kStamp;
 
 struct World
 {
@@ -143,17 +144,7 @@ struct World
     static TenancyAgreement agreement(const QString &id, const QString &tenantId,
         const QString &unitId, double rent, int dueDay, const QDate &start)
     {
-        TenancyAgreement a;
-        a.id = id;
-        a.tenantId = tenantId;
-        a.propertyId = u"PROP_1"_s;
-        a.unitId = unitId;
-        a.startDate = QDateTime(start, QTime(0, 0));
-        a.endDate = QDateTime(start.addYears(1), QTime(0, 0));
-        a.monthlyRent = rent;
-        a.rentDueDay = dueDay;
-        a.createdAt = a.updatedAt = kStamp;
-        return a;
+        return BillingRecords::agreement(id, tenantId, unitId, rent, dueDay, start);
     }
 
     TenancyAgreement storedAgreement(const QString &id) const
@@ -164,21 +155,7 @@ struct World
     static Bill bill(const QString &id, const TenancyAgreement &a, const QString &period,
         BillingType type, double total, double paid = 0)
     {
-        Bill b;
-        b.id = id;
-        b.agreementId = a.id;
-        b.tenantId = a.tenantId;
-        b.propertyId = a.propertyId;
-        b.unitId = a.unitId;
-        b.billingType = type;
-        b.billingPeriod = period;
-        b.dueDate = QDateTime(QDate::fromString(period + u"-20"_s, Qt::ISODate), QTime(0, 0));
-        b.baseAmount = b.totalAmount = total;
-        b.paidAmount = paid;
-        b.remainingAmount = total - paid;
-        b.status = paid > 0 ? BillStatus::partiallyPaid : BillStatus::due;
-        b.createdAt = b.updatedAt = kStamp;
-        return b;
+        return BillingRecords::bill(id, a, period, type, total, paid);
     }
 
     // The dialog of that type now open over the window.

@@ -1,6 +1,7 @@
 // The billing dialogs over a small seeded portfolio, on 10 March 2026.
 #include "gallery_registry.h"
 
+#include "support/billing_records.h"
 #include "support/memory_repositories.h"
 
 #include "app/app_context.h"
@@ -45,43 +46,9 @@ public:
     QDateTime now() const override { return QDateTime(QDate(2026, 3, 10), QTime(10, 0)); }
 };
 
-const QDateTime kStamp(QDate(2026, 1, 2), QTime(9, 0));
-
-TenancyAgreement agreement(const QString &id, const QString &tenant, const QString &unit,
-    double rent, int dueDay, const QDate &start)
-{
-    TenancyAgreement a;
-    a.id = id;
-    a.tenantId = tenant;
-    a.propertyId = u"PROP_1"_s;
-    a.unitId = unit;
-    a.startDate = QDateTime(start, QTime(0, 0));
-    a.endDate = QDateTime(start.addYears(1), QTime(0, 0));
-    a.monthlyRent = rent;
-    a.rentDueDay = dueDay;
-    a.createdAt = a.updatedAt = kStamp;
-    return a;
-}
-
-Bill bill(const QString &id, const TenancyAgreement &a, const QString &period, BillingType type,
-    double total, double paid = 0)
-{
-    Bill b;
-    b.id = id;
-    b.agreementId = a.id;
-    b.tenantId = a.tenantId;
-    b.propertyId = a.propertyId;
-    b.unitId = a.unitId;
-    b.billingType = type;
-    b.billingPeriod = period;
-    b.dueDate = QDateTime(QDate::fromString(period + u"-05"_s, Qt::ISODate).addMonths(1), QTime());
-    b.baseAmount = b.totalAmount = total;
-    b.paidAmount = paid;
-    b.remainingAmount = total - paid;
-    b.status = paid > 0 ? BillStatus::partiallyPaid : BillStatus::due;
-    b.createdAt = b.updatedAt = kStamp;
-    return b;
-}
+using BillingRecords::agreement;
+using BillingRecords::bill;
+using BillingRecords::kStamp;
 
 // The repositories, services and view models the dialogs read, made once for every picture.
 struct BillingWorld
