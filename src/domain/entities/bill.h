@@ -71,3 +71,7 @@ struct Bill
 
     static const QStringList &columns();
 };
+
+// Its members hold no pointers into themselves, so lists move bills by copying bytes: growing a
+// list of thousands of bills (a dues run) then costs no per-bill work on the event loop.
+Q_DECLARE_TYPEINFO(Bill, Q_RELOCATABLE_TYPE);

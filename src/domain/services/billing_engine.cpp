@@ -9,6 +9,9 @@
 #include "domain/repositories/unit_repository.h"
 #include "domain/services/money_math.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 namespace {
 QDate firstOfMonth(const QDate &date)
 {
@@ -26,13 +29,19 @@ BillingEngine::BillingEngine(
 BillStatus BillingEngine::calculateBillStatus(const QString &billingPeriod,
     const QDateTime &dueDate, double paidAmount, double totalAmount, BillStatus currentStatus)
 {
+    return _statusOn(Platform::clock().now().date(), billingPeriod, dueDate, paidAmount,
+        totalAmount, currentStatus);
+}
+
+BillStatus BillingEngine::_statusOn(const QDate &today, const QString &billingPeriod,
+    const QDateTime &dueDate, double paidAmount, double totalAmount, BillStatus currentStatus)
+{
     if (currentStatus == BillStatus::cancelled || currentStatus == BillStatus::waived)
         return currentStatus;
     if (MoneyMath::isPositive(totalAmount) && MoneyMath::atLeast(paidAmount, totalAmount))
         return BillStatus::paid;
     if (MoneyMath::isPositive(paidAmount))
         return BillStatus::partiallyPaid;
-    const QDate today = Platform::clock().now().date();
     if (today > dueDate.date())
         return BillStatus::overdue;
     const QStringList parts = billingPeriod.split(u'-');
@@ -182,16 +191,30 @@ QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForUnit(Unit unit)
     co_return made;
 }
 
-QCoro::Task<void> BillingEngine::refreshAllBillStatuses()
+QList<BillingEngine::StatusChange> BillingEngine::_statusChanges(QList<Bill> bills, QDate today)
 {
-    const QList<Bill> bills = co_await _bills.getAllBills();
+    QList<StatusChange> changes;
     for (const Bill &bill : bills) {
         if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived
             || bill.status == BillStatus::paid)
             continue;
-        const BillStatus status = calculateBillStatus(
-            bill.billingPeriod, bill.dueDate, bill.paidAmount, bill.totalAmount, bill.status);
+        const BillStatus status = _statusOn(today, bill.billingPeriod, bill.dueDate,
+            bill.paidAmount, bill.totalAmount, bill.status);
         if (status != bill.status)
-            co_await _bills.updateBillStatus(bill.id, status);
+            changes.append({ bill.id, status });
     }
+    return changes;
+}
+
+QCoro::Task<void> BillingEngine::refreshAllBillStatuses()
+{
+    QList<Bill> bills = co_await _bills.getAllBills();
+    // Working through every bill (and freeing the list) takes long enough on a large portfolio
+    // to stall the window: it runs on a pool thread, against the date read here.
+    const QDate today = Platform::clock().now().date();
+    QFuture<QList<StatusChange>> working
+        = QtConcurrent::run(&BillingEngine::_statusChanges, std::move(bills), today);
+    const QList<StatusChange> changes = co_await working;
+    for (const StatusChange &change : changes)
+        co_await _bills.updateBillStatus(change.billId, change.status);
 }

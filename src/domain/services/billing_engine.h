@@ -36,6 +36,14 @@ public:
         double paidAmount, double totalAmount, BillStatus currentStatus = BillStatus::due);
 
 private:
+    struct StatusChange
+    {
+        QString billId;
+        BillStatus status;
+    };
+    static BillStatus _statusOn(const QDate &today, const QString &billingPeriod,
+        const QDateTime &dueDate, double paidAmount, double totalAmount, BillStatus currentStatus);
+    static QList<StatusChange> _statusChanges(QList<Bill> bills, QDate today);
     QCoro::Task<QList<Bill>> _monthLoop(
         TenancyAgreement agreement, int monthsAhead, std::optional<UnitService> service);
     static Bill _newBill(const TenancyAgreement &agreement,

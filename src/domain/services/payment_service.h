@@ -18,13 +18,13 @@ class PaymentService
 public:
     struct Request
     {
-        QString billId;
+        QString billId {};
         double amount = 0;
-        QDateTime paymentDate;
+        QDateTime paymentDate {};
         PaymentMethod paymentMethod = PaymentMethod::cash;
-        std::optional<QString> referenceNumber;
-        std::optional<QString> notes;
-        QString recordedBy; // the signed-in user's identifier
+        std::optional<QString> referenceNumber {};
+        std::optional<QString> notes {};
+        QString recordedBy {}; // the signed-in user's identifier
     };
 
     PaymentService(PaymentRepository &payments, BillRepository &bills, AuditRepository &audit);

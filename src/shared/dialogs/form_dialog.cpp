@@ -10,9 +10,17 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+namespace {
+// A button takes "&" as a shortcut mark; in these labels it is text ("Save & Issue Bill").
+QString buttonText(QString label)
+{
+    return label.replace(QStringLiteral("&"), QStringLiteral("&&"));
+}
+} // namespace
+
 FormDialog::FormDialog(QWidget *context, Params params)
     : ResponsiveDialog(context)
-    , _submitLabel(params.submitLabel)
+    , _submitLabel(buttonText(params.submitLabel))
 {
     setAccessibleName(params.title);
     setDismissOnBarrierTap(false);
@@ -26,10 +34,10 @@ FormDialog::FormDialog(QWidget *context, Params params)
     _formLayout->setSpacing(16);
     setContent(_form);
 
-    _cancel = AppButton::textButton(params.cancelLabel);
+    _cancel = AppButton::textButton(buttonText(params.cancelLabel));
     _cancel->setObjectName(QStringLiteral("formDialogCancel"));
     _cancel->setAutoDefault(false);
-    _submit = AppButton::filled(params.submitLabel);
+    _submit = AppButton::filled(_submitLabel);
     _submit->setObjectName(QStringLiteral("formDialogSubmit"));
     _submit->setDefault(true);
     // The spinner stands centred in the button while its label is blanked.
@@ -53,9 +61,22 @@ QCoro::Task<bool> FormDialog::present(FormDialog *dialog)
     co_return result == QDialog::Accepted;
 }
 
+void FormDialog::setSubmitLabel(const QString &label)
+{
+    _submitLabel = buttonText(label);
+    if (!_saving)
+        _submit->setText(_submitLabel);
+}
+
+void FormDialog::setSubmitAllowed(bool allowed)
+{
+    _submitAllowed = allowed;
+    _submit->setEnabled(allowed && !_saving);
+}
+
 void FormDialog::submit()
 {
-    if (_saving)
+    if (_saving || !_submitAllowed)
         return;
     if (!AppForm::validate(_form))
         return;
@@ -102,7 +123,7 @@ void FormDialog::_setSaving(bool saving)
         _submit->setText(_submitLabel);
         _submit->setMinimumWidth(0);
     }
-    _submit->setEnabled(!saving);
+    _submit->setEnabled(!saving && _submitAllowed);
     _cancel->setEnabled(!saving);
     emit savingChanged(saving);
 }

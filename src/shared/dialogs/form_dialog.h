@@ -67,6 +67,11 @@ public:
     // The label of the main button, also while the spinner stands in for it.
     QString submitLabel() const { return _submitLabel; }
     ProgressSpinner *savingSpinner() const { return _spinner; }
+    // A label that follows the form's state; kept while the spinner stands in for it.
+    void setSubmitLabel(const QString &label);
+    // False disables the main button (and Enter) until the form allows it again.
+    void setSubmitAllowed(bool allowed);
+    bool isSubmitAllowed() const { return _submitAllowed; }
 
     // What the main button does: validate, check, save.
     void submit();
@@ -95,4 +100,5 @@ private:
     ProgressSpinner *_spinner;
     QString _submitLabel;
     bool _saving = false;
+    bool _submitAllowed = true;
 };

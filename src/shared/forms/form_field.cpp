@@ -42,6 +42,11 @@ QString FormField::label() const
     return _caption->text();
 }
 
+void FormField::setLabel(const QString &label)
+{
+    _caption->setText(label);
+}
+
 bool FormField::validate()
 {
     _setError(runRule());

@@ -20,6 +20,8 @@ public:
     bool hasError() const { return _error.has_value(); }
     QString errorText() const { return _error.value_or(QString()); }
     QString label() const;
+    // The rule's messages name the field by its label at the time they are shown.
+    void setLabel(const QString &label);
     bool isRequired() const { return _required; }
     ThemedLabel *captionLabel() const { return _caption; }
     ThemedLabel *messageLabel() const { return _message; }

@@ -29,8 +29,8 @@ MoneyField::MoneyField(Params params, QWidget *parent)
             .label = params.label,
             .hint = QStringLiteral("0.00"),
             .text = params.text,
-            .validator = [label = params.label, required = params.isRequired](
-                             const QString &text) { return check(text, label, required); },
+            .validator = [this, required = params.isRequired](
+                             const QString &text) { return check(text, label(), required); },
             .keyboardType = KeyboardType::decimal,
             .prefixIcon
             = symbolLabel(params.currencySymbol.value_or(CurrencyFormatter::currentSymbol())),

@@ -158,6 +158,29 @@ private slots:
         QTRY_VERIFY(!dialog);
     }
 
+    void submitLabelAndPermissionFollowTheForm()
+    {
+        Store store;
+        auto *dialog = new NameDialog(_window.get(), store);
+        auto shown = FormDialog::present(dialog);
+        dialog->name->setText(QStringLiteral("Tower A"));
+        dialog->setSubmitAllowed(false);
+        QVERIFY(!dialog->submitButton()->isEnabled());
+        dialog->submit();
+        QCOMPARE(store.calls, 0);
+
+        dialog->setSubmitAllowed(true);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        // A label set while the spinner stands in for it shows once the save is over.
+        dialog->setSubmitLabel(QStringLiteral("Create 2 Bills"));
+        QVERIFY(dialog->submitButton()->text().isEmpty());
+        store.finish(QStringLiteral("database is locked"));
+        QCOMPARE(dialog->submitButton()->text(), QStringLiteral("Create 2 Bills"));
+        QVERIFY(dialog->submitButton()->isEnabled());
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCOMPARE(runSync(std::move(shown)), false);
+    }
+
     void failureKeepsTheDialogOpenWithTheInput()
     {
         Store store;

@@ -1,0 +1,311 @@
+// Dues generation benchmark: generateUpcomingDues over a large portfolio, as the "Run Billing
+// Engine" button starts it, timed against plain SQLite inserts of the same bill rows, and the
+// longest time the event loop could not run meanwhile (what the window feels).
+
+#include "data/database/app_database.h"
+#include "data/repositories/sqlite_agreement_repository.h"
+#include "data/repositories/sqlite_audit_repository.h"
+#include "data/repositories/sqlite_bill_repository.h"
+#include "data/repositories/sqlite_payment_repository.h"
+#include "data/repositories/sqlite_property_repository.h"
+#include "data/repositories/sqlite_sync_queue_repository.h"
+#include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_repository.h"
+#include "domain/services/billing_engine.h"
+#include "domain/services/payment_service.h"
+#include "features/billing/billing_view_model.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs a task on the event loop to its end; a failure ends the benchmark.
+template<typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    QEventLoop loop;
+    auto driver = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        loop.quit();
+    };
+    auto running = driver();
+    if (!result && !error)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+QString idOf(const char *prefix, int i)
+{
+    return QString::fromLatin1(prefix) + u'_' + QString::number(i).rightJustified(6, u'0');
+}
+
+// The longest gap between two turns of the event loop while it is running: in wall time (what
+// the window feels, including time the thread was not scheduled on a busy machine) and in the
+// main thread's own CPU time (what our code did between two turns).
+class StallMeter
+{
+public:
+    struct Result
+    {
+        double wallMs = 0;
+        double cpuMs = 0;
+    };
+
+    StallMeter()
+    {
+        _ticker.setInterval(0);
+        QObject::connect(&_ticker, &QTimer::timeout, [this] {
+            const double cpu = threadCpuMs();
+            _longest.wallMs = std::max(_longest.wallMs, _sinceTick.nsecsElapsed() / 1e6);
+            _longest.cpuMs = std::max(_longest.cpuMs, cpu - _lastCpuMs);
+            _sinceTick.restart();
+            _lastCpuMs = cpu;
+        });
+    }
+    void start()
+    {
+        _longest = {};
+        _sinceTick.start();
+        _lastCpuMs = threadCpuMs();
+        _ticker.start();
+    }
+    Result stop()
+    {
+        _ticker.stop();
+        return _longest;
+    }
+
+private:
+    static double threadCpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    QTimer _ticker;
+    QElapsedTimer _sinceTick;
+    double _lastCpuMs = 0;
+    Result _longest;
+};
+
+// The same rows through the C API on a scratch file (WAL, synchronous NORMAL).
+double plainInserts(const QString &path, const QList<QVariantMap> &rows, bool oneTransaction)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    const QStringList columns = Bill::columns();
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << u"?"_s;
+    const QByteArray create
+        = (u"CREATE TABLE bills ("_s + columns.join(u", "_s) + u", PRIMARY KEY (id))"_s).toUtf8();
+    sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+    const QByteArray insert = (u"INSERT INTO bills ("_s + columns.join(u", "_s) + u") VALUES ("_s
+        + marks.join(u", "_s) + u")"_s)
+                                  .toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    if (oneTransaction)
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
+    for (const QVariantMap &row : rows) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant value = row.value(columns.at(c));
+            if (value.isNull()) {
+                sqlite3_bind_null(stmt, c + 1);
+            } else if (value.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(stmt, c + 1, value.toDouble());
+            } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(stmt, c + 1, value.toLongLong());
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                sqlite3_bind_text(
+                    stmt, c + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    if (oneTransaction)
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
+int run(int agreementCount, int monthsAhead)
+{
+    SqliteSyncQueueRepository queue;
+    SqlitePropertyRepository properties(queue);
+    SqliteUnitRepository units(queue);
+    SqliteTenantRepository tenants(queue);
+    SqliteAgreementRepository agreements(queue);
+    SqliteBillRepository bills(queue);
+    SqlitePaymentRepository payments(queue);
+    SqliteAuditRepository audit;
+    BillingEngine engine(bills, agreements, units);
+    PaymentService paymentService(payments, bills, audit);
+
+    await(AppDatabase::switchUser(u"bench_"_s + QUuid::createUuid().toString(QUuid::Id128)));
+
+    // Agreements that run well before and after the months generated.
+    const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QDateTime stamp(thisMonth.addYears(-1), QTime(9, 0));
+    QElapsedTimer seeding;
+    seeding.start();
+    Property property;
+    property.id = idOf("PROP", 0);
+    property.ownerId = u"API_1"_s;
+    property.name = u"Bench Towers"_s;
+    property.address = u"12 Hill Road"_s;
+    property.city = u"Pune"_s;
+    property.createdAt = property.updatedAt = stamp;
+    await(properties.saveProperty(property));
+    for (int i = 0; i < agreementCount; ++i) {
+        Unit unit;
+        unit.id = idOf("UNIT", i);
+        unit.propertyId = property.id;
+        unit.unitNumber = QString::number(100 + i);
+        unit.monthlyRent = 15000.0 + i;
+        unit.status = UnitStatus::occupied;
+        unit.createdAt = unit.updatedAt = stamp;
+        for (int s = 0; s < 2; ++s) {
+            UnitService service;
+            service.id = idOf("USVC", i * 2 + s);
+            service.unitId = unit.id;
+            service.serviceId = s == 0 ? u"SVC_NET"_s : u"SVC_MAINT"_s;
+            service.serviceName = s == 0 ? u"Internet"_s : u"Maintenance"_s;
+            service.cost = s == 0 ? 999.0 : 1500.0;
+            service.createdAt = service.updatedAt = stamp.addSecs(s);
+            unit.services << service;
+        }
+        await(units.saveUnit(unit));
+        Tenant tenant;
+        tenant.id = idOf("TNT", i);
+        tenant.fullName = u"Tenant "_s + QString::number(i);
+        tenant.phone = u"9876543210"_s;
+        tenant.createdAt = tenant.updatedAt = stamp;
+        await(tenants.saveTenant(tenant));
+        TenancyAgreement agreement;
+        agreement.id = idOf("AGR", i);
+        agreement.tenantId = tenant.id;
+        agreement.propertyId = property.id;
+        agreement.unitId = unit.id;
+        agreement.startDate = QDateTime(thisMonth.addYears(-1), QTime(0, 0));
+        agreement.endDate = QDateTime(thisMonth.addYears(2), QTime(0, 0));
+        agreement.monthlyRent = unit.monthlyRent;
+        agreement.rentDueDay = 1 + i % 28;
+        agreement.createdAt = agreement.updatedAt = stamp;
+        await(agreements.saveAgreement(agreement));
+    }
+    const double seedMs = seeding.nsecsElapsed() / 1e6;
+
+    BillingViewModel model(bills, engine, payments, paymentService);
+    while (model.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    StallMeter stalls;
+    QElapsedTimer timer;
+    stalls.start();
+    timer.start();
+    const int made = await(model.generateUpcomingDues(monthsAhead));
+    const double generateMs = timer.nsecsElapsed() / 1e6;
+    const StallMeter::Result generateStall = stalls.stop();
+
+    stalls.start();
+    timer.restart();
+    await(model.loadBillingData());
+    const double reloadMs = timer.nsecsElapsed() / 1e6;
+    const StallMeter::Result reloadStall = stalls.stop();
+
+    stalls.start();
+    timer.restart();
+    const int again = await(model.generateUpcomingDues(monthsAhead));
+    const double againMs = timer.nsecsElapsed() / 1e6;
+    const StallMeter::Result againStall = stalls.stop();
+
+    QList<QVariantMap> rows;
+    rows.reserve(model.bills().size());
+    for (const Bill &bill : model.bills())
+        rows << bill.toMap();
+    QTemporaryDir scratch;
+    const double autocommitMs = plainInserts(scratch.filePath(u"each.db"_s), rows, false);
+    const double batchMs = plainInserts(scratch.filePath(u"batch.db"_s), rows, true);
+
+    std::printf("Dues generation benchmark: %d active agreements, 2 monthly services each, "
+                "generateUpcomingDues(%d) through the billing view model (engine, then reload)\n"
+                "(seeding took %.0f ms)\n\n",
+        agreementCount, monthsAhead, seedMs);
+    std::printf("%-44s %8s %10s %22s\n", "run", "bills", "ms", "longest stall ms");
+    std::printf("%-44s %8s %10s %11s %10s\n", "", "", "", "wall", "main CPU");
+    const auto row = [](const char *what, qint64 bills, double ms, StallMeter::Result stall) {
+        std::printf(
+            "%-44s %8lld %10.0f %11.1f %10.1f\n", what, bills, ms, stall.wallMs, stall.cpuMs);
+    };
+    row("generateUpcomingDues (first run)", made, generateMs, generateStall);
+    row("  reload alone (loadBillingData)", qint64(model.bills().size()), reloadMs, reloadStall);
+    row("generateUpcomingDues again (nothing to make)", again, againMs, againStall);
+    std::printf(
+        "\nplain SQLite inserts of the same %lld bill rows (C API, WAL, synchronous NORMAL):\n",
+        qint64(rows.size()));
+    std::printf("  one autocommit insert each: %8.0f ms   ratio %6.1f\n", autocommitMs,
+        autocommitMs > 0 ? generateMs / autocommitMs : 0.0);
+    std::printf("  all in one transaction:     %8.0f ms   ratio %6.1f\n", batchMs,
+        batchMs > 0 ? generateMs / batchMs : 0.0);
+    std::fflush(stdout);
+    await(AppDatabase::close());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption agreements(u"agreements"_s, u"Active agreements."_s, u"n"_s, u"2000"_s);
+    QCommandLineOption months(u"months"_s, u"Months ahead."_s, u"n"_s, u"3"_s);
+    parser.addOptions({ agreements, months });
+    parser.process(app);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    try {
+        return run(parser.value(agreements).toInt(), parser.value(months).toInt());
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,349 @@
+#include "features/billing/billing_view_model.h"
+
+#include "core/errors/failure.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/utils/app_date_utils.h"
+#include "core/utils/id_generator.h"
+#include "core/utils/release_off_thread.h"
+#include "domain/repositories/bill_repository.h"
+#include "domain/repositories/payment_repository.h"
+#include "domain/services/billing_engine.h"
+#include "domain/services/money_math.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+// A bill that took money is never overwritten or edited as if it were new.
+bool holdsMoney(const Bill &bill)
+{
+    return bill.status == BillStatus::paid || MoneyMath::isPositive(bill.paidAmount);
+}
+
+bool isVoided(BillStatus status)
+{
+    return status == BillStatus::cancelled || status == BillStatus::waived;
+}
+
+} // namespace
+
+BillingViewModel::BillingViewModel(BillRepository &billRepository, BillingEngine &billingEngine,
+    PaymentRepository &paymentRepository, PaymentService &paymentService, QObject *parent)
+    : ViewModel(QStringLiteral("BillingViewModel"), parent)
+    , _billRepository(billRepository)
+    , _billingEngine(billingEngine)
+    , _paymentRepository(paymentRepository)
+    , _paymentService(paymentService)
+{
+    startLoad();
+}
+
+QList<Bill> BillingViewModel::getBillsForAgreement(const QString &agreementId) const
+{
+    QList<Bill> list;
+    for (const Bill &bill : _bills) {
+        if (bill.agreementId == agreementId)
+            list << bill;
+    }
+    return list;
+}
+
+QList<Payment> BillingViewModel::getPaymentsForBill(const QString &billId) const
+{
+    QList<Payment> list;
+    for (const Payment &payment : _payments) {
+        if (payment.billId == billId)
+            list << payment;
+    }
+    return list;
+}
+
+double BillingViewModel::getTotalBalanceForAgreement(const QString &agreementId) const
+{
+    double total = 0;
+    for (const Bill &bill : _bills) {
+        if (bill.agreementId == agreementId && !isVoided(bill.status))
+            total += bill.remainingAmount;
+    }
+    return MoneyMath::roundCents(total);
+}
+
+std::optional<Bill> BillingViewModel::findBill(const QString &billId) const
+{
+    for (const Bill &bill : _bills) {
+        if (bill.id == billId)
+            return bill;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> BillingViewModel::periodMonth(const QString &period)
+{
+    const QStringList parts = period.split(u'-');
+    if (parts.size() < 2)
+        return std::nullopt;
+    bool yearOk = false;
+    bool monthOk = false;
+    const int year = parts.at(0).toInt(&yearOk);
+    const int month = parts.at(1).toInt(&monthOk);
+    if (!yearOk || !monthOk || year < 1 || year > 9999 || month < 1 || month > 12)
+        return std::nullopt;
+    return std::make_pair(year, month);
+}
+
+void BillingViewModel::clearLoadedData()
+{
+    _bills.clear();
+    _payments.clear();
+}
+
+QCoro::Task<void> BillingViewModel::loadBillingData()
+{
+    LoadRun run = beginLoad();
+    BillingEngine &engine = _billingEngine;
+    BillRepository &billRepository = _billRepository;
+    PaymentRepository &paymentRepository = _paymentRepository;
+    try {
+        co_await engine.refreshAllBillStatuses();
+        if (!run.isCurrent())
+            co_return;
+        const QList<Bill> bills = co_await billRepository.getAllBills();
+        if (!run.isCurrent())
+            co_return;
+        releaseOffThread(std::exchange(_bills, bills));
+        const QList<Payment> payments = co_await paymentRepository.getAllPayments();
+        if (!run.isCurrent())
+            co_return;
+        releaseOffThread(std::exchange(_payments, payments));
+    } catch (const std::exception &error) {
+        run.fail(error);
+    }
+}
+
+QCoro::Task<void> BillingViewModel::cancelBill(QString billId)
+{
+    QPointer<BillingViewModel> self(this);
+    BillRepository &repository = _billRepository;
+    co_await repository.updateBillStatus(billId, BillStatus::cancelled);
+    if (self)
+        co_await self->loadBillingData();
+}
+
+QCoro::Task<void> BillingViewModel::waiveBill(QString billId)
+{
+    QPointer<BillingViewModel> self(this);
+    BillRepository &repository = _billRepository;
+    co_await repository.updateBillStatus(billId, BillStatus::waived);
+    if (self)
+        co_await self->loadBillingData();
+}
+
+QCoro::Task<int> BillingViewModel::generateUpcomingDues(int monthsAhead)
+{
+    return _generate(std::nullopt, monthsAhead);
+}
+
+QCoro::Task<int> BillingViewModel::generateDuesForAgreement(
+    TenancyAgreement agreement, int monthsAhead)
+{
+    return _generate(std::move(agreement), monthsAhead);
+}
+
+QCoro::Task<int> BillingViewModel::_generate(
+    std::optional<TenancyAgreement> agreement, int monthsAhead)
+{
+    QPointer<BillingViewModel> self(this);
+    BillingEngine &engine = _billingEngine;
+    // Busy until the reload below takes over; a failure of the engine ends it on the way out.
+    LoadRun run = beginLoad();
+    QList<Bill> made;
+    if (agreement)
+        made = co_await engine.generateDuesForSingleAgreement(*agreement, monthsAhead);
+    else
+        made = co_await engine.generateRecurringRentDues(monthsAhead);
+    const int count = int(made.size());
+    releaseOffThread(std::move(made));
+    if (self)
+        co_await self->loadBillingData();
+    co_return count;
+}
+
+QCoro::Task<int> BillingViewModel::generateServiceDuesForUnit(Unit unit)
+{
+    QPointer<BillingViewModel> self(this);
+    BillingEngine &engine = _billingEngine;
+    int count = 0;
+    bool failed = false;
+    try {
+        const QList<Bill> made = co_await engine.generateServiceDuesForUnit(unit);
+        count = int(made.size());
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral(
+            "[BillingViewModel] Service dues of unit %1 failed: %2")
+                                  .arg(unit.id, QString::fromUtf8(error.what()));
+        failed = true;
+    }
+    if (!self)
+        co_return count;
+    if (failed) {
+        self->notifyChanged();
+        co_return 0;
+    }
+    if (count > 0)
+        co_await self->loadBillingData();
+    co_return count;
+}
+
+QCoro::Task<Payment> BillingViewModel::recordPayment(PaymentService::Request request)
+{
+    QPointer<BillingViewModel> self(this);
+    PaymentService &service = _paymentService;
+    const Payment payment = co_await service.recordPayment(std::move(request));
+    if (self)
+        co_await self->loadBillingData();
+    co_return payment;
+}
+
+Bill BillingViewModel::_periodBill(const TenancyAgreement &agreement, const QString &period,
+    BillingType billingType, const QDateTime &dueDate, double amount, const MeterReadings &meter,
+    const std::optional<QString> &notes, const std::optional<Bill> &existing, const QDateTime &now)
+{
+    const double total = MoneyMath::roundCents(amount);
+    Bill bill;
+    bill.id = existing ? existing->id : IdGenerator::bill();
+    bill.agreementId = agreement.id;
+    bill.tenantId = agreement.tenantId;
+    bill.propertyId = agreement.propertyId;
+    bill.unitId = agreement.unitId;
+    bill.billingType = billingType;
+    bill.billingPeriod = period;
+    bill.dueDate = dueDate;
+    bill.baseAmount = total;
+    bill.adjustments = 0;
+    bill.totalAmount = total;
+    bill.paidAmount = 0;
+    bill.remainingAmount = total;
+    bill.status = BillingEngine::calculateBillStatus(period, dueDate, 0, total);
+    bill.meterPreviousReading = meter.previous;
+    bill.meterCurrentReading = meter.current;
+    bill.meterUnitsConsumed = meter.unitsConsumed;
+    bill.meterRatePerUnit = meter.ratePerUnit;
+    bill.notes = notes;
+    bill.createdAt = existing ? existing->createdAt : now;
+    bill.updatedAt = now;
+    return bill;
+}
+
+QCoro::Task<int> BillingViewModel::createBillsForMultiplePeriods(PeriodBills request)
+{
+    QPointer<BillingViewModel> self(this);
+    BillRepository &repository = _billRepository;
+    LoadRun run = beginLoad();
+    const QDateTime now = Platform::clock().now();
+    const bool onePeriod = request.periods.size() == 1;
+    QList<Bill> built;
+    QSet<QString> seen;
+    for (const QString &period : request.periods) {
+        // No bill with an impossible due date is stored.
+        const std::optional<std::pair<int, int>> month = periodMonth(period);
+        if (!month || seen.contains(period))
+            continue;
+        seen.insert(period);
+        QDateTime dueDate;
+        if (onePeriod && request.customDueDate)
+            dueDate = *request.customDueDate;
+        else
+            dueDate = AppDateUtils::calculateDueDate(request.dueDay, month->second, month->first);
+        const std::optional<Bill> existing = co_await repository.findRecurringBill(
+            request.agreement.id, request.billingType, period);
+        if (existing && holdsMoney(*existing))
+            continue;
+        built << _periodBill(request.agreement, period, request.billingType, dueDate,
+            request.amount, request.meter, request.notes, existing, now);
+    }
+    if (!built.isEmpty())
+        co_await repository.saveBills(built);
+    const int count = int(built.size());
+    if (self)
+        co_await self->loadBillingData();
+    co_return count;
+}
+
+QCoro::Task<Bill> BillingViewModel::createUtilityBill(UtilityBill request)
+{
+    if (!periodMonth(request.billingPeriod))
+        throw ValidationFailure(QStringLiteral("Please select a valid billing period."));
+    QPointer<BillingViewModel> self(this);
+    BillRepository &repository = _billRepository;
+    const QDateTime now = Platform::clock().now();
+    const std::optional<Bill> existing = co_await repository.findRecurringBill(
+        request.agreement.id, request.billingType, request.billingPeriod);
+    if (existing && holdsMoney(*existing))
+        throw BusinessRuleFailure(
+            QStringLiteral("A paid or partially paid bill already exists for ")
+            + AppDateUtils::formatPeriod(request.billingPeriod)
+            + QStringLiteral(". Modifying paid bills is restricted."));
+    const Bill bill = _periodBill(request.agreement, request.billingPeriod, request.billingType,
+        request.dueDate, request.amount, request.meter, request.notes, existing, now);
+    co_await repository.saveBill(bill);
+    if (self)
+        co_await self->loadBillingData();
+    co_return bill;
+}
+
+QCoro::Task<void> BillingViewModel::updateBillDetails(BillDetails details)
+{
+    QPointer<BillingViewModel> self(this);
+    BillRepository &repository = _billRepository;
+    const std::optional<Bill> found = co_await repository.getBillById(details.billId);
+    if (!found)
+        throw NotFoundFailure(QStringLiteral("Bill not found."));
+    const Bill &bill = *found;
+    if (bill.status == BillStatus::paid || !MoneyMath::isPositive(bill.remainingAmount))
+        throw BusinessRuleFailure(QStringLiteral("Paid bills cannot be edited. Paid transactions "
+                                                 "are locked for financial audit integrity."));
+
+    const std::optional<double> previous
+        = details.meterPreviousReading ? details.meterPreviousReading : bill.meterPreviousReading;
+    const std::optional<double> current
+        = details.meterCurrentReading ? details.meterCurrentReading : bill.meterCurrentReading;
+    const std::optional<double> rate
+        = details.meterRatePerUnit ? details.meterRatePerUnit : bill.meterRatePerUnit;
+    std::optional<double> units = bill.meterUnitsConsumed;
+    if (previous && current)
+        units = std::max(0.0, *current - *previous);
+
+    const double base = MoneyMath::roundCents(details.baseAmount);
+    const double adjustments = MoneyMath::roundCents(details.adjustments);
+    const double total = MoneyMath::roundCents(base + adjustments);
+    if (!MoneyMath::atLeast(total, bill.paidAmount))
+        throw ValidationFailure(
+            QStringLiteral("Total billed amount cannot be less than already collected payments (₹")
+            + MoneyMath::fixed(bill.paidAmount, 0) + QStringLiteral(")."));
+    // A forgiven or voided bill never counts as owed.
+    const double remaining = isVoided(details.status)
+        ? 0.0
+        : std::max(0.0, MoneyMath::roundCents(total - bill.paidAmount));
+
+    const Bill edited = bill.copyWith({
+        .status = details.status,
+        .remainingAmount = remaining,
+        .updatedAt = Platform::clock().now(),
+        .baseAmount = base,
+        .adjustments = adjustments,
+        .totalAmount = total,
+        .dueDate = details.dueDate,
+        .meterPreviousReading = previous,
+        .meterCurrentReading = current,
+        .meterUnitsConsumed = units,
+        .meterRatePerUnit = rate,
+        .notes = details.notes,
+    });
+    co_await repository.saveBill(edited);
+    if (self)
+        co_await self->loadBillingData();
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+#include "domain/entities/bill.h"
+#include "domain/entities/payment.h"
+#include "domain/entities/tenancy_agreement.h"
+#include "domain/entities/unit.h"
+#include "domain/services/payment_service.h"
+#include "shared/view_models/view_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+class BillRepository;
+class BillingEngine;
+class PaymentRepository;
+
+// Meter values a bill carries; each may be absent.
+struct MeterReadings
+{
+    std::optional<double> previous {};
+    std::optional<double> current {};
+    std::optional<double> unitsConsumed {};
+    std::optional<double> ratePerUnit {};
+};
+
+// Every bill and payment of the open database, the questions screens ask about them, and every
+// action that changes them. Each action reloads both lists and notifies before it completes.
+//
+// Requests are named values; build one on its own line, then await the action:
+//
+//     BillingViewModel::UtilityBill bill { .agreement = a, .billingPeriod = u"2026-03"_s, ... };
+//     const Bill saved = co_await billing.createUtilityBill(std::move(bill));
+class BillingViewModel final : public ViewModel
+{
+    Q_OBJECT
+
+public:
+    // One bill per period for one agreement (createBillsForMultiplePeriods).
+    struct PeriodBills
+    {
+        TenancyAgreement agreement {};
+        QStringList periods {}; // "yyyy-MM"
+        BillingType billingType = BillingType::rent;
+        int dueDay = 1;
+        double amount = 0;
+        std::optional<QDateTime> customDueDate {}; // used only with exactly one period
+        MeterReadings meter {};
+        std::optional<QString> notes {};
+    };
+
+    // The one bill of an agreement for a type and a period (createUtilityBill).
+    struct UtilityBill
+    {
+        TenancyAgreement agreement {};
+        QString billingPeriod {};
+        BillingType billingType = BillingType::electricity;
+        QDateTime dueDate {};
+        double amount = 0;
+        MeterReadings meter {};
+        std::optional<QString> notes {};
+    };
+
+    // An edit of an open bill (updateBillDetails). An absent reading or rate keeps the stored
+    // one; absent notes keep the stored notes. Units consumed are worked out here.
+    struct BillDetails
+    {
+        QString billId {};
+        double baseAmount = 0;
+        double adjustments = 0;
+        QDateTime dueDate {};
+        BillStatus status = BillStatus::due;
+        std::optional<double> meterPreviousReading {};
+        std::optional<double> meterCurrentReading {};
+        std::optional<double> meterRatePerUnit {};
+        std::optional<QString> notes {};
+    };
+
+    // Starts loadBillingData at once.
+    BillingViewModel(BillRepository &billRepository, BillingEngine &billingEngine,
+        PaymentRepository &paymentRepository, PaymentService &paymentService,
+        QObject *parent = nullptr);
+
+    // Latest due date first, then latest created.
+    const QList<Bill> &bills() const { return _bills; }
+    // Latest payment date first, then latest created.
+    const QList<Payment> &payments() const { return _payments; }
+
+    QList<Bill> getBillsForAgreement(const QString &agreementId) const;
+    QList<Payment> getPaymentsForBill(const QString &billId) const;
+    // What the agreement still owes: cancelled and waived bills never count.
+    double getTotalBalanceForAgreement(const QString &agreementId) const;
+    std::optional<Bill> findBill(const QString &billId) const;
+
+    // Brings open bills' statuses up to date, then reads both lists. Errors are swallowed (the
+    // lists read so far stay; lastError() holds the sentence).
+    QCoro::Task<void> loadBillingData();
+    QCoro::Task<void> load() override { return loadBillingData(); }
+    std::optional<ProviderScope::Model> reloadKey() const override
+    {
+        return ProviderScope::Model::billing;
+    }
+
+    QCoro::Task<void> cancelBill(QString billId);
+    QCoro::Task<void> waiveBill(QString billId);
+
+    // The number of bills made; an error reaches the caller with isLoading cleared.
+    QCoro::Task<int> generateUpcomingDues(int monthsAhead);
+    QCoro::Task<int> generateDuesForAgreement(TenancyAgreement agreement, int monthsAhead);
+    // The current month's service dues of the unit's active agreements; 0 after any error.
+    QCoro::Task<int> generateServiceDuesForUnit(Unit unit);
+
+    // The payment service's refusals reach the caller unchanged, without a reload.
+    QCoro::Task<Payment> recordPayment(PaymentService::Request request);
+
+    // Writes one bill per period, overwriting the period's open bill of that type in place;
+    // skips periods whose bill holds money and periods that name no real month. The number of
+    // bills written.
+    QCoro::Task<int> createBillsForMultiplePeriods(PeriodBills request);
+    // Creates or overwrites the period's bill; refuses a bill that holds money and a period that
+    // names no real month.
+    QCoro::Task<Bill> createUtilityBill(UtilityBill request);
+    // Refuses a missing bill, a paid or settled one, and a total below what was collected.
+    QCoro::Task<void> updateBillDetails(BillDetails details);
+
+    // The (year, month) of a "yyyy-MM" period, when it names a real month.
+    static std::optional<std::pair<int, int>> periodMonth(const QString &period);
+
+protected:
+    void clearLoadedData() override;
+
+private:
+    QCoro::Task<int> _generate(std::optional<TenancyAgreement> agreement, int monthsAhead);
+    static Bill _periodBill(const TenancyAgreement &agreement, const QString &period,
+        BillingType billingType, const QDateTime &dueDate, double amount,
+        const MeterReadings &meter, const std::optional<QString> &notes,
+        const std::optional<Bill> &existing, const QDateTime &now);
+
+    BillRepository &_billRepository;
+    BillingEngine &_billingEngine;
+    PaymentRepository &_paymentRepository;
+    PaymentService &_paymentService;
+    QList<Bill> _bills;
+    QList<Payment> _payments;
+};

@@ -1,0 +1,195 @@
+#include "features/payments/record_payment_dialog.h"
+
+#include "app/app_context.h"
+#include "core/constants/enum_meta.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "domain/services/money_math.h"
+#include "features/auth/mock_auth_provider.h"
+#include "features/billing/billing_form.h"
+#include "features/billing/billing_view_model.h"
+#include "features/properties/property_view_model.h"
+#include "features/tenants/tenant_view_model.h"
+#include "shared/forms/adaptive_form_row.h"
+#include "shared/forms/app_date_picker.h"
+#include "shared/forms/app_dropdown.h"
+#include "shared/forms/app_text_field.h"
+#include "shared/forms/money_field.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Who records a payment while nobody is signed in.
+const QString kUnknownRecorder = QStringLiteral("DKM_PABNF_98");
+
+bool awaitsMoney(const Bill &bill)
+{
+    return bill.status != BillStatus::paid && bill.status != BillStatus::cancelled
+        && bill.status != BillStatus::waived && MoneyMath::isPositive(bill.remainingAmount);
+}
+
+std::optional<QString> trimmedOrNone(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+} // namespace
+
+RecordPaymentDialog::RecordPaymentDialog(
+    QWidget *context, Models models, std::optional<Bill> preselectedBill)
+    : FormDialog(context,
+        { .title = QStringLiteral("Record Rent / Bill Payment"),
+            .submitLabel = QStringLiteral("Record Payment"),
+            .maxWidth = 500 })
+    , _models(models)
+    , _preselected(std::move(preselectedBill))
+    , _paymentDate(Platform::clock().now())
+{
+    setObjectName(QStringLiteral("recordPaymentDialog"));
+    if (_preselected)
+        _selectedId = _preselected->id;
+
+    _billField = new AppDropdown({ .label = QStringLiteral("Select Pending Bill"),
+        .onChanged =
+            [this](const QVariant &value) {
+                _selectedId = value.toString();
+                if (const std::optional<Bill> bill = selectedBill())
+                    _amount->setText(BillingForm::amountEntryText(bill->remainingAmount));
+            },
+        .isRequired = true });
+    _billField->setObjectName(QStringLiteral("paymentBill"));
+    formLayout()->addWidget(_billField);
+
+    _amount = new MoneyField({ .label = QStringLiteral("Payment Amount"),
+        .text
+        = _preselected ? BillingForm::amountEntryText(_preselected->remainingAmount) : QString(),
+        .isRequired = true });
+    _amount->setObjectName(QStringLiteral("paymentAmount"));
+    _dateField = new AppDatePicker({ .label = QStringLiteral("Payment Date"),
+        .value = _paymentDate.date(),
+        .onChanged
+        = [this](const QDate &date) { _paymentDate = QDateTime(date, _paymentDate.time()); } });
+    _dateField->setObjectName(QStringLiteral("paymentDate"));
+    formLayout()->addWidget(new AdaptiveFormRow({ .children = { _amount, _dateField } }));
+
+    QList<AppDropdown::Item> methods;
+    for (const PaymentMethod method : Enums::values<PaymentMethod>())
+        methods.append({ .value = QVariant::fromValue(method), .text = Enums::label(method) });
+    _methodField = new AppDropdown({ .label = QStringLiteral("Payment Mode"),
+        .value = QVariant::fromValue(_method),
+        .items = methods,
+        .onChanged = [this](const QVariant &value) { _method = value.value<PaymentMethod>(); } });
+    _methodField->setObjectName(QStringLiteral("paymentMethod"));
+    _reference = new AppTextField({ .label = QStringLiteral("UPI Ref / Cheque #"),
+        .hint = QStringLiteral("e.g. UPI/2026/001") });
+    _reference->setObjectName(QStringLiteral("paymentReference"));
+    formLayout()->addWidget(new AdaptiveFormRow({ .children = { _methodField, _reference } }));
+    _notes = new AppTextField({ .label = QStringLiteral("Notes / Remarks"),
+        .hint = QStringLiteral("e.g. Paid via PhonePe...") });
+    _notes->setObjectName(QStringLiteral("paymentNotes"));
+    formLayout()->addWidget(_notes);
+
+    for (ViewModel *model :
+        QList<ViewModel *> { &_models.billing, &_models.tenants, &_models.properties })
+        connect(model, &ViewModel::changed, this, [this] { _rebuildBills(); });
+    _rebuildBills();
+}
+
+QCoro::Task<void> RecordPaymentDialog::show(
+    QWidget *context, AppContext &app, std::optional<Bill> preselectedBill)
+{
+    const Models models { app.model<BillingViewModel>(), app.model<TenantViewModel>(),
+        app.model<PropertyViewModel>(), app.authProvider() };
+    auto *dialog = new RecordPaymentDialog(context, models, std::move(preselectedBill));
+    co_await FormDialog::present(dialog);
+}
+
+QList<Bill> RecordPaymentDialog::offeredBills() const
+{
+    QList<Bill> offered;
+    for (const Bill &bill : _models.billing.bills()) {
+        if (awaitsMoney(bill))
+            offered << bill;
+    }
+    if (_preselected) {
+        const bool listed = std::any_of(offered.cbegin(), offered.cend(),
+            [this](const Bill &bill) { return bill.id == _preselected->id; });
+        if (!listed)
+            offered.prepend(*_preselected);
+    }
+    return offered;
+}
+
+std::optional<Bill> RecordPaymentDialog::selectedBill() const
+{
+    const QList<Bill> offered = offeredBills();
+    if (_selectedId) {
+        for (const Bill &bill : offered) {
+            if (bill.id == *_selectedId)
+                return bill;
+        }
+    }
+    if (offered.isEmpty())
+        return std::nullopt;
+    return offered.first();
+}
+
+QString RecordPaymentDialog::_billLine(const Bill &bill) const
+{
+    QString tenant = bill.tenantId;
+    for (const Tenant &t : _models.tenants.tenants()) {
+        if (t.id == bill.tenantId) {
+            tenant = t.fullName;
+            break;
+        }
+    }
+    QString unit;
+    for (const Unit &u : _models.properties.units()) {
+        if (u.id == bill.unitId) {
+            unit = u.unitNumber;
+            break;
+        }
+    }
+    return QStringLiteral("%1 • %2 (%3) • ₹%4 Due")
+        .arg(Enums::label(bill.billingType), tenant, unit,
+            MoneyMath::fixed(bill.remainingAmount, 0));
+}
+
+void RecordPaymentDialog::_rebuildBills()
+{
+    QList<AppDropdown::Item> items;
+    for (const Bill &bill : offeredBills())
+        items.append({ .value = bill.id, .text = _billLine(bill) });
+    _billField->setItems(items);
+    const std::optional<Bill> selected = selectedBill();
+    _billField->setValue(selected ? QVariant(selected->id) : QVariant());
+}
+
+std::optional<QString> RecordPaymentDialog::checkBeforeSave()
+{
+    if (!selectedBill())
+        return QStringLiteral("Please select a bill to pay.");
+    return std::nullopt;
+}
+
+QCoro::Task<QString> RecordPaymentDialog::save(UiAction::Guard)
+{
+    BillingViewModel &billing = _models.billing;
+    PaymentService::Request request;
+    request.billId = selectedBill().value().id;
+    request.amount = MoneyField::parse(_amount->text()).value_or(0.0);
+    request.paymentDate = _paymentDate;
+    request.paymentMethod = _method;
+    request.referenceNumber = trimmedOrNone(_reference->text());
+    request.notes = trimmedOrNone(_notes->text());
+    const std::optional<User> &user = _models.auth.currentUser();
+    request.recordedBy = user ? user->id : kUnknownRecorder;
+    // The service may cut a small excess to the balance: the notice names what was recorded.
+    const Payment payment = co_await billing.recordPayment(std::move(request));
+    co_return u"Payment of ₹"_s + MoneyMath::fixed(payment.amount, 0)
+        + u" recorded successfully."_s;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/constants/domain_enums.h"
+#include "domain/entities/bill.h"
+#include "shared/dialogs/form_dialog.h"
+
+#include <QDateTime>
+#include <optional>
+
+class AppContext;
+class AppDatePicker;
+class AppDropdown;
+class AppTextField;
+class BillingViewModel;
+class MockAuthProvider;
+class MoneyField;
+class PropertyViewModel;
+class TenantViewModel;
+
+// The one place where a payment against a bill is entered. Offers the bills that still await
+// money (and the bill it was opened for), proposes the chosen bill's remaining amount, and
+// records the payment as the signed-in user.
+class RecordPaymentDialog final : public FormDialog
+{
+    Q_OBJECT
+
+public:
+    struct Models
+    {
+        BillingViewModel &billing;
+        TenantViewModel &tenants;
+        PropertyViewModel &properties;
+        MockAuthProvider &auth;
+    };
+
+    RecordPaymentDialog(
+        QWidget *context, Models models, std::optional<Bill> preselectedBill = std::nullopt);
+
+    using QWidget::show;
+    // Completes when the dialog has closed.
+    static QCoro::Task<void> show(
+        QWidget *context, AppContext &app, std::optional<Bill> preselectedBill = std::nullopt);
+
+    // Open bills with something left to pay, newest due first; the preselected bill in front
+    // when it is not among them.
+    QList<Bill> offeredBills() const;
+    // The chosen bill when it is offered, else the first offered one.
+    std::optional<Bill> selectedBill() const;
+    PaymentMethod paymentMethod() const { return _method; }
+    QDateTime paymentDate() const { return _paymentDate; }
+
+    AppDropdown *billField() const { return _billField; }
+    MoneyField *amountField() const { return _amount; }
+    AppDatePicker *dateField() const { return _dateField; }
+    AppDropdown *methodField() const { return _methodField; }
+    AppTextField *referenceField() const { return _reference; }
+    AppTextField *notesField() const { return _notes; }
+
+protected:
+    std::optional<QString> checkBeforeSave() override;
+    QCoro::Task<QString> save(UiAction::Guard guard) override;
+
+private:
+    void _rebuildBills();
+    QString _billLine(const Bill &bill) const;
+
+    Models _models;
+    std::optional<Bill> _preselected;
+    std::optional<QString> _selectedId;
+    QDateTime _paymentDate;
+    PaymentMethod _method = PaymentMethod::upi;
+
+    AppDropdown *_billField;
+    MoneyField *_amount;
+    AppDatePicker *_dateField;
+    AppDropdown *_methodField;
+    AppTextField *_reference;
+    AppTextField *_notes;
+};
