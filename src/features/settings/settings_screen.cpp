@@ -14,6 +14,7 @@
 #include "features/settings/widgets/settings_sync_section.h"
 #include "features/settings/widgets/toggle_switch.h"
 #include "features/settings/widgets/update_dialog_opener.h"
+#include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
@@ -371,8 +372,10 @@ QWidget *SettingsScreen::_buildAppearanceSection(QWidget *parent)
     card->contentLayout()->addLayout(row);
     connect(_darkSwitch, &ToggleSwitch::clicked, this, [this] {
         // The switch follows the flag the view model holds; a failed store becomes a notice.
-        StartedTask::reportFailures(
-            _viewModel.toggleDarkMode(), QStringLiteral("[Settings] Switching the theme"));
+        SettingsViewModel &model = _viewModel;
+        UiAction::run(this,
+            [&model](UiAction::Guard) -> QCoro::Task<void> { co_await model.toggleDarkMode(); },
+            { .name = QStringLiteral("[Settings] Switching the theme") });
     });
     auto *section = new SettingsSection(QStringLiteral("Appearance & Theme"), card, parent);
     section->setObjectName(QStringLiteral("appearanceSection"));
@@ -577,16 +580,24 @@ void SettingsScreen::resizeEvent(QResizeEvent *event)
 
 void SettingsScreen::_startSave()
 {
-    StartedTask::reportFailures(_saveSettings(), QStringLiteral("[Settings] Saving the settings"));
+    UiAction::run(this,
+        [this](UiAction::Guard guard) -> QCoro::Task<void> { co_await _saveSettings(guard); },
+        {
+            .name = QStringLiteral("[Settings] Saving the settings"),
+            .busy = [this](bool busy) { _saveButton->setEnabled(!busy); },
+        });
 }
 
 void SettingsScreen::_startCheck(bool silent)
 {
-    const QString context = QStringLiteral("[Settings] Checking for updates");
-    if (silent)
-        StartedTask::logFailures(_checkUpdate(true), context);
-    else
-        StartedTask::reportFailures(_checkUpdate(false), context);
+    const QString name = QStringLiteral("[Settings] Checking for updates");
+    if (silent) {
+        StartedTask::logFailures(_checkUpdate(true), name);
+        return;
+    }
+    UiAction::run(this,
+        [this](UiAction::Guard) -> QCoro::Task<void> { co_await _checkUpdate(false); },
+        { .name = name });
 }
 
 void SettingsScreen::_startVersionAndCheck()
@@ -612,10 +623,10 @@ QCoro::Task<void> SettingsScreen::_checkUpdate(bool silent)
     try {
         result = co_await _viewModel.checkForUpdate();
     } catch (...) {
-        const QString reason = reasonOf(std::current_exception());
-        if (self && !silent)
-            ErrorHandler::showErrorSnackBar(QStringLiteral("Update check failed: ") + reason);
-        co_return;
+        if (silent)
+            co_return;
+        // Shown by the action that asked, in the check's own words.
+        throw Failure(QStringLiteral("Update check failed: ") + reasonOf(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -633,12 +644,11 @@ QCoro::Task<void> SettingsScreen::_checkUpdate(bool silent)
         ErrorHandler::showSuccessSnackBar(QStringLiteral("Your application is up to date!"));
 }
 
-QCoro::Task<void> SettingsScreen::_saveSettings()
+QCoro::Task<void> SettingsScreen::_saveSettings(UiAction::Guard guard)
 {
     if (!AppForm::validate(_content))
         co_return;
-    QPointer<SettingsScreen> self(this);
-    try {
+    {
         const AppSettings current = _viewModel.settings();
         QString lateFee = _lateFeeField->text();
         lateFee.remove(QLatin1Char(','));
@@ -651,11 +661,7 @@ QCoro::Task<void> SettingsScreen::_saveSettings()
             .defaultRentDueDay = wholeNumberOr(_dueDayField->text(), 5),
         });
         co_await _viewModel.updateSettings(next);
-    } catch (...) {
-        if (self)
-            ErrorHandler::showErrorSnackBar(std::current_exception());
-        co_return;
     }
-    if (self)
+    if (guard)
         ErrorHandler::showSuccessSnackBar(QStringLiteral("Settings saved successfully."));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/app_update_model.h"
+#include "shared/actions/ui_action.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -83,7 +84,7 @@ private:
 
     QCoro::Task<void> _initAppVersionAndCheckUpdate();
     QCoro::Task<void> _checkUpdate(bool silent);
-    QCoro::Task<void> _saveSettings();
+    QCoro::Task<void> _saveSettings(UiAction::Guard guard);
 
     SettingsViewModel &_viewModel;
     QString _selectedCurrencyCode;

@@ -27,14 +27,12 @@ QString reasonOf(const std::exception &error)
 } // namespace
 
 SettingsViewModel::SettingsViewModel(SettingsRepository &settingsRepository, QObject *parent)
-    : QObject(parent)
+    : ViewModel(QStringLiteral("SettingsViewModel"), parent)
     , _settingsRepository(settingsRepository)
     , _settings(builtInDefaults())
 {
     CurrencyFormatter::setCurrency(_settings.currencyCode, _settings.currencySymbol);
-    connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this,
-        [this] { StartedTask::logFailures(loadSettings(), kLog + QStringLiteral("Reload")); });
-    StartedTask::logFailures(loadSettings(), kLog + QStringLiteral("First read"));
+    startLoad();
 }
 
 SettingsViewModel::~SettingsViewModel() = default;
@@ -59,31 +57,32 @@ void SettingsViewModel::_apply(const AppSettings &settings)
     CurrencyFormatter::setCurrency(settings.currencyCode, settings.currencySymbol);
 }
 
+void SettingsViewModel::clearLoadedData()
+{
+    _apply(builtInDefaults());
+    _availableUpdate.reset();
+    _databasePath = QString::fromLatin1(loadingDatabasePath);
+    StartedTask::logFailures(loadDatabasePath(), kLog + QStringLiteral("Reading the new path"));
+}
+
 QCoro::Task<void> SettingsViewModel::loadSettings()
 {
-    QPointer<SettingsViewModel> self(this);
-    ++_pendingReads;
-    emit changed();
-    const quint64 generation = _generation;
-    std::optional<AppSettings> stored;
+    LoadRun run = beginLoad();
+    SettingsRepository &repository = _settingsRepository;
     try {
-        stored = co_await _settingsRepository.getSettings();
+        const AppSettings stored = co_await repository.getSettings();
+        if (run.isCurrent())
+            _apply(stored);
     } catch (const std::exception &error) {
-        qDebug().noquote() << kLog + QStringLiteral("Settings could not be read: ")
-                + QString::fromUtf8(error.what());
+        run.fail(error);
     }
-    if (!self)
-        co_return;
-    --_pendingReads;
-    if (stored && generation == _generation)
-        _apply(*stored);
-    emit changed();
 }
 
 QCoro::Task<void> SettingsViewModel::updateSettings(AppSettings settings)
 {
     QPointer<SettingsViewModel> self(this);
-    ++_generation;
+    // A read already under way must not bring back what was there before this change.
+    invalidateLoads();
     _apply(settings);
     co_await _settingsRepository.saveSettings(settings);
     if (self)
@@ -99,7 +98,8 @@ QCoro::Task<void> SettingsViewModel::toggleDarkMode()
 QCoro::Task<void> SettingsViewModel::loadDatabasePath()
 {
     QPointer<SettingsViewModel> self(this);
-    ++_pendingReads;
+    ++_pathReads;
+    emit changed();
     QString text;
     try {
         const QString path = co_await AppDatabase::getDatabasePath();
@@ -113,7 +113,7 @@ QCoro::Task<void> SettingsViewModel::loadDatabasePath()
     }
     if (!self)
         co_return;
-    --_pendingReads;
+    --_pathReads;
     _databasePath = text;
     emit changed();
 }

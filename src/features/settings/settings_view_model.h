@@ -2,6 +2,7 @@
 
 #include "core/models/app_update_model.h"
 #include "domain/entities/app_settings.h"
+#include "shared/view_models/view_model.h"
 
 #include <QObject>
 #include <optional>
@@ -10,11 +11,12 @@
 class SettingsRepository;
 
 // The settings in force for the run: applies their currency to the money formatting, stores
-// changes and flips the dark-mode flag. Reloads when the open database changes hands, so one
-// user's settings are never saved into another user's file. Also holds what the settings page
-// shows besides them: the database file's path, the running version and the update check.
-// A read or check that ends after the model is gone touches nothing.
-class SettingsViewModel : public QObject
+// changes and flips the dark-mode flag. When the open database changes hands it falls back to
+// the built-in defaults and reloads, so one user's settings are never saved into another user's
+// file. Also holds what the settings page shows besides them: the database file's path, the
+// running version and the update check. A read or check that ends after the model is gone
+// touches nothing.
+class SettingsViewModel : public ViewModel
 {
     Q_OBJECT
 
@@ -30,11 +32,13 @@ public:
     const AppSettings &settings() const { return _settings; }
     bool isDarkMode() const { return _settings.isDarkMode; }
     SettingsRepository &settingsRepository() const { return _settingsRepository; }
-    // True while a read of the settings or of the database path is under way.
-    bool isLoading() const { return _pendingReads > 0; }
+    // isLoading() holds while the settings are read; this while the database path is.
+    bool isReadingDatabasePath() const { return _pathReads > 0; }
 
-    // A failed read keeps what is held; listeners are notified before and after.
+    // A failed read keeps what is held; listeners are notified before and after. A change made
+    // meanwhile wins over what the read brings.
     QCoro::Task<void> loadSettings();
+    QCoro::Task<void> load() override { return loadSettings(); }
     // Makes the settings current and applies their currency, then stores them; a failed store
     // reaches the caller (the new settings stay in force) and notifies nobody.
     QCoro::Task<void> updateSettings(AppSettings settings);
@@ -55,17 +59,15 @@ public:
     // answer is kept and returned; a failure keeps the last answer and reaches the caller.
     QCoro::Task<AppUpdateModel> checkForUpdate();
 
-signals:
-    void changed();
+protected:
+    void clearLoadedData() override;
 
 private:
     void _apply(const AppSettings &settings);
 
     SettingsRepository &_settingsRepository;
     AppSettings _settings;
-    // Bumped by every change made here, so a read that started earlier does not undo it.
-    quint64 _generation = 0;
-    int _pendingReads = 0;
+    int _pathReads = 0;
     QString _databasePath = QString::fromLatin1(loadingDatabasePath);
     QString _appVersion = QStringLiteral("1.0.0");
     QString _buildNumber = QStringLiteral("1");

@@ -30,7 +30,7 @@ ViewModel::LoadRun ViewModel::beginLoad()
     ++_generation;
     _isLoading = true;
     emit changed();
-    return LoadRun(this, _generation);
+    return LoadRun(this, _generation, _epoch);
 }
 
 void ViewModel::discardLoadedData()
@@ -49,14 +49,16 @@ void ViewModel::_onDatabaseSwitched()
     startLoad();
 }
 
-ViewModel::LoadRun::LoadRun(ViewModel *model, quint64 generation)
+ViewModel::LoadRun::LoadRun(ViewModel *model, quint64 generation, quint64 epoch)
     : _model(model)
     , _generation(generation)
+    , _epoch(epoch)
 { }
 
 ViewModel::LoadRun::LoadRun(LoadRun &&other) noexcept
     : _model(other._model)
     , _generation(other._generation)
+    , _epoch(other._epoch)
     , _failed(other._failed)
     , _finished(other._finished)
 {
@@ -68,9 +70,14 @@ ViewModel::LoadRun::~LoadRun()
     finish();
 }
 
-bool ViewModel::LoadRun::isCurrent() const
+bool ViewModel::LoadRun::_isNewest() const
 {
     return _model && _model->_generation == _generation;
+}
+
+bool ViewModel::LoadRun::isCurrent() const
+{
+    return _isNewest() && _model->_epoch == _epoch;
 }
 
 void ViewModel::LoadRun::fail(const std::exception &error)
@@ -97,11 +104,11 @@ void ViewModel::LoadRun::finish()
     if (_finished)
         return;
     _finished = true;
-    if (!isCurrent())
+    if (!_isNewest())
         return;
     ViewModel *model = _model;
     model->_isLoading = false;
-    if (!_failed)
+    if (!_failed && isCurrent())
         model->_lastError.reset();
     emit model->changed();
 }

@@ -76,11 +76,13 @@ protected:
 
     private:
         friend class ViewModel;
-        LoadRun(ViewModel *model, quint64 generation);
+        LoadRun(ViewModel *model, quint64 generation, quint64 epoch);
+        bool _isNewest() const;
         void _record(const QString &message, const QString &detail);
 
         QPointer<ViewModel> _model;
         quint64 _generation = 0;
+        quint64 _epoch = 0;
         bool _failed = false;
         bool _finished = false;
     };
@@ -89,8 +91,9 @@ protected:
 
     // Starts a load: it becomes the newest, isLoading turns true and listeners are notified.
     LoadRun beginLoad();
-    // Makes every load in flight stale, so that none of them stores what it read.
-    void invalidateLoads() { ++_generation; }
+    // Makes every load in flight stale, so that none of them stores what it read. The newest
+    // one still clears isLoading when it ends.
+    void invalidateLoads() { ++_epoch; }
     // Drops every list read from the database; called when the database changes hands, right
     // before the reload. Listeners are notified by the caller.
     virtual void clearLoadedData() = 0;
@@ -105,7 +108,8 @@ private:
     void _onDatabaseSwitched();
 
     QString _logName;
-    quint64 _generation = 0;
+    quint64 _generation = 0; // the newest load
+    quint64 _epoch = 0; // bumped when what loads in flight read must not be stored
     bool _isLoading = false;
     std::optional<QString> _lastError;
 };

@@ -68,7 +68,8 @@ private:
     void makeViewModel()
     {
         if (_viewModel)
-            QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isCheckingUpdate());
+            QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isReadingDatabasePath()
+                && !_viewModel->isCheckingUpdate());
         _viewModel.reset();
         _viewModel = std::make_unique<SettingsViewModel>(_repository);
         // The constructor's own read runs too; this one is awaited so the test knows it is done.
@@ -104,7 +105,8 @@ private slots:
     {
         // Every read the screens started ends before the database goes away.
         if (_viewModel)
-            QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isCheckingUpdate());
+            QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isReadingDatabasePath()
+                && !_viewModel->isCheckingUpdate());
         _viewModel.reset();
         ErrorHandler::setPresenter(nullptr);
         runSync(DatabaseManager::resetForTesting());
@@ -347,7 +349,8 @@ private slots:
             QCOMPARE(stored().businessName, held);
         }
         // A new run: the file is opened afresh and a new view model reads it.
-        QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isCheckingUpdate());
+        QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isReadingDatabasePath()
+            && !_viewModel->isCheckingUpdate());
         _viewModel.reset();
         runSync(AppDatabase::close());
         makeViewModel();
@@ -483,6 +486,7 @@ private slots:
         // check's database switch starts another read of the settings.
         QTRY_VERIFY(!context.authProvider().isCheckingAuth());
         QTRY_VERIFY(!context.settingsViewModel().isLoading()
+            && !context.settingsViewModel().isReadingDatabasePath()
             && !context.settingsViewModel().isCheckingUpdate());
         settings.reset();
         login.reset();

@@ -183,6 +183,7 @@ private slots:
         QTRY_COMPARE(repository.reads, 1);
         QCoreApplication::processEvents();
         QVERIFY(model.isDarkMode());
+        QVERIFY(!model.isLoading());
     }
 
     void reloadsWhenAnotherUsersDatabaseOpens()
@@ -194,6 +195,24 @@ private slots:
         UserDatabaseEvents::instance().announceSwitch("API_2");
         QTRY_COMPARE(model.settings().currencyCode, "EUR");
         QCOMPARE(repository.reads, 2);
+    }
+
+    // The next user's file that can't be read leaves the defaults in force, not what the
+    // previous user had, so a save never writes one user's business into another's file.
+    void aFailedReadAfterTheSwitchKeepsNoneOfThePreviousUsersSettings()
+    {
+        MemorySettings repository;
+        repository.stored = euroSettings();
+        SettingsViewModel model(repository);
+        QTRY_COMPARE(model.settings().currencyCode, "EUR");
+        repository.failRead = true;
+        UserDatabaseEvents::instance().announceSwitch("API_3");
+        QTRY_VERIFY(!model.isLoading());
+        QCOMPARE(repository.reads, 2);
+        QCOMPARE(model.settings().businessName, "My Properties");
+        QCOMPARE(CurrencyFormatter::currentCode(), "INR");
+        QVERIFY(model.lastError().has_value());
+        QTRY_VERIFY(!model.isReadingDatabasePath());
     }
 };
 

@@ -79,6 +79,12 @@ public:
     }
 
     const QStringList &items() const { return _items; }
+    // What a write does: its list stands, whatever a read in flight brings.
+    void write(QStringList items)
+    {
+        invalidateLoads();
+        _items = std::move(items);
+    }
 
 protected:
     void clearLoadedData() override { _items.clear(); }
@@ -158,6 +164,18 @@ private slots:
         source.reads[0]->succeed({ "late" });
         source.reads[1]->fail();
         QCOMPARE(source.reads.size(), 2);
+    }
+
+    void writeDuringALoadKeepsItsListAndStillEndsTheLoad()
+    {
+        Source source;
+        ListModel model(source);
+        model.startLoad();
+        model.write({ "written" });
+        QVERIFY(model.isLoading());
+        source.reads[0]->succeed({ "read before the write" });
+        QCOMPARE(model.items(), QStringList { "written" });
+        QVERIFY(!model.isLoading());
     }
 
     void databaseChangingHandsDropsTheListsAndReloads()
