@@ -35,6 +35,8 @@ ViewModel::LoadRun ViewModel::beginLoad()
 
 void ViewModel::discardLoadedData()
 {
+    // No load in flight stores or ends anything any more.
+    ++_generation;
     invalidateLoads();
     clearLoadedData();
     _lastError.reset();
