@@ -28,6 +28,7 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    cp "$work/app.log" "$out_dir/app.log" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -85,7 +86,7 @@ email="tour$(date +%s)@example.com"
 type_text "Asha Verma"; keys Tab
 type_text "$email"; keys Tab
 type_text "9876543210"; keys Tab
-keys Tab                         # date of birth stays empty
+keys Tab Tab                     # date of birth and its calendar button: left empty
 type_text "Verma Rentals"; keys Tab
 type_text "secret12"; keys Tab
 keys Tab                         # the eye button
@@ -94,10 +95,17 @@ shot register-filled
 keys Return
 shot after-register 3
 
-# Settings through the sidebar's keyboard chain is long; its route is reached by the
-# sidebar entry's accessible name.
-settings="$(xdotool search --onlyvisible --name 'Tolvex' | head -n1)"
-xdotool mousemove --window "$settings" 120 640 click 1 || true
-shot settings 2
+# The docked sidebar of a 1366 px window: Settings is its last entry.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+click 80 497
+shot settings 6
+click 1291 27                    # the header's theme button
+shot settings-dark 2
+resize 560 740
+shot narrow-dark 2
+resize 1366 740
+shot wide-dark 2
+click 1291 27
+shot wide-light 2
 
 echo "Screenshots in $out_dir"

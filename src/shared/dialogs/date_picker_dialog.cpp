@@ -96,6 +96,8 @@ DatePickerDialog::DatePickerDialog(QWidget *context, const Options &options)
     _calendar->setNavigationBarVisible(false);
     _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     _calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    // Digits go to our own year box; the calendar's built-in date editor is an unstyled popup.
+    _calendar->setDateEditEnabled(false);
     const QDate last = options.lastDate < options.firstDate ? options.firstDate : options.lastDate;
     _calendar->setDateRange(options.firstDate, last);
     _calendar->setSelectedDate(clampInitial(options.initialDate, options.firstDate, last));

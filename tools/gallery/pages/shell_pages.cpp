@@ -117,3 +117,11 @@ GALLERY_PAGE(shellTenant,
                     .renterView = true });
         },
         720 })
+
+// A short window: every sidebar entry stays reachable at 600 px.
+GALLERY_PAGE(shellOwnerShort,
+    { QStringLiteral("shell_owner_short"),
+        [](QWidget *host, const GalleryContext &context) {
+            buildShell(host, context, { .roles = { QStringLiteral("owner") } });
+        },
+        600 })
