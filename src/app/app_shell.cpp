@@ -7,6 +7,7 @@
 #include "app/sync_chip.h"
 #include "core/services/app_update_service.h"
 #include "navigation/app_sidebar.h"
+#include "shared/components/page_stack.h"
 #include "shared/shell/shell_style.h"
 
 #include <QAbstractButton>
@@ -286,6 +287,9 @@ void AppShell::_navigate(const QString &route)
     if (!AppRoutes::isKnown(route))
         return;
     const bool changed = route != _currentRoute;
+    // Choosing the shown route again goes back from a detail page to its list.
+    if (auto *stack = qobject_cast<PageStack *>(_content.data()); stack && !changed)
+        stack->popToRoot();
     _currentRoute = route;
     if (_isMobile())
         _sidebarOpen = false;
