@@ -38,9 +38,7 @@ std::optional<QString> optionalText(const AppTextField *field)
 QCoro::Task<std::optional<Tenant>> AddEditTenantDialog::show(
     QWidget *parent, AppContext &context, std::optional<Tenant> tenant)
 {
-    MockAuthProvider *auth
-        = context.canMake<MockAuthProvider>() ? &context.authProvider() : nullptr;
-    auto *dialog = new AddEditTenantDialog(parent, context.model<TenantViewModel>(), auth, tenant);
+    auto *dialog = new AddEditTenantDialog(parent, context, tenant);
     const std::shared_ptr<std::optional<Tenant>> result = dialog->_result;
     co_await FormDialog::present(dialog);
     const std::optional<Tenant> saved = *result;
@@ -48,14 +46,14 @@ QCoro::Task<std::optional<Tenant>> AddEditTenantDialog::show(
 }
 
 AddEditTenantDialog::AddEditTenantDialog(
-    QWidget *parent, TenantViewModel &tenants, MockAuthProvider *auth, std::optional<Tenant> tenant)
+    QWidget *parent, AppContext &context, std::optional<Tenant> tenant)
     : FormDialog(parent,
         { .title
             = tenant ? QStringLiteral("Edit Tenant Profile") : QStringLiteral("Add New Tenant"),
             .submitLabel = tenant ? QStringLiteral("Save Changes") : QStringLiteral("Add Tenant"),
             .maxWidth = 540 })
-    , _tenants(tenants)
-    , _auth(auth)
+    , _context(context)
+    , _tenants(context.model<TenantViewModel>())
     , _tenant(std::move(tenant))
     , _result(std::make_shared<std::optional<Tenant>>())
 {
@@ -185,7 +183,9 @@ QCoro::Task<QString> AddEditTenantDialog::save(UiAction::Guard guard)
 {
     // Everything is read before the first wait: the dialog may be gone after it.
     TenantViewModel &tenants = _tenants;
-    MockAuthProvider *auth = _auth;
+    // The sign-in session is the app's own; a context without one (the gallery) has none.
+    MockAuthProvider *auth
+        = _context.canMake<MockAuthProvider>() ? &_context.authProvider() : nullptr;
     const std::shared_ptr<std::optional<Tenant>> result = _result;
     const QString fullName = _fullNameController->text().trimmed();
     const QString phone = _phoneController->text().trimmed();

@@ -11,7 +11,6 @@ class AppContext;
 class AppDatePicker;
 class AppDropdown;
 class AppTextField;
-class MockAuthProvider;
 class TenantViewModel;
 
 // The form that adds a tenant ("Add New Tenant") or edits one ("Edit Tenant Profile"). It saves
@@ -28,9 +27,7 @@ public:
     static QCoro::Task<std::optional<Tenant>> show(
         QWidget *parent, AppContext &context, std::optional<Tenant> tenant = std::nullopt);
 
-    // `auth` may be null (no sign-in session to refresh).
-    AddEditTenantDialog(QWidget *parent, TenantViewModel &tenants, MockAuthProvider *auth,
-        std::optional<Tenant> tenant);
+    AddEditTenantDialog(QWidget *parent, AppContext &context, std::optional<Tenant> tenant);
 
     bool isEditing() const { return _tenant.has_value(); }
 
@@ -41,8 +38,8 @@ private:
     AppTextField *_textField(const QString &objectName, const QString &label, const QString &hint,
         const std::optional<QString> &value, int lines = 1);
 
+    AppContext &_context;
     TenantViewModel &_tenants;
-    MockAuthProvider *_auth;
     std::optional<Tenant> _tenant;
     std::shared_ptr<std::optional<Tenant>> _result;
 
