@@ -21,6 +21,9 @@ PageStack *PageStack::of(const QWidget *widget)
     }
     // A dialog drawn over the window sits beside the stack: take the window's shown one.
     QWidget *window = widget->window();
+    // A dialog of its own window: the stack is in the window it stands over.
+    if (window->parentWidget())
+        window = window->parentWidget()->window();
     if (auto *self = qobject_cast<PageStack *>(window))
         return self;
     for (PageStack *stack : window->findChildren<PageStack *>()) {
