@@ -60,20 +60,18 @@ TenantCard::TenantCard(Params params, QWidget *parent)
     setAccessibleName(_tenant.fullName);
     contentLayout()->setSpacing(12);
 
-    auto *topRow = new QWidget(this);
-    _top = new QBoxLayout(QBoxLayout::LeftToRight, topRow);
-    _top->setContentsMargins(0, 0, 0, 0);
+    // Both lines are layouts of the card itself: the parts move between them without changing
+    // parent, so none is hidden for a moment when the width crosses the breakpoint.
+    _top = new QBoxLayout(QBoxLayout::LeftToRight);
     _top->setSpacing(14);
-    contentLayout()->addWidget(topRow);
+    contentLayout()->addLayout(_top);
     _divider = new TenantDivider(this);
     contentLayout()->addWidget(_divider);
-    _bottomRow = new QWidget(this);
-    _bottom = new QBoxLayout(QBoxLayout::LeftToRight, _bottomRow);
-    _bottom->setContentsMargins(0, 0, 0, 0);
+    _bottom = new QBoxLayout(QBoxLayout::LeftToRight);
     _bottom->setSpacing(12);
-    contentLayout()->addWidget(_bottomRow);
+    contentLayout()->addLayout(_bottom);
 
-    auto *avatar = new TenantAvatar(_tenant.fullName, 44, topRow);
+    auto *avatar = new TenantAvatar(_tenant.fullName, 44, this);
     _top->addWidget(avatar, 0, Qt::AlignVCenter);
 
     _nameBlock = new QWidget(this);
@@ -173,7 +171,8 @@ void TenantCard::_arrange(bool wide)
         _bottom->addWidget(_edit, 0, Qt::AlignVCenter);
     }
     _divider->setVisible(!wide);
-    _bottomRow->setVisible(!wide);
+    // Wide, the unit keeps a column of its own beside the long names and e-mails.
+    _unitBlock->setMinimumWidth(wide ? 200 : 0);
     _unitBlock->setMaximumWidth(wide ? 260 : QWIDGETSIZE_MAX);
     _contact->setText(contactLine(_tenant, wide));
 }

@@ -54,7 +54,6 @@ private:
     QBoxLayout *_top;
     QBoxLayout *_bottom;
     QWidget *_divider;
-    QWidget *_bottomRow;
     QWidget *_nameBlock;
     QWidget *_unitBlock;
     ThemedLabel *_contact;

@@ -246,23 +246,22 @@ PageStack *hostScreen(QWidget *host, QWidget *screen)
     return stack;
 }
 
-void servicesPage(QWidget *host, const GalleryContext &)
+// Each page sets the catalogue's search itself: the portfolio is shared by the pages.
+void servicesWithSearch(QWidget *host, const QString &search)
 {
     MemoryAppContext &made = portfolio();
+    made.context.model<ServiceViewModel>().setSearchQuery(search);
     hostScreen(host, new ServiceListScreen(made.context));
+}
+
+void servicesPage(QWidget *host, const GalleryContext &)
+{
+    servicesWithSearch(host, QString());
 }
 
 void servicesNoMatchPage(QWidget *host, const GalleryContext &)
 {
-    MemoryAppContext &made = portfolio();
-    auto *screen = new ServiceListScreen(made.context);
-    hostScreen(host, screen);
-    auto *search = screen->findChild<AppTextField *>(QStringLiteral("serviceSearchField"));
-    search->setText(QStringLiteral("helipad"));
-    made.context.model<ServiceViewModel>().setSearchQuery(QStringLiteral("helipad"));
-    // The next page starts from the whole catalogue again.
-    QObject::connect(screen, &QObject::destroyed, &made.context,
-        [&made] { made.context.model<ServiceViewModel>().setSearchQuery(QString()); });
+    servicesWithSearch(host, QStringLiteral("helipad"));
 }
 
 void emptyServicesPage(QWidget *host, const GalleryContext &)
