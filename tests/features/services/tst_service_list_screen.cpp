@@ -16,6 +16,7 @@
 #include "support/memory_app_context.h"
 #include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
+#include "support/screen_input.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>
@@ -24,32 +25,13 @@
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
+using TestSupport::allCardsMade;
+using TestSupport::choose;
 using TestSupport::MemoryAppContext;
 using TestSupport::RecordingNoticePresenter;
+using TestSupport::type;
 
 namespace {
-
-// As the user does it: the field's own change handler runs.
-void type(AppTextField *field, const QString &text)
-{
-    field->lineEdit()->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field->lineEdit(), text);
-}
-
-void choose(AppDropdown *dropdown, int value)
-{
-    const QList<AppDropdown::Item> items = dropdown->items();
-    int index = 0;
-    while (index < items.size() && items[index].value.toInt() != value)
-        ++index;
-    if (index == items.size())
-        qFatal("no such choice");
-    dropdown->comboBox()->setCurrentIndex(index);
-    emit dropdown->comboBox()->activated(index);
-}
 
 CustomService service(int n, const QString &name, ServiceCostingInterval interval, bool active)
 {
@@ -79,11 +61,6 @@ QStringList shownNames(const ServiceListScreen &screen)
         names << card->findChild<ThemedLabel *>(u"serviceName"_s)->text();
     }
     return names;
-}
-
-bool allCardsMade(PagedListView &list)
-{
-    return list.cardCount() == list.pager().shownCount();
 }
 
 } // namespace
