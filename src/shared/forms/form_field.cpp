@@ -12,21 +12,26 @@ FormField::FormField(const QString &label, bool isRequired, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *captionRow = new QHBoxLayout;
-    captionRow->setSpacing(2);
     _caption = new ThemedLabel(label, &AppTypography::labelMedium, TextRole::text, this);
     _caption->setElide(true);
     _caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _caption->setMinimumWidth(0);
-    captionRow->addWidget(_caption, 0);
-    if (isRequired) {
-        _mark = new ThemedLabel(
-            QStringLiteral("*"), &AppTypography::labelMedium, TextRole::error, this);
-        captionRow->addWidget(_mark);
+    // A field without a label (a list's search box or filter) has no caption row at all.
+    if (label.isEmpty() && !isRequired) {
+        _caption->hide();
+    } else {
+        auto *captionRow = new QHBoxLayout;
+        captionRow->setSpacing(2);
+        captionRow->addWidget(_caption, 0);
+        if (isRequired) {
+            _mark = new ThemedLabel(
+                QStringLiteral("*"), &AppTypography::labelMedium, TextRole::error, this);
+            captionRow->addWidget(_mark);
+        }
+        captionRow->addStretch(1);
+        column->addLayout(captionRow);
+        column->addSpacing(6);
     }
-    captionRow->addStretch(1);
-    column->addLayout(captionRow);
-    column->addSpacing(6);
     _control = new QVBoxLayout;
     _control->setSpacing(0);
     column->addLayout(_control);

@@ -8,7 +8,8 @@ class ThemedLabel;
 
 // A labelled form field: the caption (with a red "*" when required), the control, and the
 // rule's message under the control. The rule runs only when the form is validated, never
-// while the user types; the message stays until the next validation.
+// while the user types; the message stays until the next validation. An empty label (and no
+// required mark) leaves out the caption row, as the search and filter boxes of lists have none.
 class FormField : public QWidget
 {
     Q_OBJECT

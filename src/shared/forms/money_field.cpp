@@ -4,6 +4,7 @@
 #include "core/utils/validators.h"
 #include "shared/components/themed_label.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -62,4 +63,16 @@ std::optional<double> MoneyField::parse(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+QString MoneyField::editText(double amount)
+{
+    if (!std::isfinite(amount))
+        return QStringLiteral("0");
+    if (amount == std::trunc(amount) && std::abs(amount) < 1e15)
+        return QString::number(qint64(amount));
+    const QString cents = QString::number(amount, 'f', 2);
+    if (cents.toDouble() == amount)
+        return cents;
+    return QString::number(amount, 'f', QLocale::FloatingPointShortest);
 }

@@ -29,6 +29,10 @@ public:
     // The amount the text stands for ("1,250.50" is 1250.5); none when empty or not a number.
     static std::optional<double> parse(const QString &text);
     std::optional<double> amount() const { return parse(text()); }
+    // The text an edit opens with, so that an untouched edit saves the stored amount: a whole
+    // number without decimals ("12500"), otherwise two decimals ("499.50"), or as many as the
+    // amount needs when two would change it.
+    static QString editText(double amount);
     QString currencySymbol() const { return _symbol; }
 
 private:

@@ -1,0 +1,243 @@
+#include "features/tenants/tenant_list_screen.h"
+
+#include "app/app_context.h"
+#include "core/constants/enum_meta.h"
+#include "features/agreements/agreement_view_model.h"
+#include "features/properties/property_view_model.h"
+#include "features/tenants/add_edit_tenant_dialog.h"
+#include "features/tenants/tenant_card.h"
+#include "features/tenants/tenant_detail_screen.h"
+#include "features/tenants/tenant_view_model.h"
+#include "shared/actions/ui_action.h"
+#include "shared/components/adaptive_layout.h"
+#include "shared/components/app_button.h"
+#include "shared/components/app_header.h"
+#include "shared/components/icon_glyph.h"
+#include "shared/components/page_stack.h"
+#include "shared/components/paged_list_view.h"
+#include "shared/forms/app_dropdown.h"
+#include "shared/forms/app_text_field.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int allStatuses = -1;
+
+} // namespace
+
+TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+    , _tenants(context.model<TenantViewModel>())
+    , _agreements(context.model<AgreementViewModel>())
+    , _properties(context.model<PropertyViewModel>())
+{
+    setObjectName(QStringLiteral("tenantListScreen"));
+    _shown = _tenants.filteredTenants();
+
+    _list = new PagedListView(
+        {
+            .paging = { .pageSize = pageSize, .step = pageSize },
+            .itemLabel = QStringLiteral("tenants"),
+            .count = [this] { return int(_shown.size()); },
+            .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
+            .empty = {
+                .icon = QStringLiteral("people_alt"),
+                .title = QStringLiteral("No tenants found"),
+                .message = QStringLiteral("Add tenant profiles to assign them to rented units."),
+                .actionLabel = QStringLiteral("Add Tenant"),
+                .onAction = [this] { _openAdd(); },
+            },
+            .spacing = 12,
+        },
+        this);
+    _list->viewport()->setAutoFillBackground(false);
+
+    // The header and the filters scroll with the rows, so a short window keeps room for them.
+    auto *top = new QWidget;
+    top->setObjectName(QStringLiteral("tenantListTop"));
+    auto *column = new QVBoxLayout(top);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(20);
+    auto *add = AppButton::filled(QStringLiteral("Add Tenant"), QStringLiteral("person_add"));
+    add->setObjectName(QStringLiteral("addTenantButton"));
+    connect(add, &QPushButton::clicked, this, &TenantListScreen::_openAdd);
+    column->addWidget(new PageHeader(
+        {
+            .title = QStringLiteral("Tenants"),
+            .subtitle = QStringLiteral("Manage tenant profiles, contact info, and lease records"),
+            .action = add,
+        },
+        top));
+    column->addWidget(_buildFilters(top));
+    _list->setLeadingWidget(top);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_list);
+
+    for (ViewModel *model :
+        std::initializer_list<ViewModel *> { &_tenants, &_agreements, &_properties })
+        connect(model, &ViewModel::changed, this, &TenantListScreen::_refresh);
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
+        [this] { _list->refresh(); });
+    _refresh();
+    _updateLayoutForWidth();
+}
+
+TenantListScreen::~TenantListScreen() = default;
+
+std::optional<QString> TenantListScreen::assignedUnitText(const QString &tenantId,
+    const AgreementViewModel &agreements, const PropertyViewModel &properties)
+{
+    for (const TenancyAgreement &agreement : agreements.agreements()) {
+        if (agreement.tenantId != tenantId || agreement.status != AgreementStatus::active)
+            continue;
+        QString unitNumber = agreement.unitId;
+        for (const Unit &unit : properties.units()) {
+            if (unit.id == agreement.unitId) {
+                unitNumber = unit.unitNumber;
+                break;
+            }
+        }
+        QString propertyName;
+        for (const Property &property : properties.properties()) {
+            if (property.id == agreement.propertyId) {
+                propertyName = property.name;
+                break;
+            }
+        }
+        return QStringLiteral("%1 (%2)").arg(unitNumber, propertyName);
+    }
+    return std::nullopt;
+}
+
+bool TenantListScreen::filtersSideBySide() const
+{
+    return _filterLayout->isRow();
+}
+
+QWidget *TenantListScreen::_buildFilters(QWidget *parent)
+{
+    _filterBar = new QWidget(parent);
+    _filterBar->setObjectName(QStringLiteral("tenantFilters"));
+    auto *layout = new AdaptiveLayout(_filterBar);
+    layout->setBreakpoint(filterBreakpoint);
+    layout->setRowSpacing(16);
+    layout->setColumnSpacing(10);
+    layout->setRowAlignment(Qt::AlignVCenter);
+    _filterLayout = layout;
+
+    // The field shows the search the list is filtered by, also after coming back.
+    _search = new AppTextField(
+        {
+            .hint = QStringLiteral("Search by tenant name, phone, email..."),
+            .text = _tenants.searchQuery(),
+            .prefixIcon = new IconGlyph(QStringLiteral("search"), 18, TextRole::muted),
+            .onChanged =
+                [this](const QString &text) {
+                    _changeFilter([this, text] { _tenants.setSearchQuery(text); });
+                },
+        },
+        _filterBar);
+    _search->setObjectName(QStringLiteral("tenantSearchField"));
+    layout->addWidget(_search, 1);
+
+    QList<AppDropdown::Item> statuses { { .value = allStatuses,
+        .text = QStringLiteral("All Statuses") } };
+    for (const TenantStatus status : Enums::values<TenantStatus>())
+        statuses.append({ .value = int(status), .text = Enums::label(status) });
+    const std::optional<TenantStatus> kept = _tenants.statusFilter();
+    _statusFilter = new AppDropdown(
+        {
+            .value = kept ? int(*kept) : allStatuses,
+            .items = statuses,
+            .onChanged =
+                [this](const QVariant &value) {
+                    const int choice = value.toInt();
+                    const std::optional<TenantStatus> status = choice == allStatuses
+                        ? std::nullopt
+                        : std::optional(TenantStatus(choice));
+                    _changeFilter([this, status] { _tenants.setStatusFilter(status); });
+                },
+        },
+        _filterBar);
+    _statusFilter->setObjectName(QStringLiteral("tenantStatusFilter"));
+    _statusFilter->setFixedWidth(220);
+    layout->addWidget(_statusFilter, 0, Qt::AlignLeft);
+    return _filterBar;
+}
+
+QWidget *TenantListScreen::_makeCard(const Tenant &tenant)
+{
+    const QString id = tenant.id;
+    return new TenantCard({
+        .tenant = tenant,
+        .assignedUnit = assignedUnitText(id, _agreements, _properties),
+        .onOpen = [this, id] { _openDetail(id); },
+        .onEdit = [this, tenant] { _openEdit(tenant); },
+    });
+}
+
+void TenantListScreen::_refresh()
+{
+    _shown = _tenants.filteredTenants();
+    // The spinner only stands in while nothing was read yet: a reload keeps the rows in place.
+    _list->setLoading(_tenants.isLoading() && _tenants.tenants().isEmpty());
+    // A new search or filter starts again at the first page.
+    if (_resetOnRefresh) {
+        _resetOnRefresh = false;
+        _list->resetPaging();
+    } else {
+        _list->refresh();
+    }
+}
+
+void TenantListScreen::_changeFilter(const std::function<void()> &change)
+{
+    _resetOnRefresh = true;
+    change();
+    // No notice came (nothing changed): start again at the first page all the same.
+    if (_resetOnRefresh) {
+        _resetOnRefresh = false;
+        _list->resetPaging();
+    }
+}
+
+void TenantListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _updateLayoutForWidth();
+}
+
+void TenantListScreen::_updateLayoutForWidth()
+{
+    const int margin = window()->width() < compactBreakpoint ? 12 : 24;
+    _list->widget()->layout()->setContentsMargins(margin, margin, margin, margin);
+}
+
+void TenantListScreen::_openAdd()
+{
+    UiAction::run(this,
+        [this](UiAction::Guard) -> QCoro::Task<void> {
+            co_await AddEditTenantDialog::show(this, _context);
+        },
+        { .name = QStringLiteral("Add tenant") });
+}
+
+void TenantListScreen::_openEdit(const Tenant &tenant)
+{
+    UiAction::run(this,
+        [this, tenant](UiAction::Guard) -> QCoro::Task<void> {
+            co_await AddEditTenantDialog::show(this, _context, tenant);
+        },
+        { .name = QStringLiteral("Edit tenant") });
+}
+
+void TenantListScreen::_openDetail(const QString &tenantId)
+{
+    PageStack::push(this, new TenantDetailScreen(_context, tenantId));
+}

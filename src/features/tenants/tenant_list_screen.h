@@ -1,0 +1,66 @@
+#pragma once
+
+#include "domain/entities/tenant.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AdaptiveLayout;
+class AgreementViewModel;
+class AppContext;
+class AppDropdown;
+class AppTextField;
+class PagedListView;
+class PropertyViewModel;
+class TenantViewModel;
+
+// The owner's tenants ("/tenants"), fifteen at a time: search by name, phone and e-mail, the
+// status filter, each tenant's assigned unit, and the way to the tenant's page and form.
+class TenantListScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 15;
+    static constexpr int filterBreakpoint = 560;
+    static constexpr int compactBreakpoint = 600;
+
+    explicit TenantListScreen(AppContext &context, QWidget *parent = nullptr);
+    ~TenantListScreen() override;
+
+    // "<unit number> (<property name>)" of the tenant's active agreement (the newest by start),
+    // or none when the tenant holds no active agreement.
+    static std::optional<QString> assignedUnitText(const QString &tenantId,
+        const AgreementViewModel &agreements, const PropertyViewModel &properties);
+
+    PagedListView *list() const { return _list; }
+    bool filtersSideBySide() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_buildFilters(QWidget *parent);
+    QWidget *_makeCard(const Tenant &tenant);
+    void _refresh();
+    // Stores a search or filter change, then starts again at the first page.
+    void _changeFilter(const std::function<void()> &change);
+    void _updateLayoutForWidth();
+    void _openAdd();
+    void _openEdit(const Tenant &tenant);
+    void _openDetail(const QString &tenantId);
+
+    AppContext &_context;
+    TenantViewModel &_tenants;
+    AgreementViewModel &_agreements;
+    PropertyViewModel &_properties;
+    QList<Tenant> _shown;
+    PagedListView *_list = nullptr;
+    QWidget *_filterBar = nullptr;
+    AdaptiveLayout *_filterLayout = nullptr;
+    AppTextField *_search = nullptr;
+    AppDropdown *_statusFilter = nullptr;
+    bool _resetOnRefresh = false;
+};
