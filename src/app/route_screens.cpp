@@ -3,6 +3,8 @@
 #include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
+#include "features/agreements/agreement_list_screen.h"
+#include "features/agreements/agreement_view_model.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_screen.h"
@@ -15,6 +17,11 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
     if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
+        screen->setProperty("route", shown);
+        return screen;
+    }
+    if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>()) {
+        auto *screen = new AgreementListScreen(context, parent);
         screen->setProperty("route", shown);
         return screen;
     }
