@@ -204,6 +204,11 @@ void AgreementCard::resizeEvent(QResizeEvent *event)
     AppCard::resizeEvent(event);
     const int needed = std::max(breakpoint, _actions->sizeHint().width() + minimumHeadWidth);
     _arrange(event->size().width() >= needed);
+    // The wrapped actions keep the height of their lines, whatever height the list offered
+    // the card before it learnt that they wrap.
+    const QMargins margins = contentLayout()->contentsMargins();
+    const int inner = event->size().width() - margins.left() - margins.right();
+    _actions->setMinimumHeight(_wide ? 0 : _actions->layout()->heightForWidth(inner));
 }
 
 void AgreementCard::_arrange(bool wide)
@@ -222,4 +227,9 @@ void AgreementCard::_arrange(bool wide)
         if (QWidget *box = _factsLayout->itemAt(i)->widget())
             box->setContentsMargins(0, 0, wide ? 32 : 16, 0);
     }
+    // The card's height for this same width changed: the box layouts keep the height they
+    // worked out per width, so they must forget it before the list asks again.
+    _headColumn->invalidate();
+    contentLayout()->invalidate();
+    updateGeometry();
 }
