@@ -3,6 +3,8 @@
 #include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
+#include "features/agreements/agreement_list_screen.h"
+#include "features/agreements/agreement_view_model.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/services/service_list_screen.h"
@@ -41,6 +43,11 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
         return hosted(new ServiceListScreen(context), shown, parent);
     if (shown == QLatin1String("/tenants") && context.canMake<TenantViewModel>())
         return hosted(new TenantListScreen(context), shown, parent);
+    if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>()) {
+        auto *screen = new AgreementListScreen(context, parent);
+        screen->setProperty("route", shown);
+        return screen;
+    }
     auto *page = new RoutePlaceholderPage(
         AppRoutes::titleFor(shown), QStringLiteral("This page is on its way."), parent);
     page->setProperty("route", shown);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shared/components/themed_label.h"
+
+#include <QWidget>
+
+// Small drawn surfaces the agreement screens share.
+namespace AgreementTiles {
+
+// A rounded box in a light tint of a colour role, with a thin border of it.
+class TintBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TintBox(TextRole role, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TextRole _role;
+};
+
+// An icon on a tile tinted with the brand accent: round when `radius` is negative.
+class TintedIcon : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TintedIcon(const QString &icon, int size, int radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int _radius;
+};
+
+// A one-pixel line in the theme's divider colour.
+class Divider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Divider(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace AgreementTiles
