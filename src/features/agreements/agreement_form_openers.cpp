@@ -1,23 +1,18 @@
 #include "features/agreements/agreement_form_openers.h"
 
-#include <QDebug>
+#include "features/services/add_edit_service_dialog.h"
+#include "features/tenants/add_edit_tenant_dialog.h"
 
 namespace AgreementFormOpeners {
 
 QCoro::Task<std::optional<Tenant>> newTenant(QWidget *from, AppContext &context)
 {
-    Q_UNUSED(from);
-    Q_UNUSED(context);
-    qDebug("[CreateAgreementDialog] The tenant form is not available yet");
-    co_return std::nullopt;
+    return AddEditTenantDialog::show(from, context);
 }
 
 QCoro::Task<std::optional<CustomService>> newService(QWidget *from, AppContext &context)
 {
-    Q_UNUSED(from);
-    Q_UNUSED(context);
-    qDebug("[CreateAgreementDialog] The service form is not available yet");
-    co_return std::nullopt;
+    return AddEditServiceDialog::show(from, context);
 }
 
 } // namespace AgreementFormOpeners
