@@ -7,6 +7,8 @@
 #include "features/agreements/agreement_view_model.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
+#include "features/properties/property_list_screen.h"
+#include "features/properties/property_view_model.h"
 #include "features/services/service_list_screen.h"
 #include "features/services/service_view_model.h"
 #include "features/settings/settings_screen.h"
@@ -15,6 +17,7 @@
 #include "features/tenant_portal/tenant_portal_view_model.h"
 #include "features/tenants/tenant_list_screen.h"
 #include "features/tenants/tenant_view_model.h"
+#include "features/units/unit_list_screen.h"
 #include "shared/components/page_stack.h"
 
 namespace RouteScreens {
@@ -43,8 +46,14 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
         return hosted(new ServiceListScreen(context), shown, parent);
     if (shown == QLatin1String("/tenants") && context.canMake<TenantViewModel>())
         return hosted(new TenantListScreen(context), shown, parent);
-    if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>()) {
-        auto *screen = new AgreementListScreen(context, parent);
+    QWidget *screen = nullptr;
+    if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>())
+        screen = new AgreementListScreen(context, parent);
+    else if (shown == QLatin1String("/properties") && context.canMake<PropertyViewModel>())
+        screen = new PropertyListScreen(context, parent);
+    else if (shown == QLatin1String("/units") && context.canMake<PropertyViewModel>())
+        screen = new UnitListScreen(context, parent);
+    if (screen) {
         screen->setProperty("route", shown);
         return screen;
     }
