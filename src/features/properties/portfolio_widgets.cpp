@@ -315,7 +315,8 @@ FigureItem::FigureItem(Params params, QWidget *parent)
     } else {
         _value = new ThemedLabel(params.value, params.valueStyle, TextRole::text, this);
     }
-    _value->setObjectName(QStringLiteral("figureValue"));
+    if (_value->objectName().isEmpty())
+        _value->setObjectName(QStringLiteral("figureValue"));
     column->addWidget(_value);
     if (!params.subtitle.isEmpty()) {
         _subtitle
