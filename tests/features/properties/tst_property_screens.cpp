@@ -451,11 +451,15 @@ private slots:
             = PropertyDetailScreen::open(_world->window.get(), _world->context(), u"PROP_A"_s);
         _world->window->resize(width, 760);
         QTRY_COMPARE(screen->isNarrow(), narrow);
-        QWidget *row = child<QWidget>(screen, "propertyUnitRow");
-        QWidget *subtitle = child<QWidget>(row, "unitRowSubtitle");
-        QWidget *rent = child<QWidget>(row, "unitRowRent");
-        // Narrow: the rent stands under the subtitle; wide: beside it at the right.
-        QTRY_COMPARE(rent->mapTo(row, QPoint()).y() > subtitle->mapTo(row, QPoint()).y(), narrow);
+        // Narrow: the rent stands under the subtitle; wide: beside it at the right. The rows are
+        // made again on a change of width, so they are looked up each time.
+        const auto rentUnderSubtitle = [screen] {
+            QWidget *row = child<QWidget>(screen, "propertyUnitRow");
+            const QWidget *subtitle = child<QWidget>(row, "unitRowSubtitle");
+            const QWidget *rent = child<QWidget>(row, "unitRowRent");
+            return rent->mapTo(row, QPoint()).y() > subtitle->mapTo(row, QPoint()).y();
+        };
+        QTRY_COMPARE(rentUnderSubtitle(), narrow);
         screen->goBack();
     }
 };
