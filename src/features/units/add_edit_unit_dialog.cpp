@@ -191,7 +191,8 @@ AddEditUnitDialog::AddEditUnitDialog(QWidget *parent, AppContext &context,
         .isRequired = true });
     _rentField->setObjectName(QStringLiteral("unitRentField"));
     _depositField = new MoneyField({ .label = QStringLiteral("Security Deposit"),
-        .text = _unit ? editText(start.securityDeposit) : QString() });
+        .text = _unit ? editText(start.securityDeposit) : QString(),
+        .refusesBlank = true });
     _depositField->setObjectName(QStringLiteral("unitDepositField"));
     formLayout()->addWidget(new AdaptiveFormRow({ .children = { _rentField, _depositField } }));
 

@@ -30,7 +30,7 @@ MoneyField::MoneyField(Params params, QWidget *parent)
             .label = params.label,
             .hint = QStringLiteral("0.00"),
             .text = params.text,
-            .validator = [this, required = params.isRequired](
+            .validator = [this, required = params.isRequired || params.refusesBlank](
                              const QString &text) { return check(text, label(), required); },
             .keyboardType = KeyboardType::decimal,
             .prefixIcon

@@ -19,6 +19,7 @@ public:
         QString label {};
         QString text {};
         bool isRequired = false;
+        bool refusesBlank = false; // a blank is refused also without the required marker
         std::optional<QString> currencySymbol {}; // none: the active symbol at the time of making
     };
 
