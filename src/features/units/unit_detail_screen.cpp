@@ -490,13 +490,13 @@ QWidget *UnitDetailScreen::_buildOccupants(QWidget *parent)
     auto *title
         = heading(QStringLiteral("Current Tenancies & Occupants (%1)").arg(count), titleBox);
     title->setObjectName(QStringLiteral("occupantsHeading"));
-    titleRow->addWidget(title, 0);
+    // The heading takes the free width, so it wraps only when the row is really short.
+    titleRow->addWidget(title, 1);
     if (count > 1) {
         auto *shared = new Chip(QStringLiteral("Shared / PG"), titleBox);
         shared->setObjectName(QStringLiteral("sharedChip"));
         titleRow->addWidget(shared, 0, Qt::AlignVCenter);
     }
-    titleRow->addStretch(1);
     headLayout->addWidget(titleBox, 1);
     auto *add = AppButton::outlined(count > 0 ? QStringLiteral("Add Occupant / Lease")
                                               : QStringLiteral("Assign Tenant / Lease"),
