@@ -69,8 +69,8 @@ QColor intervalColor(ServiceCostingInterval interval)
 
 } // namespace PortfolioWidgets
 
-IconTile::IconTile(const QString &icon, int size, int iconSize, std::optional<QColor> color,
-    Shape shape, QWidget *parent)
+PortfolioTile::PortfolioTile(const QString &icon, int size, int iconSize,
+    std::optional<QColor> color, Shape shape, QWidget *parent)
     : QWidget(parent)
     , _icon(icon)
     , _size(size)
@@ -84,7 +84,7 @@ IconTile::IconTile(const QString &icon, int size, int iconSize, std::optional<QC
         qOverload<>(&QWidget::update));
 }
 
-void IconTile::paintEvent(QPaintEvent *)
+void PortfolioTile::paintEvent(QPaintEvent *)
 {
     const ThemeData &theme = ThemeController::current();
     const QColor color = _color.value_or(theme.roles.brandAccent);

@@ -26,13 +26,13 @@ QColor intervalColor(ServiceCostingInterval interval);
 } // namespace PortfolioWidgets
 
 // A Material icon on a tinted square with rounded corners, or on a tinted circle.
-class IconTile final : public QWidget
+class PortfolioTile final : public QWidget
 {
     Q_OBJECT
 
 public:
     enum class Shape { rounded, circle };
-    IconTile(const QString &icon, int size, int iconSize, std::optional<QColor> color = {},
+    PortfolioTile(const QString &icon, int size, int iconSize, std::optional<QColor> color = {},
         Shape shape = Shape::rounded, QWidget *parent = nullptr);
 
     QString iconName() const { return _icon; }

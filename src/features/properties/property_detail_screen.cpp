@@ -157,8 +157,8 @@ QWidget *PropertyDetailScreen::_buildMissing()
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new IconTile(QStringLiteral("domain_disabled"), 72, 36, std::nullopt,
-                          IconTile::Shape::circle, page),
+    column->addWidget(new PortfolioTile(QStringLiteral("domain_disabled"), 72, 36, std::nullopt,
+                          PortfolioTile::Shape::circle, page),
         0, Qt::AlignHCenter);
     auto *text = new ThemedLabel(QStringLiteral("This property is no longer available."),
         &AppTypography::titleMedium, TextRole::text, page);
@@ -239,8 +239,8 @@ QWidget *PropertyDetailScreen::_buildHeader(const Property &property, QWidget *p
         auto *row = new QHBoxLayout(block);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
-        row->addWidget(new IconTile(QStringLiteral("apartment"), tileSize, tileSize / 2,
-                           std::nullopt, IconTile::Shape::rounded, block),
+        row->addWidget(new PortfolioTile(QStringLiteral("apartment"), tileSize, tileSize / 2,
+                           std::nullopt, PortfolioTile::Shape::rounded, block),
             0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(6);
@@ -367,8 +367,8 @@ QWidget *PropertyDetailScreen::_unitRow(const Unit &unit, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 12, 10, 12);
     layout->setSpacing(12);
-    layout->addWidget(new IconTile(QStringLiteral("meeting_room"), 40, 20, std::nullopt,
-                          IconTile::Shape::circle, row),
+    layout->addWidget(new PortfolioTile(QStringLiteral("meeting_room"), 40, 20, std::nullopt,
+                          PortfolioTile::Shape::circle, row),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -418,8 +418,8 @@ QWidget *PropertyDetailScreen::_buildingRow(const Building &building, QWidget *p
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 12, 10, 12);
     layout->setSpacing(12);
-    layout->addWidget(new IconTile(QStringLiteral("domain"), 40, 20,
-                          ThemeController::roles().tenantAccent, IconTile::Shape::circle, row),
+    layout->addWidget(new PortfolioTile(QStringLiteral("domain"), 40, 20,
+                          ThemeController::roles().tenantAccent, PortfolioTile::Shape::circle, row),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -198,8 +198,8 @@ QWidget *UnitDetailScreen::_buildMissing()
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new IconTile(QStringLiteral("door_front"), 72, 36, std::nullopt,
-                          IconTile::Shape::circle, page),
+    column->addWidget(new PortfolioTile(QStringLiteral("door_front"), 72, 36, std::nullopt,
+                          PortfolioTile::Shape::circle, page),
         0, Qt::AlignHCenter);
     auto *text = new ThemedLabel(QStringLiteral("This unit is no longer available."),
         &AppTypography::titleMedium, TextRole::text, page);
@@ -272,8 +272,8 @@ QWidget *UnitDetailScreen::_buildHeader(const Unit &unit, QWidget *parent)
         auto *row = new QHBoxLayout(wide);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(16);
-        row->addWidget(new IconTile(QStringLiteral("door_front"), 60, 30, std::nullopt,
-                           IconTile::Shape::rounded, wide),
+        row->addWidget(new PortfolioTile(QStringLiteral("door_front"), 60, 30, std::nullopt,
+                           PortfolioTile::Shape::rounded, wide),
             0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(6);
@@ -313,8 +313,8 @@ QWidget *UnitDetailScreen::_buildHeader(const Unit &unit, QWidget *parent)
         column->setSpacing(12);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(new IconTile(QStringLiteral("door_front"), 44, 22, std::nullopt,
-                           IconTile::Shape::rounded, narrow),
+        row->addWidget(new PortfolioTile(QStringLiteral("door_front"), 44, 22, std::nullopt,
+                           PortfolioTile::Shape::rounded, narrow),
             0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
@@ -566,7 +566,7 @@ QWidget *UnitDetailScreen::_occupantCard(const TenancyAgreement &agreement, QWid
     whoRow->setContentsMargins(0, 0, 0, 0);
     whoRow->setSpacing(12);
     whoRow->addWidget(
-        new IconTile(QStringLiteral("person"), 40, 22, std::nullopt, IconTile::Shape::circle, who),
+        new PortfolioTile(QStringLiteral("person"), 40, 22, std::nullopt, PortfolioTile::Shape::circle, who),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
