@@ -1,6 +1,9 @@
 #include "features/properties/portfolio_widgets.h"
 
 #include "core/theme/app_icons.h"
+#include "shared/components/app_button.h"
+#include "shared/components/progress_spinner.h"
+#include "shared/components/pushed_screen.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QFontMetrics>
@@ -65,6 +68,38 @@ QColor intervalColor(ServiceCostingInterval interval)
         return roles.success;
     }
     return roles.brandAccent;
+}
+
+QWidget *missingPage(PushedScreen *screen, const MissingPage &params)
+{
+    auto *page = new QWidget(screen);
+    page->setObjectName(params.objectName);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(
+        new PortfolioTile(params.icon, 72, 36, std::nullopt, PortfolioTile::Shape::circle, page), 0,
+        Qt::AlignHCenter);
+    auto *text = new ThemedLabel(params.text, &AppTypography::titleMedium, TextRole::text, page);
+    text->setObjectName(QStringLiteral("missingText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *back = AppButton::outlined(params.backLabel, QStringLiteral("arrow_back"));
+    back->setObjectName(QStringLiteral("missingBackButton"));
+    QObject::connect(back, &QPushButton::clicked, screen, &PushedScreen::goBack);
+    column->addWidget(back, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return page;
+}
+
+QWidget *waitingPage(QWidget *owner)
+{
+    auto *waiting = new QWidget(owner);
+    auto *column = new QVBoxLayout(waiting);
+    column->addWidget(new ProgressSpinner(32, waiting), 0, Qt::AlignCenter);
+    return waiting;
 }
 
 } // namespace PortfolioWidgets

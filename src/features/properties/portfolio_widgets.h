@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class PushedScreen;
 class QMenu;
 class QVBoxLayout;
 
@@ -22,6 +23,18 @@ QWidget *divider(QWidget *parent = nullptr);
 
 // Colours of the costing intervals (rows, chips and hints of the unit screens).
 QColor intervalColor(ServiceCostingInterval interval);
+
+struct MissingPage
+{
+    QString objectName {};
+    QString icon {};
+    QString text {};
+    QString backLabel {};
+};
+// The body of a detail screen whose record is no longer loaded: a notice and the way back.
+QWidget *missingPage(PushedScreen *screen, const MissingPage &page);
+// The body of a detail screen while its first data is on its way.
+QWidget *waitingPage(QWidget *owner);
 
 } // namespace PortfolioWidgets
 

@@ -23,8 +23,8 @@ PropertyCard::PropertyCard(Params params, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(
-        new PortfolioTile(iconFor(_property.type), 48, 26, std::nullopt, PortfolioTile::Shape::rounded, this),
+    top->addWidget(new PortfolioTile(iconFor(_property.type), 48, 26, std::nullopt,
+                       PortfolioTile::Shape::rounded, this),
         0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);

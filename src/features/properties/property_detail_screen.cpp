@@ -137,42 +137,17 @@ void PropertyDetailScreen::_rebuild()
     } else if (_properties.isLoading()) {
         setTitle(QString());
         _editButton->hide();
-        auto *waiting = new QWidget(this);
-        auto *column = new QVBoxLayout(waiting);
-        column->addWidget(new ProgressSpinner(32, waiting), 0, Qt::AlignCenter);
-        setBody(waiting);
+        setBody(PortfolioWidgets::waitingPage(this));
     } else {
         setTitle(QStringLiteral("Property"));
         _editButton->hide();
-        setBody(_buildMissing());
+        setBody(PortfolioWidgets::missingPage(this,
+            { .objectName = QStringLiteral("propertyMissing"),
+                .icon = QStringLiteral("domain_disabled"),
+                .text = QStringLiteral("This property is no longer available."),
+                .backLabel = QStringLiteral("Back to Properties") }));
         _built = true;
     }
-}
-
-QWidget *PropertyDetailScreen::_buildMissing()
-{
-    auto *page = new QWidget(this);
-    page->setObjectName(QStringLiteral("propertyMissing"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    column->addStretch(1);
-    column->addWidget(new PortfolioTile(QStringLiteral("domain_disabled"), 72, 36, std::nullopt,
-                          PortfolioTile::Shape::circle, page),
-        0, Qt::AlignHCenter);
-    auto *text = new ThemedLabel(QStringLiteral("This property is no longer available."),
-        &AppTypography::titleMedium, TextRole::text, page);
-    text->setObjectName(QStringLiteral("missingText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *back
-        = AppButton::outlined(QStringLiteral("Back to Properties"), QStringLiteral("arrow_back"));
-    back->setObjectName(QStringLiteral("missingBackButton"));
-    connect(back, &QPushButton::clicked, this, &PushedScreen::goBack);
-    column->addWidget(back, 0, Qt::AlignHCenter);
-    column->addStretch(2);
-    return page;
 }
 
 QWidget *PropertyDetailScreen::_buildPage(const Property &property)

@@ -50,7 +50,6 @@ private:
     QWidget *_buildBuildingsTab(const Property &property);
     QWidget *_unitRow(const Unit &unit, QWidget *parent);
     QWidget *_buildingRow(const Building &building, QWidget *parent);
-    QWidget *_buildMissing();
     void _restyleTabs();
     void _editProperty();
     void _openUnitDialog(std::optional<Unit> unit);

@@ -178,41 +178,17 @@ void UnitDetailScreen::_rebuild()
     } else if (_properties.isLoading()) {
         setTitle(QString());
         _editButton->hide();
-        auto *waiting = new QWidget(this);
-        auto *column = new QVBoxLayout(waiting);
-        column->addWidget(new ProgressSpinner(32, waiting), 0, Qt::AlignCenter);
-        setBody(waiting);
+        setBody(PortfolioWidgets::waitingPage(this));
     } else {
         setTitle(QStringLiteral("Unit"));
         _editButton->hide();
-        setBody(_buildMissing());
+        setBody(PortfolioWidgets::missingPage(this,
+            { .objectName = QStringLiteral("unitMissing"),
+                .icon = QStringLiteral("door_front"),
+                .text = QStringLiteral("This unit is no longer available."),
+                .backLabel = QStringLiteral("Back to Units") }));
         _built = true;
     }
-}
-
-QWidget *UnitDetailScreen::_buildMissing()
-{
-    auto *page = new QWidget(this);
-    page->setObjectName(QStringLiteral("unitMissing"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    column->addStretch(1);
-    column->addWidget(new PortfolioTile(QStringLiteral("door_front"), 72, 36, std::nullopt,
-                          PortfolioTile::Shape::circle, page),
-        0, Qt::AlignHCenter);
-    auto *text = new ThemedLabel(QStringLiteral("This unit is no longer available."),
-        &AppTypography::titleMedium, TextRole::text, page);
-    text->setObjectName(QStringLiteral("missingText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *back = AppButton::outlined(QStringLiteral("Back to Units"), QStringLiteral("arrow_back"));
-    back->setObjectName(QStringLiteral("missingBackButton"));
-    connect(back, &QPushButton::clicked, this, &PushedScreen::goBack);
-    column->addWidget(back, 0, Qt::AlignHCenter);
-    column->addStretch(2);
-    return page;
 }
 
 QWidget *UnitDetailScreen::_buildPage(const Unit &unit)
@@ -565,8 +541,8 @@ QWidget *UnitDetailScreen::_occupantCard(const TenancyAgreement &agreement, QWid
     auto *whoRow = new QHBoxLayout(who);
     whoRow->setContentsMargins(0, 0, 0, 0);
     whoRow->setSpacing(12);
-    whoRow->addWidget(
-        new PortfolioTile(QStringLiteral("person"), 40, 22, std::nullopt, PortfolioTile::Shape::circle, who),
+    whoRow->addWidget(new PortfolioTile(QStringLiteral("person"), 40, 22, std::nullopt,
+                          PortfolioTile::Shape::circle, who),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

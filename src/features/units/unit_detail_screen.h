@@ -54,7 +54,6 @@ private:
     QWidget *_serviceRow(const UnitService &service, QWidget *parent);
     QWidget *_buildOccupants(QWidget *parent);
     QWidget *_occupantCard(const TenancyAgreement &agreement, QWidget *parent);
-    QWidget *_buildMissing();
     std::optional<Tenant> _tenantOf(const TenancyAgreement &agreement) const;
     void _editUnit();
     void _openAgreementForm(std::optional<TenancyAgreement> agreement);
