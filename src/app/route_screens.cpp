@@ -5,6 +5,7 @@
 #include "app/route_placeholder_page.h"
 #include "features/agreements/agreement_list_screen.h"
 #include "features/agreements/agreement_view_model.h"
+#include "features/agreements/create_agreement_dialog.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/properties/property_list_screen.h"
@@ -17,6 +18,7 @@
 #include "features/tenant_portal/tenant_portal_view_model.h"
 #include "features/tenants/tenant_list_screen.h"
 #include "features/tenants/tenant_view_model.h"
+#include "features/units/occupant_dialog_opener.h"
 #include "features/units/unit_list_screen.h"
 #include "shared/components/page_stack.h"
 
@@ -32,10 +34,29 @@ QWidget *hosted(QWidget *screen, const QString &route, QWidget *parent)
     return stack;
 }
 
+// The unit detail's occupant buttons open the agreement form.
+void installOpeners()
+{
+    static const bool installed = [] {
+        OccupantDialogOpener::set([](QWidget *parent, AppContext &context,
+                                      OccupantDialogOpener::Request request) -> QCoro::Task<void> {
+            const CreateAgreementDialog::Options options {
+                .agreement = request.agreement,
+                .initialPropertyId = request.initialPropertyId,
+                .initialUnitId = request.initialUnitId,
+            };
+            co_await CreateAgreementDialog::show(parent, context, options);
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 QWidget *create(const QString &route, AppContext &context, QWidget *parent)
 {
+    installOpeners();
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
     if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
