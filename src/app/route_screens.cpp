@@ -5,8 +5,14 @@
 #include "app/route_placeholder_page.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
+#include "features/billing/billing_view_model.h"
+#include "features/dashboard/dashboard_view_model.h"
+#include "features/dashboard/owner_dashboard_screen.h"
+#include "features/properties/property_view_model.h"
+#include "features/reports/reports_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view_model.h"
+#include "features/tenants/tenant_view_model.h"
 
 namespace RouteScreens {
 
@@ -15,6 +21,17 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
     if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
+        screen->setProperty("route", shown);
+        return screen;
+    }
+    if (shown == AppRoutes::dashboard && context.canMake<DashboardViewModel>()) {
+        auto *screen = new OwnerDashboardScreen(context, parent);
+        screen->setProperty("route", shown);
+        return screen;
+    }
+    if (shown == QStringLiteral("/reports") && context.canMake<BillingViewModel>()
+        && context.canMake<PropertyViewModel>() && context.canMake<TenantViewModel>()) {
+        auto *screen = new ReportsScreen(context, parent);
         screen->setProperty("route", shown);
         return screen;
     }
