@@ -96,13 +96,16 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
             AppDateUtils::formatDate(bill.dueDate), plainInr(bill.totalAmount),
             plainInr(bill.paidAmount), plainInr(bill.remainingAmount), Enums::label(bill.status) };
     }
-    // Columns share the width in proportion to their longest text.
+    const DocTextStyle headStyle = body(9).asBold().withColor(Qt::white);
+    const DocTextStyle cellStyle = body(8);
+    const QMarginsF padding(6, 4, 6, 4);
+    // Columns share the width in proportion to their widest text and its padding.
     QList<qreal> weights;
     for (qsizetype c = 0; c < headers.size(); ++c) {
-        qsizetype longest = headers.at(c).size();
+        qreal widest = headStyle.metrics().horizontalAdvance(headers.at(c));
         for (const QStringList &row : cells)
-            longest = qMax(longest, row.at(c).size());
-        weights << qreal(qMax<qsizetype>(longest, 4));
+            widest = qMax(widest, cellStyle.metrics().horizontalAdvance(row.at(c)));
+        weights << widest + padding.left() + padding.right() + 1;
     }
     DocTableBlock::Look look;
     look.columnWeights = weights;
@@ -110,10 +113,8 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
     look.lineColor = pureBlack;
     look.lineWidth = 1;
     look.headerFill = headerBlue;
-    look.cellPadding = QMarginsF(6, 4, 6, 4);
+    look.cellPadding = padding;
     look.repeatHeader = true;
-    const DocTextStyle headStyle = body(9).asBold().withColor(Qt::white);
-    const DocTextStyle cellStyle = body(8);
     DocTableBlock::Row header;
     for (const QString &h : headers)
         header << text(h, headStyle, Qt::AlignHCenter);
