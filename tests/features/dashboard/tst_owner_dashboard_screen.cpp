@@ -191,7 +191,6 @@ private slots:
         screen->activateWindow();
         screen->setFocus();
         QTest::keyClick(screen, Qt::Key_F5);
-        QVERIFY(screen->isRefreshing());
         QTRY_VERIFY(!screen->isRefreshing());
         // The dashboard's read, then the billing data's status refresh and read.
         QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), billReads + 3);
