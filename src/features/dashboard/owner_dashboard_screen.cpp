@@ -246,6 +246,15 @@ void OwnerDashboardScreen::_refill(QWidget *host, QWidget *content)
 
 void OwnerDashboardScreen::_rebuild()
 {
+    const QString period = AppDateUtils::toIsoPeriod(Platform::clock().now());
+    if (_shown && _shown->period == period && _shown->bills.isSharedWith(_model.bills())
+        && _shown->payments.isSharedWith(_model.payments())
+        && _shown->units.isSharedWith(_model.units())
+        && _shown->tenants.isSharedWith(_model.tenants())
+        && _shown->properties.isSharedWith(_model.properties()))
+        return;
+    _shown = Shown { _model.bills(), _model.payments(), _model.units(), _model.tenants(),
+        _model.properties(), period };
     _refill(_moneyHost, _moneyTiles());
     _refill(_portfolioHost, _portfolioTiles());
     _chart->setData(_model.monthlyFinancialTrends());

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "domain/entities/bill.h"
+#include "domain/entities/payment.h"
+#include "domain/entities/property.h"
+#include "domain/entities/tenant.h"
+#include "domain/entities/unit.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,4 +68,15 @@ private:
     QWidget *_paymentsHost;
     QWidget *_duesHost;
     bool _refreshing = false;
+    // What the last rebuild showed: a notification with the same lists and month changes nothing.
+    struct Shown
+    {
+        QList<Bill> bills;
+        QList<Payment> payments;
+        QList<Unit> units;
+        QList<Tenant> tenants;
+        QList<Property> properties;
+        QString period;
+    };
+    std::optional<Shown> _shown;
 };

@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+using namespace Qt::StringLiterals;
+
 namespace ReportExports {
 
 QByteArray csvBytes(const ReportEngine::FinancialReportInput &input)
@@ -28,10 +30,10 @@ QCoro::Task<void> exportCsv(ReportEngine::FinancialReportInput input)
 {
     try {
         const QByteArray bytes = csvBytes(input);
-        const QString name = ReportEngine::financialReportFileName(
-            Platform::clock().now().date(), QStringLiteral("csv"));
+        const QString name
+            = ReportEngine::financialReportFileName(Platform::clock().now().date(), u"csv"_s);
         DocumentOutput &output = Platform::documentOutput();
-        const QString mime = QStringLiteral("text/csv");
+        const QString mime = u"text/csv"_s;
         co_await output.saveBytes(bytes, name, mime);
     } catch (const std::exception &error) {
         qWarning() << "Bills CSV not saved:" << error.what();

@@ -327,22 +327,41 @@ void ReportsScreen::_fillDropdowns()
 
 void ReportsScreen::_onModelsChanged()
 {
-    _tenantsById.clear();
-    for (const Tenant &t : _tenants.tenants())
-        _tenantsById.insert(t.id, t);
-    _propertiesById.clear();
-    for (const Property &p : _properties.properties()) {
-        if (!p.isArchived)
-            _propertiesById.insert(p.id, p);
+    const bool first = !_seenAny;
+    _seenAny = true;
+    const bool tenantsChanged = first || !_seenTenants.isSharedWith(_tenants.tenants());
+    const bool propertiesChanged = first || !_seenProperties.isSharedWith(_properties.properties())
+        || !_seenUnits.isSharedWith(_properties.units());
+    const bool billsChanged = first || !_seenBills.isSharedWith(_billing.bills());
+    if (tenantsChanged) {
+        _seenTenants = _tenants.tenants();
+        _tenantsById.clear();
+        for (const Tenant &t : std::as_const(_seenTenants))
+            _tenantsById.insert(t.id, t);
     }
-    _unitsById.clear();
-    for (const Unit &u : _properties.units())
-        _unitsById.insert(u.id, u);
-    _fillDropdowns();
-    _reselect();
+    if (propertiesChanged) {
+        _seenProperties = _properties.properties();
+        _seenUnits = _properties.units();
+        _propertiesById.clear();
+        for (const Property &p : std::as_const(_seenProperties)) {
+            if (!p.isArchived)
+                _propertiesById.insert(p.id, p);
+        }
+        _unitsById.clear();
+        for (const Unit &u : std::as_const(_seenUnits))
+            _unitsById.insert(u.id, u);
+    }
+    if (tenantsChanged || propertiesChanged)
+        _fillDropdowns();
+    if (billsChanged) {
+        _seenBills = _billing.bills();
+        _reselect();
+    }
     _list->setLoading(_billing.isLoading() && _billing.bills().isEmpty());
-    _list->refresh();
-    _showFigures();
+    if (billsChanged || tenantsChanged || propertiesChanged) {
+        _list->refresh();
+        _showFigures();
+    }
 }
 
 void ReportsScreen::_reselect()

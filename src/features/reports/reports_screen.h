@@ -86,6 +86,13 @@ private:
     ReportSelection _selection;
     QList<Bill> _selected;
     ReportTotals _totals;
+    // The lists last worked from: a notification that brings the same lists (the start of a
+    // load) changes nothing, and each list is worked on only when it changed.
+    QList<Bill> _seenBills;
+    QList<Property> _seenProperties;
+    QList<Unit> _seenUnits;
+    QList<Tenant> _seenTenants;
+    bool _seenAny = false;
     QHash<QString, Tenant> _tenantsById;
     QHash<QString, Property> _propertiesById;
     QHash<QString, Unit> _unitsById;

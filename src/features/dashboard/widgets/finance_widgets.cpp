@@ -37,7 +37,9 @@ void IconTile::paintEvent(QPaintEvent *)
     if (_round)
         p.drawEllipse(r);
     else
-        p.drawRoundedRect(r, 8, 8);
+        p.drawRoundedRect(r, qMin(8, _size / 4), qMin(8, _size / 4));
+    if (_icon.isEmpty())
+        return;
     const int glyph = _size * 55 / 100;
     p.setFont(AppIcons::font(glyph));
     p.setPen(_color);
