@@ -66,7 +66,7 @@ QWidget *framed(const QString &icon, AppDropdown *dropdown)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new IconGlyph(icon, 20, TextRole::muted, box));
+    row->addWidget(new IconGlyph(icon, 20, TextRole::muted, box), 0, Qt::AlignVCenter);
     row->addWidget(dropdown, 1);
     return box;
 }

@@ -30,7 +30,9 @@ void IconTile::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     QColor fill = _fill;
-    if (ThemeController::instance().isDarkMode())
+    // Pale tints glare on a dark card: a faint wash of the icon colour stands in; a plain swatch
+    // keeps its colour.
+    if (ThemeController::instance().isDarkMode() && !_icon.isEmpty())
         fill = AppColors::withAlpha(_color, 0.18);
     p.setBrush(fill);
     const QRectF r = rect();
