@@ -236,8 +236,12 @@ void OwnerDashboardScreen::_refill(QWidget *host, QWidget *content)
 {
     QLayout *layout = host->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once, so nothing finds it; freed once the event loop runs.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     content->setParent(host);

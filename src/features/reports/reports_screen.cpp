@@ -520,8 +520,12 @@ void ReportsScreen::_showFigures()
 {
     QLayout *layout = _analysisHost->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once, so nothing finds it; freed once the event loop runs.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     layout->addWidget(_buildAnalysisSection());
