@@ -37,88 +37,19 @@
 #include <cstdio>
 #include <ctime>
 
+#include "../support/event_loop_bench.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto driver = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = driver();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
+using BenchSupport::await;
+using BenchSupport::StallMeter;
 
 QString idOf(const char *prefix, int i)
 {
     return QString::fromLatin1(prefix) + u'_' + QString::number(i).rightJustified(6, u'0');
 }
-
-// The longest gap between two turns of the event loop while it runs, in wall time and in the
-// main thread's CPU time.
-class StallMeter
-{
-public:
-    struct Result
-    {
-        double wallMs = 0;
-        double cpuMs = 0;
-    };
-    StallMeter()
-    {
-        _ticker.setInterval(0);
-        QObject::connect(&_ticker, &QTimer::timeout, [this] {
-            const double cpu = threadCpuMs();
-            _longest.wallMs = std::max(_longest.wallMs, _sinceTick.nsecsElapsed() / 1e6);
-            _longest.cpuMs = std::max(_longest.cpuMs, cpu - _lastCpuMs);
-            _sinceTick.restart();
-            _lastCpuMs = cpu;
-        });
-    }
-    void start()
-    {
-        _longest = {};
-        _sinceTick.start();
-        _lastCpuMs = threadCpuMs();
-        _ticker.start();
-    }
-    Result stop()
-    {
-        _ticker.stop();
-        return _longest;
-    }
-    static double threadCpuMs()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-private:
-    QTimer _ticker;
-    QElapsedTimer _sinceTick;
-    double _lastCpuMs = 0;
-    Result _longest;
-};
 
 void row(const char *what, double ms, double stallWall, double stallCpu)
 {
@@ -314,11 +245,11 @@ int run(int unitCount, int months)
     timedAwait("refreshDashboard", [&] { return dashboard.refreshDashboard(); });
 
     timedOnLoop("eleven figures", [&] {
-        volatile double sink = dashboard.thisMonthExpectedRent() + dashboard.thisMonthCollectedRent()
-            + dashboard.totalOutstandingAmount() + dashboard.totalOverdueAmount()
-            + dashboard.occupancyRate() + dashboard.totalUnits() + dashboard.occupiedUnits()
-            + dashboard.vacantUnits() + dashboard.maintenanceUnits() + dashboard.activeTenants()
-            + dashboard.totalProperties();
+        volatile double sink = dashboard.thisMonthExpectedRent()
+            + dashboard.thisMonthCollectedRent() + dashboard.totalOutstandingAmount()
+            + dashboard.totalOverdueAmount() + dashboard.occupancyRate() + dashboard.totalUnits()
+            + dashboard.occupiedUnits() + dashboard.vacantUnits() + dashboard.maintenanceUnits()
+            + dashboard.activeTenants() + dashboard.totalProperties();
         (void)sink;
     });
     timedOnLoop("monthlyFinancialTrends", [&] { (void)dashboard.monthlyFinancialTrends(); });
@@ -335,8 +266,7 @@ int run(int unitCount, int months)
             screen->resize(1280, 900);
             screen->show();
         });
-        timedInteraction("dashboard screen, one notification",
-            [&] { emit dashboard.changed(); });
+        timedInteraction("dashboard screen, one notification", [&] { emit dashboard.changed(); });
         timedAwait("dashboard refresh (F5: dashboard, billing)", [&] { return screen->refresh(); });
     }
 
@@ -373,9 +303,10 @@ int run(int unitCount, int months)
             timedInteraction(label.constData(), [&] { screen->applyPreset(preset); });
         }
         timedInteraction("reports screen, a billing notification", [&] { emit billing.changed(); });
-        timedInteraction("reports screen, a tenants notification", [&] { emit tenantModel.changed(); });
-        timedAwait("reports refresh (billing, properties, tenants)",
-            [&] { return screen->refresh(); });
+        timedInteraction(
+            "reports screen, a tenants notification", [&] { emit tenantModel.changed(); });
+        timedAwait(
+            "reports refresh (billing, properties, tenants)", [&] { return screen->refresh(); });
     }
     await(AppDatabase::close());
     return 0;
@@ -391,8 +322,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption unitsOption(u"units"_s, u"Units (one tenant and agreement each)."_s, u"n"_s,
-        u"2000"_s);
+    QCommandLineOption unitsOption(
+        u"units"_s, u"Units (one tenant and agreement each)."_s, u"n"_s, u"2000"_s);
     QCommandLineOption monthsOption(u"months"_s, u"Months of bills per unit."_s, u"n"_s, u"12"_s);
     parser.addOptions({ unitsOption, monthsOption });
     parser.process(app);
