@@ -27,92 +27,19 @@
 #include <ctime>
 #include <sqlite3.h>
 
+#include "../support/event_loop_bench.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs a task on the event loop to its end; a failure ends the benchmark.
-template<typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto driver = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = driver();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
+using BenchSupport::await;
+using BenchSupport::StallMeter;
 
 QString idOf(const char *prefix, int i)
 {
     return QString::fromLatin1(prefix) + u'_' + QString::number(i).rightJustified(6, u'0');
 }
-
-// The longest gap between two turns of the event loop while it is running: in wall time (what
-// the window feels, including time the thread was not scheduled on a busy machine) and in the
-// main thread's own CPU time (what our code did between two turns).
-class StallMeter
-{
-public:
-    struct Result
-    {
-        double wallMs = 0;
-        double cpuMs = 0;
-    };
-
-    StallMeter()
-    {
-        _ticker.setInterval(0);
-        QObject::connect(&_ticker, &QTimer::timeout, [this] {
-            const double cpu = threadCpuMs();
-            _longest.wallMs = std::max(_longest.wallMs, _sinceTick.nsecsElapsed() / 1e6);
-            _longest.cpuMs = std::max(_longest.cpuMs, cpu - _lastCpuMs);
-            _sinceTick.restart();
-            _lastCpuMs = cpu;
-        });
-    }
-    void start()
-    {
-        _longest = {};
-        _sinceTick.start();
-        _lastCpuMs = threadCpuMs();
-        _ticker.start();
-    }
-    Result stop()
-    {
-        _ticker.stop();
-        return _longest;
-    }
-
-private:
-    static double threadCpuMs()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-    QTimer _ticker;
-    QElapsedTimer _sinceTick;
-    double _lastCpuMs = 0;
-    Result _longest;
-};
 
 // The same rows through the C API on a scratch file (WAL, synchronous NORMAL).
 double plainInserts(const QString &path, const QList<QVariantMap> &rows, bool oneTransaction)

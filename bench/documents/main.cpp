@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMap>
 #include <QTextStream>
 
 namespace {
@@ -77,6 +78,11 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     out << "document              bills   layout ms   pdf ms   pages   bytes\n";
+    // Layout time per bill count, to see how it grows with the rows.
+    QMap<int, double> statementLayout;
+    QMap<int, double> reportLayout;
+    QMap<int, double> statementWrite;
+    QMap<int, double> reportWrite;
     for (int n = 30; n <= maxBills; n *= 10) {
         QList<Bill> bills;
         for (int i = 0; i < n; ++i)
@@ -88,6 +94,8 @@ int main(int argc, char *argv[])
         });
         QByteArray pdf;
         const double write = bestOf(repeats, [&] { pdf = doc.pdf(); });
+        statementLayout[n] = layout;
+        statementWrite[n] = write;
         out << QStringLiteral("statement        %1 %2 %3 %4 %5\n")
                    .arg(n, 10)
                    .arg(layout, 11, 'f', 1)
@@ -95,7 +103,35 @@ int main(int argc, char *argv[])
                    .arg(doc.pages->pageCount(), 7)
                    .arg(pdf.size(), 7);
         out.flush();
+
+        const ReportEngine::FinancialReportInput report{
+            bills, {{tenant.id, tenant}}, {{property.id, property}}, {{unit.id, unit}}};
+        ReportDocument reportDoc;
+        const double reportMs = bestOf(repeats, [&] {
+            reportDoc = ReportEngine::buildFinancialReport(report);
+        });
+        QByteArray reportPdf;
+        const double reportWriteMs = bestOf(repeats, [&] { reportPdf = reportDoc.pdf(); });
+        reportLayout[n] = reportMs;
+        reportWrite[n] = reportWriteMs;
+        out << QStringLiteral("financial report %1 %2 %3 %4 %5\n")
+                   .arg(n, 10)
+                   .arg(reportMs, 11, 'f', 1)
+                   .arg(reportWriteMs, 8, 'f', 1)
+                   .arg(reportDoc.pages->pageCount(), 7)
+                   .arg(reportPdf.size(), 7);
+        out.flush();
     }
+    const auto ratio = [](const QMap<int, double> &ms, int large, int small) {
+        return ms.contains(large) && ms.contains(small) && ms[small] > 0 ? ms[large] / ms[small]
+                                                                         : 0.0;
+    };
+    out << QStringLiteral("\n3000 rows against 300: statement layout x%1, pdf x%2; "
+                          "financial report layout x%3, pdf x%4\n\n")
+               .arg(ratio(statementLayout, 3000, 300), 0, 'f', 1)
+               .arg(ratio(statementWrite, 3000, 300), 0, 'f', 1)
+               .arg(ratio(reportLayout, 3000, 300), 0, 'f', 1)
+               .arg(ratio(reportWrite, 3000, 300), 0, 'f', 1);
     ReportDocument invoice;
     const double invoiceLayout = bestOf(repeats, [&] {
         invoice = ReportEngine::buildBillInvoice({makeBill(0), {}, property, tenant, unit});

@@ -5,6 +5,7 @@
 #include "features/agreements/agreement_view_model.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/billing_view_model.h"
+#include "features/dashboard/dashboard_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/services/service_view_model.h"
 #include "features/settings/settings_view_model.h"
@@ -36,6 +37,10 @@ void registerDefaults(AppContext &context, AppServices &s)
     context.setFactory<BillingViewModel>([&s](AppContext &) {
         return std::make_unique<BillingViewModel>(
             *s.bills, *s.billingEngine, *s.payments, *s.paymentService);
+    });
+    context.setFactory<DashboardViewModel>([&s](AppContext &) {
+        return std::make_unique<DashboardViewModel>(DashboardViewModel::Repositories {
+            *s.bills, *s.payments, *s.properties, *s.tenants, *s.units });
     });
 }
 

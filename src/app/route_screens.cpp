@@ -8,8 +8,12 @@
 #include "features/agreements/create_agreement_dialog.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
+#include "features/billing/billing_view_model.h"
+#include "features/dashboard/dashboard_view_model.h"
+#include "features/dashboard/owner_dashboard_screen.h"
 #include "features/properties/property_list_screen.h"
 #include "features/properties/property_view_model.h"
+#include "features/reports/reports_screen.h"
 #include "features/services/service_list_screen.h"
 #include "features/services/service_view_model.h"
 #include "features/settings/settings_screen.h"
@@ -68,7 +72,12 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
     if (shown == QLatin1String("/tenants") && context.canMake<TenantViewModel>())
         return hosted(new TenantListScreen(context), shown, parent);
     QWidget *screen = nullptr;
-    if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>())
+    if (shown == AppRoutes::dashboard && context.canMake<DashboardViewModel>())
+        screen = new OwnerDashboardScreen(context, parent);
+    else if (shown == QLatin1String("/reports") && context.canMake<BillingViewModel>()
+        && context.canMake<PropertyViewModel>() && context.canMake<TenantViewModel>())
+        screen = new ReportsScreen(context, parent);
+    else if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>())
         screen = new AgreementListScreen(context, parent);
     else if (shown == QLatin1String("/properties") && context.canMake<PropertyViewModel>())
         screen = new PropertyListScreen(context, parent);

@@ -40,6 +40,11 @@ QCoro::Task<void> ReportEngine::printAgreementContract(ContractInput input)
     co_await _print(buildAgreementContract(input));
 }
 
+QCoro::Task<void> ReportEngine::printFinancialReport(FinancialReportInput input)
+{
+    co_await _print(buildFinancialReport(input));
+}
+
 QCoro::Task<void> ReportEngine::printAgreementStatement(StatementInput input)
 {
     co_await _print(buildAgreementStatement(input));

@@ -64,16 +64,30 @@ public:
         Unit unit;
     };
 
+    // The bills of the reports screen's selection with the records named in them.
+    struct FinancialReportInput
+    {
+        QList<Bill> bills; // in the order to print
+        QHash<QString, Tenant> tenantsById;
+        QHash<QString, Property> propertiesById;
+        QHash<QString, Unit> unitsById;
+    };
+
     // Complete when the print dialog is done with the document, printed or cancelled.
     static QCoro::Task<void> printBillInvoice(InvoiceInput input);
     static QCoro::Task<void> printPaymentReceipt(ReceiptInput input);
     static QCoro::Task<void> printAgreementContract(ContractInput input);
     static QCoro::Task<void> printAgreementStatement(StatementInput input);
+    static QCoro::Task<void> printFinancialReport(FinancialReportInput input);
 
     static ReportDocument buildBillInvoice(const InvoiceInput &input);
     static ReportDocument buildPaymentReceipt(const ReceiptInput &input);
     static ReportDocument buildAgreementContract(const ContractInput &input);
     static ReportDocument buildAgreementStatement(const StatementInput &input);
+    // Summary box and a table of every bill; the table's header row starts each page.
+    static ReportDocument buildFinancialReport(const FinancialReportInput &input);
+    // "Financial_Report_2025-03-03" and the extension ("pdf", "csv").
+    static QString financialReportFileName(const QDate &date, const QString &extension);
 
     // Comma-separated text of the bills, a header row first, rows joined by CR LF.
     static QString generateBillsCsv(const QList<Bill> &bills,

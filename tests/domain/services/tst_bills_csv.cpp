@@ -1,35 +1,15 @@
 #include "report_fixtures.h"
+#include "support/csv_reader.h"
 #include "support/test_main.h"
 
 #include "domain/services/report_engine.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
-// Parses with Python's csv module, a standard reader we did not write.
 QList<QStringList> parseWithStandardReader(const QString &csv)
 {
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import csv,io,json,sys\n"
-                           "data=sys.stdin.buffer.read().decode('utf-8')\n"
-                           "print(json.dumps(list(csv.reader(io.StringIO(data, newline='')))))") });
-    p.waitForStarted();
-    p.write(csv.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished();
-    QList<QStringList> rows;
-    for (const auto &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QStringList cells;
-        for (const auto &cell : row.toArray())
-            cells << cell.toString();
-        rows << cells;
-    }
-    return rows;
+    return TestSupport::parseCsvWithStandardReader(csv.toUtf8());
 }
 
 // A note, the field the export writes for it, and what a spreadsheet reads back.

@@ -1,9 +1,31 @@
 #include "domain/services/documents/doc_table_block.h"
 
+#include <algorithm>
+
+struct DocTableBlock::Body
+{
+    QList<Row> rows;
+    // Measured once per width, for all rows.
+    qreal width = -1;
+    QList<qreal> offsets;
+};
+
 DocTableBlock::DocTableBlock(Look look, Row header, QList<Row> rows)
+    : _look(std::make_shared<const Look>(std::move(look)))
+    , _header(std::move(header))
+    , _body(std::make_shared<Body>())
+{
+    _body->rows = std::move(rows);
+    _end = _body->rows.size();
+}
+
+DocTableBlock::DocTableBlock(std::shared_ptr<const Look> look, Row header,
+    std::shared_ptr<Body> body, qsizetype begin, qsizetype end)
     : _look(std::move(look))
     , _header(std::move(header))
-    , _rows(std::move(rows))
+    , _body(std::move(body))
+    , _begin(begin)
+    , _end(end)
 { }
 
 std::shared_ptr<DocTableBlock> DocTableBlock::make(Look look, Row header, QList<Row> rows)
@@ -11,45 +33,71 @@ std::shared_ptr<DocTableBlock> DocTableBlock::make(Look look, Row header, QList<
     return std::make_shared<DocTableBlock>(std::move(look), std::move(header), std::move(rows));
 }
 
+QMarginsF DocTableBlock::_padding() const
+{
+    if (_look->cellPadding)
+        return *_look->cellPadding;
+    const qreal p = _look->padding;
+    return QMarginsF(p, p, p, p);
+}
+
 QList<qreal> DocTableBlock::_columnWidths(qreal width) const
 {
     qreal total = 0;
-    for (qreal w : _look.columnWeights)
+    for (qreal w : _look->columnWeights)
         total += w;
     QList<qreal> widths;
-    for (qreal w : _look.columnWeights)
+    for (qreal w : _look->columnWeights)
         widths << (total > 0 ? width * w / total : 0);
     return widths;
 }
 
 qreal DocTableBlock::_rowHeight(const Row &row, const QList<qreal> &widths) const
 {
+    const QMarginsF pad = _padding();
     qreal h = 0;
     for (qsizetype c = 0; c < row.size() && c < widths.size(); ++c) {
         if (row[c])
-            h = qMax(h, row[c]->height(qMax<qreal>(1, widths[c] - 2 * _look.padding)));
+            h = qMax(h, row[c]->height(qMax<qreal>(1, widths[c] - pad.left() - pad.right())));
     }
-    return h + 2 * _look.padding;
+    return h + pad.top() + pad.bottom();
+}
+
+const QList<qreal> &DocTableBlock::_offsets(qreal width) const
+{
+    Body &body = *_body;
+    if (body.width < 0 || !qFuzzyCompare(body.width, width)) {
+        const QList<qreal> widths = _columnWidths(width);
+        body.offsets.clear();
+        body.offsets.reserve(body.rows.size() + 1);
+        qreal y = 0;
+        body.offsets << y;
+        for (const Row &row : body.rows) {
+            y += _rowHeight(row, widths);
+            body.offsets << y;
+        }
+        body.width = width;
+    }
+    return body.offsets;
 }
 
 qreal DocTableBlock::height(qreal width) const
 {
-    const QList<qreal> widths = _columnWidths(width);
-    qreal h = _header.isEmpty() ? 0 : _rowHeight(_header, widths);
-    for (const Row &row : _rows)
-        h += _rowHeight(row, widths);
-    return h;
+    const QList<qreal> &offsets = _offsets(width);
+    const qreal header = _header.isEmpty() ? 0 : _rowHeight(_header, _columnWidths(width));
+    return header + offsets[_end] - offsets[_begin];
 }
 
 void DocTableBlock::_paintRow(
     DocPage &page, const Row &row, const QList<qreal> &widths, qreal x, qreal y, qreal h) const
 {
     Q_UNUSED(h)
+    const QMarginsF pad = _padding();
     for (qsizetype c = 0; c < row.size() && c < widths.size(); ++c) {
         if (row[c]) {
-            const qreal inner = qMax<qreal>(1, widths[c] - 2 * _look.padding);
+            const qreal inner = qMax<qreal>(1, widths[c] - pad.left() - pad.right());
             row[c]->paint(
-                page, QRectF(x + _look.padding, y + _look.padding, inner, row[c]->height(inner)));
+                page, QRectF(x + pad.left(), y + pad.top(), inner, row[c]->height(inner)));
         }
         x += widths[c];
     }
@@ -58,60 +106,61 @@ void DocTableBlock::_paintRow(
 void DocTableBlock::paint(DocPage &page, const QRectF &rect) const
 {
     const QList<qreal> widths = _columnWidths(rect.width());
+    const QList<qreal> &offsets = _offsets(rect.width());
     QList<qreal> edges { rect.top() };
     qreal y = rect.top();
     if (!_header.isEmpty()) {
         const qreal h = _rowHeight(_header, widths);
-        page.addFill(QRectF(rect.left(), y, rect.width(), h), _look.headerFill);
+        page.addFill(QRectF(rect.left(), y, rect.width(), h), _look->headerFill);
         _paintRow(page, _header, widths, rect.left(), y, h);
         y += h;
         edges << y;
     }
-    for (const Row &row : _rows) {
-        const qreal h = _rowHeight(row, widths);
-        _paintRow(page, row, widths, rect.left(), y, h);
+    for (qsizetype i = _begin; i < _end; ++i) {
+        const qreal h = offsets[i + 1] - offsets[i];
+        _paintRow(page, _body->rows[i], widths, rect.left(), y, h);
         y += h;
         edges << y;
     }
     const qreal left = rect.left();
     const qreal right = rect.left() + rect.width();
-    if (_look.grid) {
+    if (_look->grid) {
         for (qreal e : edges)
-            page.addLine(QPointF(left, e), QPointF(right, e), _look.lineColor, _look.lineWidth);
+            page.addLine(QPointF(left, e), QPointF(right, e), _look->lineColor, _look->lineWidth);
         qreal x = left;
-        page.addLine(QPointF(x, edges.first()), QPointF(x, y), _look.lineColor, _look.lineWidth);
+        page.addLine(QPointF(x, edges.first()), QPointF(x, y), _look->lineColor, _look->lineWidth);
         for (qreal w : widths) {
             x += w;
             page.addLine(
-                QPointF(x, edges.first()), QPointF(x, y), _look.lineColor, _look.lineWidth);
+                QPointF(x, edges.first()), QPointF(x, y), _look->lineColor, _look->lineWidth);
         }
-    } else if (_look.rowRules) {
+    } else if (_look->rowRules) {
         for (qsizetype i = 1; i < edges.size(); ++i)
-            page.addLine(QPointF(left, edges[i]), QPointF(right, edges[i]), _look.lineColor,
-                _look.lineWidth);
+            page.addLine(QPointF(left, edges[i]), QPointF(right, edges[i]), _look->lineColor,
+                _look->lineWidth);
     }
 }
 
 DocSplit DocTableBlock::split(qreal width, qreal available, bool force) const
 {
-    const QList<qreal> widths = _columnWidths(width);
-    const qreal headerHeight = _header.isEmpty() ? 0 : _rowHeight(_header, widths);
-    qreal used = headerHeight;
-    qsizetype n = 0;
-    while (n < _rows.size()) {
-        const qreal h = _rowHeight(_rows[n], widths);
-        if (used + h > available + 0.01)
-            break;
-        used += h;
-        ++n;
-    }
+    const QList<qreal> &offsets = _offsets(width);
+    const qreal headerHeight = _header.isEmpty() ? 0 : _rowHeight(_header, _columnWidths(width));
+    // The last row that still ends within the space: rows [_begin, cut) fit.
+    const qreal limit = offsets[_begin] + available - headerHeight + 0.01;
+    const auto first = offsets.cbegin() + _begin + 1;
+    const auto last = offsets.cbegin() + _end + 1;
+    qsizetype cut = _begin + (std::upper_bound(first, last, limit) - first);
     // A header alone at the foot of a page helps nobody: move the table on instead.
-    if (n == 0 && !(force))
+    if (cut == _begin && !force)
         return { nullptr, shared_from_this() };
-    if (n == 0)
-        n = 1;
-    if (n >= _rows.size())
+    if (cut == _begin)
+        cut = _begin + 1;
+    if (cut >= _end)
         return { shared_from_this(), nullptr };
-    const Row tailHeader = _look.repeatHeader ? _header : Row();
-    return { make(_look, _header, _rows.mid(0, n)), make(_look, tailHeader, _rows.mid(n)) };
+    const Row tailHeader = _look->repeatHeader ? _header : Row();
+    const auto head
+        = std::shared_ptr<DocTableBlock>(new DocTableBlock(_look, _header, _body, _begin, cut));
+    const auto tail
+        = std::shared_ptr<DocTableBlock>(new DocTableBlock(_look, tailHeader, _body, cut, _end));
+    return { head, tail };
 }

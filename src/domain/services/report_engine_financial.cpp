@@ -1,0 +1,138 @@
+// The financial report of the reports screen's selection.
+#include "domain/services/report_engine.h"
+
+#include "core/constants/enum_meta.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/utils/app_date_utils.h"
+#include "domain/services/documents/document_layout.h"
+#include "domain/services/money_math.h"
+#include "domain/services/report_styles.h"
+
+#include <cmath>
+
+using namespace ReportStyles;
+
+namespace {
+
+const QColor headerBlue(0x15, 0x65, 0xC0);
+const QColor summaryGrey(0xF5, 0xF5, 0xF5);
+const QColor captionGrey(0x75, 0x75, 0x75);
+const QColor subtitleGrey(0x61, 0x61, 0x61);
+const QColor pureBlack(0, 0, 0);
+
+// "INR 12500": whole units, no grouping.
+QString plainInr(double amount)
+{
+    return QStringLiteral("INR ") + MoneyMath::fixed(amount, 0);
+}
+
+DocBlockPtr summaryColumn(const QString &caption, const QString &amount, const QColor &color)
+{
+    return column({ text(caption, body(9).withColor(captionGrey), Qt::AlignHCenter),
+                      text(amount, bold(13).withColor(color), Qt::AlignHCenter) },
+        3);
+}
+
+} // namespace
+
+QString ReportEngine::financialReportFileName(const QDate &date, const QString &extension)
+{
+    return QStringLiteral("Financial_Report_") + AppDateUtils::toIsoDate(date) + u'.' + extension;
+}
+
+ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in)
+{
+    double billed = 0, collected = 0, outstanding = 0;
+    for (const Bill &bill : in.bills) {
+        billed += bill.totalAmount;
+        collected += bill.paidAmount;
+        outstanding += bill.remainingAmount;
+    }
+    const QDate today = Platform::clock().now().date();
+
+    QList<DocBlockPtr> blocks;
+    blocks << DocRowBlock::make(
+        { { column(
+                { text(QStringLiteral("FINANCIAL REPORT & STATEMENT"),
+                      body(18).asBold().withColor(darkBlue)),
+                    text(QStringLiteral("Rental income, billing charges, and outstanding balances"),
+                        body(10).withColor(subtitleGrey)) },
+                3),
+              1 },
+            { column({ gap(8),
+                         text(QStringLiteral("Generated: ") + AppDateUtils::formatDate(today),
+                             body(10).withColor(captionGrey), Qt::AlignRight) },
+                  0),
+                0, 150 } },
+        12);
+    blocks << gap(16);
+    blocks << DocBoxBlock::make(
+        DocRowBlock::make({ { summaryColumn(QStringLiteral("Total Billed"),
+                                _formatPdfCurrency(MoneyMath::roundCents(billed)), pureBlack) },
+                              { summaryColumn(QStringLiteral("Total Collected"),
+                                  _formatPdfCurrency(MoneyMath::roundCents(collected)), green) },
+                              { summaryColumn(QStringLiteral("Outstanding Balance"),
+                                  _formatPdfCurrency(MoneyMath::roundCents(outstanding)), red) } },
+            12),
+        { QMarginsF(12, 12, 12, 12), summaryGrey, Qt::transparent, 0, 6 });
+    blocks << gap(16);
+
+    const QStringList headers { QStringLiteral("Type"), QStringLiteral("Period"),
+        QStringLiteral("Property / Unit"), QStringLiteral("Tenant"), QStringLiteral("Due Date"),
+        QStringLiteral("Total"), QStringLiteral("Paid"), QStringLiteral("Remaining"),
+        QStringLiteral("Status") };
+    QList<QStringList> cells;
+    cells.reserve(in.bills.size());
+    for (const Bill &bill : in.bills) {
+        const auto property = in.propertiesById.constFind(bill.propertyId);
+        const auto unit = in.unitsById.constFind(bill.unitId);
+        const auto tenant = in.tenantsById.constFind(bill.tenantId);
+        cells << QStringList { Enums::label(bill.billingType), bill.billingPeriod,
+            (property != in.propertiesById.cend() ? property->name : QString())
+                + QStringLiteral(" - ")
+                + (unit != in.unitsById.cend() ? unit->unitNumber : QString()),
+            tenant != in.tenantsById.cend() ? tenant->fullName : QString(),
+            AppDateUtils::formatDate(bill.dueDate), plainInr(bill.totalAmount),
+            plainInr(bill.paidAmount), plainInr(bill.remainingAmount), Enums::label(bill.status) };
+    }
+    const DocTextStyle headStyle = body(9).asBold().withColor(Qt::white);
+    const DocTextStyle cellStyle = body(8);
+    const QMarginsF padding(6, 4, 6, 4);
+    // Columns share the width in proportion to their widest text and its padding.
+    QList<qreal> weights;
+    for (qsizetype c = 0; c < headers.size(); ++c) {
+        qreal widest = headStyle.metrics().horizontalAdvance(headers.at(c));
+        for (const QStringList &row : cells)
+            widest = qMax(widest, cellStyle.metrics().horizontalAdvance(row.at(c)));
+        weights << widest + padding.left() + padding.right() + 1;
+    }
+    DocTableBlock::Look look;
+    look.columnWeights = weights;
+    look.grid = true;
+    look.lineColor = pureBlack;
+    look.lineWidth = 1;
+    look.headerFill = headerBlue;
+    look.cellPadding = padding;
+    look.repeatHeader = true;
+    DocTableBlock::Row header;
+    for (const QString &h : headers)
+        header << text(h, headStyle, Qt::AlignHCenter);
+    QList<DocTableBlock::Row> rows;
+    rows.reserve(cells.size());
+    for (const QStringList &row : cells) {
+        DocTableBlock::Row cellsRow;
+        for (const QString &value : row)
+            cellsRow << text(value, cellStyle, Qt::AlignLeft | Qt::AlignTop);
+        rows << cellsRow;
+    }
+    blocks << DocTableBlock::make(look, header, rows);
+
+    DocumentLayout layout;
+    layout.pageSize = QPageSize(QPageSize::A4);
+    layout.margins = QMarginsF(32, 32, 32, 32);
+    layout.body = column(blocks, 0);
+    const QString fileName = financialReportFileName(today, QStringLiteral("pdf"));
+    layout.title = fileName;
+    return { fileName, std::make_shared<LaidOutDocument>(layout.paginate()) };
+}

@@ -1,0 +1,238 @@
+#include "features/dashboard/dashboard_view_model.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/utils/app_date_utils.h"
+#include "core/utils/release_off_thread.h"
+#include "domain/repositories/bill_repository.h"
+#include "domain/repositories/payment_repository.h"
+#include "domain/repositories/property_repository.h"
+#include "domain/repositories/tenant_repository.h"
+#include "domain/repositories/unit_repository.h"
+#include "domain/services/money_math.h"
+
+namespace {
+
+constexpr int kShortListSize = 5;
+
+bool isVoided(BillStatus status)
+{
+    return status == BillStatus::cancelled || status == BillStatus::waived;
+}
+
+QString currentPeriod()
+{
+    return AppDateUtils::toIsoPeriod(Platform::clock().now());
+}
+
+// Stores a freshly read list; the old one is freed off the event loop.
+template<typename T> void replace(QList<T> &list, const QList<T> &read)
+{
+    releaseOffThread(std::exchange(list, read));
+}
+
+} // namespace
+
+DashboardViewModel::DashboardViewModel(Repositories repositories, QObject *parent)
+    : ViewModel(QStringLiteral("DashboardViewModel"), parent)
+    , _repositories(repositories)
+{
+    startLoad();
+}
+
+void DashboardViewModel::clearLoadedData()
+{
+    _properties.clear();
+    _units.clear();
+    _tenants.clear();
+    _bills.clear();
+    _payments.clear();
+}
+
+QCoro::Task<void> DashboardViewModel::refreshDashboard()
+{
+    LoadRun run = beginLoad();
+    const Repositories repositories = _repositories;
+    try {
+        const QList<Property> properties
+            = co_await repositories.propertyRepository.getAllProperties();
+        if (!run.isCurrent())
+            co_return;
+        replace(_properties, properties);
+        const QList<Unit> units = co_await repositories.unitRepository.getAllUnits();
+        if (!run.isCurrent())
+            co_return;
+        replace(_units, units);
+        const QList<Tenant> tenants = co_await repositories.tenantRepository.getAllTenants();
+        if (!run.isCurrent())
+            co_return;
+        replace(_tenants, tenants);
+        const QList<Bill> bills = co_await repositories.billRepository.getAllBills();
+        if (!run.isCurrent())
+            co_return;
+        replace(_bills, bills);
+        const QList<Payment> payments = co_await repositories.paymentRepository.getAllPayments();
+        if (!run.isCurrent())
+            co_return;
+        replace(_payments, payments);
+    } catch (const std::exception &error) {
+        // The dashboard shows what it has; the reload just ends early.
+        run.fail(error);
+    }
+}
+
+double DashboardViewModel::thisMonthExpectedRent() const
+{
+    const QString period = currentPeriod();
+    double total = 0;
+    for (const Bill &bill : _bills) {
+        if (bill.billingType == BillingType::rent && bill.billingPeriod == period
+            && !isVoided(bill.status))
+            total += bill.totalAmount;
+    }
+    return MoneyMath::roundCents(total);
+}
+
+double DashboardViewModel::thisMonthCollectedRent() const
+{
+    const QString period = currentPeriod();
+    double total = 0;
+    for (const Bill &bill : _bills) {
+        if (bill.billingType == BillingType::rent && bill.billingPeriod == period)
+            total += bill.paidAmount;
+    }
+    return MoneyMath::roundCents(total);
+}
+
+double DashboardViewModel::totalOutstandingAmount() const
+{
+    double total = 0;
+    for (const Bill &bill : _bills) {
+        if (bill.status == BillStatus::due || bill.status == BillStatus::partiallyPaid
+            || bill.status == BillStatus::overdue)
+            total += bill.remainingAmount;
+    }
+    return MoneyMath::roundCents(total);
+}
+
+double DashboardViewModel::totalOverdueAmount() const
+{
+    double total = 0;
+    for (const Bill &bill : _bills) {
+        if (bill.status == BillStatus::overdue)
+            total += bill.remainingAmount;
+    }
+    return MoneyMath::roundCents(total);
+}
+
+int DashboardViewModel::_unitsWith(UnitStatus status) const
+{
+    return int(std::count_if(
+        _units.cbegin(), _units.cend(), [status](const Unit &u) { return u.status == status; }));
+}
+
+double DashboardViewModel::occupancyRate() const
+{
+    if (_units.isEmpty())
+        return 0;
+    return occupiedUnits() * 100.0 / double(_units.size());
+}
+
+int DashboardViewModel::occupiedUnits() const
+{
+    return _unitsWith(UnitStatus::occupied);
+}
+
+int DashboardViewModel::vacantUnits() const
+{
+    return _unitsWith(UnitStatus::available);
+}
+
+int DashboardViewModel::maintenanceUnits() const
+{
+    return _unitsWith(UnitStatus::maintenance);
+}
+
+int DashboardViewModel::activeTenants() const
+{
+    return int(std::count_if(_tenants.cbegin(), _tenants.cend(),
+        [](const Tenant &t) { return t.status == TenantStatus::active; }));
+}
+
+QList<MonthlyFinancialData> DashboardViewModel::monthlyFinancialTrends() const
+{
+    const QDate today = Platform::clock().now().date();
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    QList<QString> periods;
+    QList<MonthlyFinancialData> months;
+    for (int n = 3; n >= 0; --n) {
+        periods << AppDateUtils::toIsoPeriod(firstOfMonth.addMonths(-n));
+        months << MonthlyFinancialData { AppDateUtils::formatPeriod(periods.last()), 0, 0 };
+    }
+    for (const Bill &bill : _bills) {
+        if (isVoided(bill.status))
+            continue;
+        const qsizetype index = periods.indexOf(bill.billingPeriod);
+        if (index < 0)
+            continue;
+        months[index].expectedAmount += bill.totalAmount;
+        months[index].collectedAmount += bill.paidAmount;
+    }
+    for (MonthlyFinancialData &month : months) {
+        month.expectedAmount = MoneyMath::roundCents(month.expectedAmount);
+        month.collectedAmount = MoneyMath::roundCents(month.collectedAmount);
+    }
+    return months;
+}
+
+QList<Bill> DashboardViewModel::overdueBills() const
+{
+    QList<Bill> list;
+    for (const Bill &bill : _bills) {
+        if (bill.status == BillStatus::overdue)
+            list << bill;
+    }
+    return list;
+}
+
+QList<Payment> DashboardViewModel::recentPayments() const
+{
+    QList<Payment> list;
+    for (const Payment &payment : _payments) {
+        if (list.size() == kShortListSize)
+            break;
+        if (!payment.isReversed)
+            list << payment;
+    }
+    return list;
+}
+
+QList<Bill> DashboardViewModel::upcomingBills() const
+{
+    QList<Bill> list;
+    for (const Bill &bill : _bills) {
+        if (list.size() == kShortListSize)
+            break;
+        if (bill.status == BillStatus::upcoming || bill.status == BillStatus::due)
+            list << bill;
+    }
+    return list;
+}
+
+std::optional<Unit> DashboardViewModel::getUnit(const QString &id) const
+{
+    for (const Unit &unit : _units) {
+        if (unit.id == id)
+            return unit;
+    }
+    return std::nullopt;
+}
+
+std::optional<Tenant> DashboardViewModel::getTenant(const QString &id) const
+{
+    for (const Tenant &tenant : _tenants) {
+        if (tenant.id == id)
+            return tenant;
+    }
+    return std::nullopt;
+}

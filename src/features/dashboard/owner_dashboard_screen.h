@@ -1,0 +1,82 @@
+#pragma once
+
+#include "domain/entities/bill.h"
+#include "domain/entities/payment.h"
+#include "domain/entities/property.h"
+#include "domain/entities/tenant.h"
+#include "domain/entities/unit.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AppButton;
+class AppContext;
+class DashboardViewModel;
+class FinancialTrendsChart;
+class QScrollArea;
+class QVBoxLayout;
+
+// The owner's start screen: money and occupancy tiles, the four-month trend beside the overdue
+// invoices, and the latest payments beside the dues coming up. It shows what the dashboard's
+// view model holds; the refresh button (or F5) reloads it and then the billing data.
+class OwnerDashboardScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OwnerDashboardScreen(AppContext &context, QWidget *parent = nullptr);
+
+    // What the refresh button and F5 run: the dashboard's reload, then the billing data's.
+    QCoro::Task<void> refresh();
+    bool isRefreshing() const { return _refreshing; }
+
+    // Page margin for the window width.
+    static int pageMargin(int windowWidth) { return windowWidth >= 600 ? 24 : 12; }
+    // Tile columns and shape for the width a grid has.
+    static std::pair<int, qreal> tileShape(int width);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _rebuild();
+    void _startRefresh();
+    void _setRefreshing(bool refreshing);
+    void _recordPayment(std::optional<Bill> bill);
+    QWidget *_moneyTiles();
+    QWidget *_portfolioTiles();
+    QWidget *_chartCard();
+    QWidget *_overdueList();
+    QWidget *_paymentsList();
+    QWidget *_duesList();
+    QString _tenantName(const QString &tenantId) const;
+    QString _unitNumber(const QString &unitId) const;
+    // Puts `content` into `host` in place of what it held.
+    static void _refill(QWidget *host, QWidget *content);
+
+    AppContext &_context;
+    DashboardViewModel &_model;
+    QScrollArea *_scroll;
+    QVBoxLayout *_column;
+    AppButton *_refreshButton;
+    FinancialTrendsChart *_chart = nullptr;
+    QWidget *_moneyHost;
+    QWidget *_portfolioHost;
+    QWidget *_overdueHost;
+    QWidget *_paymentsHost;
+    QWidget *_duesHost;
+    bool _refreshing = false;
+    // What the last rebuild showed: a notification with the same lists and month changes nothing.
+    struct Shown
+    {
+        QList<Bill> bills;
+        QList<Payment> payments;
+        QList<Unit> units;
+        QList<Tenant> tenants;
+        QList<Property> properties;
+        QString period;
+    };
+    std::optional<Shown> _shown;
+};

@@ -1,0 +1,104 @@
+#include "features/reports/report_selection.h"
+
+#include "domain/services/money_math.h"
+
+void ReportSelection::applyPreset(const QString &key, const QDateTime &now)
+{
+    datePreset = key;
+    const QDate today = now.date();
+    const QTime endOfDay(23, 59, 59);
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
+    if (key == thisMonth) {
+        startDate = QDateTime(monthStart, QTime(0, 0));
+        endDate = QDateTime(monthEnd, endOfDay);
+    } else if (key == last3months) {
+        startDate = QDateTime(monthStart.addMonths(-3), QTime(0, 0));
+        endDate = QDateTime(monthEnd, endOfDay);
+    } else if (key == thisYear) {
+        startDate = QDateTime(QDate(today.year(), 1, 1), QTime(0, 0));
+        endDate = QDateTime(QDate(today.year(), 12, 31), endOfDay);
+    } else if (key == all) {
+        startDate.reset();
+        endDate.reset();
+    }
+}
+
+void ReportSelection::applyCustomRange(const QDate &start, const QDate &end)
+{
+    datePreset = custom;
+    startDate = QDateTime(start, QTime(0, 0));
+    endDate = QDateTime(end, QTime(23, 59, 59));
+}
+
+void ReportSelection::reset(const QDateTime &now)
+{
+    propertyId.reset();
+    tenantId.reset();
+    billingType.reset();
+    status.reset();
+    applyPreset(all, now);
+}
+
+int ReportSelection::activeFilterCount() const
+{
+    return int(propertyId.has_value()) + int(tenantId.has_value()) + int(billingType.has_value())
+        + int(status.has_value()) + int(datePreset != all);
+}
+
+bool ReportSelection::passes(const Bill &bill) const
+{
+    return (!propertyId || bill.propertyId == *propertyId)
+        && (!tenantId || bill.tenantId == *tenantId)
+        && (!billingType || bill.billingType == *billingType) && (!status || bill.status == *status)
+        && (!startDate || bill.dueDate >= *startDate) && (!endDate || bill.dueDate <= *endDate);
+}
+
+QList<Bill> ReportSelection::select(const QList<Bill> &bills) const
+{
+    QList<Bill> selected;
+    for (const Bill &bill : bills) {
+        if (passes(bill))
+            selected << bill;
+    }
+    return selected;
+}
+
+ReportTotals ReportTotals::of(const QList<Bill> &bills)
+{
+    ReportTotals t;
+    for (const Bill &bill : bills) {
+        t.totalBilled += bill.totalAmount;
+        t.totalCollected += bill.paidAmount;
+        t.totalOutstanding += bill.remainingAmount;
+        switch (bill.billingType) {
+        case BillingType::rent:
+            t.rent += bill.totalAmount;
+            break;
+        case BillingType::electricity:
+            t.power += bill.totalAmount;
+            break;
+        case BillingType::water:
+            t.water += bill.totalAmount;
+            break;
+        case BillingType::service:
+            t.services += bill.totalAmount;
+            break;
+        default:
+            break;
+        }
+    }
+    for (double *sum : { &t.totalBilled, &t.totalCollected, &t.totalOutstanding, &t.rent, &t.power,
+             &t.water, &t.services })
+        *sum = MoneyMath::roundCents(*sum);
+    if (t.totalBilled > 0)
+        t.collectionRate = qBound(0.0, t.totalCollected / t.totalBilled * 100, 100.0);
+    return t;
+}
+
+double ReportTotals::collectedShare() const
+{
+    if (totalBilled <= 0)
+        return 0;
+    return qBound(0.0, totalCollected / totalBilled, 1.0);
+}

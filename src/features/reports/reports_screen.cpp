@@ -1,0 +1,742 @@
+#include "features/reports/reports_screen.h"
+
+#include "app/app_context.h"
+#include "core/constants/enum_meta.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/theme/app_icons.h"
+#include "core/theme/app_typography.h"
+#include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
+#include "features/billing/billing_view_model.h"
+#include "features/dashboard/finance_palette.h"
+#include "features/dashboard/widgets/column_grid.h"
+#include "features/dashboard/widgets/finance_widgets.h"
+#include "features/properties/property_view_model.h"
+#include "features/reports/date_range_dialog.h"
+#include "features/reports/report_exports.h"
+#include "features/reports/widgets/report_widgets.h"
+#include "features/tenants/tenant_view_model.h"
+#include "shared/actions/ui_action.h"
+#include "shared/components/app_button.h"
+#include "shared/components/app_card.h"
+#include "shared/components/app_header.h"
+#include "shared/components/currency_display.h"
+#include "shared/components/flow_layout.h"
+#include "shared/components/icon_glyph.h"
+#include "shared/components/paged_list_view.h"
+#include "shared/components/status_badge.h"
+#include "shared/forms/app_dropdown.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace FinanceWidgets;
+
+namespace {
+
+QDateTime now()
+{
+    return Platform::clock().now();
+}
+
+QString rateText(double rate)
+{
+    return QString::number(rate, 'f', 1);
+}
+
+QColor rateColour(double rate)
+{
+    if (rate >= 80)
+        return FinancePalette::green;
+    if (rate >= 50)
+        return FinancePalette::deepAmber;
+    return FinancePalette::red;
+}
+
+QWidget *framed(const QString &icon, AppDropdown *dropdown)
+{
+    auto *box = new QWidget();
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconGlyph(icon, 20, TextRole::muted, box), 0, Qt::AlignVCenter);
+    row->addWidget(dropdown, 1);
+    return box;
+}
+
+template<typename E> QList<AppDropdown::Item> enumItems(const QString &first)
+{
+    QList<AppDropdown::Item> items { { QVariant(), first, {} } };
+    for (E value : Enums::values<E>())
+        items << AppDropdown::Item { QVariant::fromValue(int(value)), Enums::label(value), {} };
+    return items;
+}
+
+} // namespace
+
+ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+    , _billing(context.model<BillingViewModel>())
+    , _properties(context.model<PropertyViewModel>())
+    , _tenants(context.model<TenantViewModel>())
+{
+    setObjectName(QStringLiteral("reportsScreen"));
+    _selection.applyPreset(ReportSelection::last3months, now());
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _list = new PagedListView(
+        {
+            .paging = { .pageSize = pageSize, .step = pageSize },
+            .itemLabel = QStringLiteral("transactions"),
+            .count = [this] { return int(_selected.size()); },
+            .makeCard = [this](int i) { return _buildTransactionCard(_selected.at(i)); },
+            .empty = {
+                .icon = QStringLiteral("filter_alt_off"),
+                .title = QStringLiteral("No matching transaction records"),
+                .message = QStringLiteral("Try adjusting your filters, presets, or date range to "
+                                          "view billing records."),
+            },
+            .spacing = 12,
+        },
+        this);
+    _list->setObjectName(QStringLiteral("reportsList"));
+    outer->addWidget(_list);
+    _buildLeading();
+
+    connect(&_list->pager(), &ListPager::changed, this, &ReportsScreen::_updateFilterPanel);
+    for (ViewModel *model : { static_cast<ViewModel *>(&_billing),
+             static_cast<ViewModel *>(&_properties), static_cast<ViewModel *>(&_tenants) })
+        connect(model, &ViewModel::changed, this, &ReportsScreen::_onModelsChanged);
+
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this,
+        [this] { _startAction(QStringLiteral("Refresh reports"), [this] { return refresh(); }); });
+    _onModelsChanged();
+}
+
+void ReportsScreen::_buildLeading()
+{
+    _leading = new QWidget();
+    auto *column = new QVBoxLayout(_leading);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    column->addWidget(_buildHeader());
+    _analysisHost = new QWidget(_leading);
+    auto *analysisLayout = new QVBoxLayout(_analysisHost);
+    analysisLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_analysisHost);
+    column->addWidget(_buildFilterSection());
+
+    auto *heading = new QWidget(_leading);
+    auto *headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(0, 4, 0, 0);
+    _listTitle = strong(QString(), AppTypography::titleMedium);
+    _listTitle->setObjectName(QStringLiteral("listTitle"));
+    _showingLabel = new ThemedLabel(QString(), AppTypography::bodySmall, TextRole::muted);
+    _showingLabel->setObjectName(QStringLiteral("showingLabel"));
+    headingRow->addWidget(_listTitle, 1);
+    headingRow->addWidget(_showingLabel);
+    column->addWidget(heading);
+    _list->setLeadingWidget(_leading);
+}
+
+QWidget *ReportsScreen::_buildHeader()
+{
+    auto *actions = new QWidget();
+    auto *flow = new FlowLayout(actions, 10, 8);
+    _refreshButton = AppButton::textButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    _refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    _refreshButton->setToolTip(QStringLiteral("Reload bills, properties and tenants (F5)"));
+    _csvButton = AppButton::outlined(QStringLiteral("Export CSV"), QStringLiteral("table_chart"));
+    _csvButton->setObjectName(QStringLiteral("exportCsvButton"));
+    _pdfButton
+        = AppButton::filled(QStringLiteral("Print / PDF Report"), QStringLiteral("picture_as_pdf"));
+    _pdfButton->setObjectName(QStringLiteral("exportPdfButton"));
+    flow->addWidget(_refreshButton);
+    flow->addWidget(_csvButton);
+    flow->addWidget(_pdfButton);
+    connect(_refreshButton, &QPushButton::clicked, this,
+        [this] { _startAction(QStringLiteral("Refresh reports"), [this] { return refresh(); }); });
+    connect(_csvButton, &QPushButton::clicked, this, [this] {
+        const ReportEngine::FinancialReportInput input = exportInput();
+        _startAction(
+            QStringLiteral("Export CSV"), [input] { return ReportExports::exportCsv(input); });
+    });
+    connect(_pdfButton, &QPushButton::clicked, this, [this] {
+        const ReportEngine::FinancialReportInput input = exportInput();
+        _startAction(QStringLiteral("Export PDF report"),
+            [input] { return ReportExports::exportPdfReport(input); });
+    });
+    _header = new PageHeader({
+        .title = QStringLiteral("Reports & Analytics"),
+        .subtitle = QStringLiteral("Comprehensive financial reporting, performance analytics, "
+                                   "CSV & PDF statements"),
+        .action = actions,
+    });
+    return _header;
+}
+
+void ReportsScreen::_startAction(const QString &name, std::function<QCoro::Task<void>()> work)
+{
+    UiAction::run(this,
+        [work = std::move(work)](UiAction::Guard) -> QCoro::Task<void> { co_await work(); },
+        { .name = name });
+}
+
+QWidget *ReportsScreen::_buildFilterSection()
+{
+    auto *card = new AppCard();
+    card->setObjectName(QStringLiteral("filterCard"));
+    QVBoxLayout *column = card->contentLayout();
+    column->setSpacing(14);
+
+    auto *head = new QWidget(card);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(8);
+    auto *icon = new IconGlyph(QStringLiteral("filter_list"), 20, TextRole::custom, head);
+    icon->setColor(FinancePalette::blue);
+    headRow->addWidget(icon);
+    headRow->addWidget(strong(QStringLiteral("Filter Criteria"), AppTypography::titleMedium));
+    _countLabel = coloured(QString(), AppTypography::labelSmall, FinancePalette::blue);
+    _countLabel->setObjectName(QStringLiteral("activeFilterCount"));
+    _countLabel->setStyleSheet(
+        QStringLiteral("background: rgba(59,102,245,0.14); border-radius: 9px; padding: 1px 8px;"));
+    headRow->addWidget(_countLabel);
+    headRow->addStretch(1);
+    _resetButton = AppButton::textButton(QStringLiteral("Reset"), QStringLiteral("restart_alt"));
+    _resetButton->setObjectName(QStringLiteral("resetFiltersButton"));
+    _resetButton->setCompact(true);
+    connect(_resetButton, &QPushButton::clicked, this, &ReportsScreen::resetFilters);
+    headRow->addWidget(_resetButton);
+    _expandButton = iconButton(QStringLiteral("expandFiltersButton"), QStringLiteral("expand_more"),
+        QStringLiteral("Expand Filters"), FinancePalette::blue);
+    connect(_expandButton, &QToolButton::clicked, this,
+        [this] { setFiltersExpanded(!_filtersExpanded); });
+    headRow->addWidget(_expandButton);
+    column->addWidget(head);
+
+    auto *chipScroll = new QScrollArea(card);
+    chipScroll->setObjectName(QStringLiteral("dateChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    chipScroll->setFixedHeight(44);
+    auto *chips = new QWidget();
+    chips->setAutoFillBackground(false);
+    auto *chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 2, 0, 2);
+    chipRow->setSpacing(8);
+    const std::pair<QString, QString> presets[] = {
+        { ReportSelection::last3months, QStringLiteral("Last 3 Months") },
+        { ReportSelection::thisMonth, QStringLiteral("This Month") },
+        { ReportSelection::thisYear, QStringLiteral("This Year") },
+        { ReportSelection::all, QStringLiteral("All Time") },
+    };
+    for (const auto &[key, text] : presets) {
+        auto *chip = new FilterChip(text, {}, chips);
+        chip->setObjectName(QStringLiteral("dateChip_") + key);
+        connect(chip, &QAbstractButton::clicked, this, [this, key] { applyPreset(key); });
+        chipRow->addWidget(chip);
+        _dateChips << std::make_pair(key, chip);
+    }
+    _rangeChip
+        = new FilterChip(QStringLiteral("Custom Range"), QStringLiteral("date_range"), chips);
+    _rangeChip->setObjectName(QStringLiteral("customRangeChip"));
+    connect(_rangeChip, &QAbstractButton::clicked, this, [this] {
+        _startAction(QStringLiteral("Pick date range"), [this] { return pickCustomDateRange(); });
+    });
+    chipRow->addWidget(_rangeChip);
+    chipRow->addStretch(1);
+    chipScroll->setWidget(chips);
+    column->addWidget(chipScroll);
+
+    auto *grid = new ColumnGrid(
+        [](int width) {
+            return ColumnGrid::Shape { width >= narrowWidth ? 4 : 2, 0 };
+        },
+        12);
+    _dropdownBox = grid;
+    _propertyField = new AppDropdown({ .hint = QStringLiteral("All Properties") });
+    _propertyField->setObjectName(QStringLiteral("propertyFilter"));
+    _tenantField = new AppDropdown({ .hint = QStringLiteral("All Tenants") });
+    _tenantField->setObjectName(QStringLiteral("tenantFilter"));
+    _typeField = new AppDropdown({ .items = enumItems<BillingType>(QStringLiteral("All Types")),
+        .hint = QStringLiteral("All Types") });
+    _typeField->setObjectName(QStringLiteral("typeFilter"));
+    _statusField = new AppDropdown({ .items = enumItems<BillStatus>(QStringLiteral("All Statuses")),
+        .hint = QStringLiteral("All Statuses") });
+    _statusField->setObjectName(QStringLiteral("statusFilter"));
+    grid->addTile(framed(QStringLiteral("apartment"), _propertyField));
+    grid->addTile(framed(QStringLiteral("person"), _tenantField));
+    grid->addTile(framed(QStringLiteral("category"), _typeField));
+    grid->addTile(framed(QStringLiteral("flag"), _statusField));
+    column->addWidget(grid);
+
+    // A choice in a list resets the paging, then filters.
+    connect(_propertyField->comboBox(), qOverload<int>(&QComboBox::activated), this, [this] {
+        const QVariant v = _propertyField->value();
+        setPropertyFilter(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+    });
+    connect(_tenantField->comboBox(), qOverload<int>(&QComboBox::activated), this, [this] {
+        const QVariant v = _tenantField->value();
+        setTenantFilter(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+    });
+    connect(_typeField->comboBox(), qOverload<int>(&QComboBox::activated), this, [this] {
+        const QVariant v = _typeField->value();
+        setBillingTypeFilter(
+            v.isValid() ? std::optional<BillingType>(BillingType(v.toInt())) : std::nullopt);
+    });
+    connect(_statusField->comboBox(), qOverload<int>(&QComboBox::activated), this, [this] {
+        const QVariant v = _statusField->value();
+        setStatusFilter(
+            v.isValid() ? std::optional<BillStatus>(BillStatus(v.toInt())) : std::nullopt);
+    });
+    return card;
+}
+
+void ReportsScreen::_fillDropdowns()
+{
+    _fillingDropdowns = true;
+    QList<AppDropdown::Item> properties { { QVariant(), QStringLiteral("All Properties"), {} } };
+    for (const Property &p : _properties.properties()) {
+        if (!p.isArchived)
+            properties << AppDropdown::Item { p.id, p.name, {} };
+    }
+    _propertyField->setItems(properties);
+    _propertyField->setValue(_selection.propertyId ? QVariant(*_selection.propertyId) : QVariant());
+    QList<AppDropdown::Item> tenants { { QVariant(), QStringLiteral("All Tenants"), {} } };
+    for (const Tenant &t : _tenants.tenants())
+        tenants << AppDropdown::Item { t.id, t.fullName, {} };
+    _tenantField->setItems(tenants);
+    _tenantField->setValue(_selection.tenantId ? QVariant(*_selection.tenantId) : QVariant());
+    _fillingDropdowns = false;
+}
+
+void ReportsScreen::_onModelsChanged()
+{
+    const bool first = !_seenAny;
+    _seenAny = true;
+    const bool tenantsChanged = first || !_seenTenants.isSharedWith(_tenants.tenants());
+    const bool propertiesChanged = first || !_seenProperties.isSharedWith(_properties.properties())
+        || !_seenUnits.isSharedWith(_properties.units());
+    const bool billsChanged = first || !_seenBills.isSharedWith(_billing.bills());
+    if (tenantsChanged) {
+        _seenTenants = _tenants.tenants();
+        _tenantsById.clear();
+        for (const Tenant &t : std::as_const(_seenTenants))
+            _tenantsById.insert(t.id, t);
+    }
+    if (propertiesChanged) {
+        _seenProperties = _properties.properties();
+        _seenUnits = _properties.units();
+        _propertiesById.clear();
+        for (const Property &p : std::as_const(_seenProperties)) {
+            if (!p.isArchived)
+                _propertiesById.insert(p.id, p);
+        }
+        _unitsById.clear();
+        for (const Unit &u : std::as_const(_seenUnits))
+            _unitsById.insert(u.id, u);
+    }
+    if (tenantsChanged || propertiesChanged)
+        _fillDropdowns();
+    if (billsChanged) {
+        _seenBills = _billing.bills();
+        _reselect();
+    }
+    _list->setLoading(_billing.isLoading() && _billing.bills().isEmpty());
+    if (billsChanged || tenantsChanged || propertiesChanged) {
+        _list->refresh();
+        _showFigures();
+    }
+}
+
+void ReportsScreen::_reselect()
+{
+    _selected = _selection.select(_billing.bills());
+    _totals = ReportTotals::of(_selected);
+}
+
+void ReportsScreen::_selectionChanged()
+{
+    _reselect();
+    _list->resetPaging();
+    _showFigures();
+}
+
+void ReportsScreen::applyPreset(const QString &key)
+{
+    _selection.applyPreset(key, now());
+    _selectionChanged();
+}
+
+void ReportsScreen::applyCustomRange(const QDate &start, const QDate &end)
+{
+    _selection.applyCustomRange(start, end);
+    _selectionChanged();
+}
+
+void ReportsScreen::setPropertyFilter(std::optional<QString> id)
+{
+    _selection.propertyId = std::move(id);
+    _propertyField->setValue(_selection.propertyId ? QVariant(*_selection.propertyId) : QVariant());
+    _selectionChanged();
+}
+
+void ReportsScreen::setTenantFilter(std::optional<QString> id)
+{
+    _selection.tenantId = std::move(id);
+    _tenantField->setValue(_selection.tenantId ? QVariant(*_selection.tenantId) : QVariant());
+    _selectionChanged();
+}
+
+void ReportsScreen::setBillingTypeFilter(std::optional<BillingType> type)
+{
+    _selection.billingType = type;
+    _typeField->setValue(type ? QVariant(int(*type)) : QVariant());
+    _selectionChanged();
+}
+
+void ReportsScreen::setStatusFilter(std::optional<BillStatus> status)
+{
+    _selection.status = status;
+    _statusField->setValue(status ? QVariant(int(*status)) : QVariant());
+    _selectionChanged();
+}
+
+void ReportsScreen::resetFilters()
+{
+    _selection.reset(now());
+    _propertyField->setValue(QVariant());
+    _tenantField->setValue(QVariant());
+    _typeField->setValue(QVariant());
+    _statusField->setValue(QVariant());
+    _selectionChanged();
+}
+
+QCoro::Task<void> ReportsScreen::pickCustomDateRange()
+{
+    QPointer<ReportsScreen> self(this);
+    const QDateTime moment = now();
+    DateRangeDialog::Options options;
+    options.firstDate = QDate(2020, 1, 1);
+    options.lastDate = QDate(moment.date().year() + 2, 1, 1);
+    if (_selection.startDate && _selection.endDate) {
+        options.start = _selection.startDate->date();
+        options.end = _selection.endDate->date();
+    } else {
+        const QDate today = moment.date();
+        options.start = QDate(today.year(), today.month(), 1).addMonths(-1);
+        options.end = today;
+    }
+    const std::optional<DateRangeDialog::Range> range
+        = co_await DateRangeDialog::show(this, options);
+    if (!self || !range)
+        co_return;
+    self->applyCustomRange(range->first, range->second);
+}
+
+QCoro::Task<void> ReportsScreen::refresh()
+{
+    if (_refreshing)
+        co_return;
+    QPointer<ReportsScreen> self(this);
+    BillingViewModel &billing = _billing;
+    PropertyViewModel &properties = _properties;
+    TenantViewModel &tenants = _tenants;
+    _refreshing = true;
+    _refreshButton->setEnabled(false);
+    co_await billing.loadBillingData();
+    if (self) {
+        co_await properties.loadAllData();
+        if (self)
+            co_await tenants.loadTenants();
+    }
+    if (!self)
+        co_return;
+    _refreshing = false;
+    _refreshButton->setEnabled(true);
+}
+
+bool ReportsScreen::isNarrow() const
+{
+    return (window() ? window()->width() : width()) < narrowWidth;
+}
+
+void ReportsScreen::setFiltersExpanded(bool expanded)
+{
+    _filtersExpanded = expanded;
+    _updateFilterPanel();
+}
+
+QString ReportsScreen::rangeChipText() const
+{
+    if (_selection.datePreset == ReportSelection::custom && _selection.startDate
+        && _selection.endDate)
+        return AppDateUtils::formatDate(*_selection.startDate) + QStringLiteral(" - ")
+            + AppDateUtils::formatDate(*_selection.endDate);
+    return QStringLiteral("Custom Range");
+}
+
+ReportEngine::FinancialReportInput ReportsScreen::exportInput() const
+{
+    return { _selected, _tenantsById, _propertiesById, _unitsById };
+}
+
+void ReportsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _updateWidthTexts();
+    _updateFilterPanel();
+}
+
+void ReportsScreen::_updateWidthTexts()
+{
+    const bool narrow = isNarrow();
+    if (_header->subtitleLabel())
+        _header->subtitleLabel()->setVisible(!narrow);
+    _csvButton->setText(narrow ? QStringLiteral("CSV") : QStringLiteral("Export CSV"));
+    _pdfButton->setText(
+        narrow ? QStringLiteral("PDF Report") : QStringLiteral("Print / PDF Report"));
+    const int margin = narrow ? 12 : 20;
+    if (QWidget *content = _list->widget(); content && content->layout())
+        content->layout()->setContentsMargins(margin, margin, margin, margin);
+}
+
+void ReportsScreen::_showFigures()
+{
+    QLayout *layout = _analysisHost->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once, so nothing finds it; freed once the event loop runs.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    layout->addWidget(_buildAnalysisSection());
+    _updateFilterPanel();
+}
+
+void ReportsScreen::_updateFilterPanel()
+{
+    const int active = _selection.activeFilterCount();
+    _countLabel->setText(QString::number(active));
+    _countLabel->setVisible(active > 0);
+    _resetButton->setVisible(active > 0);
+    const bool narrow = isNarrow();
+    _expandButton->setVisible(narrow);
+    _expandButton->setIcon(AppIcons::icon(
+        _filtersExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+        FinancePalette::blue, 20));
+    const QString tip
+        = _filtersExpanded ? QStringLiteral("Collapse Filters") : QStringLiteral("Expand Filters");
+    _expandButton->setToolTip(tip);
+    _expandButton->setAccessibleName(tip);
+    _dropdownBox->setVisible(!narrow || _filtersExpanded);
+    for (const auto &[key, chip] : _dateChips)
+        chip->setSelected(_selection.datePreset == key);
+    _rangeChip->setText(rangeChipText());
+    _rangeChip->setSelected(_selection.datePreset == ReportSelection::custom);
+
+    const int selected = int(_selected.size());
+    const int shown = _list->pager().shownCount();
+    _listTitle->setText(QStringLiteral("Filtered Transactions (%1)").arg(selected));
+    _showingLabel->setText(QStringLiteral("Showing %1 of %2 records").arg(shown).arg(selected));
+    _showingLabel->setVisible(selected > 0);
+    _csvButton->setEnabled(selected > 0);
+    _pdfButton->setEnabled(selected > 0);
+}
+
+QWidget *ReportsScreen::_buildAnalysisSection()
+{
+    auto *section = new QWidget();
+    section->setObjectName(QStringLiteral("analysisSection"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    const ReportTotals &t = _totals;
+    auto *kpis = new ColumnGrid(
+        [](int width) {
+            return ColumnGrid::Shape { width >= narrowWidth ? 4 : 2, 0 };
+        },
+        12);
+    kpis->setObjectName(QStringLiteral("kpiCards"));
+    const bool owes = t.totalOutstanding > 0;
+    const KpiCard::Params cards[] = {
+        { QStringLiteral("Total Billed"), CurrencyFormatter::format(t.totalBilled),
+            QStringLiteral("receipt_long"), FinancePalette::blue, false },
+        { QStringLiteral("Total Collected"), CurrencyFormatter::format(t.totalCollected),
+            QStringLiteral("check_circle"), FinancePalette::green, false },
+        { QStringLiteral("Outstanding Due"), CurrencyFormatter::format(t.totalOutstanding),
+            owes ? QStringLiteral("warning") : QStringLiteral("verified"),
+            owes ? FinancePalette::red : FinancePalette::green, owes },
+        { QStringLiteral("Collection Rate"), rateText(t.collectionRate) + u'%',
+            QStringLiteral("insights"), rateColour(t.collectionRate), false },
+    };
+    for (const KpiCard::Params &params : cards)
+        kpis->addTile(new KpiCard(params));
+    column->addWidget(kpis);
+
+    auto *card = new AppCard();
+    card->setObjectName(QStringLiteral("breakdownCard"));
+    card->contentLayout()->setSpacing(12);
+    auto *head = new QWidget(card);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(8);
+    auto *icon = new IconGlyph(QStringLiteral("analytics"), 20, TextRole::custom, head);
+    icon->setColor(FinancePalette::blue);
+    headRow->addWidget(icon);
+    auto *title = strong(QStringLiteral("Collection Efficiency & Breakdown"),
+        AppTypography::titleSmall, TextRole::text, head);
+    title->setElide(true);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headRow->addWidget(title, 1);
+    auto *rate = coloured(rateText(t.collectionRate) + QStringLiteral("% Collected"),
+        AppTypography::labelLarge,
+        t.collectionRate >= 80 ? FinancePalette::green : FinancePalette::blue, head);
+    rate->setObjectName(QStringLiteral("collectedRate"));
+    headRow->addWidget(rate);
+    card->contentLayout()->addWidget(head);
+    const QColor barColour = t.collectionRate >= 80 ? FinancePalette::green
+        : t.collectionRate >= 50                    ? FinancePalette::barAmber
+                                                    : FinancePalette::red;
+    auto *bar = new RateBar(t.collectedShare(), barColour, card);
+    bar->setObjectName(QStringLiteral("collectionBar"));
+    card->contentLayout()->addWidget(bar);
+    auto *chips = new QWidget(card);
+    chips->setObjectName(QStringLiteral("breakdownChips"));
+    auto *flow = new FlowLayout(chips, 8, 8);
+    flow->setAlignment(Qt::AlignLeft);
+    const auto chip = [&](const QString &name, double sum, const QColor &dot, bool always) {
+        if (always || sum > 0)
+            flow->addWidget(new CategoryChip(
+                name + QStringLiteral(": ") + CurrencyFormatter::format(sum), dot, chips));
+    };
+    chip(QStringLiteral("Rent"), t.rent, FinancePalette::indigo, true);
+    chip(QStringLiteral("Power"), t.power, FinancePalette::deepAmber, false);
+    chip(QStringLiteral("Water"), t.water, FinancePalette::cyan, false);
+    chip(QStringLiteral("Services"), t.services, FinancePalette::serviceBlue, false);
+    card->contentLayout()->addWidget(chips);
+    column->addWidget(card);
+    return section;
+}
+
+QWidget *ReportsScreen::_buildTransactionCard(const Bill &bill) const
+{
+    const bool narrow = isNarrow();
+    const int pad = narrow ? 12 : 16;
+    auto *body = new QWidget();
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *top = new QHBoxLayout();
+    top->setSpacing(12);
+    IconTile *tile = nullptr;
+    if (bill.billingType == BillingType::rent)
+        tile = new IconTile(
+            QStringLiteral("home"), FinancePalette::blue, FinancePalette::paleBlue, 40, false);
+    else if (bill.billingType == BillingType::electricity)
+        tile = new IconTile(QStringLiteral("bolt"), FinancePalette::powerAmber,
+            FinancePalette::paleAmber, 40, false);
+    else
+        tile = new IconTile(QStringLiteral("receipt"), FinancePalette::serviceBlue,
+            FinancePalette::paleSky, 40, false);
+    top->addWidget(tile, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    const QString period = bill.billingPeriod.contains(QStringLiteral("Annual"))
+        ? bill.billingPeriod
+        : AppDateUtils::formatPeriod(bill.billingPeriod);
+    auto *title = strong(
+        Enums::label(bill.billingType) + QStringLiteral(" • ") + period, AppTypography::bodyMedium);
+    title->setObjectName(QStringLiteral("transactionTitle"));
+    title->setElide(true);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const auto property = _propertiesById.constFind(bill.propertyId);
+    const auto unit = _unitsById.constFind(bill.unitId);
+    auto *place = new ThemedLabel((property != _propertiesById.cend() ? property->name : QString())
+            + QStringLiteral(" (") + (unit != _unitsById.cend() ? unit->unitNumber : QString())
+            + u')',
+        AppTypography::bodySmall, TextRole::muted);
+    place->setObjectName(QStringLiteral("transactionPlace"));
+    place->setElide(true);
+    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
+    texts->addWidget(place);
+    top->addLayout(texts, 1);
+    top->addWidget(StatusBadge::fromBillStatus(bill.status), 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    auto *who = new QHBoxLayout();
+    who->setSpacing(6);
+    who->addWidget(new IconGlyph(QStringLiteral("person"), 16, TextRole::muted));
+    const auto tenant = _tenantsById.constFind(bill.tenantId);
+    auto *name = new ThemedLabel(tenant != _tenantsById.cend() ? tenant->fullName : bill.tenantId,
+        AppTypography::bodySmall, TextRole::text);
+    name->setObjectName(QStringLiteral("transactionTenant"));
+    name->setElide(true);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    who->addWidget(name, 1);
+    const bool pastDue = bill.remainingAmount > 0 && AppDateUtils::isPastDue(bill.dueDate);
+    auto *calendar = new IconGlyph(QStringLiteral("calendar_today"), 16, TextRole::custom);
+    calendar->setColor(pastDue ? FinancePalette::red : ThemeController::roles().mutedText);
+    who->addWidget(calendar);
+    ThemedLabel *due = pastDue
+        ? strong(QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate),
+            AppTypography::bodySmall, TextRole::custom)
+        : new ThemedLabel(QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate),
+            AppTypography::bodySmall, TextRole::muted);
+    if (pastDue)
+        due->setCustomColor(FinancePalette::red);
+    due->setObjectName(QStringLiteral("transactionDue"));
+    who->addWidget(due);
+    column->addLayout(who);
+    column->addWidget(divider());
+
+    auto *amounts = new QHBoxLayout();
+    amounts->setSpacing(16);
+    const auto amount = [&](const QString &caption, double value, std::optional<QColor> colour,
+                            int weight, Qt::Alignment align) {
+        auto *box = new QVBoxLayout();
+        box->setSpacing(2);
+        box->addWidget(
+            new ThemedLabel(caption, AppTypography::labelSmall, TextRole::muted), 0, align);
+        box->addWidget(
+            new CurrencyDisplay(
+                { .amount = value, .fontSize = 14, .fontWeight = weight, .color = colour }),
+            0, align);
+        return box;
+    };
+    amounts->addLayout(
+        amount(QStringLiteral("Billed"), bill.totalAmount, std::nullopt, 600, Qt::AlignLeft));
+    amounts->addLayout(
+        amount(QStringLiteral("Paid"), bill.paidAmount, FinancePalette::green, 600, Qt::AlignLeft));
+    amounts->addStretch(1);
+    amounts->addLayout(amount(QStringLiteral("Balance"), bill.remainingAmount,
+        bill.remainingAmount > 0 ? FinancePalette::red : FinancePalette::green, 700,
+        Qt::AlignRight));
+    column->addLayout(amounts);
+
+    auto *card = new AppCard({ .child = body, .padding = QMargins(pad, pad, pad, pad) });
+    card->setObjectName(QStringLiteral("transactionCard"));
+    card->setProperty("billId", bill.id);
+    return card;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "domain/entities/bill.h"
+#include "domain/entities/property.h"
+#include "domain/entities/tenant.h"
+#include "domain/entities/unit.h"
+#include "domain/services/report_engine.h"
+#include "features/reports/report_selection.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class AppButton;
+class AppContext;
+class AppDropdown;
+class BillingViewModel;
+class ColumnGrid;
+class FilterChip;
+class PagedListView;
+class PropertyViewModel;
+class QToolButton;
+class TenantViewModel;
+class ThemedLabel;
+
+// The owner's reports: bills chosen by a due-date range and four filters, their totals, the
+// collection rate and a breakdown by kind of charge, the bills as cards a page at a time, and
+// the PDF report and CSV of the same selection. It changes no data.
+class ReportsScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 20;
+    static constexpr int narrowWidth = 650;
+
+    explicit ReportsScreen(AppContext &context, QWidget *parent = nullptr);
+
+    const ReportSelection &selection() const { return _selection; }
+    const QList<Bill> &selectedBills() const { return _selected; }
+    const ReportTotals &totals() const { return _totals; }
+    ReportEngine::FinancialReportInput exportInput() const;
+
+    // What the chips, the range picker, the lists and Reset do.
+    void applyPreset(const QString &key);
+    void applyCustomRange(const QDate &start, const QDate &end);
+    void setPropertyFilter(std::optional<QString> id);
+    void setTenantFilter(std::optional<QString> id);
+    void setBillingTypeFilter(std::optional<BillingType> type);
+    void setStatusFilter(std::optional<BillStatus> status);
+    void resetFilters();
+    QCoro::Task<void> pickCustomDateRange();
+    // The refresh button and F5: billing data, then properties and tenants.
+    QCoro::Task<void> refresh();
+
+    bool isNarrow() const;
+    bool filtersExpanded() const { return _filtersExpanded; }
+    void setFiltersExpanded(bool expanded);
+    PagedListView *list() const { return _list; }
+    // "Custom Range", or the picked range's dates.
+    QString rangeChipText() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _buildLeading();
+    QWidget *_buildHeader();
+    QWidget *_buildFilterSection();
+    QWidget *_buildAnalysisSection();
+    QWidget *_buildTransactionCard(const Bill &bill) const;
+    void _onModelsChanged();
+    void _selectionChanged();
+    void _reselect();
+    void _showFigures();
+    void _updateFilterPanel();
+    void _updateWidthTexts();
+    void _fillDropdowns();
+    void _startAction(const QString &name, std::function<QCoro::Task<void>()> work);
+
+    AppContext &_context;
+    BillingViewModel &_billing;
+    PropertyViewModel &_properties;
+    TenantViewModel &_tenants;
+    ReportSelection _selection;
+    QList<Bill> _selected;
+    ReportTotals _totals;
+    // The lists last worked from: a notification that brings the same lists (the start of a
+    // load) changes nothing, and each list is worked on only when it changed.
+    QList<Bill> _seenBills;
+    QList<Property> _seenProperties;
+    QList<Unit> _seenUnits;
+    QList<Tenant> _seenTenants;
+    bool _seenAny = false;
+    QHash<QString, Tenant> _tenantsById;
+    QHash<QString, Property> _propertiesById;
+    QHash<QString, Unit> _unitsById;
+    bool _filtersExpanded = false;
+    bool _refreshing = false;
+
+    PagedListView *_list;
+    QWidget *_leading = nullptr;
+    class PageHeader *_header = nullptr;
+    AppButton *_csvButton = nullptr;
+    AppButton *_pdfButton = nullptr;
+    AppButton *_refreshButton = nullptr;
+    QWidget *_analysisHost = nullptr;
+    ThemedLabel *_countLabel = nullptr;
+    AppButton *_resetButton = nullptr;
+    QToolButton *_expandButton = nullptr;
+    QList<std::pair<QString, FilterChip *>> _dateChips;
+    FilterChip *_rangeChip = nullptr;
+    QWidget *_dropdownBox = nullptr;
+    AppDropdown *_propertyField = nullptr;
+    AppDropdown *_tenantField = nullptr;
+    AppDropdown *_typeField = nullptr;
+    AppDropdown *_statusField = nullptr;
+    ThemedLabel *_listTitle = nullptr;
+    ThemedLabel *_showingLabel = nullptr;
+    bool _fillingDropdowns = false;
+};

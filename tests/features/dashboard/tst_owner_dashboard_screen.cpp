@@ -1,0 +1,203 @@
+#include "../billing/billing_dialog_fixture.h"
+#include "dashboard_fixture.h"
+#include "support/test_main.h"
+
+#include "core/utils/currency_formatter.h"
+#include "features/dashboard/dashboard_view_model.h"
+#include "features/dashboard/financial_trends_chart.h"
+#include "features/dashboard/owner_dashboard_screen.h"
+#include "features/dashboard/widgets/column_grid.h"
+#include "features/payments/record_payment_dialog.h"
+#include "shared/components/adaptive_layout.h"
+#include "shared/components/stat_card.h"
+#include "shared/components/status_badge.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using BillingDialogFixture::clickOn;
+using BillingDialogFixture::World;
+
+namespace {
+
+QStringList tileTexts(QWidget *screen, const QString &grid)
+{
+    QStringList texts;
+    auto *tiles = screen->findChild<ColumnGrid *>(grid);
+    if (!tiles)
+        return texts;
+    for (QWidget *tile : tiles->tiles()) {
+        auto *card = qobject_cast<StatCard *>(tile);
+        texts << card->title() + u" | "_s + card->value() + u" | "_s + card->subtitle();
+    }
+    return texts;
+}
+
+QStringList labelTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestOwnerDashboardScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<World> _world;
+    QPointer<OwnerDashboardScreen> _screen;
+
+    OwnerDashboardScreen *open(int width = 1200)
+    {
+        _world->loadModels();
+        DashboardViewModel &model = _world->context->model<DashboardViewModel>();
+        if (!QTest::qWaitFor([&] { return !model.isLoading(); }, 5000))
+            qWarning("dashboard load did not end");
+        _world->window->resize(width, 3000);
+        _screen = new OwnerDashboardScreen(*_world->context, _world->window.get());
+        _screen->setGeometry(0, 0, width, 3000);
+        _screen->show();
+        QCoreApplication::processEvents();
+        return _screen;
+    }
+
+    void addBill(const Bill &bill) { _world->repos.bills.bills << bill; }
+
+private slots:
+    void init()
+    {
+        _world = std::make_unique<World>();
+        CurrencyFormatter::setCurrency(u"INR"_s, u"₹"_s);
+        World *world = _world.get();
+        _world->context->setFactory<DashboardViewModel>([world](AppContext &) {
+            return std::make_unique<DashboardViewModel>(
+                DashboardViewModel::Repositories { world->repos.bills, world->repos.payments,
+                    world->repos.properties, world->repos.tenants, world->repos.units });
+        });
+    }
+    void cleanup()
+    {
+        delete _screen;
+        _world.reset();
+    }
+
+    void emptyPortfolio()
+    {
+        OwnerDashboardScreen *screen = open();
+        QCOMPARE(tileTexts(screen, u"moneyTiles"_s),
+            (QStringList { u"This Month Expected | ₹0 | Rent dues for March 2026"_s,
+                u"This Month Collected | ₹0 | 0% collection rate"_s,
+                u"Outstanding Dues | ₹0 | Pending payment across all units"_s,
+                u"Overdue Amount | ₹0 | 0 past due invoice(s)"_s }));
+        QCOMPARE(tileTexts(screen, u"portfolioTiles"_s),
+            (QStringList { u"Properties | 0 | Active real estates"_s,
+                u"Total Units | 0 | 0 vacant • 0 in maintenance"_s,
+                u"Occupancy Rate | 0% | 0 of 0 occupied"_s,
+                u"Active Tenants | 0 | Registered tenant profiles"_s }));
+        auto *overdue = screen->findChild<QWidget *>(u"overdueCard"_s);
+        QCOMPARE(overdue->findChild<StatusBadge *>(u"actionNeededLabel"_s)->spec().label,
+            u"0 Action Needed"_s);
+        QVERIFY(
+            labelTexts(overdue).contains(u"No overdue invoices! All tenants are up to date."_s));
+        QVERIFY(labelTexts(screen->findChild<QWidget *>(u"recentPaymentsCard"_s))
+                    .contains(u"No payments recorded yet."_s));
+        QVERIFY(labelTexts(screen->findChild<QWidget *>(u"upcomingDuesCard"_s))
+                    .contains(u"No upcoming bills scheduled."_s));
+        auto *chart = screen->findChild<FinancialTrendsChart *>();
+        QCOMPARE(chart->data().size(), 4);
+        QCOMPARE(chart->geometryNow().maximum(), 10000.0);
+    }
+
+    void figuresAndLists()
+    {
+        _world->seedPortfolio();
+        using DashboardFixture::bill;
+        // Rent of March: 150 collected against 100 expected; the rate is not capped.
+        addBill(bill(u"R_MAR"_s, BillingType::rent, u"2026-03"_s, BillStatus::paid, 100, 150));
+        for (int i = 1; i <= 6; ++i) {
+            Bill b = bill(u"OVER_%1"_s.arg(i), BillingType::rent, u"2026-01"_s, BillStatus::overdue,
+                1000, 0, QDate(2026, 1, i));
+            b.unitId = u"UNIT_2"_s;
+            b.tenantId = u"TNT_2"_s;
+            addBill(b);
+        }
+        // The newest overdue bill's tenant and unit are gone.
+        Bill orphan = bill(u"OVER_X"_s, BillingType::water, u"2026-02"_s, BillStatus::overdue, 700,
+            0, QDate(2026, 3, 8));
+        orphan.tenantId = u"TNT_GONE"_s;
+        orphan.unitId = u"UNIT_GONE"_s;
+        addBill(orphan);
+        OwnerDashboardScreen *screen = open();
+
+        const QStringList money = tileTexts(screen, u"moneyTiles"_s);
+        QCOMPARE(money.at(1), u"This Month Collected | ₹150 | 150% collection rate"_s);
+        QCOMPARE(money.at(3), u"Overdue Amount | ₹6,700 | 7 past due invoice(s)"_s);
+        auto *overdue = screen->findChild<QWidget *>(u"overdueCard"_s);
+        QCOMPARE(overdue->findChild<StatusBadge *>(u"actionNeededLabel"_s)->spec().label,
+            u"7 Action Needed"_s);
+        QCOMPARE(overdue->findChildren<QToolButton *>(u"collectPaymentButton"_s).size(), 4);
+        const QStringList texts = labelTexts(overdue);
+        QVERIFY(texts.contains(u"TNT_GONE"_s));
+        QVERIFY(texts.contains(u" • 2 days overdue"_s));
+        QVERIFY(texts.contains(u"102 • 63 days overdue"_s));
+        QVERIFY(!texts.contains(u"102 • 68 days overdue"_s)); // the fifth and sixth stay out
+
+        // Collect Payment opens the payment dialog on that bill.
+        clickOn(overdue->findChildren<QToolButton *>(u"collectPaymentButton"_s).first());
+        RecordPaymentDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _world->open<RecordPaymentDialog>()));
+        QCOMPARE(dialog->selectedBill()->id, u"OVER_X"_s);
+        dialog->reject();
+    }
+
+    void layoutFollowsWidth_data()
+    {
+        QTest::addColumn<int>("content");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("chartBesideOverdue");
+        QTest::addColumn<bool>("paymentsBesideDues");
+        QTest::newRow("650") << 650 << 2 << false << false;
+        QTest::newRow("1100") << 1100 << 4 << true << true;
+        QTest::newRow("950") << 950 << 4 << false << true;
+    }
+    void layoutFollowsWidth()
+    {
+        QFETCH(int, content);
+        QFETCH(int, columns);
+        QFETCH(bool, chartBesideOverdue);
+        QFETCH(bool, paymentsBesideDues);
+        OwnerDashboardScreen *screen = open(content + 48);
+        QTRY_COMPARE(screen->findChild<ColumnGrid *>(u"moneyTiles"_s)->width(), content);
+        QCOMPARE(screen->findChild<ColumnGrid *>(u"moneyTiles"_s)->columnCount(), columns);
+        const auto isRow = [screen](const QString &name) {
+            return static_cast<AdaptiveLayout *>(screen->findChild<QWidget *>(name)->layout())
+                ->isRow();
+        };
+        QCOMPARE(isRow(u"trendRow"_s), chartBesideOverdue);
+        QCOMPARE(isRow(u"listsRow"_s), paymentsBesideDues);
+    }
+
+    void f5ReloadsDashboardThenBilling()
+    {
+        OwnerDashboardScreen *screen = open();
+        _world->seedPortfolio();
+        const int billReads = _world->repos.bills.callCount(u"getAllBills"_s);
+        QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(1).section(u" | "_s, 1, 1), u"0"_s);
+        screen->activateWindow();
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_VERIFY(!screen->isRefreshing());
+        // The dashboard's read, then the billing data's status refresh and read.
+        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), billReads + 3);
+        QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(1).section(u" | "_s, 1, 1), u"3"_s);
+        QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(0).section(u" | "_s, 1, 1), u"1"_s);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestOwnerDashboardScreen)
+#include "tst_owner_dashboard_screen.moc"

@@ -1,0 +1,181 @@
+#include "../dashboard/dashboard_fixture.h"
+#include "support/csv_reader.h"
+#include "support/fake_platform.h"
+#include "support/pdf_probe.h"
+#include "support/run_sync.h"
+#include "support/test_main.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/utils/currency_formatter.h"
+#include "features/reports/report_exports.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace DashboardFixture;
+using TestSupport::PdfProbe;
+
+namespace {
+
+const QStringList kHeader { u"Type"_s, u"Period"_s, u"Property / Unit"_s, u"Tenant"_s,
+    u"Due Date"_s, u"Total"_s, u"Paid"_s, u"Remaining"_s, u"Status"_s };
+
+ReportEngine::FinancialReportInput input(QList<Bill> bills)
+{
+    ReportEngine::FinancialReportInput in;
+    in.bills = std::move(bills);
+    in.tenantsById.insert(u"TNT_1"_s, tenant(u"TNT_1"_s, u"Asha Rao"_s));
+    in.propertiesById.insert(u"PROP_1"_s, propertyRecord(u"PROP_1"_s, u"Lake View"_s));
+    in.unitsById.insert(u"UNIT_1"_s, unit(u"UNIT_1"_s, u"A-101"_s, UnitStatus::occupied));
+    return in;
+}
+
+// The text of one line of the layout output, its runs of blanks made single.
+QString squeezed(const QString &line)
+{
+    return line.simplified();
+}
+
+} // namespace
+
+class TestReportExports : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::FakePlatform> _platform;
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::load();
+        CurrencyFormatter::setCurrency(u"INR"_s, u"₹"_s);
+    }
+    void init()
+    {
+        _platform = std::make_unique<TestSupport::FakePlatform>();
+        _platform->clock.set(QDateTime(QDate(2025, 3, 3), QTime(18, 30)));
+    }
+    void cleanup() { _platform.reset(); }
+
+    void oneBillReport()
+    {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        const ReportDocument doc = ReportEngine::buildFinancialReport(input({ bill(
+            u"B1"_s, BillingType::rent, u"2025-03"_s, BillStatus::partiallyPaid, 12500.4, 2000) }));
+        QCOMPARE(doc.fileName, u"Financial_Report_2025-03-03.pdf"_s);
+        const PdfProbe pdf(doc.pdf());
+        if (qEnvironmentVariableIsSet("DUMP_PDF"))
+            qInfo().noquote() << pdf.text();
+        QCOMPARE(pdf.pageCount(), 1);
+        const QString text = pdf.text();
+        QString missing;
+        QVERIFY2(TestSupport::containsInOrder(text,
+                     { u"FINANCIAL REPORT & STATEMENT"_s, u"Generated: 03 Mar 2025"_s,
+                         u"Rental income, billing charges, and outstanding balances"_s,
+                         u"Total Billed"_s, u"INR 12,500"_s, u"INR 2,000"_s, u"INR 10,500"_s },
+                     &missing),
+            qPrintable(missing));
+        // The row: no grouping, whole units.
+        QVERIFY2(TestSupport::containsInOrder(text,
+                     kHeader
+                         + QStringList { u"Rent"_s, u"2025-03"_s, u"Lake View - A-101"_s,
+                             u"Asha Rao"_s, u"05 Mar 2025"_s, u"INR 12500"_s, u"INR 2000"_s,
+                             u"INR 10500"_s, u"Partially Paid"_s },
+                     &missing),
+            qPrintable(missing));
+        QCOMPARE(text.count(u"Lake View - A-101"_s), 1);
+    }
+
+    void missingRecordsAndAnnualPeriods()
+    {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        Bill orphan = bill(u"B2"_s, BillingType::service, u"2025-Annual"_s, BillStatus::due, 600, 0,
+            QDate(2025, 3, 1));
+        orphan.propertyId = u"PROP_GONE"_s;
+        orphan.unitId = u"UNIT_GONE"_s;
+        orphan.tenantId = u"TNT_GONE"_s;
+        const ReportEngine::FinancialReportInput in = input({ orphan });
+        const PdfProbe pdf(ReportEngine::buildFinancialReport(in).pdf());
+        QString row;
+        for (const QString &line : pdf.text().split(u'\n')) {
+            if (line.contains(u"2025-Annual"_s))
+                row = squeezed(line);
+        }
+        QCOMPARE(row, u"Service Charge 2025-Annual - 01 Mar 2025 INR 600 INR 0 INR 600 Due"_s);
+        QVERIFY(!pdf.text().contains(u"TNT_GONE"_s));
+        // The CSV names the identifiers instead.
+        const QList<QStringList> csv
+            = TestSupport::parseCsvWithStandardReader(ReportExports::csvBytes(in));
+        QCOMPARE(csv.size(), 2);
+        QCOMPARE(csv.at(1).mid(1, 6),
+            (QStringList { u"PROP_GONE"_s, u"UNIT_GONE"_s, u"TNT_GONE"_s, u"Service Charge"_s,
+                u"2025-Annual"_s, u"01 Mar 2025"_s }));
+    }
+
+    void longReportRepeatsItsHeader()
+    {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        QList<Bill> bills;
+        for (int i = 0; i < 300; ++i)
+            bills << bill(u"B%1"_s.arg(i, 3, 10, QChar(u'0')), BillingType::rent,
+                u"20%1-%2"_s.arg(10 + i / 12).arg(i % 12 + 1, 2, 10, QChar(u'0')), BillStatus::paid,
+                1000 + i, 1000 + i);
+        const ReportDocument doc = ReportEngine::buildFinancialReport(input(bills));
+        const PdfProbe pdf(doc.pdf());
+        QVERIFY(pdf.pageCount() > 3);
+        const QStringList pages = pdf.pageTexts();
+        int rows = 0;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QStringList lines = pages.at(p).split(u'\n', Qt::SkipEmptyParts);
+            qsizetype header = -1;
+            qsizetype firstRow = -1;
+            for (qsizetype l = 0; l < lines.size(); ++l) {
+                const QString line = squeezed(lines.at(l));
+                if (header < 0 && line.startsWith(u"Type Period Property / Unit Tenant Due Date"_s))
+                    header = l;
+                if (line.startsWith(u"Rent 20"_s)) {
+                    ++rows;
+                    if (firstRow < 0)
+                        firstRow = l;
+                }
+            }
+            QVERIFY2(header >= 0 && header < firstRow, qPrintable(u"page %1"_s.arg(p + 1)));
+        }
+        QCOMPARE(rows, 300);
+    }
+
+    void exportsNameTheirFilesByDate()
+    {
+        const ReportEngine::FinancialReportInput in
+            = input({ bill(u"B1"_s, BillingType::rent, u"2025-03"_s, BillStatus::due, 1500, 0) });
+        TestSupport::runSync(ReportExports::exportPdfReport(in));
+        QCOMPARE(_platform->documentOutput.printed.size(), 1);
+        QCOMPARE(_platform->documentOutput.printed.first().jobName,
+            u"Financial_Report_2025-03-03.pdf"_s);
+        QCOMPARE(_platform->documentOutput.printed.first().pageCount, 1);
+
+        TestSupport::runSync(ReportExports::exportCsv(in));
+        QCOMPARE(_platform->documentOutput.saved.size(), 1);
+        const auto &saved = _platform->documentOutput.saved.first();
+        QCOMPARE(saved.suggestedName, u"Financial_Report_2025-03-03.csv"_s);
+        QVERIFY(!saved.bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(saved.bytes.startsWith("Bill ID,Property,Unit,Tenant,Type"));
+        if (QStandardPaths::findExecutable(u"python3"_s).isEmpty())
+            QSKIP("python3 is not installed");
+        const QList<QStringList> rows = TestSupport::parseCsvWithStandardReader(saved.bytes);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).size(), 16);
+        QCOMPARE(rows.at(1).mid(0, 4),
+            (QStringList { u"B1"_s, u"Lake View"_s, u"A-101"_s, u"Asha Rao"_s }));
+        QCOMPARE(rows.at(1).at(7), u"1500.0"_s);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestReportExports)
+#include "tst_report_exports.moc"

@@ -1,0 +1,224 @@
+#include "../billing/billing_dialog_fixture.h"
+#include "../dashboard/dashboard_fixture.h"
+#include "support/test_main.h"
+
+#include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
+#include "features/reports/date_range_dialog.h"
+#include "features/reports/reports_screen.h"
+#include "features/reports/widgets/report_widgets.h"
+#include "shared/components/app_card.h"
+#include "shared/components/empty_state.h"
+#include "shared/components/paged_list_view.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using BillingDialogFixture::choose;
+using BillingDialogFixture::clickOn;
+using BillingDialogFixture::pickDate;
+using BillingDialogFixture::World;
+
+class TestReportsScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<World> _world;
+    QPointer<ReportsScreen> _screen;
+
+    ReportsScreen *open(int width = 1200)
+    {
+        _world->loadModels();
+        _world->window->resize(width, 800);
+        _screen = new ReportsScreen(*_world->context, _world->window.get());
+        _screen->setGeometry(0, 0, width, 800);
+        _screen->show();
+        QCoreApplication::processEvents();
+        return _screen;
+    }
+
+    // Bills of unit 101 (Asha), due on the 10th of consecutive months back from March 2026.
+    void addMonthlyBills(int count)
+    {
+        const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
+        for (int i = 0; i < count; ++i) {
+            const QDate due = QDate(2026, 3, 10).addMonths(-i);
+            Bill b = World::bill(
+                u"B%1"_s.arg(i), a, AppDateUtils::toIsoPeriod(due), BillingType::rent, 1000, 0);
+            b.dueDate = QDateTime(due, QTime(0, 0));
+            _world->repos.bills.bills << b;
+        }
+    }
+
+    AppButton *button(const QString &name) const { return _screen->findChild<AppButton *>(name); }
+
+private slots:
+    void init()
+    {
+        _world = std::make_unique<World>();
+        CurrencyFormatter::setCurrency(u"INR"_s, u"₹"_s);
+        _world->seedPortfolio();
+    }
+    void cleanup()
+    {
+        delete _screen;
+        _world.reset();
+    }
+
+    void startsOnTheLastThreeMonths()
+    {
+        addMonthlyBills(6);
+        ReportsScreen *screen = open();
+        QCOMPARE(screen->selection().datePreset, ReportSelection::last3months);
+        // December 2025 to March 2026: four bills.
+        QCOMPARE(screen->selectedBills().size(), 4);
+        QCOMPARE(
+            screen->findChild<QLabel *>(u"listTitle"_s)->text(), u"Filtered Transactions (4)"_s);
+        QCOMPARE(
+            screen->findChild<QLabel *>(u"showingLabel"_s)->text(), u"Showing 4 of 4 records"_s);
+        QCOMPARE(screen->findChild<QLabel *>(u"activeFilterCount"_s)->text(), u"1"_s);
+        QVERIFY(button(u"resetFiltersButton"_s)->isVisible());
+        QVERIFY(screen->findChild<FilterChip *>(u"dateChip_last3months"_s)->isSelected());
+        QTRY_COMPARE(screen->list()->cardCount(), 4);
+
+        clickOn(button(u"resetFiltersButton"_s));
+        QCOMPARE(screen->selection().datePreset, ReportSelection::all);
+        QCOMPARE(screen->selectedBills().size(), 6);
+        QVERIFY(!button(u"resetFiltersButton"_s)->isVisible());
+        QVERIFY(!screen->findChild<QLabel *>(u"activeFilterCount"_s)->isVisible());
+    }
+
+    void pagesOfTwenty()
+    {
+        addMonthlyBills(45);
+        ReportsScreen *screen = open();
+        clickOn(screen->findChild<FilterChip *>(u"dateChip_all"_s));
+        QCOMPARE(screen->selectedBills().size(), 45);
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 20);
+        for (int expected : { 40, 45 }) {
+            QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            QTRY_COMPARE(list->cardCount(), expected);
+        }
+        QCOMPARE(
+            screen->findChild<QLabel *>(u"showingLabel"_s)->text(), u"Showing 45 of 45 records"_s);
+        // Any filter starts again at twenty.
+        choose(screen->findChild<AppDropdown *>(u"tenantFilter"_s), u"TNT_1"_s);
+        QCOMPARE(screen->selection().tenantId, std::optional<QString>(u"TNT_1"_s));
+        QTRY_COMPARE(list->cardCount(), 20);
+        QCOMPARE(screen->selection().activeFilterCount(), 1);
+    }
+
+    void nothingSelected()
+    {
+        addMonthlyBills(2);
+        ReportsScreen *screen = open();
+        choose(screen->findChild<AppDropdown *>(u"statusFilter"_s), int(BillStatus::cancelled));
+        QVERIFY(screen->selectedBills().isEmpty());
+        QVERIFY(!button(u"exportCsvButton"_s)->isEnabled());
+        QVERIFY(!button(u"exportPdfButton"_s)->isEnabled());
+        QTRY_VERIFY(screen->list()->showsEmptyState());
+        QVERIFY(!screen->findChild<QLabel *>(u"showingLabel"_s)->isVisible());
+        QCOMPARE(screen->selection().activeFilterCount(), 2);
+    }
+
+    void cardsNameWhatTheyCan()
+    {
+        const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
+        Bill orphan = World::bill(u"ORPHAN"_s, a, u"2026-03"_s, BillingType::electricity, 500, 0);
+        orphan.tenantId = u"TNT_GONE"_s;
+        _world->repos.bills.bills << orphan;
+        ReportsScreen *screen = open();
+        QTRY_COMPARE(screen->list()->cardCount(), 1);
+        QWidget *card = screen->list()->cardAt(0);
+        QCOMPARE(card->findChild<QLabel *>(u"transactionTenant"_s)->text(), u"TNT_GONE"_s);
+        QCOMPARE(card->findChild<QLabel *>(u"transactionTitle"_s)->text(),
+            u"Electricity • March 2026"_s);
+        QCOMPARE(card->findChild<QLabel *>(u"transactionPlace"_s)->text(), u"Lake View (101)"_s);
+    }
+
+    void customRange()
+    {
+        addMonthlyBills(6);
+        ReportsScreen *screen = open();
+        clickOn(screen->findChild<FilterChip *>(u"customRangeChip"_s));
+        DateRangeDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _world->open<DateRangeDialog>()));
+        // It opens on the range in force and keeps to 2020 .. 1 January two years ahead.
+        QCOMPARE(dialog->startField()->value(), std::optional<QDate>(QDate(2025, 12, 1)));
+        QCOMPARE(dialog->endField()->lastDate(), QDate(2028, 1, 1));
+        QCOMPARE(dialog->startField()->firstDate(), QDate(2020, 1, 1));
+        pickDate(dialog->startField(), QDate(2025, 11, 10));
+        pickDate(dialog->endField(), QDate(2026, 1, 10));
+        clickOn(dialog->applyButton());
+        QTRY_COMPARE(screen->selection().datePreset, ReportSelection::custom);
+        QCOMPARE(screen->selection().endDate,
+            std::optional<QDateTime>(QDateTime(QDate(2026, 1, 10), QTime(23, 59, 59))));
+        QCOMPARE(screen->selectedBills().size(), 3); // due on 10 Nov, 10 Dec and 10 Jan
+        QCOMPARE(screen->findChild<FilterChip *>(u"customRangeChip"_s)->text(),
+            u"10 Nov 2025 - 10 Jan 2026"_s);
+
+        // An end before the start cannot be applied.
+        clickOn(screen->findChild<FilterChip *>(u"customRangeChip"_s));
+        QTRY_VERIFY((dialog = _world->open<DateRangeDialog>()));
+        pickDate(dialog->endField(), QDate(2025, 11, 1));
+        QVERIFY(!dialog->applyButton()->isEnabled());
+        dialog->reject();
+        QTRY_VERIFY(!_world->open<DateRangeDialog>());
+        QCOMPARE(screen->selectedBills().size(), 3);
+    }
+
+    void exportsTheSelection()
+    {
+        addMonthlyBills(6);
+        open();
+        clickOn(button(u"exportCsvButton"_s));
+        QTRY_COMPARE(_world->platform.documentOutput.saved.size(), 1);
+        const auto &saved = _world->platform.documentOutput.saved.first();
+        QCOMPARE(saved.suggestedName, u"Financial_Report_2026-03-10.csv"_s);
+        QCOMPARE(saved.bytes.count("\r\n"), 4); // a header and four bills
+        clickOn(button(u"exportPdfButton"_s));
+        QTRY_COMPARE(_world->platform.documentOutput.printed.size(), 1);
+        QCOMPARE(_world->platform.documentOutput.printed.first().jobName,
+            u"Financial_Report_2026-03-10.pdf"_s);
+    }
+
+    void narrowWindow()
+    {
+        ReportsScreen *screen = open(480);
+        QVERIFY(screen->isNarrow());
+        QCOMPARE(button(u"exportCsvButton"_s)->text(), u"CSV"_s);
+        QCOMPARE(button(u"exportPdfButton"_s)->text(), u"PDF Report"_s);
+        auto *expand = screen->findChild<QToolButton *>(u"expandFiltersButton"_s);
+        QVERIFY(expand->isVisible());
+        QCOMPARE(expand->toolTip(), u"Expand Filters"_s);
+        auto *tenants = screen->findChild<AppDropdown *>(u"tenantFilter"_s);
+        QVERIFY(!tenants->isVisible());
+        clickOn(expand);
+        QVERIFY(tenants->isVisible());
+        QCOMPARE(expand->toolTip(), u"Collapse Filters"_s);
+    }
+
+    void refreshReloadsAllThree()
+    {
+        ReportsScreen *screen = open();
+        const int bills = _world->repos.bills.callCount(u"getAllBills"_s);
+        const int tenants = _world->repos.tenants.callCount(u"getAllTenants"_s);
+        const int properties = _world->repos.properties.callCount(u"getAllProperties"_s);
+        addMonthlyBills(1);
+        clickOn(button(u"refreshButton"_s));
+        QTRY_COMPARE(_world->repos.tenants.callCount(u"getAllTenants"_s), tenants + 1);
+        // The status refresh reads the bills too.
+        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), bills + 2);
+        QCOMPARE(_world->repos.properties.callCount(u"getAllProperties"_s), properties + 1);
+        QTRY_COMPARE(screen->selectedBills().size(), 1);
+        QTRY_VERIFY(button(u"refreshButton"_s)->isEnabled());
+    }
+};
+
+TOLVEX_TEST_MAIN(TestReportsScreen)
+#include "tst_reports_screen.moc"
