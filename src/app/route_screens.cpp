@@ -5,12 +5,27 @@
 #include "app/route_placeholder_page.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
+#include "features/billing/billing_screen.h"
+#include "features/billing/billing_view_model.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view_model.h"
 #include "features/tenant_portal/tenant_portal_screen.h"
 #include "features/tenant_portal/tenant_portal_view_model.h"
+#include "shared/components/page_stack.h"
 
 namespace RouteScreens {
+
+namespace {
+
+// The route's screen at the bottom of a stack that detail pages are pushed on.
+QWidget *hosted(QWidget *screen, const QString &route, QWidget *parent)
+{
+    auto *stack = new PageStack(screen, parent);
+    stack->setProperty("route", route);
+    return stack;
+}
+
+} // namespace
 
 QWidget *create(const QString &route, AppContext &context, QWidget *parent)
 {
@@ -20,6 +35,8 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
         screen->setProperty("route", shown);
         return screen;
     }
+    if (shown == QLatin1String("/billing") && context.canMake<BillingViewModel>())
+        return hosted(new BillingScreen(context), shown, parent);
     auto *page = new RoutePlaceholderPage(
         AppRoutes::titleFor(shown), QStringLiteral("This page is on its way."), parent);
     page->setProperty("route", shown);
