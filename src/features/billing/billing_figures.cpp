@@ -67,7 +67,8 @@ bool matchesDeskSearch(const QString &query, const LeaseParties &parties)
 
 bool isDeskOverdue(const Bill &bill, const QDateTime &now)
 {
-    return MoneyMath::isPositive(bill.remainingAmount)
+    // A voided bill is owed by nobody, whatever its remainder and due date.
+    return counts(bill) && MoneyMath::isPositive(bill.remainingAmount)
         && (bill.status == BillStatus::overdue || bill.dueDate < now);
 }
 

@@ -38,7 +38,8 @@ QList<TenancyAgreement> activeAgreements(const QList<TenancyAgreement> &agreemen
 // property's name or the unit's number; an empty query matches everything.
 bool matchesDeskSearch(const QString &query, const LeaseParties &parties);
 
-// Loaded bills still owed whose status is overdue or whose due moment has passed.
+// A bill still owed (neither cancelled nor waived) whose status is overdue or whose due moment
+// has passed.
 bool isDeskOverdue(const Bill &bill, const QDateTime &now);
 
 struct DeskFigures

@@ -184,15 +184,7 @@ QWidget *BillingScreen::_buildSearchRow()
     _search = new AppTextField({
         .hint = u"Search by tenant, unit, or property..."_s,
         .prefixIcon = new IconGlyph(u"search"_s, 18, TextRole::muted),
-        .onChanged =
-            [this](const QString &text) {
-                _searchText = text.trimmed();
-                _clear->setVisible(!text.isEmpty());
-                _refilter();
-                _updateEmptyState();
-                _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
-                _list->resetPaging();
-            },
+        .onChanged = [this](const QString &text) { _applySearch(text); },
     });
     _search->setObjectName(u"billingSearchField"_s);
     fieldRow->addWidget(_search, 1);
@@ -202,7 +194,10 @@ QWidget *BillingScreen::_buildSearchRow()
     _clear->setAccessibleName(u"Clear search"_s);
     _clear->setCompact(true);
     _clear->hide();
-    connect(_clear, &QPushButton::clicked, this, [this] { _search->setText(QString()); });
+    connect(_clear, &QPushButton::clicked, this, [this] {
+        _search->setText(QString());
+        _applySearch(QString());
+    });
     fieldRow->addWidget(_clear);
     fieldBox->setFixedWidth(320 + 40);
     flow->addWidget(fieldBox);
@@ -210,6 +205,16 @@ QWidget *BillingScreen::_buildSearchRow()
     _count->setObjectName(u"billingAgreementCount"_s);
     flow->addWidget(_count);
     return row;
+}
+
+void BillingScreen::_applySearch(const QString &text)
+{
+    _searchText = text.trimmed();
+    _clear->setVisible(!text.isEmpty());
+    _refilter();
+    _updateEmptyState();
+    _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
+    _list->resetPaging();
 }
 
 void BillingScreen::_refilter()

@@ -47,6 +47,7 @@ private:
     QWidget *_buildHeaderActions();
     QWidget *_buildSearchRow();
     void _rebuild();
+    void _applySearch(const QString &text);
     void _refilter();
     void _updateFigures();
     void _updateEmptyState();
