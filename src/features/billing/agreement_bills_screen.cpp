@@ -286,6 +286,7 @@ QWidget *AgreementBillsScreen::_buildFilters()
     _filterBar = new QWidget;
     _filterBar->setObjectName(u"agreementBillsFilters"_s);
     auto *flow = new FlowLayout(_filterBar, 10, 10);
+    flow->setAlignment(Qt::AlignLeft);
     _search = new AppTextField({
         .hint = u"Search period or notes..."_s,
         .prefixIcon = new IconGlyph(u"search"_s, 18, TextRole::muted),
@@ -397,7 +398,6 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     auto *name = new ThemedLabel(found.tenant ? found.tenant->fullName : u"Unknown Tenant"_s,
         &AppTypography::titleMedium, TextRole::text);
     name->setObjectName(u"leaseTenantName"_s);
-    name->setElide(true);
     nameRow->addWidget(name, 0);
     nameRow->addWidget(StatusBadge::fromAgreementStatus(agreement.status));
     nameRow->addStretch(1);
@@ -426,6 +426,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
         auto *chips = new QWidget;
         chips->setObjectName(u"leaseServiceChips"_s);
         auto *flow = new FlowLayout(chips, 8, 8);
+        flow->setAlignment(Qt::AlignLeft);
         for (const UnitService &service : found.unit->services) {
             const QString text = service.serviceName + u": "_s
                 + CurrencyFormatter::format(service.cost) + u" ("_s
@@ -439,6 +440,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     auto *buttons = new QWidget;
     buttons->setObjectName(u"leaseButtons"_s);
     auto *buttonFlow = new FlowLayout(buttons, 8, 8);
+    buttonFlow->setAlignment(Qt::AlignLeft);
     const auto addButton = [&](AppButton *button, const char *objectName,
                                std::function<QCoro::Task<void>(AgreementBillsScreen *)> action) {
         button->setObjectName(QString::fromLatin1(objectName));
@@ -492,6 +494,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     auto *terms = new QWidget;
     terms->setObjectName(u"leaseTerms"_s);
     auto *termFlow = new FlowLayout(terms, 10, 10);
+    termFlow->setAlignment(Qt::AlignLeft);
     termFlow->addWidget(term(u"Monthly Rent"_s,
         new CurrencyDisplay({ .amount = agreement.monthlyRent, .fontSize = 14, .fontWeight = 700 }),
         "leaseRent"));

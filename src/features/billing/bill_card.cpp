@@ -10,6 +10,7 @@
 #include "features/billing/bill_texts.h"
 #include "features/billing/billing_view_model.h"
 #include "features/billing/widgets/fill_box.h"
+#include "features/billing/widgets/thin_divider.h"
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/flow_layout.h"
@@ -19,7 +20,6 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -96,10 +96,7 @@ BillCard::BillCard(AppContext &context, Params params, QWidget *parent)
     topLayout->addWidget(_buildActions(), 0);
     content->addWidget(top);
 
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setObjectName(u"billCardDivider"_s);
-    content->addWidget(divider);
+    content->addWidget(new ThinDivider);
     content->addWidget(_buildAmounts());
     if (BillTexts::showsMeter(_params.bill))
         content->addWidget(_buildMeterStrip());
@@ -171,6 +168,7 @@ QWidget *BillCard::_buildActions()
     auto *box = new QWidget;
     box->setObjectName(u"billCardActions"_s);
     auto *flow = new FlowLayout(box, 6, 6);
+    flow->setAlignment(_params.narrow ? Qt::AlignLeft : Qt::AlignRight);
     flow->addWidget(StatusBadge::fromBillStatus(_params.bill.status));
 
     auto *view = iconButton(u"visibility"_s, u"View Bill Details & Status"_s, "billViewButton");
@@ -205,6 +203,7 @@ QWidget *BillCard::_buildAmounts()
     box->setObjectName(u"billAmounts"_s);
     const int gap = _params.narrow ? 14 : 28;
     auto *flow = new FlowLayout(box, gap, 10);
+    flow->setAlignment(Qt::AlignLeft);
     flow->addWidget(caption(u"Total Bill"_s,
         new CurrencyDisplay({ .amount = bill.totalAmount, .fontSize = 15, .fontWeight = 700 }),
         "billTotal"));
@@ -253,9 +252,13 @@ QWidget *BillCard::_buildMeterStrip()
     auto *consumed = new ThemedLabel(
         BillTexts::meterConsumed(bill), &AppTypography::labelMedium, TextRole::text);
     consumed->setObjectName(u"billMeterConsumed"_s);
-    row->addWidget(range);
-    row->addSpacing(12);
-    row->addWidget(consumed, 1);
+    // Side by side when there is room, one under the other on a narrow window.
+    auto *texts
+        = new QBoxLayout(_params.narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    texts->setSpacing(_params.narrow ? 2 : 12);
+    texts->addWidget(range);
+    texts->addWidget(consumed, 1);
+    row->addLayout(texts, 1);
     strip->contentLayout()->addLayout(row);
     return strip;
 }

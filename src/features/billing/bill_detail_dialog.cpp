@@ -13,6 +13,7 @@
 #include "features/billing/billing_view_model.h"
 #include "features/billing/edit_bill_dialog.h"
 #include "features/billing/widgets/fill_box.h"
+#include "features/billing/widgets/thin_divider.h"
 #include "features/payments/record_payment_dialog.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
@@ -25,7 +26,6 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QClipboard>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -136,11 +136,9 @@ void italic(QWidget *label)
     label->setFont(font);
 }
 
-QFrame *divider()
+QWidget *divider()
 {
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    return line;
+    return new ThinDivider;
 }
 
 QString statusIcon(BillStatus status)

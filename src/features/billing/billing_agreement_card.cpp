@@ -7,6 +7,7 @@
 #include "domain/services/money_math.h"
 #include "features/billing/widgets/fill_box.h"
 #include "features/billing/widgets/letter_avatar.h"
+#include "features/billing/widgets/thin_divider.h"
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/flow_layout.h"
@@ -14,7 +15,6 @@
 #include "shared/components/themed_label.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 
 using namespace Qt::StringLiterals;
 
@@ -88,7 +88,6 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
     auto *name = new ThemedLabel(found.tenant ? found.tenant->fullName : u"Unknown Tenant"_s,
         &AppTypography::titleSmall, TextRole::text);
     name->setObjectName(u"agreementTenantName"_s);
-    name->setElide(true);
     nameRow->addWidget(name);
     nameRow->addWidget(StatusBadge::fromAgreementStatus(_agreement.status));
     nameRow->addStretch(1);
@@ -106,6 +105,7 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
 
     auto *side = new QWidget;
     auto *sideFlow = new FlowLayout(side, 8, 8);
+    sideFlow->setAlignment(params.compact ? Qt::AlignLeft : Qt::AlignRight);
     FillBox *chip = duesChip(BillingFigures::duesChip(params.bills, params.balance));
     chip->setObjectName(u"duesChip"_s);
     sideFlow->addWidget(chip);
@@ -129,13 +129,12 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
     topLayout->addWidget(side, params.compact ? 0 : 1);
     column->addWidget(top);
 
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(new ThinDivider);
 
     auto *values = new QWidget;
     values->setObjectName(u"agreementValues"_s);
     auto *flow = new FlowLayout(values, 10, 10);
+    flow->setAlignment(Qt::AlignLeft);
     flow->addWidget(captioned(u"Monthly Rent"_s,
         new CurrencyDisplay(
             { .amount = _agreement.monthlyRent, .fontSize = 14, .fontWeight = 700 }),
@@ -156,6 +155,7 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
         auto *chips = new QWidget;
         chips->setObjectName(u"agreementServiceChips"_s);
         auto *chipFlow = new FlowLayout(chips, 8, 8);
+        chipFlow->setAlignment(Qt::AlignLeft);
         for (const UnitService &service : found.unit->services) {
             chipFlow->addWidget(FillBox::chip(u"room_service"_s,
                 service.serviceName + u": "_s + CurrencyFormatter::format(service.cost) + u" ("_s

@@ -176,7 +176,9 @@ QWidget *BillingScreen::_buildSearchRow()
 {
     auto *row = new QWidget;
     row->setObjectName(u"billingSearchRow"_s);
-    auto *flow = new FlowLayout(row, 12, 10);
+    auto *flow = new QHBoxLayout(row);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(12);
     auto *fieldBox = new QWidget;
     auto *fieldRow = new QHBoxLayout(fieldBox);
     fieldRow->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +206,7 @@ QWidget *BillingScreen::_buildSearchRow()
     _count = new ThemedLabel(QString(), &AppTypography::labelLarge, TextRole::muted);
     _count->setObjectName(u"billingAgreementCount"_s);
     flow->addWidget(_count);
+    flow->addStretch(1);
     return row;
 }
 

@@ -24,9 +24,19 @@ void TileGrid::setTiles(const QList<QWidget *> &tiles)
     updateGeometry();
 }
 
+int TileGrid::_tileHeight(const Shape &shape) const
+{
+    // Never shorter than a tile's own content needs.
+    int height = shape.tileHeight;
+    for (const QWidget *tile : _tiles)
+        height = std::max(height, tile->minimumSizeHint().height());
+    return height;
+}
+
 int TileGrid::heightForWidth(int width) const
 {
-    const Shape shape = _shapeFor(width);
+    Shape shape = _shapeFor(width);
+    shape.tileHeight = _tileHeight(shape);
     const int count = int(_tiles.size());
     if (count == 0)
         return 0;
@@ -53,12 +63,13 @@ void TileGrid::resizeEvent(QResizeEvent *event)
 void TileGrid::_arrange(int width)
 {
     _shape = _shapeFor(width);
+    const int tileHeight = _tileHeight(_shape);
     const int columns = std::max(1, _shape.columns);
     const int tileWidth = std::max(0, (width - (columns - 1) * _shape.spacing) / columns);
     for (int i = 0; i < _tiles.size(); ++i) {
         const int row = i / columns;
         const int column = i % columns;
         _tiles.at(i)->setGeometry(column * (tileWidth + _shape.spacing),
-            row * (_shape.tileHeight + _shape.spacing), tileWidth, _shape.tileHeight);
+            row * (tileHeight + _shape.spacing), tileWidth, tileHeight);
     }
 }

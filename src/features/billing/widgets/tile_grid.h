@@ -25,6 +25,7 @@ public:
     // Replaces the tiles; the grid owns them.
     void setTiles(const QList<QWidget *> &tiles);
     QList<QWidget *> tiles() const { return _tiles; }
+    // The shape for the current width; tiles are made taller when their content needs it.
     Shape shape() const { return _shape; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -36,6 +37,7 @@ protected:
 
 private:
     void _arrange(int width);
+    int _tileHeight(const Shape &shape) const;
 
     ShapeFor _shapeFor;
     Shape _shape;
