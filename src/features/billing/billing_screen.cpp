@@ -29,7 +29,7 @@
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -176,7 +176,8 @@ QWidget *BillingScreen::_buildSearchRow()
 {
     auto *row = new QWidget;
     row->setObjectName(u"billingSearchRow"_s);
-    auto *flow = new QHBoxLayout(row);
+    auto *flow = new QBoxLayout(QBoxLayout::LeftToRight, row);
+    _searchRow = flow;
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setSpacing(12);
     auto *fieldBox = new QWidget;
@@ -202,10 +203,10 @@ QWidget *BillingScreen::_buildSearchRow()
     });
     fieldRow->addWidget(_clear);
     fieldBox->setFixedWidth(320 + 40);
-    flow->addWidget(fieldBox);
+    flow->addWidget(fieldBox, 0, Qt::AlignVCenter | Qt::AlignLeft);
     _count = new ThemedLabel(QString(), &AppTypography::labelLarge, TextRole::muted);
     _count->setObjectName(u"billingAgreementCount"_s);
-    flow->addWidget(_count);
+    flow->addWidget(_count, 0, Qt::AlignVCenter | Qt::AlignLeft);
     flow->addStretch(1);
     return row;
 }
@@ -361,6 +362,8 @@ void BillingScreen::resizeEvent(QResizeEvent *event)
 
 void BillingScreen::_applyCompact()
 {
+    // The count goes under the full-width search field on a narrow window.
+    _searchRow->setDirection(_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     if (_header->subtitleLabel())
         _header->subtitleLabel()->setVisible(!_compact);
     for (int i = 0; i < _headerButtons.size(); ++i)

@@ -11,6 +11,7 @@ class AppContext;
 class AppTextField;
 class BillingViewModel;
 class PageHeader;
+class QBoxLayout;
 class PagedListView;
 class PropertyViewModel;
 class TenantViewModel;
@@ -73,5 +74,6 @@ private:
     AppTextField *_search = nullptr;
     AppButton *_clear = nullptr;
     ThemedLabel *_count = nullptr;
+    QBoxLayout *_searchRow = nullptr;
     PagedListView *_list = nullptr;
 };
