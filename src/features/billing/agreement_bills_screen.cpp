@@ -13,6 +13,7 @@
 #include "features/billing/agreement_dialog_openers.h"
 #include "features/billing/bill_card.h"
 #include "features/billing/billing_view_model.h"
+#include "features/billing/billing_widgets.h"
 #include "features/billing/generate_agreement_bills_dialog.h"
 #include "features/billing/record_utility_bill_dialog.h"
 #include "features/billing/widgets/fill_box.h"
@@ -38,16 +39,12 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kRed(0xEF, 0x44, 0x44);
-const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kBlue(0x3B, 0x66, 0xF5);
 constexpr int kAllEntries = -1;
 
 // Resumes its awaiter once the object is gone (from the event loop, never inside the
@@ -74,14 +71,7 @@ private:
 
 QWidget *term(const QString &label, QWidget *value, const char *name)
 {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 18, 0);
-    column->setSpacing(3);
-    column->addWidget(new ThemedLabel(label, &AppTypography::labelSmall, TextRole::muted));
-    value->setObjectName(QString::fromLatin1(name));
-    column->addWidget(value);
-    return box;
+    return BillingWidgets::captioned(label, value, name, 18);
 }
 
 QWidget *term(const QString &label, const QString &value, const char *name)
@@ -187,19 +177,8 @@ AgreementBillsScreen::AgreementBillsScreen(
     outer->addWidget(_buildAppBar());
     outer->addWidget(_list, 1);
 
-    const auto queueRebuild = [this] {
-        if (_rebuildQueued)
-            return;
-        _rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            _rebuildQueued = false;
-            _rebuild();
-        });
-    };
-    for (ViewModel *model :
-        std::initializer_list<ViewModel *> { &_billing, &_properties, &_tenants, &_agreements })
-        connect(model, &ViewModel::changed, this, queueRebuild);
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, queueRebuild);
+    BillingWidgets::rebuildOnChange(
+        this, { &_billing, &_properties, &_tenants, &_agreements }, [this] { _rebuild(); });
     _rebuild();
 }
 
@@ -520,11 +499,12 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     grid->setObjectName(u"leaseFigures"_s);
     const bool owed = MoneyMath::isPositive(sums.outstanding);
     grid->setTiles({
-        kpiTile(kBlue, u"receipt"_s, u"Total Invoiced"_s, CurrencyFormatter::format(sums.invoiced),
-            false, "kpiInvoiced"),
-        kpiTile(kGreen, u"check_circle"_s, u"Total Collected"_s,
+        kpiTile(BillingWidgets::brandBlue, u"receipt"_s, u"Total Invoiced"_s,
+            CurrencyFormatter::format(sums.invoiced), false, "kpiInvoiced"),
+        kpiTile(BillingWidgets::settledGreen, u"check_circle"_s, u"Total Collected"_s,
             CurrencyFormatter::format(sums.collected), false, "kpiCollected"),
-        kpiTile(owed ? kRed : kGreen, owed ? u"warning"_s : u"verified"_s, u"Outstanding Balance"_s,
+        kpiTile(owed ? BillingWidgets::owedRed : BillingWidgets::settledGreen,
+            owed ? u"warning"_s : u"verified"_s, u"Outstanding Balance"_s,
             CurrencyFormatter::format(sums.outstanding), owed, "kpiOutstanding"),
         kpiTile(QColor(), u"inventory"_s, u"Total Invoices"_s, QString::number(sums.invoices),
             false, "kpiInvoices"),

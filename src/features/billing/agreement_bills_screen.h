@@ -88,7 +88,6 @@ private:
     std::optional<BillStatus> _statusFilter;
     bool _isPrintingStatement = false;
     bool _compact = false;
-    bool _rebuildQueued = false;
     QList<Bill> _filtered;
 
     ThemedLabel *_titleLine = nullptr;

@@ -9,6 +9,7 @@
 #include "features/billing/bill_actions.h"
 #include "features/billing/bill_texts.h"
 #include "features/billing/billing_view_model.h"
+#include "features/billing/billing_widgets.h"
 #include "features/billing/widgets/fill_box.h"
 #include "features/billing/widgets/thin_divider.h"
 #include "shared/components/app_button.h"
@@ -26,11 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor kRed(0xEF, 0x44, 0x44);
-const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kAmber(0xFF, 0x8F, 0x00);
-const QColor kBlue(0x3B, 0x66, 0xF5);
 
 // A part of the card that opens something when clicked.
 class TapArea final : public QWidget
@@ -52,18 +48,6 @@ protected:
 private:
     std::function<void()> _onTap;
 };
-
-QWidget *caption(const QString &label, QWidget *value, const char *name)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    column->addWidget(new ThemedLabel(label, &AppTypography::labelSmall, TextRole::muted));
-    value->setObjectName(QString::fromLatin1(name));
-    column->addWidget(value);
-    return box;
-}
 
 AppButton *iconButton(const QString &icon, const QString &tip, const char *name)
 {
@@ -204,24 +188,26 @@ QWidget *BillCard::_buildAmounts()
     const int gap = _params.narrow ? 14 : 28;
     auto *flow = new FlowLayout(box, gap, 10);
     flow->setAlignment(Qt::AlignLeft);
-    flow->addWidget(caption(u"Total Bill"_s,
+    flow->addWidget(BillingWidgets::captioned(u"Total Bill"_s,
         new CurrencyDisplay({ .amount = bill.totalAmount, .fontSize = 15, .fontWeight = 700 }),
         "billTotal"));
-    flow->addWidget(caption(u"Paid Amount"_s,
-        new CurrencyDisplay({ .amount = bill.paidAmount, .fontSize = 15, .color = kGreen }),
+    flow->addWidget(BillingWidgets::captioned(u"Paid Amount"_s,
+        new CurrencyDisplay(
+            { .amount = bill.paidAmount, .fontSize = 15, .color = BillingWidgets::settledGreen }),
         "billPaid"));
     const bool owed = MoneyMath::isPositive(bill.remainingAmount);
-    flow->addWidget(caption(u"Remaining Due"_s,
-        new CurrencyDisplay(
-            { .amount = bill.remainingAmount, .fontSize = 15, .color = owed ? kRed : kGreen }),
+    flow->addWidget(BillingWidgets::captioned(u"Remaining Due"_s,
+        new CurrencyDisplay({ .amount = bill.remainingAmount,
+            .fontSize = 15,
+            .color = owed ? BillingWidgets::owedRed : BillingWidgets::settledGreen }),
         "billRemaining"));
     auto *due = new ThemedLabel(
         AppDateUtils::formatDate(bill.dueDate), &AppTypography::labelLarge, TextRole::text);
     if (BillTexts::isLate(bill))
-        due->setCustomColor(kRed);
-    flow->addWidget(caption(u"Due Date"_s, due, "billDueDate"));
+        due->setCustomColor(BillingWidgets::owedRed);
+    flow->addWidget(BillingWidgets::captioned(u"Due Date"_s, due, "billDueDate"));
     if (const std::optional<QString> consumption = BillTexts::meterConsumption(bill)) {
-        flow->addWidget(caption(u"Meter Consumption"_s,
+        flow->addWidget(BillingWidgets::captioned(u"Meter Consumption"_s,
             new ThemedLabel(*consumption, &AppTypography::labelLarge, TextRole::text),
             "billMeterConsumption"));
     }
@@ -234,7 +220,8 @@ QWidget *BillCard::_buildMeterStrip()
     const bool electricity = bill.billingType == BillingType::electricity;
     auto *strip = new FillBox(
         [electricity] {
-            const QColor tone = electricity ? kAmber : kBlue;
+            const QColor tone
+                = electricity ? BillingWidgets::meterAmber : BillingWidgets::brandBlue;
             return FillBox::Colors { .fill = AppColors::withAlpha(tone, 0.08),
                 .border = AppColors::withAlpha(tone, 0.3) };
         },
@@ -244,7 +231,7 @@ QWidget *BillCard::_buildMeterStrip()
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *icon = new IconGlyph(BillTexts::meterIcon(bill.billingType), 18);
-    icon->setColor(electricity ? kAmber : kBlue);
+    icon->setColor(electricity ? BillingWidgets::meterAmber : BillingWidgets::brandBlue);
     row->addWidget(icon);
     auto *range
         = new ThemedLabel(BillTexts::meterRange(bill), &AppTypography::labelMedium, TextRole::text);
@@ -288,13 +275,17 @@ QWidget *BillCard::_buildNotes()
 QWidget *BillCard::_buildPayments()
 {
     auto *strip = new FillBox(
-        [] { return FillBox::Colors { .fill = AppColors::withAlpha(kGreen, 0.08) }; }, 10);
+        [] {
+            return FillBox::Colors { .fill
+                = AppColors::withAlpha(BillingWidgets::settledGreen, 0.08) };
+        },
+        10);
     strip->setObjectName(u"billPaymentsStrip"_s);
     strip->contentLayout()->setContentsMargins(12, 8, 12, 8);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *icon = new IconGlyph(u"history"_s, 18);
-    icon->setColor(kGreen);
+    icon->setColor(BillingWidgets::settledGreen);
     row->addWidget(icon);
     auto *text = new ThemedLabel(
         BillTexts::paymentsSummary(_params.payments), &AppTypography::labelMedium, TextRole::text);
@@ -316,7 +307,8 @@ void BillCard::_openMenu(AppButton *from)
     for (const MenuEntry &entry : menuEntries(_params.bill)) {
         const bool red = entry.value == u"cancel"_s;
         QAction *action = _menu->addAction(
-            AppIcons::icon(icons.value(entry.value), red ? kRed : muted), entry.text);
+            AppIcons::icon(icons.value(entry.value), red ? BillingWidgets::owedRed : muted),
+            entry.text);
         action->setObjectName(entry.value);
         action->setData(entry.value);
         const QString value = entry.value;

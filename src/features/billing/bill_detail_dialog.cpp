@@ -11,6 +11,7 @@
 #include "features/billing/bill_texts.h"
 #include "features/billing/billing_figures.h"
 #include "features/billing/billing_view_model.h"
+#include "features/billing/billing_widgets.h"
 #include "features/billing/edit_bill_dialog.h"
 #include "features/billing/widgets/fill_box.h"
 #include "features/billing/widgets/thin_divider.h"
@@ -31,17 +32,11 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor kRed(0xEF, 0x44, 0x44);
-const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kAmber(0xFF, 0x8F, 0x00);
-const QColor kBlue(0x3B, 0x66, 0xF5);
 
 // A value that does something when clicked (the bill reference).
 class TapLabel final : public ThemedLabel
@@ -91,14 +86,7 @@ QWidget *sectionHeader(const QString &icon, const QString &title, const char *na
 
 QWidget *infoItem(const QString &label, QWidget *value, const char *name)
 {
-    auto *item = new QWidget;
-    auto *column = new QVBoxLayout(item);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    column->addWidget(new ThemedLabel(label, &AppTypography::labelSmall, TextRole::muted));
-    value->setObjectName(QString::fromLatin1(name));
-    column->addWidget(value);
-    return item;
+    return BillingWidgets::captioned(label, value, name);
 }
 
 QWidget *infoItem(const QString &label, const QString &value, const char *name,
@@ -197,20 +185,8 @@ BillDetailDialog::BillDetailDialog(
     setMaxWidth(580);
     setDismissOnBarrierTap(true);
     _rebuild();
-    const auto queueRebuild = [this] {
-        // Several models notify in a row after a change: build once.
-        if (_rebuildQueued)
-            return;
-        _rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            _rebuildQueued = false;
-            _rebuild();
-        });
-    };
-    for (ViewModel *model :
-        std::initializer_list<ViewModel *> { &_billing, &_properties, &_tenants })
-        connect(model, &ViewModel::changed, this, queueRebuild);
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, queueRebuild);
+    BillingWidgets::rebuildOnChange(
+        this, { &_billing, &_properties, &_tenants }, [this] { _rebuild(); });
 }
 
 Bill BillDetailDialog::shownBill() const
@@ -301,9 +277,9 @@ QWidget *BillDetailDialog::_buildBanner(const Bill &bill) const
     auto *icon = new IconGlyph(statusIcon(status), 24, TextRole::primary);
     icon->setObjectName(u"billStatusIcon"_s);
     if (status == BillStatus::paid)
-        icon->setColor(kGreen);
+        icon->setColor(BillingWidgets::settledGreen);
     else if (status == BillStatus::overdue)
-        icon->setColor(kRed);
+        icon->setColor(BillingWidgets::owedRed);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -332,11 +308,13 @@ QWidget *BillDetailDialog::_buildBreakdown(const Bill &bill) const
     column->addWidget(divider());
     column->addWidget(amountRow(
         u"Total Billed Amount"_s, bill.totalAmount, "billTotalAmount", std::nullopt, true));
-    column->addWidget(amountRow(u"Paid Amount"_s, bill.paidAmount, "billPaidAmount", kGreen));
+    column->addWidget(amountRow(
+        u"Paid Amount"_s, bill.paidAmount, "billPaidAmount", BillingWidgets::settledGreen));
     column->addWidget(divider());
     const bool owed = MoneyMath::isPositive(bill.remainingAmount);
-    column->addWidget(amountRow(u"Remaining Balance Due"_s, bill.remainingAmount,
-        "billRemainingAmount", owed ? kRed : kGreen, true));
+    column->addWidget(
+        amountRow(u"Remaining Balance Due"_s, bill.remainingAmount, "billRemainingAmount",
+            owed ? BillingWidgets::owedRed : BillingWidgets::settledGreen, true));
     return box;
 }
 
@@ -382,7 +360,7 @@ QWidget *BillDetailDialog::_buildNotes(const Bill &bill)
 QWidget *BillDetailDialog::_buildMeter(const Bill &bill) const
 {
     FillBox *box = bill.billingType == BillingType::electricity
-        ? outlinedBox([] { return AppColors::withAlpha(kAmber, 0.5); })
+        ? outlinedBox([] { return AppColors::withAlpha(BillingWidgets::meterAmber, 0.5); })
         : outlinedBox();
     box->setObjectName(u"billMeterBox"_s);
     auto *grid = new QGridLayout;
@@ -392,14 +370,14 @@ QWidget *BillDetailDialog::_buildMeter(const Bill &bill) const
         return value ? BillTexts::reading(value) + u" units"_s : u"-"_s;
     };
     grid->addWidget(infoItem(u"Previous Reading"_s, units(bill.meterPreviousReading),
-                        "billMeterPrevious", kBlue),
+                        "billMeterPrevious", BillingWidgets::brandBlue),
         0, 0);
-    grid->addWidget(
-        infoItem(u"Current Reading"_s, units(bill.meterCurrentReading), "billMeterCurrent", kBlue),
+    grid->addWidget(infoItem(u"Current Reading"_s, units(bill.meterCurrentReading),
+                        "billMeterCurrent", BillingWidgets::brandBlue),
         0, 1);
-    grid->addWidget(
-        infoItem(u"Units Consumed"_s, units(bill.meterUnitsConsumed), "billMeterUnits", kBlue), 0,
-        2);
+    grid->addWidget(infoItem(u"Units Consumed"_s, units(bill.meterUnitsConsumed), "billMeterUnits",
+                        BillingWidgets::brandBlue),
+        0, 2);
     const QString rate
         = bill.meterRatePerUnit ? u"₹"_s + MoneyMath::fixed(*bill.meterRatePerUnit, 2) : u"-"_s;
     grid->addWidget(infoItem(u"Rate / Unit"_s, rate, "billMeterRate"), 0, 3);
@@ -411,7 +389,7 @@ QWidget *BillDetailDialog::_buildMeter(const Bill &bill) const
                            TextRole::muted),
             1);
         auto *value = new ThemedLabel(*calculation, &AppTypography::titleSmall, TextRole::custom);
-        value->setCustomColor(kBlue);
+        value->setCustomColor(BillingWidgets::brandBlue);
         value->setObjectName(u"billMeterCalculation"_s);
         row->addWidget(value);
         box->contentLayout()->addLayout(row);
@@ -447,7 +425,7 @@ QWidget *BillDetailDialog::_buildDates(const Bill &bill)
     grid->setColumnStretch(1, 1);
     grid->addWidget(
         infoItem(u"Due Date"_s, AppDateUtils::formatDate(bill.dueDate), "billDetailDueDate",
-            BillTexts::isLate(bill) ? std::optional(kRed) : std::nullopt),
+            BillTexts::isLate(bill) ? std::optional(BillingWidgets::owedRed) : std::nullopt),
         0, 0);
     grid->addWidget(infoItem(u"Billing Period"_s, AppDateUtils::formatPeriod(bill.billingPeriod),
                         "billDetailBillingPeriod"),
@@ -495,7 +473,7 @@ QWidget *BillDetailDialog::_buildPayments(const QList<Payment> &payments) const
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         auto *check = new IconGlyph(u"check_circle"_s, 20);
-        check->setColor(kGreen);
+        check->setColor(BillingWidgets::settledGreen);
         row->addWidget(check, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

@@ -58,5 +58,4 @@ private:
     TenancyAgreement _agreement;
     Bill _bill;
     FollowUp _followUp = FollowUp::none;
-    bool _rebuildQueued = false;
 };

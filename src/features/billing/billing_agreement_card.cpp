@@ -5,6 +5,7 @@
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
 #include "domain/services/money_math.h"
+#include "features/billing/billing_widgets.h"
 #include "features/billing/widgets/fill_box.h"
 #include "features/billing/widgets/letter_avatar.h"
 #include "features/billing/widgets/thin_divider.h"
@@ -20,19 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kRed(0xEF, 0x44, 0x44);
-const QColor kGreen(0x10, 0xB9, 0x81);
-
 QWidget *captioned(const QString &label, QWidget *value, const char *name)
 {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 22, 0);
-    column->setSpacing(3);
-    column->addWidget(new ThemedLabel(label, &AppTypography::labelSmall, TextRole::muted));
-    value->setObjectName(QString::fromLatin1(name));
-    column->addWidget(value);
-    return box;
+    return BillingWidgets::captioned(label, value, name, 22);
 }
 
 QWidget *captioned(const QString &label, const QString &value, const char *name,
@@ -56,7 +47,7 @@ FillBox *duesChip(const BillingFigures::DuesChip &chip)
     case BillingFigures::DuesChip::Tone::overdue:
         break;
     }
-    return FillBox::chip(u"error"_s, chip.text, kRed, QColor(0xFE, 0xE2, 0xE2));
+    return FillBox::chip(u"error"_s, chip.text, BillingWidgets::owedRed, QColor(0xFE, 0xE2, 0xE2));
 }
 
 } // namespace
@@ -148,7 +139,9 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
     flow->addWidget(captioned(u"Total Bills"_s,
         QString::number(params.bills.size()) + u" generated"_s, "agreementTotalBills"));
     flow->addWidget(captioned(u"Outstanding Balance"_s, CurrencyFormatter::format(params.balance),
-        "agreementBalance", MoneyMath::isPositive(params.balance) ? kRed : kGreen));
+        "agreementBalance",
+        MoneyMath::isPositive(params.balance) ? BillingWidgets::owedRed
+                                              : BillingWidgets::settledGreen));
     column->addWidget(values);
 
     if (found.unit && !found.unit->services.isEmpty()) {

@@ -11,6 +11,7 @@
 #include "features/billing/agreement_dialog_openers.h"
 #include "features/billing/billing_agreement_card.h"
 #include "features/billing/billing_view_model.h"
+#include "features/billing/billing_widgets.h"
 #include "features/billing/generate_agreement_bills_dialog.h"
 #include "features/billing/generate_dues_dialog.h"
 #include "features/billing/record_utility_bill_dialog.h"
@@ -31,16 +32,12 @@
 
 #include <QBoxLayout>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kBlue(0x3B, 0x66, 0xF5);
-const QColor kRed(0xEF, 0x44, 0x44);
-const QColor kGreen(0x10, 0xB9, 0x81);
 const QString kSubtitle = u"Select an active tenancy agreement to view bills, manage dues, record "
                           u"payments, and print invoices"_s;
 
@@ -108,19 +105,8 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_list);
 
-    const auto queueRebuild = [this] {
-        if (_rebuildQueued)
-            return;
-        _rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            _rebuildQueued = false;
-            _rebuild();
-        });
-    };
-    for (ViewModel *model :
-        std::initializer_list<ViewModel *> { &_agreements, &_billing, &_properties, &_tenants })
-        connect(model, &ViewModel::changed, this, queueRebuild);
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, queueRebuild);
+    BillingWidgets::rebuildOnChange(
+        this, { &_agreements, &_billing, &_properties, &_tenants }, [this] { _rebuild(); });
     _rebuild();
 }
 
@@ -250,27 +236,27 @@ void BillingScreen::_updateFigures()
         .value = QString::number(f.activeLeases),
         .subtitle = QString::number(f.openBills) + u" active due bill(s)"_s,
         .icon = u"assignment"_s,
-        .color = kBlue });
+        .color = BillingWidgets::brandBlue });
     leases->setObjectName(u"figureActiveLeases"_s);
     auto *total = new StatCard({ .title = u"Total Outstanding"_s,
         .value = CurrencyFormatter::format(f.totalOutstanding),
         .subtitle = outstanding ? QString::number(f.overdueBills) + u" bill(s) overdue"_s
                                 : u"All dues clear"_s,
         .icon = outstanding ? u"warning"_s : u"check_circle"_s,
-        .color = outstanding ? kRed : kGreen });
+        .color = outstanding ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
     total->setObjectName(u"figureTotalOutstanding"_s);
     auto *late = new StatCard({ .title = u"Overdue Dues"_s,
         .value = CurrencyFormatter::format(f.overdueAmount),
         .subtitle = overdue ? QString::number(f.overdueBills) + u" overdue notice(s)"_s
                             : u"Zero overdue payments"_s,
         .icon = overdue ? u"error"_s : u"verified"_s,
-        .color = overdue ? kRed : kGreen });
+        .color = overdue ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
     late->setObjectName(u"figureOverdueDues"_s);
     auto *collected = new StatCard({ .title = u"Total Collected"_s,
         .value = CurrencyFormatter::format(f.collected),
         .subtitle = u"Recorded rent & utilities"_s,
         .icon = u"payments"_s,
-        .color = kGreen });
+        .color = BillingWidgets::settledGreen });
     collected->setObjectName(u"figureTotalCollected"_s);
     _figures->setTiles({ leases, total, late, collected });
 }

@@ -65,7 +65,6 @@ private:
     QString _searchText;
     QList<TenancyAgreement> _filtered;
     bool _compact = false;
-    bool _rebuildQueued = false;
     bool _emptyForSearch = false;
 
     PageHeader *_header = nullptr;
