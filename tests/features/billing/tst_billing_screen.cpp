@@ -179,7 +179,9 @@ private slots:
         QCOMPARE(grid->shape().columns, columns);
         QCOMPARE(grid->shape().tileHeight, height);
         QCOMPARE(grid->shape().spacing, spacing);
-        QCOMPARE(grid->tiles().at(1)->height(), height);
+        // A tile whose content needs more room grows rather than clipping its figure.
+        QWidget *tile = grid->tiles().at(1);
+        QCOMPARE(tile->height(), std::max(height, tile->minimumSizeHint().height()));
     }
 
     void duesChipByTheAgreementsBills_data()
