@@ -3,11 +3,16 @@
 #include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
+#include "features/agreements/agreement_bills_opener.h"
+#include "features/agreements/agreement_detail_dialog.h"
 #include "features/agreements/agreement_list_screen.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/agreements/create_agreement_dialog.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
+#include "features/billing/agreement_bills_screen.h"
+#include "features/billing/agreement_dialog_openers.h"
+#include "features/billing/billing_screen.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
 #include "features/dashboard/owner_dashboard_screen.h"
@@ -38,10 +43,21 @@ QWidget *hosted(QWidget *screen, const QString &route, QWidget *parent)
     return stack;
 }
 
-// The unit detail's occupant buttons open the agreement form.
+// The screens open each other's pages and dialogs through hooks, installed once: the unit
+// detail's occupant buttons and the billing screens open the agreement dialogs, the agreement
+// detail's "View Bills" pushes the bills page.
 void installOpeners()
 {
     static const bool installed = [] {
+        AgreementBillsOpener::install(&AgreementBillsScreen::open);
+        AgreementDialogOpeners::installDetails(&AgreementDetailDialog::show);
+        AgreementDialogOpeners::installForm(
+            [](QWidget *from, AppContext &context,
+                std::optional<TenancyAgreement> agreement) -> QCoro::Task<void> {
+                CreateAgreementDialog::Options options;
+                options.agreement = std::move(agreement);
+                co_await CreateAgreementDialog::show(from, context, options);
+            });
         OccupantDialogOpener::set([](QWidget *parent, AppContext &context,
                                       OccupantDialogOpener::Request request) -> QCoro::Task<void> {
             const CreateAgreementDialog::Options options {
@@ -71,14 +87,17 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
         return hosted(new ServiceListScreen(context), shown, parent);
     if (shown == QLatin1String("/tenants") && context.canMake<TenantViewModel>())
         return hosted(new TenantListScreen(context), shown, parent);
+    if (shown == QLatin1String("/billing") && context.canMake<BillingViewModel>())
+        return hosted(new BillingScreen(context), shown, parent);
+    // In a stack, so that "View Bills" of an agreement's detail pushes the bills page over it.
+    if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>())
+        return hosted(new AgreementListScreen(context), shown, parent);
     QWidget *screen = nullptr;
     if (shown == AppRoutes::dashboard && context.canMake<DashboardViewModel>())
         screen = new OwnerDashboardScreen(context, parent);
     else if (shown == QLatin1String("/reports") && context.canMake<BillingViewModel>()
         && context.canMake<PropertyViewModel>() && context.canMake<TenantViewModel>())
         screen = new ReportsScreen(context, parent);
-    else if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>())
-        screen = new AgreementListScreen(context, parent);
     else if (shown == QLatin1String("/properties") && context.canMake<PropertyViewModel>())
         screen = new PropertyListScreen(context, parent);
     else if (shown == QLatin1String("/units") && context.canMake<PropertyViewModel>())

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "domain/entities/bill.h"
+#include "domain/entities/tenancy_agreement.h"
+#include "features/billing/billing_figures.h"
+
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AgreementViewModel;
+class AppButton;
+class AppContext;
+class AppDropdown;
+class AppTextField;
+class BillingViewModel;
+class PagedListView;
+class PropertyViewModel;
+class QVBoxLayout;
+class TenantViewModel;
+class ThemedLabel;
+
+// The page of one tenancy agreement: the lease card with its terms and figures, and the
+// agreement's bills as cards, searchable, filterable by type and status, a page at a time.
+// Pushed over the billing desk (or from the agreement details) and popped with its back button.
+class AgreementBillsScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 12;
+    static constexpr int compactWidth = 650;
+
+    AgreementBillsScreen(
+        AppContext &context, TenancyAgreement agreement, QWidget *parent = nullptr);
+    ~AgreementBillsScreen() override;
+
+    // Pushes the page on the page stack of `from` and completes once it is gone: true when it
+    // was popped (the user came back), false when it went otherwise or no stack was found.
+    static QCoro::Task<bool> open(QWidget *from, AppContext &context, TenancyAgreement agreement);
+
+    // The agreement as loaded now, else the one the page was opened for.
+    TenancyAgreement currentAgreement() const;
+    const TenancyAgreement &openingAgreement() const { return _agreement; }
+    BillingFigures::LeaseParties parties() const;
+    QList<Bill> agreementBills() const;
+    const QList<Bill> &filteredBills() const { return _filtered; }
+    BillingFigures::LeaseFigures figures() const;
+
+    QString searchQuery() const { return _searchQuery; }
+    std::optional<BillingType> typeFilter() const { return _typeFilter; }
+    std::optional<BillStatus> statusFilter() const { return _statusFilter; }
+    bool isPrintingStatement() const { return _isPrintingStatement; }
+    bool isCompact() const { return _compact; }
+
+    PagedListView *list() const { return _list; }
+    AppTextField *searchField() const { return _search; }
+    AppDropdown *typeField() const { return _typeField; }
+    AppDropdown *statusField() const { return _statusField; }
+
+    // Statement of the current agreement over all its bills; refused without tenant, property
+    // and unit.
+    void printStatement();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_buildAppBar();
+    QWidget *_buildFilters();
+    void _rebuild();
+    void _rebuildLeaseCard();
+    void _updateTitle();
+    QWidget *_buildLeaseCard();
+    QWidget *_makeCard(int index);
+    void _changeFilter(const std::function<void()> &store);
+    void _run(const QString &name, std::function<QCoro::Task<void>(AgreementBillsScreen *)> action);
+
+    AppContext &_context;
+    BillingViewModel &_billing;
+    AgreementViewModel &_agreements;
+    PropertyViewModel &_properties;
+    TenantViewModel &_tenants;
+    TenancyAgreement _agreement;
+
+    QString _searchQuery;
+    std::optional<BillingType> _typeFilter;
+    std::optional<BillStatus> _statusFilter;
+    bool _isPrintingStatement = false;
+    bool _compact = false;
+    QList<Bill> _filtered;
+
+    ThemedLabel *_titleLine = nullptr;
+    ThemedLabel *_subtitleLine = nullptr;
+    QVBoxLayout *_leaseHolder = nullptr;
+    QWidget *_leaseCard = nullptr;
+    ThemedLabel *_heading = nullptr;
+    QWidget *_filterBar = nullptr;
+    AppTextField *_search = nullptr;
+    AppDropdown *_typeField = nullptr;
+    AppDropdown *_statusField = nullptr;
+    PagedListView *_list = nullptr;
+};

@@ -1,0 +1,150 @@
+#include "features/billing/billing_figures.h"
+
+#include "core/utils/currency_formatter.h"
+#include "domain/services/money_math.h"
+#include "features/billing/billing_view_model.h"
+#include "features/properties/property_view_model.h"
+#include "features/tenants/tenant_view_model.h"
+
+using namespace Qt::StringLiterals;
+
+namespace BillingFigures {
+
+namespace {
+
+template<typename T> std::optional<T> findById(const QList<T> &items, const QString &id)
+{
+    for (const T &item : items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+bool counts(const Bill &bill)
+{
+    return bill.status != BillStatus::cancelled && bill.status != BillStatus::waived;
+}
+
+bool containsLower(const std::optional<QString> &text, const QString &lowerQuery)
+{
+    return text && text->toLower().contains(lowerQuery);
+}
+
+} // namespace
+
+LeaseParties partiesOf(const TenancyAgreement &agreement, const TenantViewModel &tenants,
+    const PropertyViewModel &properties)
+{
+    return { .tenant = findById(tenants.tenants(), agreement.tenantId),
+        .property = findById(properties.properties(), agreement.propertyId),
+        .unit = findById(properties.units(), agreement.unitId) };
+}
+
+QList<TenancyAgreement> activeAgreements(const QList<TenancyAgreement> &agreements)
+{
+    QList<TenancyAgreement> active;
+    for (const TenancyAgreement &agreement : agreements) {
+        if (agreement.status == AgreementStatus::active)
+            active << agreement;
+    }
+    return active;
+}
+
+bool matchesDeskSearch(const QString &query, const LeaseParties &parties)
+{
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return true;
+    if (parties.tenant
+        && (parties.tenant->fullName.toLower().contains(needle)
+            || parties.tenant->phone.toLower().contains(needle)))
+        return true;
+    if (parties.property && parties.property->name.toLower().contains(needle))
+        return true;
+    return parties.unit && parties.unit->unitNumber.toLower().contains(needle);
+}
+
+bool isDeskOverdue(const Bill &bill, const QDateTime &now)
+{
+    // A voided bill is owed by nobody, whatever its remainder and due date.
+    return counts(bill) && MoneyMath::isPositive(bill.remainingAmount)
+        && (bill.status == BillStatus::overdue || bill.dueDate < now);
+}
+
+DeskFigures deskFigures(
+    const QList<TenancyAgreement> &active, const BillingViewModel &billing, const QDateTime &now)
+{
+    DeskFigures figures;
+    figures.activeLeases = int(active.size());
+    for (const TenancyAgreement &agreement : active)
+        figures.totalOutstanding += billing.getTotalBalanceForAgreement(agreement.id);
+    for (const Bill &bill : billing.bills()) {
+        if (MoneyMath::isPositive(bill.remainingAmount))
+            ++figures.openBills;
+        if (isDeskOverdue(bill, now)) {
+            ++figures.overdueBills;
+            figures.overdueAmount += bill.remainingAmount;
+        }
+    }
+    for (const Payment &payment : billing.payments())
+        figures.collected += payment.amount;
+    figures.totalOutstanding = MoneyMath::roundCents(figures.totalOutstanding);
+    figures.overdueAmount = MoneyMath::roundCents(figures.overdueAmount);
+    figures.collected = MoneyMath::roundCents(figures.collected);
+    return figures;
+}
+
+DuesChip duesChip(const QList<Bill> &agreementBills, double balance)
+{
+    if (!MoneyMath::isPositive(balance))
+        return { DuesChip::Tone::clear, u"All Dues Clear"_s };
+    int overdue = 0;
+    int due = 0;
+    for (const Bill &bill : agreementBills) {
+        if (bill.status == BillStatus::overdue)
+            ++overdue;
+        else if (bill.status == BillStatus::due || bill.status == BillStatus::upcoming)
+            ++due;
+    }
+    const QString text = CurrencyFormatter::format(balance) + u" Dues ("_s
+        + QString::number(overdue) + u" overdue, "_s + QString::number(due) + u" due)"_s;
+    return { overdue > 0 ? DuesChip::Tone::overdue : DuesChip::Tone::pending, text };
+}
+
+QList<Bill> filterBills(const QList<Bill> &bills, const QString &query,
+    std::optional<BillingType> type, std::optional<BillStatus> status)
+{
+    const QString needle = query.toLower();
+    QList<Bill> shown;
+    for (const Bill &bill : bills) {
+        if (type && bill.billingType != *type)
+            continue;
+        if (status && bill.status != *status)
+            continue;
+        if (!needle.isEmpty() && !bill.billingPeriod.toLower().contains(needle)
+            && !containsLower(bill.notes, needle) && !containsLower(bill.serviceName, needle))
+            continue;
+        shown << bill;
+    }
+    return shown;
+}
+
+LeaseFigures leaseFigures(const QList<Bill> &bills)
+{
+    LeaseFigures figures;
+    figures.invoices = int(bills.size());
+    for (const Bill &bill : bills) {
+        figures.collected += bill.paidAmount;
+        if (!counts(bill))
+            continue;
+        figures.invoiced += bill.totalAmount;
+        figures.outstanding += bill.remainingAmount;
+    }
+    figures.invoiced = MoneyMath::roundCents(figures.invoiced);
+    figures.collected = MoneyMath::roundCents(figures.collected);
+    figures.outstanding = MoneyMath::roundCents(figures.outstanding);
+    return figures;
+}
+
+} // namespace BillingFigures

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "domain/entities/bill.h"
+#include "domain/entities/payment.h"
+#include "domain/entities/property.h"
+#include "domain/entities/tenancy_agreement.h"
+#include "domain/entities/tenant.h"
+#include "domain/entities/unit.h"
+
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+class BillingViewModel;
+class PropertyViewModel;
+class TenantViewModel;
+
+// What the billing desk and the agreement bills page work out from the loaded lists: the parties
+// of an agreement, the searches and filters, and the figures.
+namespace BillingFigures {
+
+// The tenant, property and unit of an agreement as loaded; each may be missing (an archived
+// property is not among the loaded ones).
+struct LeaseParties
+{
+    std::optional<Tenant> tenant {};
+    std::optional<Property> property {};
+    std::optional<Unit> unit {};
+
+    bool complete() const { return tenant && property && unit; }
+};
+LeaseParties partiesOf(const TenancyAgreement &agreement, const TenantViewModel &tenants,
+    const PropertyViewModel &properties);
+
+// The active agreements in the given order.
+QList<TenancyAgreement> activeAgreements(const QList<TenancyAgreement> &agreements);
+// The desk's search: the trimmed query in lower case within the tenant's name or phone, the
+// property's name or the unit's number; an empty query matches everything.
+bool matchesDeskSearch(const QString &query, const LeaseParties &parties);
+
+// A bill still owed (neither cancelled nor waived) whose status is overdue or whose due moment
+// has passed.
+bool isDeskOverdue(const Bill &bill, const QDateTime &now);
+
+struct DeskFigures
+{
+    int activeLeases = 0;
+    int openBills = 0; // every loaded bill with something remaining
+    double totalOutstanding = 0; // over the active agreements
+    int overdueBills = 0;
+    double overdueAmount = 0;
+    double collected = 0; // every loaded payment
+};
+DeskFigures deskFigures(
+    const QList<TenancyAgreement> &active, const BillingViewModel &billing, const QDateTime &now);
+
+// The dues chip of an agreement card.
+struct DuesChip
+{
+    enum class Tone { clear, pending, overdue };
+    Tone tone = Tone::clear;
+    QString text;
+};
+DuesChip duesChip(const QList<Bill> &agreementBills, double balance);
+
+// The agreement bills page: the type and status filters and the search over the stored period
+// text, the notes and the service name (the query as typed, in lower case).
+QList<Bill> filterBills(const QList<Bill> &bills, const QString &query,
+    std::optional<BillingType> type, std::optional<BillStatus> status);
+
+struct LeaseFigures
+{
+    double invoiced = 0; // neither cancelled nor waived
+    double collected = 0; // every bill
+    double outstanding = 0; // neither cancelled nor waived
+    int invoices = 0;
+};
+LeaseFigures leaseFigures(const QList<Bill> &bills);
+
+} // namespace BillingFigures

@@ -1,0 +1,358 @@
+#include "features/billing/billing_screen.h"
+
+#include "app/app_context.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/theme/app_typography.h"
+#include "core/utils/currency_formatter.h"
+#include "domain/services/money_math.h"
+#include "features/agreements/agreement_view_model.h"
+#include "features/billing/agreement_bills_screen.h"
+#include "features/billing/agreement_dialog_openers.h"
+#include "features/billing/billing_agreement_card.h"
+#include "features/billing/billing_view_model.h"
+#include "features/billing/billing_widgets.h"
+#include "features/billing/generate_agreement_bills_dialog.h"
+#include "features/billing/generate_dues_dialog.h"
+#include "features/billing/record_utility_bill_dialog.h"
+#include "features/billing/widgets/tile_grid.h"
+#include "features/payments/record_payment_dialog.h"
+#include "features/properties/property_view_model.h"
+#include "features/tenants/tenant_view_model.h"
+#include "shared/actions/ui_action.h"
+#include "shared/components/app_button.h"
+#include "shared/components/app_header.h"
+#include "shared/components/flow_layout.h"
+#include "shared/components/icon_glyph.h"
+#include "shared/components/paged_list_view.h"
+#include "shared/components/stat_card.h"
+#include "shared/components/themed_label.h"
+#include "shared/forms/app_text_field.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSubtitle = u"Select an active tenancy agreement to view bills, manage dues, record "
+                          u"payments, and print invoices"_s;
+
+struct HeaderAction
+{
+    QString label;
+    QString compactLabel;
+    QString icon;
+    const char *name;
+};
+
+const HeaderAction kHeaderActions[] = {
+    { u"Generate All Dues"_s, u"Generate Dues"_s, u"autorenew"_s, "generateAllDuesButton" },
+    { u"Record Utility"_s, u"Utility"_s, u"flash_on"_s, "recordUtilityButton" },
+    { u"Record Payment"_s, u"Payment"_s, u"payment"_s, "recordPaymentButton" },
+};
+
+} // namespace
+
+BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+    , _agreements(context.model<AgreementViewModel>())
+    , _billing(context.model<BillingViewModel>())
+    , _properties(context.model<PropertyViewModel>())
+    , _tenants(context.model<TenantViewModel>())
+{
+    setObjectName(u"billingScreen"_s);
+    _refilter();
+    _list = new PagedListView({
+                                  .paging = { .pageSize = pageSize, .step = pageSize },
+                                  .itemLabel = u"agreements"_s,
+                                  .count = [this] { return int(_filtered.size()); },
+                                  .makeCard = [this](int index) { return _makeCard(index); },
+                                  .spacing = 14,
+                              },
+        this);
+    _list->setObjectName(u"billingAgreementList"_s);
+    _list->viewport()->setAutoFillBackground(false);
+
+    auto *top = new QWidget;
+    auto *column = new QVBoxLayout(top);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(18);
+    _header = new PageHeader(
+        { .title = u"Billing & Dues"_s, .subtitle = kSubtitle, .action = _buildHeaderActions() },
+        top);
+    _header->setObjectName(u"billingHeader"_s);
+    column->addWidget(_header);
+    _figures = new TileGrid([](int width) {
+        if (width >= 1050)
+            return TileGrid::Shape { 4, 108, 14 };
+        if (width >= 600)
+            return TileGrid::Shape { 2, 104, 14 };
+        if (width >= 340)
+            return TileGrid::Shape { 2, 102, 10 };
+        return TileGrid::Shape { 1, 96, 10 };
+    });
+    _figures->setObjectName(u"billingFigures"_s);
+    column->addWidget(_figures);
+    column->addWidget(_buildSearchRow());
+    _list->setLeadingWidget(top);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_list);
+
+    BillingWidgets::rebuildOnChange(
+        this, { &_agreements, &_billing, &_properties, &_tenants }, [this] { _rebuild(); });
+    _rebuild();
+}
+
+BillingScreen::~BillingScreen() = default;
+
+QList<TenancyAgreement> BillingScreen::activeAgreements() const
+{
+    return BillingFigures::activeAgreements(_agreements.agreements());
+}
+
+BillingFigures::DeskFigures BillingScreen::figures() const
+{
+    return BillingFigures::deskFigures(activeAgreements(), _billing, Platform::clock().now());
+}
+
+QWidget *BillingScreen::_buildHeaderActions()
+{
+    auto *box = new QWidget;
+    auto *flow = new FlowLayout(box, 8, 8);
+    for (const HeaderAction &action : kHeaderActions) {
+        const bool raised = QLatin1String(action.name) == QLatin1String("recordPaymentButton");
+        auto *button = raised ? AppButton::filled(action.label, action.icon)
+                              : AppButton::outlined(action.label, action.icon);
+        button->setObjectName(QString::fromLatin1(action.name));
+        flow->addWidget(button);
+        _headerButtons << button;
+    }
+    connect(_headerButtons.at(0), &QPushButton::clicked, this, [this] {
+        UiAction::run(this,
+            [this](UiAction::Guard) -> QCoro::Task<void> {
+                co_await GenerateDuesDialog::show(this, _context);
+            },
+            { .name = u"Generate dues"_s });
+    });
+    connect(_headerButtons.at(1), &QPushButton::clicked, this, [this] {
+        UiAction::run(this,
+            [this](UiAction::Guard) -> QCoro::Task<void> {
+                co_await RecordUtilityBillDialog::show(this, _context);
+            },
+            { .name = u"Record utility"_s });
+    });
+    connect(_headerButtons.at(2), &QPushButton::clicked, this, [this] {
+        UiAction::run(this,
+            [this](UiAction::Guard) -> QCoro::Task<void> {
+                co_await RecordPaymentDialog::show(this, _context);
+            },
+            { .name = u"Record payment"_s });
+    });
+    return box;
+}
+
+QWidget *BillingScreen::_buildSearchRow()
+{
+    auto *row = new QWidget;
+    row->setObjectName(u"billingSearchRow"_s);
+    auto *flow = new QBoxLayout(QBoxLayout::LeftToRight, row);
+    _searchRow = flow;
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(12);
+    auto *fieldBox = new QWidget;
+    auto *fieldRow = new QHBoxLayout(fieldBox);
+    fieldRow->setContentsMargins(0, 0, 0, 0);
+    fieldRow->setSpacing(4);
+    _search = new AppTextField({
+        .hint = u"Search by tenant, unit, or property..."_s,
+        .prefixIcon = new IconGlyph(u"search"_s, 18, TextRole::muted),
+        .onChanged = [this](const QString &text) { _applySearch(text); },
+    });
+    _search->setObjectName(u"billingSearchField"_s);
+    fieldRow->addWidget(_search, 1);
+    _clear = AppButton::textButton(QString(), u"clear"_s);
+    _clear->setObjectName(u"billingSearchClear"_s);
+    _clear->setToolTip(u"Clear search"_s);
+    _clear->setAccessibleName(u"Clear search"_s);
+    _clear->setCompact(true);
+    _clear->hide();
+    connect(_clear, &QPushButton::clicked, this, [this] {
+        _search->setText(QString());
+        _applySearch(QString());
+    });
+    fieldRow->addWidget(_clear);
+    fieldBox->setFixedWidth(320 + 40);
+    flow->addWidget(fieldBox, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    _count = new ThemedLabel(QString(), &AppTypography::labelLarge, TextRole::muted);
+    _count->setObjectName(u"billingAgreementCount"_s);
+    flow->addWidget(_count, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    flow->addStretch(1);
+    return row;
+}
+
+void BillingScreen::_applySearch(const QString &text)
+{
+    _searchText = text.trimmed();
+    _clear->setVisible(!text.isEmpty());
+    _refilter();
+    _updateEmptyState();
+    _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
+    _list->resetPaging();
+}
+
+void BillingScreen::_refilter()
+{
+    _filtered.clear();
+    for (const TenancyAgreement &agreement : activeAgreements()) {
+        if (BillingFigures::matchesDeskSearch(
+                _searchText, BillingFigures::partiesOf(agreement, _tenants, _properties)))
+            _filtered << agreement;
+    }
+}
+
+void BillingScreen::_rebuild()
+{
+    _refilter();
+    _updateFigures();
+    _updateEmptyState();
+    _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
+    _list->setLoading(_agreements.isLoading() || _billing.isLoading());
+    _list->refresh();
+}
+
+void BillingScreen::_updateFigures()
+{
+    const BillingFigures::DeskFigures f = figures();
+    const bool outstanding = MoneyMath::isPositive(f.totalOutstanding);
+    const bool overdue = MoneyMath::isPositive(f.overdueAmount);
+    auto *leases = new StatCard({ .title = u"Active Leases"_s,
+        .value = QString::number(f.activeLeases),
+        .subtitle = QString::number(f.openBills) + u" active due bill(s)"_s,
+        .icon = u"assignment"_s,
+        .color = BillingWidgets::brandBlue });
+    leases->setObjectName(u"figureActiveLeases"_s);
+    auto *total = new StatCard({ .title = u"Total Outstanding"_s,
+        .value = CurrencyFormatter::format(f.totalOutstanding),
+        .subtitle = outstanding ? QString::number(f.overdueBills) + u" bill(s) overdue"_s
+                                : u"All dues clear"_s,
+        .icon = outstanding ? u"warning"_s : u"check_circle"_s,
+        .color = outstanding ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
+    total->setObjectName(u"figureTotalOutstanding"_s);
+    auto *late = new StatCard({ .title = u"Overdue Dues"_s,
+        .value = CurrencyFormatter::format(f.overdueAmount),
+        .subtitle = overdue ? QString::number(f.overdueBills) + u" overdue notice(s)"_s
+                            : u"Zero overdue payments"_s,
+        .icon = overdue ? u"error"_s : u"verified"_s,
+        .color = overdue ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
+    late->setObjectName(u"figureOverdueDues"_s);
+    auto *collected = new StatCard({ .title = u"Total Collected"_s,
+        .value = CurrencyFormatter::format(f.collected),
+        .subtitle = u"Recorded rent & utilities"_s,
+        .icon = u"payments"_s,
+        .color = BillingWidgets::settledGreen });
+    collected->setObjectName(u"figureTotalCollected"_s);
+    _figures->setTiles({ leases, total, late, collected });
+}
+
+void BillingScreen::_updateEmptyState()
+{
+    const bool forSearch = !activeAgreements().isEmpty();
+    if (forSearch && _emptyForSearch && _list->emptyState())
+        return;
+    _emptyForSearch = forSearch;
+    if (forSearch) {
+        _list->setEmptyState({ .icon = u"search_off"_s,
+            .title = u"No matching active agreements"_s,
+            .message = u"Try adjusting your search query."_s });
+        return;
+    }
+    _list->setEmptyState({ .icon = u"assignment"_s,
+        .title = u"No active agreements found"_s,
+        .message
+        = u"Create a tenancy agreement first to link tenants to units and manage billing."_s,
+        .actionLabel = u"Create Agreement"_s,
+        .onAction = [this] {
+            UiAction::run(this,
+                [this](UiAction::Guard) -> QCoro::Task<void> {
+                    co_await AgreementDialogOpeners::create(this, _context);
+                },
+                { .name = u"Create agreement"_s });
+        } });
+}
+
+QWidget *BillingScreen::_makeCard(int index)
+{
+    const TenancyAgreement agreement = _filtered.at(index);
+    BillingAgreementCard::Params params;
+    params.agreement = agreement;
+    params.parties = BillingFigures::partiesOf(agreement, _tenants, _properties);
+    params.bills = _billing.getBillsForAgreement(agreement.id);
+    params.balance = _billing.getTotalBalanceForAgreement(agreement.id);
+    params.compact = _compact;
+    params.onDetails = [this, agreement] {
+        UiAction::run(this,
+            [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
+                co_await AgreementDialogOpeners::details(this, _context, agreement);
+            },
+            { .name = u"Agreement details"_s });
+    };
+    params.onEdit = [this, agreement] {
+        UiAction::run(this,
+            [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
+                co_await AgreementDialogOpeners::edit(this, _context, agreement);
+            },
+            { .name = u"Edit agreement"_s });
+    };
+    params.onGenerate = [this, agreement] {
+        UiAction::run(this,
+            [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
+                co_await GenerateAgreementBillsDialog::show(this, _context, agreement);
+            },
+            { .name = u"Generate agreement bills"_s });
+    };
+    params.onViewBills = [this, agreement] { _openBills(agreement); };
+    return new BillingAgreementCard(std::move(params));
+}
+
+void BillingScreen::_openBills(const TenancyAgreement &agreement)
+{
+    UiAction::run(this,
+        [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
+            co_await AgreementBillsScreen::open(this, _context, agreement);
+        },
+        { .name = u"Agreement bills"_s });
+}
+
+void BillingScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = event->size().width() < compactWidth;
+    const int margin = compact ? 12 : 20;
+    if (QWidget *content = _list->widget())
+        content->setContentsMargins(margin, margin, margin, margin);
+    _search->parentWidget()->setFixedWidth(
+        compact ? std::max(200, event->size().width() - 2 * margin) : 360);
+    if (compact != _compact) {
+        _compact = compact;
+        _applyCompact();
+        _list->refresh();
+    }
+}
+
+void BillingScreen::_applyCompact()
+{
+    // The count goes under the full-width search field on a narrow window.
+    _searchRow->setDirection(_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (_header->subtitleLabel())
+        _header->subtitleLabel()->setVisible(!_compact);
+    for (int i = 0; i < _headerButtons.size(); ++i)
+        _headerButtons.at(i)->setText(
+            _compact ? kHeaderActions[i].compactLabel : kHeaderActions[i].label);
+}

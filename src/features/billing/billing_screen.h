@@ -1,0 +1,78 @@
+#pragma once
+
+#include "domain/entities/tenancy_agreement.h"
+#include "features/billing/billing_figures.h"
+
+#include <QWidget>
+
+class AgreementViewModel;
+class AppButton;
+class AppContext;
+class AppTextField;
+class BillingViewModel;
+class PageHeader;
+class QBoxLayout;
+class PagedListView;
+class PropertyViewModel;
+class TenantViewModel;
+class ThemedLabel;
+class TileGrid;
+
+// The billing desk: the money position in four figures, the active agreements with their dues
+// (searchable, 12 at a time), and the start of every billing action.
+class BillingScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 12;
+    static constexpr int compactWidth = 650;
+
+    explicit BillingScreen(AppContext &context, QWidget *parent = nullptr);
+    ~BillingScreen() override;
+
+    QList<TenancyAgreement> activeAgreements() const;
+    const QList<TenancyAgreement> &filteredAgreements() const { return _filtered; }
+    BillingFigures::DeskFigures figures() const;
+    QString searchText() const { return _searchText; }
+    bool isCompact() const { return _compact; }
+
+    PagedListView *list() const { return _list; }
+    AppTextField *searchField() const { return _search; }
+    TileGrid *figureGrid() const { return _figures; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_buildHeaderActions();
+    QWidget *_buildSearchRow();
+    void _rebuild();
+    void _applySearch(const QString &text);
+    void _refilter();
+    void _updateFigures();
+    void _updateEmptyState();
+    void _applyCompact();
+    QWidget *_makeCard(int index);
+    void _openBills(const TenancyAgreement &agreement);
+
+    AppContext &_context;
+    AgreementViewModel &_agreements;
+    BillingViewModel &_billing;
+    PropertyViewModel &_properties;
+    TenantViewModel &_tenants;
+
+    QString _searchText;
+    QList<TenancyAgreement> _filtered;
+    bool _compact = false;
+    bool _emptyForSearch = false;
+
+    PageHeader *_header = nullptr;
+    QList<AppButton *> _headerButtons;
+    TileGrid *_figures = nullptr;
+    AppTextField *_search = nullptr;
+    AppButton *_clear = nullptr;
+    ThemedLabel *_count = nullptr;
+    QBoxLayout *_searchRow = nullptr;
+    PagedListView *_list = nullptr;
+};

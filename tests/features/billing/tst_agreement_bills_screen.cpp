@@ -1,0 +1,371 @@
+#include "features/billing/billing_dialog_fixture.h"
+#include "support/test_main.h"
+
+#include "core/utils/currency_formatter.h"
+#include "features/billing/agreement_bills_screen.h"
+#include "features/billing/bill_card.h"
+#include "features/billing/bill_detail_dialog.h"
+#include "features/billing/widgets/fill_box.h"
+#include "features/billing/widgets/letter_avatar.h"
+#include "features/payments/record_payment_dialog.h"
+#include "shared/components/currency_display.h"
+#include "shared/components/empty_state.h"
+#include "shared/components/icon_glyph.h"
+#include "shared/components/lazy_loading_footer.h"
+#include "shared/components/page_stack.h"
+#include "shared/components/paged_list_view.h"
+#include "shared/components/themed_label.h"
+#include "shared/dialogs/confirm_dialog.h"
+
+#include <QLabel>
+#include <QMenu>
+
+using namespace BillingDialogFixture;
+
+Q_DECLARE_METATYPE(BillStatus)
+Q_DECLARE_METATYPE(BillingType)
+
+// The page of Asha's agreement (AGR_1, unit 101 of Lake View) on 10 March 2026.
+class TestAgreementBillsScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<World> _world;
+    std::unique_ptr<PageStack> _stack;
+    QPointer<AgreementBillsScreen> _page;
+
+    Bill addBill(const QString &id, const QString &period, BillingType type, double total,
+        double paid = 0, BillStatus status = BillStatus::due, const QString &notes = {})
+    {
+        Bill b = World::bill(id, _world->storedAgreement(u"AGR_1"_s), period, type, total, paid);
+        if (paid > 0 || status != BillStatus::due)
+            b.status = status;
+        if (!notes.isNull())
+            b.notes = notes;
+        _world->repos.bills.bills << b;
+        return b;
+    }
+
+    void seedBills()
+    {
+        addBill(u"RENT_MAR"_s, u"2026-03"_s, BillingType::rent, 18500.5);
+        addBill(u"RENT_FEB"_s, u"2026-02"_s, BillingType::rent, 18500.5, 18500.5, BillStatus::paid);
+        addBill(u"POWER_FEB"_s, u"2026-02"_s, BillingType::electricity, 1200, 400,
+            BillStatus::partiallyPaid, u"March reading corrected"_s);
+        addBill(u"WATER_JAN"_s, u"2026-01"_s, BillingType::water, 300, 100, BillStatus::cancelled,
+            u"meter swap"_s);
+        Bill gym = addBill(u"GYM_2026"_s, u"2026-Annual"_s, BillingType::service, 2400);
+        _world->repos.bills.bills.last().serviceName = u"Gym Access"_s;
+        _world->repos.bills.bills.last().serviceId = u"SVC_GYM"_s;
+        _world->repos.bills.bills.last().dueDate = QDate(2026, 4, 10).startOfDay();
+        Q_UNUSED(gym);
+    }
+
+    AgreementBillsScreen *openPage(int width = 1100)
+    {
+        _world->loadModels();
+        _stack = std::make_unique<PageStack>(new QWidget);
+        _stack->resize(width, 900);
+        _stack->show();
+        _page = new AgreementBillsScreen(*_world->context, _world->storedAgreement(u"AGR_1"_s));
+        _stack->pushPage(_page);
+        return _page;
+    }
+
+    // The dialog of that type now open over the page's window.
+    template<typename Dialog> Dialog *dialog() const
+    {
+        for (Dialog *d : _stack->findChildren<Dialog *>()) {
+            if (d->isVisible())
+                return d;
+        }
+        return nullptr;
+    }
+
+    QString text(const char *name) const
+    {
+        auto *label = _page->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+    QString kpi(const char *name) const
+    {
+        auto *tile = _page->findChild<FillBox *>(QString::fromLatin1(name));
+        return tile ? tile->findChild<QLabel *>(u"kpiValue"_s)->text() : QString();
+    }
+    BillCard *card(const QString &billId) const
+    {
+        for (BillCard *c : _page->findChildren<BillCard *>()) {
+            if (c->bill().id == billId && c->isVisible())
+                return c;
+        }
+        return nullptr;
+    }
+    QStringList filteredIds() const
+    {
+        QStringList ids;
+        for (const Bill &b : _page->filteredBills())
+            ids << b.id;
+        return ids;
+    }
+
+private slots:
+    void init()
+    {
+        _world = std::make_unique<World>();
+        _world->seedPortfolio();
+        _world->repos.tenants.tenants[0].email = u"asha@example.com"_s;
+        _world->repos.properties.properties[0].address = u"12 Lake Road"_s;
+    }
+    void cleanup()
+    {
+        _stack.reset();
+        _world.reset();
+    }
+
+    void leaseCardFollowsTheCurrentAgreement()
+    {
+        seedBills();
+        openPage();
+        QCOMPARE(text("agreementBillsTitle"), u"Asha Rao • Unit 101"_s);
+        QCOMPARE(text("agreementBillsSubtitle"), u"Lake View • Agreement #AGR_1"_s);
+        QCOMPARE(text("leaseContact"), u"📞 9876543210  •  ✉️ asha@example.com"_s);
+        QVERIFY(text("leaseLocation").startsWith(u"📍 Lake View • Unit 101 (12 Lake Road"_s));
+        QCOMPARE(text("leaseDueDay"), u"31th of month"_s);
+        QCOMPARE_MONEY(_page->findChild<CurrencyDisplay *>(u"leaseRent"_s)->amount(), 18500.5);
+
+        // Edited while open: the next build shows the stored values.
+        _world->repos.agreements.agreements[0].monthlyRent = 21000;
+        _world->repos.agreements.agreements[0].rentDueDay = 2;
+        runSync(_world->agreements().loadAgreements());
+        QTRY_COMPARE(text("leaseDueDay"), u"2th of month"_s);
+        QCOMPARE_MONEY(_page->findChild<CurrencyDisplay *>(u"leaseRent"_s)->amount(), 21000);
+
+        // Gone from the loaded agreements: the page keeps the one it was opened for.
+        _world->repos.agreements.agreements.removeFirst();
+        runSync(_world->agreements().loadAgreements());
+        QTRY_COMPARE(text("leaseDueDay"), u"31th of month"_s);
+        QCOMPARE(_page->currentAgreement().id, u"AGR_1"_s);
+        QCOMPARE(_page->filteredBills().size(), 5);
+    }
+
+    void missingTenantAndArchivedProperty()
+    {
+        seedBills();
+        _world->repos.tenants.tenants.removeFirst();
+        _world->repos.properties.properties.clear(); // archived: not among the loaded ones
+        openPage();
+        QCOMPARE(text("agreementBillsTitle"), u"Tenant • Unit 101"_s);
+        QCOMPARE(text("agreementBillsSubtitle"), u" • Agreement #AGR_1"_s);
+        QCOMPARE(text("leaseTenantName"), u"Unknown Tenant"_s);
+        QCOMPARE(_page->findChild<LetterAvatar *>(u"leaseAvatar"_s)->initial(), u"T"_s);
+        QCOMPARE(text("leaseContact"), u"📞 -  •  ✉️ -"_s);
+        QCOMPARE(text("leaseLocation"), u"📍  • Unit 101 ()"_s);
+
+        clickOn(_page->findChild<AppButton *>(u"leaseStatementButton"_s));
+        QCOMPARE(_world->notices.lastMessage(), u"Required lease details missing for statement."_s);
+        QVERIFY(_world->notices.lastIsError());
+        QVERIFY(_world->platform.documentOutput.printed.isEmpty());
+        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        clickOn(card(u"RENT_MAR"_s)->findChild<AppButton *>(u"billPrintButton"_s));
+        QCOMPARE(_world->notices.lastMessage(), u"Lease details missing for printing invoice."_s);
+        QVERIFY(_world->platform.documentOutput.printed.isEmpty());
+    }
+
+    void statementAndInvoicePrint()
+    {
+        seedBills();
+        openPage();
+        auto *statement = _page->findChild<AppButton *>(u"leaseStatementButton"_s);
+        clickOn(statement);
+        QTRY_COMPARE(_world->platform.documentOutput.printed.size(), 1);
+        QCOMPARE(_world->platform.documentOutput.printed.first().jobName,
+            u"Statement_Asha_Rao_101.pdf"_s);
+        QTRY_VERIFY(!_page->isPrintingStatement());
+        QVERIFY(_page->findChild<AppButton *>(u"leaseStatementButton"_s)->isEnabled());
+
+        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        clickOn(card(u"RENT_MAR"_s)->findChild<AppButton *>(u"billPrintButton"_s));
+        QTRY_COMPARE(_world->platform.documentOutput.printed.size(), 2);
+        QCOMPARE(
+            _world->platform.documentOutput.printed.last().jobName, u"Invoice_2026-03_101.pdf"_s);
+        QVERIFY(_world->notices.notices.isEmpty());
+    }
+
+    void figuresIgnoreSearchAndFilters()
+    {
+        seedBills();
+        openPage();
+        const auto expectFigures = [this] {
+            // Cancelled water: out of invoiced and outstanding, its 100 paid still collected.
+            QCOMPARE(
+                kpi("kpiInvoiced"), CurrencyFormatter::format(18500.5 + 18500.5 + 1200 + 2400));
+            QCOMPARE(kpi("kpiCollected"), CurrencyFormatter::format(18500.5 + 400 + 100));
+            QCOMPARE(kpi("kpiOutstanding"), CurrencyFormatter::format(18500.5 + 800 + 2400));
+            QCOMPARE(kpi("kpiInvoices"), u"5"_s);
+        };
+        expectFigures();
+        QVERIFY(_page->findChild<FillBox *>(u"kpiOutstanding"_s)->property("highlighted").toBool());
+        QCOMPARE(text("agreementBillsHeading"), u"Agreement Bills (5)"_s);
+
+        choose(_page->statusField(), int(BillStatus::paid));
+        QCOMPARE(filteredIds(), QStringList { u"RENT_FEB"_s });
+        QCOMPARE(text("agreementBillsHeading"), u"Agreement Bills (1)"_s);
+        expectFigures();
+
+        typeInto(_page->searchField(), u"nothing like it"_s);
+        QCOMPARE(text("agreementBillsHeading"), u"Agreement Bills (0)"_s);
+        QTRY_VERIFY(_page->list()->showsEmptyState());
+        QCOMPARE(_page->list()->emptyState()->actionButton()->text(), u"Generate Bills"_s);
+        expectFigures();
+    }
+
+    void settledAgreementShowsGreenOutstanding()
+    {
+        addBill(u"RENT_FEB"_s, u"2026-02"_s, BillingType::rent, 18500, 18500, BillStatus::paid);
+        addBill(u"WATER"_s, u"2026-01"_s, BillingType::water, 300, 0, BillStatus::waived);
+        openPage();
+        auto *tile = _page->findChild<FillBox *>(u"kpiOutstanding"_s);
+        QCOMPARE(kpi("kpiOutstanding"), CurrencyFormatter::format(0));
+        QVERIFY(!tile->property("highlighted").toBool());
+        QCOMPARE(tile->findChild<IconGlyph *>(u"kpiIcon"_s)->name(), u"verified"_s);
+    }
+
+    void searchMatchesTheStoredText_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("stored period")
+            << u"2026-02"_s << QStringList { u"RENT_FEB"_s, u"POWER_FEB"_s };
+        QTest::newRow("month name only in notes") << u"march"_s << QStringList { u"POWER_FEB"_s };
+        QTest::newRow("annual period") << u"ANNUAL"_s << QStringList { u"GYM_2026"_s };
+        QTest::newRow("service name") << u"gym"_s << QStringList { u"GYM_2026"_s };
+        // As typed, not trimmed: a space matches only texts holding one.
+        QTest::newRow("one space")
+            << u" "_s << QStringList { u"POWER_FEB"_s, u"WATER_JAN"_s, u"GYM_2026"_s };
+    }
+    void searchMatchesTheStoredText()
+    {
+        QFETCH(QString, query);
+        seedBills();
+        openPage();
+        typeInto(_page->searchField(), query);
+        QFETCH(QStringList, ids);
+        ids.sort();
+        QStringList shown = filteredIds();
+        shown.sort();
+        QCOMPARE(shown, ids);
+    }
+
+    void typeFilterAndPagingReset()
+    {
+        for (int i = 0; i < 30; ++i) {
+            const QDate month = QDate(2024, 1, 1).addMonths(i);
+            addBill(u"B%1"_s.arg(i, 2, 10, QLatin1Char('0')), month.toString(u"yyyy-MM"_s),
+                i % 3 == 0 ? BillingType::electricity : BillingType::rent, 1000);
+        }
+        openPage();
+        PagedListView *list = _page->list();
+        QTRY_COMPARE(list->cardCount(), 12);
+        list->pager().loadMore();
+        list->pager().loadMore();
+        QTRY_COMPARE(list->cardCount(), 24);
+        QCOMPARE(list->footer()->statusText(), u"Showing 24 of 30 bills"_s);
+        list->pager().loadMore();
+        QTRY_COMPARE(list->cardCount(), 30);
+
+        choose(_page->typeField(), int(BillingType::rent));
+        QCOMPARE(_page->filteredBills().size(), 20);
+        QTRY_COMPARE(list->cardCount(), 12);
+        QCOMPARE(list->pager().displayCount(), 12);
+        choose(_page->typeField(), -1);
+        QCOMPARE(_page->filteredBills().size(), 30);
+        QCOMPARE(_page->typeField()->comboBox()->currentText(), u"All Bill Types"_s);
+    }
+
+    void waiveAndCancelFromTheMenu()
+    {
+        seedBills();
+        openPage();
+        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        card(u"RENT_MAR"_s)->runMenuEntry(u"waive"_s);
+        ConfirmDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
+        QVERIFY(!confirm->isDestructive());
+        clickOn(confirm->confirmButton());
+        QTRY_COMPARE(_world->billing().findBill(u"RENT_MAR"_s)->status, BillStatus::waived);
+        QTRY_COMPARE(kpi("kpiOutstanding"), CurrencyFormatter::format(800 + 2400));
+
+        QTRY_VERIFY(card(u"GYM_2026"_s));
+        card(u"GYM_2026"_s)->runMenuEntry(u"cancel"_s);
+        QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
+        QVERIFY(confirm->isDestructive());
+        clickOn(confirm->cancelButton());
+        QTest::qWait(0);
+        QCOMPARE(_world->billing().findBill(u"GYM_2026"_s)->status, BillStatus::due);
+        QVERIFY(_world->notices.notices.isEmpty());
+    }
+
+    void failedWaiveShowsANotice()
+    {
+        seedBills();
+        openPage();
+        _world->repos.bills.failOn(u"updateBillStatus"_s);
+        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        card(u"RENT_MAR"_s)->runMenuEntry(u"waive"_s);
+        ConfirmDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
+        clickOn(confirm->confirmButton());
+        QTRY_VERIFY(_world->notices.lastIsError());
+        QCOMPARE(_world->billing().findBill(u"RENT_MAR"_s)->status, BillStatus::due);
+    }
+
+    void cardActionsAndTheirDialogs()
+    {
+        seedBills();
+        openPage();
+        QTRY_VERIFY(card(u"RENT_FEB"_s));
+        BillCard *paid = card(u"RENT_FEB"_s);
+        QVERIFY(paid->findChild<AppButton *>(u"billViewButton"_s));
+        QVERIFY(!paid->findChild<AppButton *>(u"billEditButton"_s));
+        QVERIFY(!paid->findChild<AppButton *>(u"billPayButton"_s));
+        clickOn(paid->findChild<AppButton *>(u"billMenuButton"_s));
+        QTRY_VERIFY(paid->menu() && paid->menu()->isVisible());
+        QStringList entries;
+        for (QAction *action : paid->menu()->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList { u"View Details"_s, u"Waive Charge"_s, u"Cancel Bill"_s }));
+        paid->menu()->close();
+
+        BillCard *power = card(u"POWER_FEB"_s);
+        QCOMPARE(power->findChild<QLabel *>(u"billNotes"_s)->text(), u"March reading corrected"_s);
+        QVERIFY(power->findChild<QWidget *>(u"billMeterStrip"_s));
+        QCOMPARE(power->findChild<QLabel *>(u"billCardTitle"_s)->text(),
+            u"Electricity • February 2026"_s);
+        clickOn(power->findChild<AppButton *>(u"billPayButton"_s));
+        RecordPaymentDialog *pay = nullptr;
+        QTRY_VERIFY((pay = dialog<RecordPaymentDialog>()));
+        QCOMPARE(pay->selectedBill()->id, u"POWER_FEB"_s);
+        pay->reject();
+
+        QTRY_VERIFY(card(u"GYM_2026"_s));
+        clickOn(card(u"GYM_2026"_s)->findChild<QWidget *>(u"billCardHeader"_s));
+        BillDetailDialog *detail = nullptr;
+        QTRY_VERIFY((detail = dialog<BillDetailDialog>()));
+        QCOMPARE(detail->shownBill().id, u"GYM_2026"_s);
+        detail->reject();
+    }
+
+    void userTextStaysPlain()
+    {
+        addBill(u"RENT_MAR"_s, u"2026-03"_s, BillingType::rent, 1000, 0, BillStatus::due,
+            u"<img src=x onerror=alert(1)><b>bold</b>"_s);
+        openPage();
+        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        auto *notes = card(u"RENT_MAR"_s)->findChild<QLabel *>(u"billNotes"_s);
+        QCOMPARE(notes->textFormat(), Qt::PlainText);
+        QCOMPARE(notes->text(), u"<img src=x onerror=alert(1)><b>bold</b>"_s);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestAgreementBillsScreen)
+#include "tst_agreement_bills_screen.moc"
