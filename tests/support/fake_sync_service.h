@@ -9,7 +9,9 @@ class FakeSyncService final : public SyncService
 {
     Q_OBJECT
 public:
-    using SyncService::SyncService;
+    explicit FakeSyncService(QObject *parent = nullptr)
+        : SyncService(parent)
+    { }
 
     bool isConnected() const override { return connected; }
 
