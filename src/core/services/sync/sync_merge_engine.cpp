@@ -23,14 +23,73 @@ struct Column
     bool notNull = false;
 };
 
-// One table's statements, made once per table and page from its own columns.
+// SQLite binds at most this many values in one statement (its limit since 3.32).
+constexpr qsizetype kMaxBoundValues = 32766;
+
+// One table's statements, made once per table and page from its own columns. Rows go many to a
+// statement: preparing a statement costs more than running it.
 struct TableWriter
 {
+    QString table; // quoted
     QList<Column> columns;
-    QString lookupSql;
-    QString insertSql;
-    QString updateSql;
-    QString deleteSql;
+    QString names; // the quoted columns, comma-separated
+    QString rowMarks; // "(?, ?, ...)"
+    QString assignments; // "c" = v.columnN, ...
+    int idIndex = -1;
+
+    QSet<QString> existing(Transaction &tx, const QStringList &ids) const
+    {
+        QSet<QString> found;
+        for (qsizetype from = 0; from < ids.size(); from += kMaxBoundValues) {
+            QVariantList values;
+            QString marks;
+            for (const QString &id : ids.mid(from, kMaxBoundValues)) {
+                values << id;
+                marks += marks.isEmpty() ? u"?"_s : u", ?"_s;
+            }
+            const QString sql = u"SELECT id FROM "_s + table + u" WHERE id IN ("_s + marks + u')';
+            for (const QVariantMap &row : tx.query(sql, values))
+                found.insert(row.value(u"id"_s).toString());
+        }
+        return found;
+    }
+
+    // INSERT OR REPLACE: the rows are taken in order, as separate statements would be.
+    void insert(Transaction &tx, const QList<QVariantList> &rows) const
+    {
+        _inChunks(rows, [&](const QString &valuesList, const QVariantList &values) {
+            tx.execute(u"INSERT OR REPLACE INTO "_s + table + u" ("_s + names + u") VALUES "_s
+                    + valuesList,
+                values);
+        });
+    }
+
+    // UPDATE OR REPLACE of every column, each row matched by its id (the ids are distinct).
+    void update(Transaction &tx, const QList<QVariantList> &rows) const
+    {
+        _inChunks(rows, [&](const QString &valuesList, const QVariantList &values) {
+            tx.execute(u"UPDATE OR REPLACE "_s + table + u" SET "_s + assignments
+                    + u" FROM (VALUES "_s + valuesList + u") AS v WHERE "_s + table
+                    + u".id = v.column"_s + QString::number(idIndex + 1),
+                values);
+        });
+    }
+
+private:
+    template<typename Run> void _inChunks(const QList<QVariantList> &rows, Run run) const
+    {
+        const qsizetype step
+            = qMax<qsizetype>(1, kMaxBoundValues / qMax<qsizetype>(1, columns.size()));
+        for (qsizetype from = 0; from < rows.size(); from += step) {
+            QString valuesList;
+            QVariantList values;
+            for (qsizetype i = from; i < qMin(rows.size(), from + step); ++i) {
+                valuesList += valuesList.isEmpty() ? rowMarks : u", "_s + rowMarks;
+                values += rows.at(i);
+            }
+            run(valuesList, values);
+        }
+    }
 };
 
 bool isAbsent(const QVariant &value)
@@ -143,18 +202,24 @@ TableWriter writerFor(Transaction &tx, const QString &table)
             info.value(u"notnull"_s).toLongLong() != 0 });
     }
     QStringList names, marks, assignments;
-    for (const Column &column : std::as_const(writer.columns)) {
-        names << quoted(column.name);
+    for (qsizetype i = 0; i < writer.columns.size(); ++i) {
+        const QString &column = writer.columns.at(i).name;
+        names << quoted(column);
         marks << u"?"_s;
-        assignments << quoted(column.name) + u" = ?"_s;
+        // The id is what a row is matched by, so it keeps its value; leaving it out of the SET
+        // list spares the foreign-key checks of every table that refers to it.
+        if (column == u"id"_s)
+            writer.idIndex = int(i);
+        else
+            assignments << quoted(column) + u" = v.column"_s + QString::number(i + 1);
     }
-    const QString name = quoted(table);
-    writer.lookupSql = u"SELECT id FROM "_s + name + u" WHERE id = ? LIMIT 1"_s;
-    writer.insertSql = u"INSERT OR REPLACE INTO "_s + name + u" ("_s + names.join(u", "_s)
-        + u") VALUES ("_s + marks.join(u", "_s) + u')';
-    writer.updateSql = u"UPDATE OR REPLACE "_s + name + u" SET "_s + assignments.join(u", "_s)
-        + u" WHERE id = ?"_s;
-    writer.deleteSql = u"DELETE FROM "_s + name + u" WHERE id = ?"_s;
+    writer.table = quoted(table);
+    writer.names = names.join(u", "_s);
+    writer.rowMarks = u'(' + marks.join(u", "_s) + u')';
+    writer.assignments = assignments.join(u", "_s);
+    if (writer.idIndex < 0)
+        throw DatabaseError(
+            DatabaseError::kMisuse, u"The table "_s + table + u" has no id column"_s);
     return writer;
 }
 
@@ -256,25 +321,42 @@ PulledSummary SyncMergeEngine::applyPage(
             continue;
         const TableWriter &writer = writers[table];
         SyncCounts &counts = summary[table];
-        for (const PendingRecord &pending : page->upserts) {
-            QVariantList row = buildRow(writer, pending.id, pending.record, now);
-            if (tx.query(writer.lookupSql, { pending.id }).isEmpty()) {
-                tx.execute(writer.insertSql, row);
-                ++counts.inserted;
-            } else {
-                row << pending.id;
-                tx.execute(writer.updateSql, row);
-                ++counts.updated;
+        // Records with distinct ids are written together; a repeated id starts a new batch, so
+        // a later copy of a record lands after the earlier one.
+        QList<const PendingRecord *> batch;
+        QSet<QString> batchIds;
+        const auto flush = [&] {
+            QStringList ids;
+            for (const PendingRecord *pending : std::as_const(batch))
+                ids << pending->id;
+            const QSet<QString> existing = writer.existing(tx, ids);
+            QList<QVariantList> inserts, updates;
+            for (const PendingRecord *pending : std::as_const(batch)) {
+                (existing.contains(pending->id) ? updates : inserts)
+                    << buildRow(writer, pending->id, pending->record, now);
             }
+            writer.insert(tx, inserts);
+            writer.update(tx, updates);
+            counts.inserted += int(inserts.size());
+            counts.updated += int(updates.size());
+            batch.clear();
+            batchIds.clear();
+        };
+        for (const PendingRecord &pending : page->upserts) {
+            if (batchIds.contains(pending.id))
+                flush();
+            batch << &pending;
+            batchIds.insert(pending.id);
         }
+        flush();
     }
     for (auto table = SyncTables::all().crbegin(); table != SyncTables::all().crend(); ++table) {
         const auto page = pages.constFind(*table);
         if (page == pages.constEnd())
             continue;
-        const TableWriter &writer = writers[*table];
+        const QString deleteSql = u"DELETE FROM "_s + writers[*table].table + u" WHERE id = ?"_s;
         for (const PendingRecord &pending : page->deletions) {
-            if (tx.execute(writer.deleteSql, { pending.id }) > 0)
+            if (tx.execute(deleteSql, { pending.id }) > 0)
                 ++summary[*table].deleted;
         }
     }

@@ -24,13 +24,6 @@ QPointer<SyncService> &registered()
     static QPointer<SyncService> service;
     return service;
 }
-
-QString describe(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DatabaseError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 } // namespace
 
 const QString SyncService::kLastSyncTimestampKey = u"realestate_last_sync_timestamp"_s;
@@ -59,7 +52,7 @@ SyncService::SyncService(SyncQueueRepository &queue, QObject *parent)
         _lastSyncedTime = QDateTime::fromSecsSinceEpoch(last);
     _startUp().then([] {},
         [](const std::exception &error) {
-            qWarning().noquote() << u"SyncService start-up note: "_s + describe(error);
+            qWarning().noquote() << u"SyncService start-up note: "_s + _errorText(error);
         });
     // Another user's file holds other counts.
     connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this,
@@ -67,6 +60,25 @@ SyncService::SyncService(SyncQueueRepository &queue, QObject *parent)
 }
 
 SyncService::~SyncService() = default;
+
+QString SyncService::_errorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DatabaseError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+std::optional<qint64> SyncService::_wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    return qint64(value.toDouble());
+}
+
+qint64 SyncService::_nowSeconds()
+{
+    return Platform::clock().now().toMSecsSinceEpoch() / 1000;
+}
 
 SyncService *SyncService::instance()
 {
@@ -136,83 +148,61 @@ QCoro::Task<void> SyncService::refreshStats()
             co_return;
         _stats = stats;
     } catch (const std::exception &error) {
-        qDebug().noquote() << u"Error refreshing sync stats: "_s + describe(error);
+        qDebug().noquote() << u"Error refreshing sync stats: "_s + _errorText(error);
     }
     if (self)
         emit changed();
 }
 
-void SyncService::_finishOperation(const SyncResult &result)
-{
-    _lastResult = result;
-    _isSyncing = false;
-}
-
 QCoro::Task<bool> SyncService::pushToCloud()
 {
-    if (_isSyncing)
-        co_return false;
-    QPointer<SyncService> self(this);
-    _setSyncing(true);
-    QString error;
-    try {
-        const SyncResult result = co_await executePushToCloud();
-        if (!self)
-            co_return false;
-        _finishOperation(result);
-        if (result.success) {
-            _lastSyncedTime = result.serverTimestamp
-                ? QDateTime::fromSecsSinceEpoch(*result.serverTimestamp)
-                : Platform::clock().now();
-        }
-        // Failed rows are counted as failed at once, so the header shows the errors.
-        co_await refreshStats();
-        if (!self)
-            co_return false;
-        emit changed();
-        co_return result.success;
-    } catch (const std::exception &e) {
-        error = describe(e);
-    }
-    if (!self)
-        co_return false;
-    _finishOperation(SyncResult::failure(u"Push error: "_s + error));
-    emit changed();
-    co_return false;
+    co_return co_await _runByHand(false, ScreenContext {});
 }
 
 QCoro::Task<bool> SyncService::pullFromCloud(ScreenContext context)
 {
+    co_return co_await _runByHand(true, std::move(context));
+}
+
+QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
+{
     if (_isSyncing)
         co_return false;
     QPointer<SyncService> self(this);
     _setSyncing(true);
     QString error;
     try {
-        const SyncResult result = co_await executePullFromCloud();
+        SyncResult result;
+        if (pull)
+            result = co_await executePullFromCloud();
+        else
+            result = co_await executePushToCloud();
         if (!self)
             co_return false;
-        _finishOperation(result);
+        _lastResult = result;
+        _isSyncing = false;
         if (result.success) {
             _lastSyncedTime = result.serverTimestamp
                 ? QDateTime::fromSecsSinceEpoch(*result.serverTimestamp)
                 : Platform::clock().now();
         }
+        // Also after a failure: its rows now count as failed, and the header shows the errors.
         co_await refreshStats();
         if (!self)
             co_return false;
-        if (result.success && context.shownScope) {
+        if (pull && result.success && context.shownScope) {
             if (ProviderScope *scope = context.shownScope())
                 refreshAllProviders(*scope);
         }
         emit changed();
         co_return result.success;
     } catch (const std::exception &e) {
-        error = describe(e);
+        error = _errorText(e);
     }
     if (!self)
         co_return false;
-    _finishOperation(SyncResult::failure(u"Pull error: "_s + error));
+    _lastResult = SyncResult::failure((pull ? u"Pull error: "_s : u"Push error: "_s) + error);
+    _isSyncing = false;
     emit changed();
     co_return false;
 }
@@ -251,7 +241,7 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
             }
         }
     } catch (const std::exception &e) {
-        error = describe(e);
+        error = _errorText(e);
         qDebug().noquote() << u"SyncService error: "_s + error;
         outcome = SyncResult::failure(u"Sync error: "_s + error);
     }

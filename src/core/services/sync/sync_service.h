@@ -93,6 +93,12 @@ public:
     // be read fails the whole copy.
     static QCoro::Task<QJsonObject> _gatherLocalChanges(DatabaseConnection db);
 
+    // The text of an error as the results quote it.
+    static QString _errorText(const std::exception &error);
+    // A number of a reply, its fraction cut off; none when it is not a number.
+    static std::optional<qint64> _wholeNumber(const QJsonValue &value);
+    static qint64 _nowSeconds();
+
 signals:
     void changed();
     // A return of rows left in flight finished (internal hand-over between operations).
@@ -112,9 +118,8 @@ private:
     // Once per database file and run, before its first push: rows an earlier run left in flight
     // go back to PENDING.
     QCoro::Task<void> _recoverInFlightRows();
-    QCoro::Task<SyncResult> _pushBatch();
-    QCoro::Task<SyncResult> _pullPages();
-    void _finishOperation(const SyncResult &result);
+    // The user's push or pull: refused while busy; stores its result and reloads the counts.
+    QCoro::Task<bool> _runByHand(bool pull, ScreenContext context);
 
     SyncQueueRepository *_queue = nullptr;
     bool _isSyncing = false;

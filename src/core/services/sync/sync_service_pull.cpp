@@ -18,20 +18,6 @@ namespace {
 
 constexpr int kMaxPages = 20;
 
-QString describe(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DatabaseError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
-std::optional<qint64> wholeNumber(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    return qint64(value.toDouble());
-}
-
 struct Page
 {
     qint64 serverTimestamp = 0;
@@ -44,14 +30,15 @@ struct Page
 Page readPage(const QJsonObject &data, qint64 fromCursor)
 {
     Page page;
-    page.serverTimestamp = wholeNumber(data.value(u"server_timestamp"_s))
-                               .value_or(Platform::clock().now().toMSecsSinceEpoch() / 1000);
+    page.serverTimestamp = SyncService::_wholeNumber(data.value(u"server_timestamp"_s))
+                               .value_or(SyncService::_nowSeconds());
     page.toCursor = fromCursor;
     const QJsonValue sync = data.value(u"sync"_s);
     if (sync.isObject()) {
         const QJsonObject meta = sync.toObject();
-        page.toCursor = wholeNumber(meta.value(u"to_cursor"_s)).value_or(fromCursor);
-        page.serverCursor = wholeNumber(meta.value(u"server_cursor"_s)).value_or(page.toCursor);
+        page.toCursor = SyncService::_wholeNumber(meta.value(u"to_cursor"_s)).value_or(fromCursor);
+        page.serverCursor
+            = SyncService::_wholeNumber(meta.value(u"server_cursor"_s)).value_or(page.toCursor);
         page.hasMore = meta.value(u"has_more"_s) == QJsonValue(true);
     } else {
         page.serverCursor = page.toCursor;
@@ -135,7 +122,7 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
         result.pulledSummary = totals;
         co_return result;
     } catch (const std::exception &e) {
-        error = describe(e);
+        error = SyncService::_errorText(e);
     } catch (...) {
         error = u"unknown error"_s;
     }

@@ -19,26 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString describe(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DatabaseError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
-qint64 nowSeconds()
-{
-    return Platform::clock().now().toMSecsSinceEpoch() / 1000;
-}
-
-// A number in a reply, with its fraction cut off.
-std::optional<qint64> wholeNumber(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    return qint64(value.toDouble());
-}
-
 struct Batch
 {
     QStringList ids;
@@ -178,11 +158,12 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
         const QJsonObject &data = *reply.data;
         SyncResult result
             = SyncResult::succeeded(u"Successfully pushed %1 records."_s.arg(batch.recordCount));
-        result.serverTimestamp
-            = wholeNumber(data.value(u"server_timestamp"_s)).value_or(nowSeconds());
+        result.serverTimestamp = SyncService::_wholeNumber(data.value(u"server_timestamp"_s))
+                                     .value_or(SyncService::_nowSeconds());
         const QJsonValue sync = data.value(u"sync"_s);
         if (sync.isObject())
-            result.serverCursor = wholeNumber(sync.toObject().value(u"server_cursor"_s));
+            result.serverCursor
+                = SyncService::_wholeNumber(sync.toObject().value(u"server_cursor"_s));
         if (data.value(u"pushed_summary"_s).isObject())
             result.pushedSummary = data.value(u"pushed_summary"_s).toObject();
 
@@ -194,7 +175,7 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
         // not been pulled yet. Only a merged page moves the pull cursor.
         co_return result;
     } catch (const std::exception &e) {
-        error = describe(e);
+        error = SyncService::_errorText(e);
     } catch (...) {
         error = u"unknown error"_s;
     }
@@ -205,7 +186,7 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
             co_await SyncOutboxRepository::instance().markFailed(markedIds, message);
         } catch (const std::exception &e) {
             qDebug().noquote() << u"Push error: the batch could not be marked failed: "_s
-                    + describe(e);
+                    + SyncService::_errorText(e);
         }
     }
     co_return SyncResult::failure(message);
