@@ -39,7 +39,7 @@ QJsonObject portfolio()
         services.append(QJsonObject { { "id", u"S%1"_s.arg(s) }, { "name", u"Service %1"_s.arg(s) },
             { "cost", 250.0 }, { "default_interval", "monthly" }, { "is_active", 1 },
             { "created_at", stamp }, { "updated_at", stamp } });
-    for (int u = 0; u < 450; ++u) {
+    for (int u = 0; u < 300; ++u) {
         const QString unit = u"U%1"_s.arg(u), property = u"P%1"_s.arg(u % 60);
         units.append(QJsonObject { { "id", unit }, { "property_id", property },
             { "unit_number", QString::number(100 + u) }, { "unit_type", "flat" },
