@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
+#include "core/services/sync/provider_scope.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_screen.h"
@@ -17,6 +18,9 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
     if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
+        // The context publishes the view models once it implements the scope.
+        if (auto *providers = dynamic_cast<ProviderScope *>(&context))
+            screen->setProviderScope(providers);
         screen->setProperty("route", shown);
         return screen;
     }

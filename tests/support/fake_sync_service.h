@@ -22,6 +22,14 @@ public:
         _setStats({ pending, failed });
     }
 
+    void setOutcome(const std::optional<SyncResult> &result, qint64 lastSyncedAt)
+    {
+        _setLastSyncedTime(lastSyncedAt > 0
+                ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(lastSyncedAt))
+                : std::nullopt);
+        _setLastResult(result);
+    }
+
     bool connected = false;
 };
 
