@@ -3,6 +3,7 @@
 #include "support/fake_sync_service.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
+#include "support/recording_provider_scope.h"
 #include "support/test_main.h"
 
 #include "app/sync_chip.h"
@@ -26,17 +27,6 @@ using namespace RepositoryFixture;
 using DevServer::Fault;
 
 namespace {
-
-class CountingScope final : public ProviderScope
-{
-public:
-    bool startReload(Model model) override
-    {
-        started << model;
-        return true;
-    }
-    QList<Model> started;
-};
 
 QStringList chipsOf(const QWidget *box)
 {
@@ -192,7 +182,7 @@ private slots:
                 QJsonObject::fromVariantMap(makeTenant(QString::fromLatin1(id)).toMap()));
         _server->sync().store().push(_account, { { "tenants", tenants } });
         _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
-        CountingScope scope;
+        TestSupport::RecordingProviderScope scope;
         Card card(realService());
         card.section.setProviderScope(&scope);
         card.button("pullFromCloudButton")->click();
@@ -223,7 +213,7 @@ private slots:
         _server->injectFault(Fault::stall, u"/sync/pull"_s);
         _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
         SyncService *sync = realService();
-        CountingScope scope;
+        TestSupport::RecordingProviderScope scope;
         auto card = std::make_unique<Card>(sync);
         card->section.setProviderScope(&scope);
         card->button("pullFromCloudButton")->click();

@@ -2,6 +2,7 @@
 #include "support/dev_server_support.h"
 #include "support/isolated_home.h"
 #include "support/log_capture.h"
+#include "support/recording_provider_scope.h"
 #include "support/test_main.h"
 
 #include "domain/entities/record_map.h"
@@ -28,17 +29,6 @@ using DevServer::Fault;
 using DevServer::HttpResponse;
 
 namespace {
-
-class CountingScope final : public ProviderScope
-{
-public:
-    bool startReload(Model model) override
-    {
-        started << model;
-        return true;
-    }
-    QList<Model> started;
-};
 
 QJsonObject serverProperty(const QString &id, const QString &name = u"Lake View"_s)
 {
@@ -486,7 +476,7 @@ private slots:
         QVERIFY(changed.count() >= 1);
 
         QVERIFY(!runSync(_sync->pushToCloud()));
-        CountingScope scope;
+        TestSupport::RecordingProviderScope scope;
         const SyncService::ScreenContext context { [&scope] { return &scope; } };
         QVERIFY(!runSync(_sync->pullFromCloud(context)));
         const SyncResult cycle = runSync(_sync->syncBidirectional());
@@ -510,7 +500,7 @@ private slots:
         QVERIFY(!_sync->lastResult());
         QVERIFY(!runSync(_sync->pushToCloud()));
         QCOMPARE(_sync->lastResult()->message, u"You must be logged in to push data to cloud."_s);
-        CountingScope scope;
+        TestSupport::RecordingProviderScope scope;
         QVERIFY(!runSync(_sync->pullFromCloud({ [&scope] { return &scope; } })));
         QCOMPARE(_sync->lastResult()->message, u"You must be logged in to pull data from cloud."_s);
         QVERIFY(_server->requests().isEmpty());
@@ -558,7 +548,7 @@ private slots:
     void aPullReloadsTheModelsOnlyWhileItsScreenIsShown()
     {
         _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
-        CountingScope scope;
+        TestSupport::RecordingProviderScope scope;
         bool shown = true;
         const SyncService::ScreenContext context { [&] { return shown ? &scope : nullptr; } };
         QVERIFY(runSync(_sync->pullFromCloud(context)));
