@@ -330,7 +330,12 @@ void benchPush(int changes)
     }
 
     SyncService sync(queue);
-    server.clearRequests();
+    QList<qint64> bodySizes;
+    QObject::connect(&server, &DevServer::Server::requestReceived, &server,
+        [&bodySizes](const DevServer::HttpRequest &request) {
+            if (request.path == u"/sync/push"_s)
+                bodySizes << request.body.size();
+        });
     QElapsedTimer timer;
     timer.start();
     int pushes = 0;
@@ -348,14 +353,11 @@ void benchPush(int changes)
     }
     const double elapsed = msSince(timer);
     qint64 smallest = std::numeric_limits<qint64>::max(), largest = 0, bytes = 0;
-    int requests = 0;
-    for (const DevServer::RecordedRequest &request : server.requests()) {
-        if (request.path != u"/sync/push"_s)
-            continue;
-        ++requests;
-        bytes += request.body.size();
-        smallest = std::min<qint64>(smallest, request.body.size());
-        largest = std::max<qint64>(largest, request.body.size());
+    const int requests = int(bodySizes.size());
+    for (const qint64 size : std::as_const(bodySizes)) {
+        bytes += size;
+        smallest = std::min(smallest, size);
+        largest = std::max(largest, size);
     }
     std::printf("push of queued changes: %d queued, %d pushed in %d requests (dev server on "
                 "loopback, same process)\n",

@@ -3,7 +3,6 @@
 #include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
-#include "core/services/sync/provider_scope.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_screen.h"
@@ -18,9 +17,8 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
     if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
-        // The context publishes the view models once it implements the scope.
-        if (auto *providers = dynamic_cast<ProviderScope *>(&context))
-            screen->setProviderScope(providers);
+        // A pull from the sync card reloads the view models the context has made.
+        screen->setProviderScope(&context);
         screen->setProperty("route", shown);
         return screen;
     }

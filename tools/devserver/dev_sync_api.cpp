@@ -38,10 +38,10 @@ SyncApi::SyncApi(Server &server, QString databasePath)
         [this](const HttpRequest &request) { return _pull(request); });
     // requestReceived comes before the request is routed, so a stall set here holds this very
     // request until the timer lets it go.
-    connect(&server, &Server::requestReceived, this, [this](const QString &path) {
-        if (_delayMs <= 0 || !path.startsWith(QLatin1String("/sync/")))
+    connect(&server, &Server::requestReceived, this, [this](const HttpRequest &request) {
+        if (_delayMs <= 0 || !request.path.startsWith(QLatin1String("/sync/")))
             return;
-        _server.injectFault(Fault::stall, path);
+        _server.injectFault(Fault::stall, request.path);
         QTimer::singleShot(_delayMs, &_server, [this] { _server.releaseStalled(); });
     });
 }

@@ -4,6 +4,7 @@
 #include "core/network/json_body.h"
 #include "core/services/sync/sync_service.h"
 #include "features/settings/widgets/settings_section.h"
+#include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/flow_layout.h"
@@ -12,7 +13,6 @@
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -236,18 +236,14 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
     card->contentLayout()->addLayout(buttons);
 
     connect(_pullButton, &QPushButton::clicked, this, [this] {
-        _pull().then([] {},
-            [](const std::exception &error) {
-                qWarning().noquote() << QStringLiteral("Pull from the settings card failed: ")
-                        + QString::fromUtf8(error.what());
-            });
+        UiAction::run(
+            this, [this](UiAction::Guard guard) { return _pull(guard); },
+            { .name = QStringLiteral("Pull from Cloud") });
     });
     connect(_pushButton, &QPushButton::clicked, this, [this] {
-        _push().then([] {},
-            [](const std::exception &error) {
-                qWarning().noquote() << QStringLiteral("Push from the settings card failed: ")
-                        + QString::fromUtf8(error.what());
-            });
+        UiAction::run(
+            this, [this](UiAction::Guard guard) { return _push(guard); },
+            { .name = QStringLiteral("Push to Cloud") });
     });
     if (_sync)
         connect(_sync, &SyncService::changed, this, &SettingsSyncSection::_refresh);
@@ -368,7 +364,7 @@ void SettingsSyncSection::_refresh()
     _pushSpinner->setVisible(busy);
 }
 
-QCoro::Task<void> SettingsSyncSection::_pull()
+QCoro::Task<void> SettingsSyncSection::_pull(UiAction::Guard guard)
 {
     QPointer<SettingsSyncSection> self(this);
     QPointer<SyncService> sync = _sync;
@@ -379,7 +375,7 @@ QCoro::Task<void> SettingsSyncSection::_pull()
         return self && self->isVisible() ? providers : nullptr;
     } };
     const bool pulled = co_await sync->pullFromCloud(std::move(context));
-    if (!self || !self->isVisible() || !sync)
+    if (!guard || !self->isVisible() || !sync)
         co_return;
     const std::optional<SyncResult> stored = sync->lastResult();
     if (pulled) {
@@ -392,14 +388,13 @@ QCoro::Task<void> SettingsSyncSection::_pull()
     }
 }
 
-QCoro::Task<void> SettingsSyncSection::_push()
+QCoro::Task<void> SettingsSyncSection::_push(UiAction::Guard guard)
 {
-    QPointer<SettingsSyncSection> self(this);
     QPointer<SyncService> sync = _sync;
     if (!sync)
         co_return;
     const bool pushed = co_await sync->pushToCloud();
-    if (!self || !self->isVisible() || !sync)
+    if (!guard || !isVisible() || !sync)
         co_return;
     const std::optional<SyncResult> stored = sync->lastResult();
     if (pushed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/sync/sync_result.h"
+#include "shared/actions/ui_action.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -39,8 +40,8 @@ private:
     QWidget *_buildSummaryBox(const QString &title, const QString &icon, FlowLayout *&chips);
     void _refresh();
     void _setChips(FlowLayout *layout, const QStringList &texts);
-    QCoro::Task<void> _pull();
-    QCoro::Task<void> _push();
+    QCoro::Task<void> _pull(UiAction::Guard guard);
+    QCoro::Task<void> _push(UiAction::Guard guard);
 
     QPointer<SyncService> _sync;
     ProviderScope *_providers = nullptr;

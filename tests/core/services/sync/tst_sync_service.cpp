@@ -3,6 +3,7 @@
 #include "support/isolated_home.h"
 #include "support/log_capture.h"
 #include "support/recording_provider_scope.h"
+#include "support/request_capture.h"
 #include "support/test_main.h"
 
 #include "domain/entities/record_map.h"
@@ -56,6 +57,7 @@ class TestSyncService : public QObject
     std::unique_ptr<TestSupport::IsolatedHome> _home;
     std::unique_ptr<TestSupport::FakePlatform> _platform;
     std::unique_ptr<DevServer::Server> _server;
+    std::unique_ptr<TestSupport::RequestCapture> _sent;
     std::unique_ptr<SqliteSyncQueueRepository> _queue;
     std::unique_ptr<SqlitePropertyRepository> _properties;
     std::unique_ptr<SyncService> _sync;
@@ -103,6 +105,7 @@ private slots:
         _home = std::make_unique<TestSupport::IsolatedHome>();
         _platform = std::make_unique<TestSupport::FakePlatform>();
         _server = TestSupport::startDevServer();
+        _sent = std::make_unique<TestSupport::RequestCapture>(*_server);
         const TestSupport::DevAccount account = TestSupport::createDevAccount(*_server);
         _account = account.account.id;
         ApiClient::instance().setBaseUrl(_server->baseUrl());
@@ -120,6 +123,7 @@ private slots:
         runSync(DatabaseManager::resetForTesting());
         AppDatabase::_resetBindingForTesting();
         ApiClient::instance().clearToken();
+        _sent.reset();
         _server.reset();
         _platform.reset();
         _home.reset();
@@ -137,7 +141,7 @@ private slots:
         QVERIFY(result.serverTimestamp && *result.serverTimestamp > 1700000000);
 
         const QJsonObject body
-            = QJsonDocument::fromJson(requestsTo(u"/sync/push"_s).first().body).object();
+            = QJsonDocument::fromJson(_sent->lastTo(u"/sync/push"_s)->body).object();
         QCOMPARE(body.value("device_id").toString(), QStringLiteral(TOLVEX_SYNC_DEVICE_ID));
         QVERIFY(QRegularExpression(u"^[0-9a-f]{12}$"_s)
                     .match(body.value("client_sync_id").toString())
@@ -243,7 +247,7 @@ private slots:
         const SyncResult full = runSync(_sync->executePushToCloud());
         QCOMPARE(full.message, u"Successfully pushed 2 records."_s);
         const QJsonObject changes
-            = QJsonDocument::fromJson(requestsTo(u"/sync/push"_s).first().body)
+            = QJsonDocument::fromJson(_sent->lastTo(u"/sync/push"_s)->body)
                   .object()
                   .value("changes")
                   .toObject();
