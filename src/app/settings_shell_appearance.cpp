@@ -8,8 +8,17 @@
 SettingsShellAppearance::SettingsShellAppearance(SettingsViewModel &settings, QObject *parent)
     : ShellAppearance(parent)
     , _settings(settings)
+    , _darkMode(settings.isDarkMode())
 {
-    connect(&_settings, &SettingsViewModel::changed, this, &ShellAppearance::changed);
+    // The view model also notifies for its version, path and update state; the shell rebuilds
+    // on this signal, and a rebuilt settings screen refreshes the version, so only the theme
+    // may pass (else opening the settings page rebuilds it without end).
+    connect(&_settings, &SettingsViewModel::changed, this, [this] {
+        if (_settings.isDarkMode() == _darkMode)
+            return;
+        _darkMode = _settings.isDarkMode();
+        emit changed();
+    });
 }
 
 bool SettingsShellAppearance::isDarkMode() const

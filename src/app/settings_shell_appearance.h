@@ -16,4 +16,5 @@ public:
 
 private:
     SettingsViewModel &_settings;
+    bool _darkMode;
 };

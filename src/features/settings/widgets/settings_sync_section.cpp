@@ -13,11 +13,13 @@
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -136,15 +138,53 @@ private:
     int _height = -1;
 };
 
+// Keeps a spinner just left of its button's text. While the sync runs the button has no icon,
+// so its text is centred alone; a fixed margin would put the spinner over the text of a narrow
+// button.
+class SpinnerBesideText final : public QObject
+{
+public:
+    SpinnerBesideText(AppButton *button, ProgressSpinner *spinner)
+        : QObject(button)
+        , _button(button)
+        , _spinner(spinner)
+    {
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::FontChange:
+            place();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    void place()
+    {
+        const int text = _button->fontMetrics().horizontalAdvance(_button->text());
+        const int x = (_button->width() - text) / 2 - _spinner->width() - 8;
+        _spinner->move(std::max(4, x), (_button->height() - _spinner->height()) / 2);
+    }
+
+private:
+    AppButton *_button;
+    ProgressSpinner *_spinner;
+};
+
 // A button whose icon gives way to a small spinner while the sync runs.
 ProgressSpinner *addSpinner(AppButton *button)
 {
     auto *spinner = new ProgressSpinner(16, button);
-    auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(18, 0, 0, 0);
-    row->addWidget(spinner, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    auto *placer = new SpinnerBesideText(button, spinner);
     spinner->hide();
+    placer->place();
     return spinner;
 }
 
@@ -236,13 +276,11 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
     card->contentLayout()->addLayout(buttons);
 
     connect(_pullButton, &QPushButton::clicked, this, [this] {
-        UiAction::run(
-            this, [this](UiAction::Guard guard) { return _pull(guard); },
+        UiAction::run(this, [this](UiAction::Guard guard) { return _pull(guard); },
             { .name = QStringLiteral("Pull from Cloud") });
     });
     connect(_pushButton, &QPushButton::clicked, this, [this] {
-        UiAction::run(
-            this, [this](UiAction::Guard guard) { return _push(guard); },
+        UiAction::run(this, [this](UiAction::Guard guard) { return _push(guard); },
             { .name = QStringLiteral("Push to Cloud") });
     });
     if (_sync)
