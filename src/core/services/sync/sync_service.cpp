@@ -156,7 +156,8 @@ QCoro::Task<void> SyncService::refreshStats()
 
 QCoro::Task<bool> SyncService::pushToCloud()
 {
-    co_return co_await _runByHand(false, ScreenContext {});
+    ScreenContext none;
+    co_return co_await _runByHand(false, std::move(none));
 }
 
 QCoro::Task<bool> SyncService::pullFromCloud(ScreenContext context)
