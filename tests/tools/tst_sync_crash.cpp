@@ -211,9 +211,15 @@ private slots:
         QCOMPARE(complete.cursor, _total);
         QCOMPARE(complete.rows, _total);
 
+        // Kill moments are drawn within one pull's length. A busy machine can make a pull end
+        // before its moment; such a run does not count, and later moments are drawn from a
+        // shorter span, so the number of killed pulls does not depend on the machine's load.
         int interrupted = 0;
+        int attempts = 0;
+        qint64 span = qMax<qint64>(duration, 1);
         QRandomGenerator random(20260314);
-        for (int trial = 0; trial < kTrials; ++trial) {
+        while (interrupted < kTrials && attempts < 3 * kTrials) {
+            ++attempts;
             QTemporaryDir home;
             QProcess process;
             start(process, home.path());
@@ -221,13 +227,15 @@ private slots:
             connect(&process, &QProcess::readyReadStandardOutput, &process,
                 [&] { output += process.readAllStandardOutput(); });
             QVERIFY(QTest::qWaitFor([&] { return output.contains("pulling"); }, 30000));
-            const int delay = int(random.bounded(qMax<qint64>(duration, 1) + 1));
+            const int delay = int(random.bounded(span + 1));
             QTest::qWait(delay);
             const bool running = process.state() != QProcess::NotRunning;
             process.kill();
             QVERIFY(waitForEnd(process));
             if (running && process.exitStatus() == QProcess::CrashExit)
                 ++interrupted;
+            else
+                span = qMax<qint64>(span * 3 / 4, 1);
 
             const FileState state = inspect(databaseFile(home.path(), userId()));
             QVERIFY2(state.integrity == u"ok"_s, qPrintable(state.integrity));
@@ -242,9 +250,9 @@ private slots:
             QCOMPARE(resumed.cursor, _total);
             QCOMPARE(resumed.rows, _total);
         }
-        qInfo("%d of %d trials were killed while pulling (one pull takes %lld ms)", interrupted,
-            kTrials, duration);
-        QVERIFY(interrupted >= kTrials / 2);
+        qInfo("%d of %d runs were killed while pulling (one pull takes %lld ms)", interrupted,
+            attempts, duration);
+        QCOMPARE(interrupted, kTrials);
     }
 };
 
