@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the application against the dev server on loopback, so that a new
 # user can register and sign in. Extra arguments go to the application.
-# DEVSERVER_PORT picks the server's port (default: any free port); DEVSERVER_ARGS adds arguments
-# to the server, e.g. DEVSERVER_ARGS="--renter mira@example.com:monsoon-rain-7:41".
+# DEVSERVER_PORT picks the server's port (default: any free port); DEVSERVER_SYNC_DELAY_MS slows
+# every sync reply by that many milliseconds; DEVSERVER_ARGS adds arguments to the server, e.g.
+# DEVSERVER_ARGS="--renter mira@example.com:monsoon-rain-7:41".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,7 +17,7 @@ mkdir -p "$build_dir/devserver"
 server_log="$build_dir/devserver/server.log"
 read -r -a devserver_args <<<"${DEVSERVER_ARGS:-}"
 "$devserver" --port "${DEVSERVER_PORT:-0}" --db "$build_dir/devserver/accounts.db" \
-    "${devserver_args[@]}" >"$server_log" 2>&1 &
+    --sync-delay-ms "${DEVSERVER_SYNC_DELAY_MS:-0}" "${devserver_args[@]}" >"$server_log" 2>&1 &
 server_pid=$!
 stop_server() {
     kill "$server_pid" 2>/dev/null || true

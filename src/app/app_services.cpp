@@ -18,6 +18,6 @@ AppServices AppServices::build()
     s.billingEngine = std::make_unique<BillingEngine>(*s.bills, *s.agreements, *s.units);
     s.audit = std::make_unique<SqliteAuditRepository>();
     s.paymentService = std::make_unique<PaymentService>(*s.payments, *s.bills, *s.audit);
-    s.syncService = std::make_unique<SyncService>();
+    s.syncService = std::make_unique<SyncService>(*s.syncQueue);
     return s;
 }

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
+#include "core/services/sync/sync_scheduler.h"
 #include "core/utils/app_environment.h"
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
@@ -70,6 +71,7 @@ QCoro::Task<void> AppStartup::run(AppServices &services, const QString &environm
     initRestClient();
     co_await openDatabase(Platform::preferences(), defaultDatabaseOpener());
     services = buildServices();
+    co_await SyncScheduler::instance().initialize();
     co_await applyStoredCurrency(*services.settings);
 }
 

@@ -34,7 +34,8 @@ public:
     // Reads the settings (stored values, else their defaults) and applies their currency.
     static QCoro::Task<void> applyStoredCurrency(SettingsRepository &settings);
 
-    // Every step from the environment file up to the stored currency.
+    // Every step from the environment file up to the stored currency; the sync scheduler starts
+    // between the services and the currency.
     static QCoro::Task<void> run(AppServices &services, const QString &environmentFolder);
 
     // Drives `task` on a local event loop until it ends and rethrows its failure; for main, before

@@ -80,6 +80,8 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
     if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
+        // A pull from the sync card reloads the view models the context has made.
+        screen->setProviderScope(&context);
         screen->setProperty("route", shown);
         return screen;
     }

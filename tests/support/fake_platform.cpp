@@ -53,8 +53,75 @@ QCoro::Task<bool> RecordingDocumentOutput::saveBytes(
     co_return outcome;
 }
 
+FakeTimer::FakeTimer(FakeTimers &owner, const QString &name, bool singleShot)
+    : _owner(owner)
+    , _name(name)
+    , _singleShot(singleShot)
+{
+    setObjectName(name);
+    _owner._timers.append(this);
+}
+
+FakeTimer::~FakeTimer()
+{
+    _owner._timers.removeOne(this);
+}
+
+void FakeTimer::start(std::chrono::milliseconds interval)
+{
+    _interval = interval;
+    _dueAt = _owner._now + interval.count();
+    _active = true;
+}
+
+void FakeTimer::fire()
+{
+    if (_singleShot)
+        _active = false;
+    else
+        _dueAt = _owner._now + _interval.count();
+    emit timeout();
+}
+
+std::unique_ptr<PlatformTimer> FakeTimers::create(const QString &name, bool singleShot)
+{
+    return std::make_unique<FakeTimer>(*this, name, singleShot);
+}
+
+FakeTimer *FakeTimers::find(const QString &name) const
+{
+    for (FakeTimer *timer : _timers) {
+        if (timer->name() == name)
+            return timer;
+    }
+    return nullptr;
+}
+
+void FakeTimers::advance(std::chrono::milliseconds by)
+{
+    const qint64 target = _now + by.count();
+    for (;;) {
+        FakeTimer *next = nullptr;
+        for (FakeTimer *timer : std::as_const(_timers)) {
+            if (timer->isActive() && timer->dueAt() <= target
+                && (!next || timer->dueAt() < next->dueAt()))
+                next = timer;
+        }
+        if (!next)
+            break;
+        if (clock)
+            clock->set(clock->now().addMSecs(next->dueAt() - _now));
+        _now = next->dueAt();
+        next->fire();
+    }
+    if (clock)
+        clock->set(clock->now().addMSecs(target - _now));
+    _now = target;
+}
+
 FakePlatform::FakePlatform()
 {
+    timers.clock = &clock;
     Platform::setClock(&clock);
     Platform::setPreferences(&preferences);
     Platform::setSecretProtector(&secretProtector);
@@ -63,6 +130,8 @@ FakePlatform::FakePlatform()
     Platform::setAppInfo(&appInfo);
     Platform::setAppLifecycle(&appLifecycle);
     Platform::setProcessExit(&processExit);
+    Platform::setTimers(&timers);
+    Platform::setRandom(&random);
 }
 
 FakePlatform::~FakePlatform()
@@ -75,6 +144,8 @@ FakePlatform::~FakePlatform()
     Platform::setAppInfo(nullptr);
     Platform::setAppLifecycle(nullptr);
     Platform::setProcessExit(nullptr);
+    Platform::setTimers(nullptr);
+    Platform::setRandom(nullptr);
 }
 
 } // namespace TestSupport

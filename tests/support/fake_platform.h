@@ -6,8 +6,10 @@
 #include "core/platform/document_output.h"
 #include "core/platform/preferences.h"
 #include "core/platform/process_exit.h"
+#include "core/platform/random_source.h"
 #include "core/platform/secret_protector.h"
 #include "core/platform/shell_launcher.h"
+#include "core/platform/timers.h"
 
 #include <QList>
 #include <QMap>
@@ -20,8 +22,7 @@ class FakeClock final : public Clock
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(10, 0)))
         : _now(std::move(start))
-    {
-    }
+    { }
     QDateTime now() const override { return _now; }
     void set(const QDateTime &now) { _now = now; }
     void setToday(const QDate &date) { _now = QDateTime(date, _now.time()); }
@@ -69,8 +70,8 @@ public:
     };
 
     QCoro::Task<bool> printPages(const PrintablePages &pages, const QString &jobName) override;
-    QCoro::Task<bool> saveBytes(const QByteArray &bytes, const QString &suggestedName,
-                                const QString &mimeType) override;
+    QCoro::Task<bool> saveBytes(
+        const QByteArray &bytes, const QString &suggestedName, const QString &mimeType) override;
 
     QList<Printed> printed;
     QList<Saved> saved;
@@ -126,6 +127,65 @@ public:
     QList<int> codes;
 };
 
+class FakeTimers;
+
+// A timer that fires only when the test moves the fake time on (or fires it by hand).
+class FakeTimer final : public PlatformTimer
+{
+    Q_OBJECT
+public:
+    FakeTimer(FakeTimers &owner, const QString &name, bool singleShot);
+    ~FakeTimer() override;
+
+    void start(std::chrono::milliseconds interval) override;
+    void stop() override { _active = false; }
+    bool isActive() const override { return _active; }
+
+    QString name() const { return _name; }
+    bool isSingleShot() const { return _singleShot; }
+    std::chrono::milliseconds interval() const { return _interval; }
+    // Milliseconds of fake time at which it fires next.
+    qint64 dueAt() const { return _dueAt; }
+    // Fires now, as the real timer would at its time (a one-shot stops, a periodic one re-arms).
+    void fire();
+
+private:
+    FakeTimers &_owner;
+    QString _name;
+    bool _singleShot;
+    bool _active = false;
+    std::chrono::milliseconds _interval { 0 };
+    qint64 _dueAt = 0;
+};
+
+// Fake time for timers: advance() fires every timer that falls due, in order, and moves the
+// attached clock along with it.
+class FakeTimers final : public Timers
+{
+public:
+    std::unique_ptr<PlatformTimer> create(const QString &name, bool singleShot) override;
+
+    void advance(std::chrono::milliseconds by);
+    // The live timer with that name, or nullptr.
+    FakeTimer *find(const QString &name) const;
+    qint64 now() const { return _now; }
+
+    FakeClock *clock = nullptr;
+
+private:
+    friend class FakeTimer;
+    QList<FakeTimer *> _timers;
+    qint64 _now = 0;
+};
+
+class FakeRandom final : public RandomSource
+{
+public:
+    // The value given, held within the asked range.
+    int bounded(int lowest, int highest) override { return qBound(lowest, next, highest); }
+    int next = 0;
+};
+
 // Installs a fake of every platform service for the lifetime of the object.
 class FakePlatform
 {
@@ -143,6 +203,8 @@ public:
     FakeAppInfo appInfo;
     FakeAppLifecycle appLifecycle;
     RecordingProcessExit processExit;
+    FakeTimers timers;
+    FakeRandom random;
 };
 
 } // namespace TestSupport

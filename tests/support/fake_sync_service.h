@@ -9,7 +9,9 @@ class FakeSyncService final : public SyncService
 {
     Q_OBJECT
 public:
-    using SyncService::SyncService;
+    explicit FakeSyncService(QObject *parent = nullptr)
+        : SyncService(parent)
+    { }
 
     bool isConnected() const override { return connected; }
 
@@ -18,6 +20,14 @@ public:
         connected = isConnected;
         _setSyncing(syncing);
         _setStats({ pending, failed });
+    }
+
+    void setOutcome(const std::optional<SyncResult> &result, qint64 lastSyncedAt)
+    {
+        _setLastSyncedTime(lastSyncedAt > 0
+                ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(lastSyncedAt))
+                : std::nullopt);
+        _setLastResult(result);
     }
 
     bool connected = false;

@@ -136,6 +136,49 @@ private slots:
         QCOMPARE(process.exitCode(), exitCode);
         QVERIFY(process.readAllStandardError().contains("--renter"));
     }
+
+    void syncedRecordsSurviveARestart()
+    {
+        TestSupport::IsolatedHome home;
+        TestSupport::FakePlatform platform;
+        const QString database = home.filePath("server.db");
+        RemoteApiService service(ApiClient::instance());
+        ApiClient &client = ApiClient::instance();
+
+        QProcess first;
+        client.setBaseUrl(start(first, database));
+        const auto registered = runSync(service.registerUser(JsonBody { { "name", "Farah Khan" },
+            { "email", "farah@example.com" }, { "password", "monsoon-rain-7" },
+            { "password_confirmation", "monsoon-rain-7" }, { "roles", QJsonArray { "owner" } } }));
+        QVERIFY2(registered.success, qPrintable(registered.message));
+        client.setToken(registered.data->value("token").toString());
+        const JsonBody push {
+            { "device_id", "test" }, { "client_sync_id", "abc" },
+            { "changes",
+                QJsonObject { { "properties",
+                    QJsonArray { QJsonObject { { "id", "PROP_1" }, { "name", "Lake View" } } } } } }
+        };
+        QVERIFY(runSync(client.post("/sync/push", push)).success);
+        stop(first);
+
+        QProcess second;
+        client.setBaseUrl(start(second, database));
+        const auto login = runSync(service.login("farah@example.com", "monsoon-rain-7"));
+        client.setToken(login.data->value("token").toString());
+        const auto pulled = runSync(client.get("/sync/pull?from_cursor=0&limit=500"));
+        QVERIFY2(pulled.success, qPrintable(pulled.message));
+        QCOMPARE(pulled.data->value("sync").toObject().value("to_cursor").toInt(), 1);
+        QCOMPARE(pulled.data->value("cloud_updates")
+                     .toObject()
+                     .value("properties")
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value("name"),
+            QJsonValue("Lake View"));
+        client.clearToken();
+        stop(second);
+    }
 };
 
 TOLVEX_TEST_MAIN(TestDevserverProgram)

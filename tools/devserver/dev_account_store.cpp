@@ -1,5 +1,7 @@
 #include "devserver/dev_account_store.h"
 
+#include "devserver/dev_sqlite.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -16,56 +18,7 @@ namespace DevServer {
 
 namespace {
 
-// A prepared statement with positional values; values are always bound, never spliced.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const char *sql, const QVariantList &values = {})
-        : _db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &value = values.at(i);
-            int rc = SQLITE_OK;
-            if (value.isNull()) {
-                rc = sqlite3_bind_null(_stmt, i + 1);
-            } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-                rc = sqlite3_bind_int64(_stmt, i + 1, value.toLongLong());
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text(
-                    _stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            if (rc != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(db));
-        }
-    }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    // True while a row is available.
-    bool step()
-    {
-        const int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw std::runtime_error(sqlite3_errmsg(_db));
-    }
-    qint64 integer(int column) const { return sqlite3_column_int64(_stmt, column); }
-    QString text(int column) const
-    {
-        const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
-        return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(_stmt, column)) : QString();
-    }
-
-private:
-    sqlite3 *_db;
-    sqlite3_stmt *_stmt = nullptr;
-};
+using Sqlite::Statement;
 
 QString tokenDigest(const QString &token)
 {
@@ -147,15 +100,7 @@ void AccountStore::open()
         throw std::runtime_error("libsodium could not be initialised");
     if (!_options.databasePath.isEmpty())
         makeOwnerOnly(_options.databasePath);
-    const QByteArray path
-        = _options.databasePath.isEmpty() ? QByteArray(":memory:") : _options.databasePath.toUtf8();
-    if (sqlite3_open_v2(path.constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
-        const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
-        sqlite3_close(_db);
-        _db = nullptr;
-        throw std::runtime_error("cannot open the account store: " + message);
-    }
+    _db = Sqlite::open(_options.databasePath, "account store");
     const char *schema = "CREATE TABLE IF NOT EXISTS accounts ("
                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                          " name TEXT NOT NULL, email TEXT NOT NULL UNIQUE COLLATE NOCASE,"
@@ -165,12 +110,7 @@ void AccountStore::open()
                          "CREATE TABLE IF NOT EXISTS tokens ("
                          " digest TEXT PRIMARY KEY, account_id INTEGER NOT NULL,"
                          " expires_at INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0);";
-    char *error = nullptr;
-    if (sqlite3_exec(_db, schema, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw std::runtime_error("cannot prepare the account store: " + message);
-    }
+    Sqlite::exec(_db, schema, "account store");
     unsigned char random[16];
     randombytes_buf(random, sizeof random);
     _dummyHash = _hashPassword(QString::fromLatin1(

@@ -22,6 +22,7 @@ Server::Server(Options options, QObject *parent)
 {
     connect(_server, &QTcpServer::newConnection, this, &Server::_accept);
     installAccountApi(*this);
+    _sync = new SyncApi(*this, _options.accounts.databasePath);
 }
 
 Server::~Server()
@@ -33,6 +34,7 @@ bool Server::start(QString *error)
 {
     try {
         _accounts->open();
+        _sync->open();
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());

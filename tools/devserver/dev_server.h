@@ -2,6 +2,7 @@
 
 #include "devserver/dev_account_store.h"
 #include "devserver/dev_http.h"
+#include "devserver/dev_sync_api.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -86,6 +87,8 @@ public:
     void clearRequests() { _requests.clear(); }
 
     AccountStore &accounts() { return *_accounts; }
+    // The sync routes, their records and their test levers; kept in the accounts' file.
+    SyncApi &sync() { return *_sync; }
 
 signals:
     // Every request as it arrives, body and headers included; the server keeps none of it.
@@ -121,6 +124,7 @@ private:
 
     Options _options;
     std::unique_ptr<AccountStore> _accounts;
+    SyncApi *_sync = nullptr;
     QTcpServer *_server = nullptr;
     QHash<QTcpSocket *, Connection> _connections;
     QHash<QByteArray, QHash<QString, Handler>> _routes; // path -> method -> handler

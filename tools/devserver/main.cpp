@@ -7,8 +7,9 @@
 #include <QTextStream>
 #include <csignal>
 
-// tolvex-devserver --port N [--db FILE] [--releases FILE] [--renter EMAIL:PASSWORD:USER_ID ...]:
-// the account API (and the update server's release routes) on loopback for local trials.
+// tolvex-devserver --port N [--db FILE] [--sync-delay-ms MS] [--releases FILE]
+// [--renter EMAIL:PASSWORD:USER_ID ...]: the account and sync API (and the update server's
+// release routes) on loopback for local trials.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -21,11 +22,14 @@ int main(int argc, char *argv[])
         QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("N"),
         QStringLiteral("8787"));
     const QCommandLineOption dbOption(QStringLiteral("db"),
-        QStringLiteral("SQLite file for the accounts (default: in memory)."),
+        QStringLiteral("SQLite file for the accounts and synced records (default: in memory)."),
         QStringLiteral("FILE"));
     const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
         QStringLiteral("Seconds a bearer token stays valid."), QStringLiteral("SECONDS"),
         QStringLiteral("3600"));
+    const QCommandLineOption delayOption(QStringLiteral("sync-delay-ms"),
+        QStringLiteral("Answer every sync request only after this many milliseconds."),
+        QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption quietOption(
         QStringLiteral("quiet"), QStringLiteral("Do not log each request."));
     const QCommandLineOption releasesOption(QStringLiteral("releases"),
@@ -35,8 +39,8 @@ int main(int argc, char *argv[])
         QStringLiteral("Makes a renter account at start (repeatable); USER_ID is the account's "
                        "number, known to the application as API_<number>."),
         QStringLiteral("EMAIL:PASSWORD:USER_ID"));
-    parser.addOptions(
-        { portOption, dbOption, lifetimeOption, quietOption, releasesOption, renterOption });
+    parser.addOptions({ portOption, dbOption, lifetimeOption, delayOption, quietOption,
+        releasesOption, renterOption });
     parser.process(app);
 
     QList<DevServer::RenterSpec> renters;
@@ -54,8 +58,11 @@ int main(int argc, char *argv[])
     const uint port = parser.value(portOption).toUInt(&portOk);
     bool lifetimeOk = false;
     const qint64 lifetime = parser.value(lifetimeOption).toLongLong(&lifetimeOk);
-    if (!portOk || port > 65535 || !lifetimeOk || lifetime <= 0) {
-        QTextStream(stderr) << "tolvex-devserver: invalid --port or --token-lifetime\n";
+    bool delayOk = false;
+    const int delay = parser.value(delayOption).toInt(&delayOk);
+    if (!portOk || port > 65535 || !lifetimeOk || lifetime <= 0 || !delayOk || delay < 0) {
+        QTextStream(stderr) << "tolvex-devserver: invalid --port, --token-lifetime or "
+                               "--sync-delay-ms\n";
         return 2;
     }
 
@@ -65,6 +72,7 @@ int main(int argc, char *argv[])
     options.accounts.tokenLifetimeSeconds = lifetime;
     options.verbose = !parser.isSet(quietOption);
     DevServer::Server server(options);
+    server.sync().setReplyDelay(delay);
     if (parser.isSet(releasesOption)) {
         try {
             DevServer::installReleaseApi(

@@ -97,3 +97,8 @@ void ErrorHandler::showSuccessSnackBar(const QString &message)
 {
     show(NoticeKind::success, message);
 }
+
+void ErrorHandler::showInfoSnackBar(const QString &message)
+{
+    show(NoticeKind::info, message);
+}

@@ -29,4 +29,5 @@ public:
     static void showErrorSnackBar(const std::exception &error);
     static void showErrorSnackBar(const std::exception_ptr &error);
     static void showSuccessSnackBar(const QString &message);
+    static void showInfoSnackBar(const QString &message);
 };

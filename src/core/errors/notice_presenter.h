@@ -2,7 +2,8 @@
 
 #include <QString>
 
-enum class NoticeKind { error, success };
+// info: a finished action that is neither a failure nor the usual success (a push to the cloud).
+enum class NoticeKind { error, success, info };
 
 // Shows the floating notice at the bottom of the window. The main window installs the real one;
 // tests install a recording one.

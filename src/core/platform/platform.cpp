@@ -6,8 +6,10 @@
 #include "core/platform/document_output.h"
 #include "core/platform/preferences.h"
 #include "core/platform/process_exit.h"
+#include "core/platform/random_source.h"
 #include "core/platform/secret_protector.h"
 #include "core/platform/shell_launcher.h"
+#include "core/platform/timers.h"
 
 #include <memory>
 
@@ -36,6 +38,8 @@ Slot<ShellLauncher, SystemShellLauncher> shellSlot;
 Slot<AppInfo, BuildAppInfo> appInfoSlot;
 Slot<AppLifecycle, GuiAppLifecycle> lifecycleSlot;
 Slot<ProcessExit, SystemProcessExit> exitSlot;
+Slot<Timers, QtTimers> timersSlot;
+Slot<RandomSource, SystemRandomSource> randomSlot;
 } // namespace
 
 namespace Platform {
@@ -47,6 +51,8 @@ ShellLauncher &shellLauncher() { return shellSlot.get(); }
 AppInfo &appInfo() { return appInfoSlot.get(); }
 AppLifecycle &appLifecycle() { return lifecycleSlot.get(); }
 ProcessExit &processExit() { return exitSlot.get(); }
+Timers &timers() { return timersSlot.get(); }
+RandomSource &random() { return randomSlot.get(); }
 
 void setClock(Clock *clock) { clockSlot.installed = clock; }
 void setPreferences(Preferences *preferences) { preferencesSlot.installed = preferences; }
@@ -56,4 +62,6 @@ void setShellLauncher(ShellLauncher *launcher) { shellSlot.installed = launcher;
 void setAppInfo(AppInfo *info) { appInfoSlot.installed = info; }
 void setAppLifecycle(AppLifecycle *lifecycle) { lifecycleSlot.installed = lifecycle; }
 void setProcessExit(ProcessExit *processExit) { exitSlot.installed = processExit; }
+void setTimers(Timers *timers) { timersSlot.installed = timers; }
+void setRandom(RandomSource *random) { randomSlot.installed = random; }
 } // namespace Platform

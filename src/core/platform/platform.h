@@ -8,6 +8,8 @@ class ShellLauncher;
 class AppInfo;
 class AppLifecycle;
 class ProcessExit;
+class Timers;
+class RandomSource;
 
 // The process-wide platform services. Each getter returns the installed service, or the real
 // implementation made on first use. Tests install fakes; passing nullptr restores the real one.
@@ -21,6 +23,8 @@ ShellLauncher &shellLauncher();
 AppInfo &appInfo();
 AppLifecycle &appLifecycle();
 ProcessExit &processExit();
+Timers &timers();
+RandomSource &random();
 
 void setClock(Clock *clock);
 void setPreferences(Preferences *preferences);
@@ -30,4 +34,6 @@ void setShellLauncher(ShellLauncher *launcher);
 void setAppInfo(AppInfo *info);
 void setAppLifecycle(AppLifecycle *lifecycle);
 void setProcessExit(ProcessExit *processExit);
+void setTimers(Timers *timers);
+void setRandom(RandomSource *random);
 } // namespace Platform

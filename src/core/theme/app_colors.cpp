@@ -99,6 +99,10 @@ QColor AppColors::pendingDot()
 {
     return argb(0xFFBB8C00);
 }
+QColor AppColors::noticeInfo()
+{
+    return argb(0xFF2563EB);
+}
 QColor AppColors::brandingFallback()
 {
     return argb(0xFF1E3A8A);

@@ -55,6 +55,7 @@ public:
     // Backgrounds of the floating notices, and of destructive buttons, under white text.
     static QColor noticeError();
     static QColor noticeSuccess();
+    static QColor noticeInfo();
     // Pills under white text and dots of the sidebar's sync badge.
     static QColor alertPill();
     static QColor pendingPill();

@@ -6,6 +6,7 @@
 #include "core/errors/started_task.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/platform.h"
+#include "core/services/sync/sync_service.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/validators.h"
 #include "features/settings/settings_view_model.h"
@@ -215,7 +216,8 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
 
     column->addWidget(_buildBusinessSection(_content));
     column->addWidget(_buildAppearanceSection(_content));
-    column->addWidget(new SettingsSyncSection(_content));
+    _syncSection = new SettingsSyncSection(SyncService::instance(), _content);
+    column->addWidget(_syncSection);
     _updateSection
         = new SettingsAppUpdateSection({
                                            .onCheck = [this] { _startCheck(false); },
@@ -243,6 +245,11 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
 }
 
 SettingsScreen::~SettingsScreen() = default;
+
+void SettingsScreen::setProviderScope(ProviderScope *providers)
+{
+    _syncSection->setProviderScope(providers);
+}
 
 QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
 {

@@ -15,7 +15,9 @@ class IconGlyph;
 class MoneyField;
 class QLabel;
 class QToolButton;
+class ProviderScope;
 class SettingsAppUpdateSection;
+class SettingsSyncSection;
 class SettingsViewModel;
 class ThemedLabel;
 class ToggleSwitch;
@@ -59,6 +61,9 @@ public:
     QToolButton *copyPathButton() const { return _copyPathButton; }
     QString aboutTitle() const;
     SettingsAppUpdateSection *updateSection() const { return _updateSection; }
+    SettingsSyncSection *syncSection() const { return _syncSection; }
+    // The view models the sync card's pull reloads.
+    void setProviderScope(ProviderScope *providers);
 
     // Chooses a value of the currency list as a user would.
     void chooseCurrency(const QString &code);
@@ -107,4 +112,5 @@ private:
     ThemedLabel *_aboutTitle = nullptr;
     QWidget *_aboutLogoHolder = nullptr;
     SettingsAppUpdateSection *_updateSection = nullptr;
+    SettingsSyncSection *_syncSection = nullptr;
 };

@@ -53,13 +53,28 @@ QString NoticeBar::message() const
 
 QString NoticeBar::iconName() const
 {
-    return _kind == NoticeKind::error ? QStringLiteral("error_outline")
-                                      : QStringLiteral("check_circle_outline");
+    switch (_kind) {
+    case NoticeKind::error:
+        return QStringLiteral("error_outline");
+    case NoticeKind::info:
+        return QStringLiteral("info_outline");
+    case NoticeKind::success:
+        break;
+    }
+    return QStringLiteral("check_circle_outline");
 }
 
 QColor NoticeBar::backgroundColor() const
 {
-    return _kind == NoticeKind::error ? AppColors::noticeError() : AppColors::noticeSuccess();
+    switch (_kind) {
+    case NoticeKind::error:
+        return AppColors::noticeError();
+    case NoticeKind::info:
+        return AppColors::noticeInfo();
+    case NoticeKind::success:
+        break;
+    }
+    return AppColors::noticeSuccess();
 }
 
 void NoticeBar::showNotice(NoticeKind kind, const QString &message)

@@ -201,7 +201,8 @@ private slots:
     void requestsCarryTheTokenAndJsonBody()
     {
         client().setToken("tok-123");
-        runSync(client().post<QJsonObject>("/sync/push", JsonBody { { "b", 1 }, { "a", "x" } }));
+        // A path with no route: a 404 triggers no token renewal, so this request stays the last.
+        runSync(client().post<QJsonObject>("/echo", JsonBody { { "b", 1 }, { "a", "x" } }));
         const DevServer::HttpRequest request = _sent->last();
         QCOMPARE(request.method, "POST");
         QCOMPARE(request.bearerToken(), "tok-123");

@@ -1,5 +1,6 @@
 // The sign-in pages and the settings page, as a signed-out user and an owner see them.
 #include "gallery_registry.h"
+#include "gallery_sync.h"
 
 #include "core/errors/started_task.h"
 #include "domain/repositories/settings_repository.h"
@@ -188,7 +189,8 @@ GALLERY_PAGE(auth_reset_busy,
 GALLERY_PAGE(settings,
     ({ "settings",
         [](QWidget *host, const GalleryContext &context) {
-            host->setMinimumHeight(context.narrow ? 2040 : 1340);
+            host->setMinimumHeight(context.narrow ? 2560 : 1720);
+            (new GallerySync(host))->show(false, GallerySync::cycle(), 1773480413);
             fill(host,
                 new SettingsScreen(
                     settings(QStringLiteral("INR"), QStringLiteral("\u20B9"), context.dark), host));

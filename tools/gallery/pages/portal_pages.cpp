@@ -19,7 +19,10 @@ namespace {
 class QuietSync final : public SyncService
 {
 public:
-    using SyncService::SyncService;
+    // The state-only constructor of the sync service is for stand-ins like this one.
+    explicit QuietSync(QObject *parent)
+        : SyncService(parent)
+    { }
     bool isConnected() const override { return true; }
 };
 

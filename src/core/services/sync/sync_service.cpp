@@ -1,11 +1,22 @@
 #include "core/services/sync/sync_service.h"
 
 #include "core/network/api_client.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/platform/preferences.h"
 #include "core/services/sync/provider_scope.h"
+#include "core/services/sync/sync_meta_repository.h"
+#include "core/services/sync/sync_outbox_repository.h"
+#include "core/services/user_database_events.h"
+#include "data/database/app_database.h"
+#include "domain/repositories/sync_queue_repository.h"
 
 #include <QDebug>
 #include <QPointer>
 #include <exception>
+#include <qcoro/qcorosignal.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QPointer<SyncService> &registered()
@@ -15,13 +26,59 @@ QPointer<SyncService> &registered()
 }
 } // namespace
 
+const QString SyncService::kLastSyncTimestampKey = u"realestate_last_sync_timestamp"_s;
+const QString SyncService::kLastPullTimestampKey = u"realestate_last_pull_timestamp"_s;
+const QString SyncService::kLastPushTimestampKey = u"realestate_last_push_timestamp"_s;
+const QString SyncService::kLastServerCursorKey = u"realestate_last_server_cursor"_s;
+const QString SyncService::kNotSignedInMessage = u"You must be logged in to synchronize."_s;
+const QString SyncService::kAlreadyRunningMessage = u"Sync already in progress."_s;
+const QString SyncService::kSessionExpiredMessage = u"Session expired. Please log in again."_s;
+const QString SyncService::kSyncDisabledMessage
+    = u"Cloud sync feature is disabled on the server for this account."_s;
+
 SyncService::SyncService(QObject *parent)
     : QObject(parent)
 {
     registered() = this;
 }
 
+SyncService::SyncService(SyncQueueRepository &queue, QObject *parent)
+    : QObject(parent)
+    , _queue(&queue)
+{
+    registered() = this;
+    const qint64 last = getLastSyncTimestamp();
+    if (last > 0)
+        _lastSyncedTime = QDateTime::fromSecsSinceEpoch(last);
+    _startUp().then([] {},
+        [](const std::exception &error) {
+            qWarning().noquote() << u"SyncService start-up note: "_s + _errorText(error);
+        });
+    // Another user's file holds other counts.
+    connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this,
+        [this] { refreshStats().then([] {}, [](const std::exception &) {}); });
+}
+
 SyncService::~SyncService() = default;
+
+QString SyncService::_errorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DatabaseError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+std::optional<qint64> SyncService::_wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    return qint64(value.toDouble());
+}
+
+qint64 SyncService::_nowSeconds()
+{
+    return Platform::clock().now().toMSecsSinceEpoch() / 1000;
+}
 
 SyncService *SyncService::instance()
 {
@@ -31,6 +88,173 @@ SyncService *SyncService::instance()
 bool SyncService::isConnected() const
 {
     return ApiClient::instance().hasToken();
+}
+
+qint64 SyncService::lastSyncedAt() const
+{
+    return _lastSyncedTime ? _lastSyncedTime->toMSecsSinceEpoch() / 1000 : 0;
+}
+
+QCoro::Task<void> SyncService::_startUp()
+{
+    QPointer<SyncService> self(this);
+    co_await _recoverInFlightRows();
+    if (!self)
+        co_return;
+    co_await refreshStats();
+}
+
+QCoro::Task<void> SyncService::_recoverInFlightRows()
+{
+    QPointer<SyncService> self(this);
+    while (_recovering) {
+        co_await qCoro(this, &SyncService::inFlightRecoveryFinished);
+        if (!self)
+            co_return;
+    }
+    const DatabaseConnection db = co_await AppDatabase::database();
+    if (!self || _recoveredFiles.contains(db.path()))
+        co_return;
+    _recovering = true;
+    int recovered = 0;
+    std::exception_ptr failure;
+    const QString message = u"The app closed before the server answered this change."_s;
+    try {
+        recovered = co_await SyncOutboxRepository::instance().recoverInFlight(message);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _recovering = false;
+    if (!failure)
+        _recoveredFiles.insert(db.path());
+    emit inFlightRecoveryFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (recovered > 0)
+        qDebug().noquote() << u"SyncService: %1 unfinished change(s) queued again."_s.arg(
+            recovered);
+}
+
+QCoro::Task<void> SyncService::refreshStats()
+{
+    if (!_queue)
+        co_return;
+    QPointer<SyncService> self(this);
+    try {
+        const SyncStats stats = co_await _queue->getSyncStats();
+        if (!self)
+            co_return;
+        _stats = stats;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << u"Error refreshing sync stats: "_s + _errorText(error);
+    }
+    if (self)
+        emit changed();
+}
+
+QCoro::Task<bool> SyncService::pushToCloud()
+{
+    ScreenContext none;
+    co_return co_await _runByHand(false, std::move(none));
+}
+
+QCoro::Task<bool> SyncService::pullFromCloud(ScreenContext context)
+{
+    co_return co_await _runByHand(true, std::move(context));
+}
+
+QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
+{
+    if (_isSyncing)
+        co_return false;
+    QPointer<SyncService> self(this);
+    _setSyncing(true);
+    QString error;
+    try {
+        SyncResult result;
+        if (pull)
+            result = co_await executePullFromCloud();
+        else
+            result = co_await executePushToCloud();
+        if (!self)
+            co_return false;
+        _lastResult = result;
+        _isSyncing = false;
+        if (result.success) {
+            _lastSyncedTime = result.serverTimestamp
+                ? QDateTime::fromSecsSinceEpoch(*result.serverTimestamp)
+                : Platform::clock().now();
+        }
+        // Also after a failure: its rows now count as failed, and the header shows the errors.
+        co_await refreshStats();
+        if (!self)
+            co_return false;
+        if (pull && result.success && context.shownScope) {
+            if (ProviderScope *scope = context.shownScope())
+                refreshAllProviders(*scope);
+        }
+        emit changed();
+        co_return result.success;
+    } catch (const std::exception &e) {
+        error = _errorText(e);
+    }
+    if (!self)
+        co_return false;
+    _lastResult = SyncResult::failure((pull ? u"Pull error: "_s : u"Push error: "_s) + error);
+    _isSyncing = false;
+    emit changed();
+    co_return false;
+}
+
+QCoro::Task<SyncResult> SyncService::syncBidirectional()
+{
+    if (!isConnected()) {
+        emit changed();
+        co_return SyncResult::failure(kNotSignedInMessage);
+    }
+    if (_isSyncing)
+        co_return SyncResult::failure(kAlreadyRunningMessage);
+    QPointer<SyncService> self(this);
+    _setSyncing(true);
+    SyncResult outcome;
+    QString error;
+    try {
+        const SyncResult push = co_await executePushToCloud();
+        if (!self)
+            co_return push;
+        if (!push.success) {
+            outcome = push;
+        } else {
+            const SyncResult pull = co_await executePullFromCloud();
+            if (!self)
+                co_return pull;
+            if (!pull.success) {
+                outcome = pull;
+            } else {
+                _lastSyncedTime = Platform::clock().now();
+                outcome = SyncResult::succeeded(u"Sync completed successfully."_s);
+                outcome.serverTimestamp = pull.serverTimestamp;
+                outcome.serverCursor = pull.serverCursor;
+                outcome.pushedSummary = push.pushedSummary;
+                outcome.pulledSummary = pull.pulledSummary;
+            }
+        }
+    } catch (const std::exception &e) {
+        error = _errorText(e);
+        qDebug().noquote() << u"SyncService error: "_s + error;
+        outcome = SyncResult::failure(u"Sync error: "_s + error);
+    }
+    if (!self)
+        co_return outcome;
+    _isSyncing = false;
+    co_await refreshStats();
+    if (!self)
+        co_return outcome;
+    _lastResult = outcome;
+    emit changed();
+    co_return outcome;
 }
 
 void SyncService::refreshAllProviders(ProviderScope &scope)
@@ -50,6 +274,42 @@ void SyncService::refreshAllProviders(ProviderScope &scope)
     } catch (...) { }
 }
 
+qint64 SyncService::getLastSyncTimestamp()
+{
+    Preferences &preferences = Platform::preferences();
+    if (const std::optional<qint64> sync = preferences.getInt(kLastSyncTimestampKey))
+        return *sync;
+    return preferences.getInt(kLastPullTimestampKey).value_or(0);
+}
+
+void SyncService::setLastSyncTimestamp(qint64 seconds)
+{
+    Platform::preferences().setInt(kLastSyncTimestampKey, seconds);
+    Platform::preferences().setInt(kLastPullTimestampKey, seconds);
+}
+
+void SyncService::setLastPullTimestamp(qint64 seconds)
+{
+    Platform::preferences().setInt(kLastPullTimestampKey, seconds);
+    Platform::preferences().setInt(kLastSyncTimestampKey, seconds);
+}
+
+void SyncService::setLastPushTimestamp(qint64 seconds)
+{
+    Platform::preferences().setInt(kLastPushTimestampKey, seconds);
+}
+
+QCoro::Task<qint64> SyncService::getLastServerCursor()
+{
+    co_return co_await SyncMetaRepository::instance().getLastPullCursor();
+}
+
+QCoro::Task<void> SyncService::setLastServerCursor(qint64 cursor)
+{
+    co_await SyncMetaRepository::instance().setLastPullCursor(cursor);
+    Platform::preferences().setInt(kLastServerCursorKey, cursor);
+}
+
 void SyncService::_setSyncing(bool syncing)
 {
     if (_isSyncing == syncing)
@@ -61,5 +321,17 @@ void SyncService::_setSyncing(bool syncing)
 void SyncService::_setStats(const Stats &stats)
 {
     _stats = stats;
+    emit changed();
+}
+
+void SyncService::_setLastResult(const std::optional<SyncResult> &result)
+{
+    _lastResult = result;
+    emit changed();
+}
+
+void SyncService::_setLastSyncedTime(const std::optional<QDateTime> &time)
+{
+    _lastSyncedTime = time;
     emit changed();
 }

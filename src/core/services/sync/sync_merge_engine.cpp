@@ -1,0 +1,503 @@
+#include "core/services/sync/sync_merge_engine.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/services/sync/sync_meta_repository.h"
+#include "core/services/sync/sync_outbox_repository.h"
+#include "core/services/sync/sync_tables.h"
+#include "domain/entities/record_map.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Column
+{
+    QString name;
+    QString declaredType; // upper case
+    bool notNull = false;
+};
+
+// SQLite binds at most this many values in one statement (its limit since 3.32).
+constexpr qsizetype kMaxBoundValues = 32766;
+
+// One table's statements, made once per table and page from its own columns. Rows go many to a
+// statement: preparing a statement costs more than running it.
+struct TableWriter
+{
+    QString table; // quoted
+    QList<Column> columns;
+    QString names; // the quoted columns, comma-separated
+    QString rowMarks; // "(?, ?, ...)"
+    QString assignments; // "c" = v.columnN, ...
+    int idIndex = -1;
+
+    QSet<QString> existing(Transaction &tx, const QStringList &ids) const
+    {
+        QSet<QString> found;
+        for (qsizetype from = 0; from < ids.size(); from += kMaxBoundValues) {
+            QVariantList values;
+            QString marks;
+            for (const QString &id : ids.mid(from, kMaxBoundValues)) {
+                values << id;
+                marks += marks.isEmpty() ? u"?"_s : u", ?"_s;
+            }
+            const QString sql = u"SELECT id FROM "_s + table + u" WHERE id IN ("_s + marks + u')';
+            for (const QVariantMap &row : tx.query(sql, values))
+                found.insert(row.value(u"id"_s).toString());
+        }
+        return found;
+    }
+
+    // INSERT OR REPLACE: the rows are taken in order, as separate statements would be.
+    void insert(Transaction &tx, const QList<QVariantList> &rows) const
+    {
+        _inChunks(rows, [&](const QString &valuesList, const QVariantList &values) {
+            tx.execute(u"INSERT OR REPLACE INTO "_s + table + u" ("_s + names + u") VALUES "_s
+                    + valuesList,
+                values);
+        });
+    }
+
+    // UPDATE OR REPLACE of every column, each row matched by its id (the ids are distinct).
+    void update(Transaction &tx, const QList<QVariantList> &rows) const
+    {
+        _inChunks(rows, [&](const QString &valuesList, const QVariantList &values) {
+            tx.execute(u"UPDATE OR REPLACE "_s + table + u" SET "_s + assignments
+                    + u" FROM (VALUES "_s + valuesList + u") AS v WHERE "_s + table
+                    + u".id = v.column"_s + QString::number(idIndex + 1),
+                values);
+        });
+    }
+
+private:
+    template<typename Run> void _inChunks(const QList<QVariantList> &rows, Run run) const
+    {
+        const qsizetype step
+            = qMax<qsizetype>(1, kMaxBoundValues / qMax<qsizetype>(1, columns.size()));
+        for (qsizetype from = 0; from < rows.size(); from += step) {
+            QString valuesList;
+            QVariantList values;
+            for (qsizetype i = from; i < qMin(rows.size(), from + step); ++i) {
+                valuesList += valuesList.isEmpty() ? rowMarks : u", "_s + rowMarks;
+                values += rows.at(i);
+            }
+            run(valuesList, values);
+        }
+    }
+};
+
+bool isAbsent(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.typeId() == QMetaType::Nullptr;
+}
+
+std::optional<QVariant> field(const QVariantMap &record, const QString &key)
+{
+    const auto it = record.constFind(key);
+    if (it == record.constEnd() || isAbsent(*it))
+        return std::nullopt;
+    return *it;
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A value as text the way the server would have written it: whole reals without ".0", lists
+// and objects as JSON.
+QString textOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
+    }
+    case QMetaType::QVariantMap:
+        return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(value.toMap()))
+                                     .toJson(QJsonDocument::Compact));
+    case QMetaType::QVariantList:
+        return QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(value.toList()))
+                                     .toJson(QJsonDocument::Compact));
+    default:
+        return value.toString();
+    }
+}
+
+QString loweredStatus(const QVariantMap &record)
+{
+    const std::optional<QVariant> status = field(record, u"status"_s);
+    return status ? textOf(*status).trimmed().toLower() : QString();
+}
+
+QString exactStatus(const QVariantMap &record)
+{
+    const std::optional<QVariant> status = field(record, u"status"_s);
+    return status ? textOf(*status) : QString();
+}
+
+std::optional<QString> identifierOf(const QVariantMap &record)
+{
+    std::optional<QVariant> id = field(record, u"id"_s);
+    if (!id)
+        id = field(record, u"client_id"_s);
+    if (!id)
+        return std::nullopt;
+    const QString text = textOf(*id);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+bool isDeletion(const QVariantMap &record)
+{
+    if (field(record, u"deleted_at"_s))
+        return true;
+    const std::optional<QVariant> archived = field(record, u"is_archived"_s);
+    if (!archived)
+        return false;
+    if (archived->typeId() == QMetaType::Bool)
+        return archived->toBool();
+    return isNumber(*archived) && archived->toDouble() == 1.0;
+}
+
+QString quoted(const QString &identifier)
+{
+    QString escaped = identifier;
+    escaped.replace(u'"', u"\"\""_s);
+    return u'"' + escaped + u'"';
+}
+
+// Table and column names come from our fixed list and the file's own schema, never from a
+// record; every value is bound.
+TableWriter writerFor(Transaction &tx, const QString &table)
+{
+    TableWriter writer;
+    for (const QVariantMap &info : tx.query(u"PRAGMA table_info("_s + quoted(table) + u')')) {
+        const QString name = info.value(u"name"_s).toString();
+        if (name.isEmpty())
+            continue;
+        writer.columns.append({ name, info.value(u"type"_s).toString().toUpper(),
+            info.value(u"notnull"_s).toLongLong() != 0 });
+    }
+    QStringList names, marks, assignments;
+    for (qsizetype i = 0; i < writer.columns.size(); ++i) {
+        const QString &column = writer.columns.at(i).name;
+        names << quoted(column);
+        marks << u"?"_s;
+        // The id is what a row is matched by, so it keeps its value; leaving it out of the SET
+        // list spares the foreign-key checks of every table that refers to it.
+        if (column == u"id"_s)
+            writer.idIndex = int(i);
+        else
+            assignments << quoted(column) + u" = v.column"_s + QString::number(i + 1);
+    }
+    writer.table = quoted(table);
+    writer.names = names.join(u", "_s);
+    writer.rowMarks = u'(' + marks.join(u", "_s) + u')';
+    writer.assignments = assignments.join(u", "_s);
+    if (writer.idIndex < 0)
+        throw DatabaseError(
+            DatabaseError::kMisuse, u"The table "_s + table + u" has no id column"_s);
+    return writer;
+}
+
+QVariantList buildRow(
+    const TableWriter &writer, const QString &id, const QVariantMap &record, const QDateTime &now)
+{
+    QVariantList row;
+    row.reserve(writer.columns.size() + 1);
+    for (const Column &column : writer.columns) {
+        if (column.name == u"id"_s) {
+            row << id;
+            continue;
+        }
+        std::optional<QVariant> value = field(record, column.name);
+        if (value && column.name == u"status"_s)
+            value = SyncMergeEngine::normaliseStatus(*value);
+        // An alias stands in only for a field the record does not name: a record that sends
+        // "notes": null has no notes, whatever its description says.
+        if (!value && !record.contains(column.name))
+            value = SyncMergeEngine::_resolveFieldAlias(column.name, record);
+        // Fallbacks keep a required column from failing the page; a column that may be empty
+        // stays empty (a rent bill has no service name).
+        if (!value && column.notNull)
+            value = SyncMergeEngine::_resolveNotNullFallback(column.name, record, now);
+        row << (value ? SyncMergeEngine::convertForColumn(*value, column.declaredType)
+                      : QVariant());
+    }
+    return row;
+}
+
+struct PendingRecord
+{
+    QString id;
+    QVariantMap record;
+};
+
+// The page's records of one table, split into upserts and deletions; records that are not
+// objects, have no identifier, or belong to a row with an unsent local change are left out.
+struct TablePage
+{
+    QList<PendingRecord> upserts;
+    QList<PendingRecord> deletions;
+};
+
+TablePage splitTable(const QJsonArray &records, const QSet<QString> &unsent)
+{
+    TablePage page;
+    for (const QJsonValue &element : records) {
+        if (!element.isObject())
+            continue;
+        const QVariantMap record = element.toObject().toVariantMap();
+        const std::optional<QString> id = identifierOf(record);
+        if (!id || unsent.contains(*id))
+            continue;
+        (isDeletion(record) ? page.deletions : page.upserts).append({ *id, record });
+    }
+    return page;
+}
+
+} // namespace
+
+SyncMergeEngine &SyncMergeEngine::instance()
+{
+    static SyncMergeEngine engine;
+    return engine;
+}
+
+QCoro::Task<PulledSummary> SyncMergeEngine::applyPullPayload(
+    QJsonObject changes, DatabaseConnection db, qint64 toCursor)
+{
+    const QDateTime now = Platform::clock().now();
+    const auto apply = [changes, toCursor, now](
+                           Transaction &tx) { return applyPage(tx, changes, toCursor, now); };
+    co_return co_await db.transaction(apply);
+}
+
+PulledSummary SyncMergeEngine::applyPage(
+    Transaction &tx, const QJsonObject &changes, qint64 toCursor, const QDateTime &now)
+{
+    // Rows whose own change has not reached the server yet keep the local version.
+    QHash<QString, QSet<QString>> unsent;
+    for (const QVariantMap &row : tx.query(SyncOutboxRepository::unsentRowsSql()))
+        unsent[row.value(u"table_name"_s).toString()].insert(row.value(u"row_id"_s).toString());
+
+    QHash<QString, TablePage> pages;
+    QHash<QString, TableWriter> writers;
+    for (const QString &table : SyncTables::all()) {
+        const QJsonValue list = changes.value(table);
+        if (!list.isArray() || list.toArray().isEmpty())
+            continue;
+        pages.insert(table, splitTable(list.toArray(), unsent.value(table)));
+        writers.insert(table, writerFor(tx, table));
+    }
+
+    PulledSummary summary;
+    for (const QString &table : SyncTables::all()) {
+        const auto page = pages.constFind(table);
+        if (page == pages.constEnd())
+            continue;
+        const TableWriter &writer = writers[table];
+        SyncCounts &counts = summary[table];
+        // Records with distinct ids are written together; a repeated id starts a new batch, so
+        // a later copy of a record lands after the earlier one.
+        QList<const PendingRecord *> batch;
+        QSet<QString> batchIds;
+        const auto flush = [&] {
+            QStringList ids;
+            for (const PendingRecord *pending : std::as_const(batch))
+                ids << pending->id;
+            const QSet<QString> existing = writer.existing(tx, ids);
+            QList<QVariantList> inserts, updates;
+            for (const PendingRecord *pending : std::as_const(batch)) {
+                (existing.contains(pending->id) ? updates : inserts)
+                    << buildRow(writer, pending->id, pending->record, now);
+            }
+            writer.insert(tx, inserts);
+            writer.update(tx, updates);
+            counts.inserted += int(inserts.size());
+            counts.updated += int(updates.size());
+            batch.clear();
+            batchIds.clear();
+        };
+        for (const PendingRecord &pending : page->upserts) {
+            if (batchIds.contains(pending.id))
+                flush();
+            batch << &pending;
+            batchIds.insert(pending.id);
+        }
+        flush();
+    }
+    for (auto table = SyncTables::all().crbegin(); table != SyncTables::all().crend(); ++table) {
+        const auto page = pages.constFind(*table);
+        if (page == pages.constEnd())
+            continue;
+        const QString deleteSql = u"DELETE FROM "_s + writers[*table].table + u" WHERE id = ?"_s;
+        for (const PendingRecord &pending : page->deletions) {
+            if (tx.execute(deleteSql, { pending.id }) > 0)
+                ++summary[*table].deleted;
+        }
+    }
+
+    for (auto it = summary.begin(); it != summary.end();) {
+        if (it->total() == 0)
+            it = summary.erase(it);
+        else
+            ++it;
+    }
+    if (toCursor > 0)
+        SyncMetaRepository::instance().setLastPullCursor(
+            tx, toCursor, now.toMSecsSinceEpoch() / 1000);
+    return summary;
+}
+
+QVariant SyncMergeEngine::normaliseStatus(const QVariant &value)
+{
+    const QString lowered = textOf(value).trimmed().toLower();
+    if (lowered == u"canceled"_s || lowered == u"cancelled"_s)
+        return u"cancelled"_s;
+    if (lowered == u"partially_paid"_s || lowered == u"partiallypaid"_s)
+        return u"partiallyPaid"_s;
+    return value;
+}
+
+std::optional<QVariant> SyncMergeEngine::_resolveFieldAlias(
+    const QString &column, const QVariantMap &record)
+{
+    static const QHash<QString, QString> renamed {
+        { u"pincode"_s, u"postal_code"_s },
+        { u"monthly_rent"_s, u"default_rent"_s },
+        { u"terms_text"_s, u"terms_and_conditions"_s },
+        { u"rent_increase_pct"_s, u"rent_increase_percentage"_s },
+        { u"rent_increase_interval"_s, u"rent_increase_interval_months"_s },
+        { u"total_amount"_s, u"amount"_s },
+        { u"base_amount"_s, u"amount"_s },
+        { u"prev_reading"_s, u"meter_previous_reading"_s },
+        { u"curr_reading"_s, u"meter_current_reading"_s },
+        { u"units_consumed"_s, u"meter_units_consumed"_s },
+        { u"rate_per_unit"_s, u"meter_rate_per_unit"_s },
+        { u"emergency_name"_s, u"emergency_contact_name"_s },
+        { u"emergency_phone"_s, u"emergency_contact_phone"_s },
+        { u"full_name"_s, u"name"_s },
+    };
+    const auto rename = renamed.constFind(column);
+    if (rename != renamed.constEnd())
+        return field(record, *rename);
+
+    if (column == u"remaining_amount"_s) {
+        const QString status = loweredStatus(record);
+        if (status == u"cancelled"_s || status == u"canceled"_s || status == u"waived"_s)
+            return QVariant(0.0);
+        return field(record, u"amount"_s);
+    }
+    if (column == u"paid_amount"_s)
+        return QVariant(qlonglong(0));
+    if (column == u"notes"_s) {
+        if (std::optional<QVariant> description = field(record, u"description"_s))
+            return description;
+        return field(record, u"remarks"_s);
+    }
+    if (column == u"is_reversed"_s) {
+        const QString status = exactStatus(record);
+        return QVariant(qlonglong(status == u"cancelled"_s || status == u"reversed"_s ? 1 : 0));
+    }
+    if (column == u"is_archived"_s) {
+        const bool archived
+            = exactStatus(record) == u"archived"_s || field(record, u"deleted_at"_s).has_value();
+        return QVariant(qlonglong(archived ? 1 : 0));
+    }
+    if (column == u"billing_type"_s) {
+        if (field(record, u"billing_type_id"_s))
+            return QVariant(u"rent"_s);
+        return std::nullopt;
+    }
+    if (column == u"payment_frequency"_s)
+        return QVariant(u"monthly"_s);
+    if (column == u"deposit_status"_s)
+        return QVariant(u"received"_s);
+    return std::nullopt;
+}
+
+std::optional<QVariant> SyncMergeEngine::_resolveNotNullFallback(
+    const QString &column, const QVariantMap &record, const QDateTime &now)
+{
+    static const QHash<QString, QVariant> fixed {
+        { u"pincode"_s, u"000000"_s },
+        { u"full_name"_s, u"Tenant"_s },
+        { u"phone"_s, u"0000000000"_s },
+        { u"email"_s, QStringLiteral(TOLVEX_SYNC_PLACEHOLDER_EMAIL) },
+        { u"id_type"_s, u"other"_s },
+        { u"total_amount"_s, 0.0 },
+        { u"remaining_amount"_s, 0.0 },
+        { u"monthly_rent"_s, 0.0 },
+        { u"base_amount"_s, 0.0 },
+        { u"cost"_s, 0.0 },
+        { u"billing_type"_s, u"rent"_s },
+        { u"default_interval"_s, u"monthly"_s },
+        { u"costing_interval"_s, u"monthly"_s },
+        { u"is_active"_s, qlonglong(1) },
+        { u"service_name"_s, u"Service"_s },
+    };
+    const auto value = fixed.constFind(column);
+    if (value != fixed.constEnd())
+        return *value;
+    if (column == u"status"_s) {
+        const bool isBill = field(record, u"billing_type"_s) || field(record, u"billing_period"_s);
+        return QVariant(isBill ? u"due"_s : u"active"_s);
+    }
+    if (column == u"start_date"_s || column == u"end_date"_s || column == u"due_date"_s
+        || column == u"payment_date"_s)
+        return QVariant(RecordMap::formatDateTime(now).left(10));
+    if (column == u"created_at"_s || column == u"updated_at"_s)
+        return QVariant(RecordMap::formatDateTime(now));
+    return std::nullopt;
+}
+
+QVariant SyncMergeEngine::convertForColumn(const QVariant &value, const QString &declaredType)
+{
+    const bool isBool = value.typeId() == QMetaType::Bool;
+    if (declaredType.contains(u"INT"_s)) {
+        if (isBool)
+            return qlonglong(value.toBool() ? 1 : 0);
+        if (isNumber(value)) {
+            const double number = value.toDouble();
+            return std::isfinite(number) ? qlonglong(std::trunc(number)) : qlonglong(0);
+        }
+        bool ok = false;
+        const qlonglong whole = textOf(value).trimmed().toLongLong(&ok);
+        return ok ? whole : qlonglong(0);
+    }
+    static const char *const realTypes[] = { "REAL", "NUM", "DECIMAL", "FLOAT", "DOUBLE" };
+    for (const char *real : realTypes) {
+        if (!declaredType.contains(QLatin1String(real)))
+            continue;
+        if (isNumber(value) && !isBool)
+            return value.toDouble();
+        bool ok = false;
+        const double number = textOf(value).trimmed().toDouble(&ok);
+        return ok && std::isfinite(number) ? number : 0.0;
+    }
+    return textOf(value);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+// What one pull (or page) did to one table.
+struct SyncCounts
+{
+    int inserted = 0;
+    int updated = 0;
+    int deleted = 0;
+
+    int total() const { return inserted + updated + deleted; }
+    SyncCounts &operator+=(const SyncCounts &other)
+    {
+        inserted += other.inserted;
+        updated += other.updated;
+        deleted += other.deleted;
+        return *this;
+    }
+    bool operator==(const SyncCounts &) const = default;
+};
+
+// Table name -> counts; only tables in which something changed are listed.
+using PulledSummary = QMap<QString, SyncCounts>;
+
+// The outcome of a push, a pull or a full cycle. Results that carry only a fixed sentence (no
+// token, already running, nothing to push) leave the other fields empty.
+struct SyncResult
+{
+    bool success = false;
+    QString message;
+    std::optional<qint64> serverTimestamp; // seconds since 1970
+    std::optional<qint64> serverCursor;
+    // The push reply's "pushed_summary" as the server sent it.
+    std::optional<QJsonObject> pushedSummary;
+    std::optional<PulledSummary> pulledSummary;
+
+    static SyncResult failure(const QString &message) { return { false, message, {}, {}, {}, {} }; }
+    static SyncResult succeeded(const QString &message)
+    {
+        return { true, message, {}, {}, {}, {} };
+    }
+};

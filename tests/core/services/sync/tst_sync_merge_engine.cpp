@@ -1,0 +1,392 @@
+#include "data/repositories/repository_fixture.h"
+#include "support/test_main.h"
+
+#include "core/services/sync/sync_merge_engine.h"
+#include "core/services/sync/sync_meta_repository.h"
+#include "core/services/sync/sync_outbox_repository.h"
+#include "data/repositories/sqlite_property_repository.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace RepositoryFixture;
+
+namespace {
+
+// Minimal server records of each table around P1 / U1 / T1 / A1 / B1.
+QJsonObject base(const QString &table, const QString &id)
+{
+    static const QHash<QString, QJsonObject> templates {
+        { u"properties"_s,
+            { { "owner_id", "API_1" }, { "name", "Lake View" }, { "type", "apartment" },
+                { "address", "1 Main Rd" }, { "city", "Pune" }, { "state", "MH" } } },
+        { u"units"_s,
+            { { "property_id", "P1" }, { "unit_number", "101" }, { "unit_type", "flat" },
+                { "furnishing_status", "unfurnished" }, { "status", "available" } } },
+        { u"tenants"_s,
+            { { "full_name", "Asha" }, { "phone", "9876543210" }, { "email", "asha@example.com" },
+                { "id_type", "aadhaar" }, { "status", "active" } } },
+        { u"tenancy_agreements"_s,
+            { { "tenant_id", "T1" }, { "property_id", "P1" }, { "unit_id", "U1" },
+                { "start_date", "2026-01-01T00:00:00.000" },
+                { "end_date", "2027-01-01T00:00:00.000" }, { "monthly_rent", 20000 },
+                { "security_deposit", 40000 } } },
+        { u"bills"_s,
+            { { "agreement_id", "A1" }, { "tenant_id", "T1" }, { "property_id", "P1" },
+                { "unit_id", "U1" }, { "billing_type", "rent" }, { "billing_period", "2026-01" },
+                { "due_date", "2026-02-05T00:00:00.000" } } },
+        { u"payments"_s,
+            { { "bill_id", "B1" }, { "agreement_id", "A1" }, { "tenant_id", "T1" },
+                { "amount", 500 }, { "payment_date", "2026-01-20T12:00:00.000" },
+                { "payment_method", "cash" } } },
+    };
+    QJsonObject record = templates.value(table);
+    record.insert("id", id);
+    return record;
+}
+
+QJsonObject with(QJsonObject record, const QJsonObject &changes)
+{
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value() == QJsonValue(u"<removed>"_s))
+            record.remove(it.key());
+        else
+            record.insert(it.key(), it.value());
+    }
+    return record;
+}
+
+QJsonObject page(std::initializer_list<std::pair<QString, QJsonArray>> tables)
+{
+    QJsonObject changes;
+    for (const auto &[table, records] : tables)
+        changes.insert(table, records);
+    return changes;
+}
+
+// Exact: the same stored type and the same value.
+bool same(const QVariant &actual, const QVariant &expected)
+{
+    if (!expected.isValid())
+        return actual.isNull();
+    if (actual.typeId() != expected.typeId())
+        return false;
+    if (expected.typeId() == QMetaType::Double)
+        return actual.toDouble() == expected.toDouble();
+    return actual == expected;
+}
+
+} // namespace
+
+// One page of server records into the local tables: adaptation, counts, order, atomicity.
+class TestSyncMergeEngine : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::FakePlatform _platform;
+    SyncMergeEngine &_engine = SyncMergeEngine::instance();
+
+    PulledSummary merge(const QJsonObject &changes, qint64 toCursor = 0)
+    {
+        const DatabaseConnection db = runSync(AppDatabase::database());
+        return runSync(_engine.applyPullPayload(changes, db, toCursor));
+    }
+
+    QVariant stored(const QString &table, const QString &id, const QString &column)
+    {
+        const auto found = rows(u"SELECT * FROM "_s + table + u" WHERE id = ?"_s, { id });
+        return found.isEmpty() ? QVariant() : found.first().value(column);
+    }
+
+    qint64 cursor() { return runSync(SyncMetaRepository::instance().getLastPullCursor()); }
+
+    void seedParents()
+    {
+        merge(page({
+            { u"bills"_s, { base(u"bills"_s, u"B1"_s) } },
+            { u"tenancy_agreements"_s, { base(u"tenancy_agreements"_s, u"A1"_s) } },
+            { u"units"_s, { base(u"units"_s, u"U1"_s) } },
+            { u"tenants"_s, { base(u"tenants"_s, u"T1"_s) } },
+            { u"properties"_s,
+                { with(base(u"properties"_s, u"P1"_s), { { "pincode", "411001" } }) } },
+        }));
+    }
+
+private slots:
+    void init()
+    {
+        openFreshDatabase();
+        _platform.clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)));
+    }
+
+    void adaptsServerRecordsToTheSchema_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QJsonObject>("changes"); // over the table's base record
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("expected");
+        const QJsonValue removed(u"<removed>"_s);
+
+        QTest::newRow("waived with spaces: nothing remains")
+            << u"bills"_s << QJsonObject { { "status", " WAIVED " }, { "amount", 1200 } }
+            << u"remaining_amount"_s << QVariant(0.0);
+        QTest::newRow("waived status is stored as sent")
+            << u"bills"_s << QJsonObject { { "status", " WAIVED " } } << u"status"_s
+            << QVariant(u" WAIVED "_s);
+        QTest::newRow("amount fills base")
+            << u"bills"_s << QJsonObject { { "amount", 1200 }, { "status", "due" } }
+            << u"base_amount"_s << QVariant(1200.0);
+        QTest::newRow("amount fills total") << u"bills"_s << QJsonObject { { "amount", 1200 } }
+                                            << u"total_amount"_s << QVariant(1200.0);
+        QTest::newRow("amount fills remaining") << u"bills"_s << QJsonObject { { "amount", 1200 } }
+                                                << u"remaining_amount"_s << QVariant(1200.0);
+        QTest::newRow("paid defaults to 0") << u"bills"_s << QJsonObject { { "amount", 1200 } }
+                                            << u"paid_amount"_s << QVariant(0.0);
+        QTest::newRow("adjustments left out take the column default")
+            << u"bills"_s << QJsonObject {} << u"adjustments"_s << QVariant(0.0);
+        QTest::newRow("meter reading alias")
+            << u"bills"_s << QJsonObject { { "meter_current_reading", 1520.5 } }
+            << u"curr_reading"_s << QVariant(1520.5);
+        QTest::newRow("canceled becomes cancelled")
+            << u"bills"_s << QJsonObject { { "status", " Canceled" } } << u"status"_s
+            << QVariant(u"cancelled"_s);
+        QTest::newRow("partially_paid becomes partiallyPaid")
+            << u"bills"_s << QJsonObject { { "status", "partially_paid" } } << u"status"_s
+            << QVariant(u"partiallyPaid"_s);
+        QTest::newRow("no status on a bill: due")
+            << u"bills"_s << QJsonObject {} << u"status"_s << QVariant(u"due"_s);
+        QTest::newRow("missing due date: today")
+            << u"bills"_s << QJsonObject { { "due_date", removed } } << u"due_date"_s
+            << QVariant(u"2026-03-14"_s);
+        QTest::newRow("missing created_at: now") << u"bills"_s << QJsonObject {} << u"created_at"_s
+                                                 << QVariant(u"2026-03-14T09:26:53.000"_s);
+        QTest::newRow("tenant without e-mail: placeholder")
+            << u"tenants"_s << QJsonObject { { "email", QJsonValue::Null } } << u"email"_s
+            << QVariant(QStringLiteral(TOLVEX_SYNC_PLACEHOLDER_EMAIL));
+        QTest::newRow("tenant name alias")
+            << u"tenants"_s << QJsonObject { { "full_name", removed }, { "name", "Ravi Kumar" } }
+            << u"full_name"_s << QVariant(u"Ravi Kumar"_s);
+        QTest::newRow("tenant without any name")
+            << u"tenants"_s << QJsonObject { { "full_name", removed } } << u"full_name"_s
+            << QVariant(u"Tenant"_s);
+        QTest::newRow("emergency contact alias")
+            << u"tenants"_s << QJsonObject { { "emergency_contact_phone", "9000000001" } }
+            << u"emergency_phone"_s << QVariant(u"9000000001"_s);
+        QTest::newRow("notes from remarks")
+            << u"tenants"_s << QJsonObject { { "remarks", "Pays early" } } << u"notes"_s
+            << QVariant(u"Pays early"_s);
+        QTest::newRow("floor as digit text") << u"units"_s << QJsonObject { { "floor", "3" } }
+                                             << u"floor"_s << QVariant(qlonglong(3));
+        QTest::newRow("floor as word") << u"units"_s << QJsonObject { { "floor", "third" } }
+                                       << u"floor"_s << QVariant(qlonglong(0));
+        QTest::newRow("real cut towards zero") << u"units"_s << QJsonObject { { "floor", -2.7 } }
+                                               << u"floor"_s << QVariant(qlonglong(-2));
+        QTest::newRow("flag true") << u"units"_s << QJsonObject { { "bedrooms", true } }
+                                   << u"bedrooms"_s << QVariant(qlonglong(1));
+        QTest::newRow("number into a text column")
+            << u"units"_s << QJsonObject { { "unit_number", 12 } } << u"unit_number"_s
+            << QVariant(u"12"_s);
+        QTest::newRow("default rent alias as text")
+            << u"units"_s << QJsonObject { { "default_rent", "25000" } } << u"monthly_rent"_s
+            << QVariant(25000.0);
+        QTest::newRow("flag into a real column")
+            << u"units"_s << QJsonObject { { "area_sqft", true } } << u"area_sqft"_s
+            << QVariant(0.0);
+        QTest::newRow("unit without status: active")
+            << u"units"_s << QJsonObject { { "status", removed } } << u"status"_s
+            << QVariant(u"active"_s);
+        QTest::newRow("rent increase percentage alias")
+            << u"tenancy_agreements"_s << QJsonObject { { "rent_increase_percentage", 7.5 } }
+            << u"rent_increase_pct"_s << QVariant(7.5);
+        QTest::newRow("terms alias")
+            << u"tenancy_agreements"_s << QJsonObject { { "terms_and_conditions", "No pets." } }
+            << u"terms_text"_s << QVariant(u"No pets."_s);
+        QTest::newRow("postal code alias")
+            << u"properties"_s << QJsonObject { { "postal_code", "560001" } } << u"pincode"_s
+            << QVariant(u"560001"_s);
+        QTest::newRow("no pin code")
+            << u"properties"_s << QJsonObject {} << u"pincode"_s << QVariant(u"000000"_s);
+        QTest::newRow("property notes from description")
+            << u"properties"_s << QJsonObject { { "description", "Corner plot" } } << u"notes"_s
+            << QVariant(u"Corner plot"_s);
+        QTest::newRow("a field sent as null is not taken from its alias")
+            << u"properties"_s
+            << QJsonObject { { "description", "Corner plot" }, { "notes", QJsonValue::Null } }
+            << u"notes"_s << QVariant();
+        QTest::newRow("a column that may be empty gets no fallback")
+            << u"bills"_s << QJsonObject {} << u"service_name"_s << QVariant();
+        QTest::newRow("a required column sent as null gets its fallback")
+            << u"tenants"_s << QJsonObject { { "phone", QJsonValue::Null } } << u"phone"_s
+            << QVariant(u"0000000000"_s);
+        QTest::newRow("reversed payment")
+            << u"payments"_s << QJsonObject { { "status", "reversed" } } << u"is_reversed"_s
+            << QVariant(qlonglong(1));
+        QTest::newRow("payment not reversed")
+            << u"payments"_s << QJsonObject { { "status", "completed" } } << u"is_reversed"_s
+            << QVariant(qlonglong(0));
+    }
+
+    void adaptsServerRecordsToTheSchema()
+    {
+        QFETCH(QString, table);
+        QFETCH(QJsonObject, changes);
+        QFETCH(QString, column);
+        QFETCH(QVariant, expected);
+        seedParents();
+        const QJsonObject record = with(base(table, u"X1"_s), changes);
+        const PulledSummary counts = merge(page({ { table, { record } } }));
+        QCOMPARE(counts.value(table).inserted, 1);
+        const QVariant actual = stored(table, u"X1"_s, column);
+        QVERIFY2(same(actual, expected),
+            qPrintable(u"%1 (%2) instead of %3 (%4)"_s.arg(actual.toString(),
+                actual.metaType().name(), expected.toString(), expected.metaType().name())));
+    }
+
+    void identifiesAndClassifiesRecords()
+    {
+        seedParents();
+        const QJsonObject byClientId = with(
+            base(u"tenants"_s, u""_s), { { "id", QJsonValue::Null }, { "client_id", "T7" } });
+        const QJsonObject emptyId = with(base(u"tenants"_s, u""_s), { { "client_id", "T8" } });
+        const QJsonObject archivedUnknown
+            = with(base(u"tenants"_s, u"T9"_s), { { "is_archived", true } });
+        const QJsonObject deletedEmpty = QJsonObject { { "id", "B1" }, { "deleted_at", "" } };
+        const PulledSummary counts = merge(page({
+            { u"tenants"_s, { byClientId, emptyId, archivedUnknown, 42, "T10" } },
+            { u"bills"_s, { deletedEmpty } },
+            { u"audit_records"_s, { QJsonObject { { "id", "AUD_1" } } } },
+        }));
+        QCOMPARE(stored(u"tenants"_s, u"T7"_s, u"full_name"_s).toString(), u"Asha"_s);
+        QCOMPARE(count(u"tenants"_s), 2); // T1 and T7
+        QCOMPARE(count(u"bills"_s), 0);
+        QCOMPARE(count(u"audit_records"_s), 0);
+        QCOMPARE(counts.keys(), QList<QString>({ u"bills"_s, u"tenants"_s }));
+        QCOMPARE(counts.value(u"tenants"_s), (SyncCounts { 1, 0, 0 }));
+        QCOMPARE(counts.value(u"bills"_s), (SyncCounts { 0, 0, 1 }));
+
+        // Archived (1 or true) removes a row the table has.
+        const PulledSummary archived = merge(page(
+            { { u"tenants"_s, { with(base(u"tenants"_s, u"T7"_s), { { "is_archived", 1 } }) } } }));
+        QCOMPARE(archived.value(u"tenants"_s), (SyncCounts { 0, 0, 1 }));
+        QVERIFY(stored(u"tenants"_s, u"T7"_s, u"id"_s).isNull());
+    }
+
+    void updatesInPlaceAndStoresTheCursorWithThePage()
+    {
+        seedParents();
+        QCOMPARE(cursor(), 0);
+        const PulledSummary counts
+            = merge(page({ { u"properties"_s,
+                        { with(base(u"properties"_s, u"P1"_s), { { "name", "Hill View" } }) } } }),
+                40);
+        QCOMPARE(counts.value(u"properties"_s), (SyncCounts { 0, 1, 0 }));
+        QCOMPARE(stored(u"properties"_s, u"P1"_s, u"name"_s).toString(), u"Hill View"_s);
+        // Updated in place: the unit of the property is still there (no cascade fired).
+        QCOMPARE(count(u"units"_s), 1);
+        QCOMPARE(cursor(), 40);
+
+        // An empty page counts nothing and still moves the cursor; 0 leaves it.
+        QVERIFY(merge(QJsonObject {}, 55).isEmpty());
+        QCOMPARE(cursor(), 55);
+        merge(QJsonObject {}, 0);
+        QCOMPARE(cursor(), 55);
+    }
+
+    void deletesChildrenBeforeParentsWithinAPage()
+    {
+        seedParents();
+        merge(page({ { u"payments"_s, { base(u"payments"_s, u"PAY1"_s) } } }));
+        // Parents first in the page, as a server may send them.
+        const auto gone = [](const char *id) {
+            return QJsonObject { { "id", id }, { "deleted_at", "2026-03-14T09:00:00.000" } };
+        };
+        const PulledSummary counts = merge(page({
+                                               { u"tenancy_agreements"_s, { gone("A1") } },
+                                               { u"bills"_s, { gone("B1") } },
+                                               { u"payments"_s, { gone("PAY1") } },
+                                           }),
+            9);
+        QCOMPARE(counts.value(u"tenancy_agreements"_s).deleted, 1);
+        QCOMPARE(counts.value(u"bills"_s).deleted, 1);
+        QCOMPARE(counts.value(u"payments"_s).deleted, 1);
+        QCOMPARE(count(u"tenancy_agreements"_s) + count(u"bills"_s) + count(u"payments"_s), 0);
+        QCOMPARE(cursor(), 9);
+    }
+
+    void aFailingPageStoresNeitherRowsNorCursor()
+    {
+        seedParents();
+        merge(QJsonObject {}, 5);
+        const QJsonObject orphan = with(base(u"bills"_s, u"B2"_s),
+            { { "agreement_id", "A404" }, { "billing_period", "2026-02" } });
+        const QJsonObject changes = page({
+            { u"properties"_s, { base(u"properties"_s, u"P2"_s) } },
+            { u"bills"_s, { orphan } },
+        });
+        const DatabaseConnection db = runSync(AppDatabase::database());
+        try {
+            runSync(_engine.applyPullPayload(changes, db, 6));
+            QFAIL("the page should fail on its foreign key");
+        } catch (const DatabaseError &error) {
+            QVERIFY(error.isForeignKeyViolation());
+        }
+        QVERIFY(stored(u"properties"_s, u"P2"_s, u"id"_s).isNull());
+        QCOMPARE(cursor(), 5);
+    }
+
+    void aRowWithAnUnsentChangeKeepsTheLocalVersion()
+    {
+        seedParents();
+        SqliteSyncQueueRepository queue;
+        SqlitePropertyRepository properties(queue);
+        runSync(properties.saveProperty(makeProperty(u"P1"_s, u"Local Name"_s)));
+        const QJsonObject fromServer
+            = with(base(u"properties"_s, u"P1"_s), { { "name", "Server Name" } });
+
+        QVERIFY(merge(page({ { u"properties"_s, { fromServer } } })).isEmpty());
+        QCOMPARE(stored(u"properties"_s, u"P1"_s, u"name"_s).toString(), u"Local Name"_s);
+
+        const QString entry = rows(u"SELECT id FROM sync_outbox"_s).first().value("id").toString();
+        runSync(SyncOutboxRepository::instance().markInFlight({ entry }));
+        QVERIFY(merge(page({ { u"properties"_s, { fromServer } } })).isEmpty());
+        QCOMPARE(stored(u"properties"_s, u"P1"_s, u"name"_s).toString(), u"Local Name"_s);
+
+        runSync(SyncOutboxRepository::instance().markCommitted({ entry }));
+        QCOMPARE(
+            merge(page({ { u"properties"_s, { fromServer } } })).value(u"properties"_s).updated, 1);
+        QCOMPARE(stored(u"properties"_s, u"P1"_s, u"name"_s).toString(), u"Server Name"_s);
+
+        // A deletion not yet pushed is not undone by the server's older copy.
+        runSync(properties.saveProperty(makeProperty(u"P3"_s)));
+        runSync(SyncOutboxRepository::instance().markCommitted(
+            { rows(u"SELECT id FROM sync_outbox"_s).first().value("id").toString() }));
+        runSync(properties.deleteProperty(u"P3"_s));
+        QVERIFY(merge(page({ { u"properties"_s, { base(u"properties"_s, u"P3"_s) } } })).isEmpty());
+        QVERIFY(stored(u"properties"_s, u"P3"_s, u"id"_s).isNull());
+    }
+
+    void aSaveIssuedDuringAFailingMergePersists()
+    {
+        seedParents();
+        QJsonArray many;
+        for (int i = 0; i < 300; ++i)
+            many.append(base(u"tenants"_s, u"TN%1"_s.arg(i)));
+        const QJsonObject changes = page({ { u"tenants"_s, many },
+            { u"bills"_s, { with(base(u"bills"_s, u"B9"_s), { { "agreement_id", "A404" } }) } } });
+        const DatabaseConnection db = runSync(AppDatabase::database());
+        SqliteSyncQueueRepository queue;
+        SqlitePropertyRepository properties(queue);
+
+        auto merging = _engine.applyPullPayload(changes, db, 12);
+        auto saving = properties.saveProperty(makeProperty(u"P_DURING"_s));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, runSync(std::move(merging)));
+        runSync(std::move(saving));
+        QCOMPARE(stored(u"properties"_s, u"P_DURING"_s, u"name"_s).toString(), u"Lake View"_s);
+        QCOMPARE(count(u"tenants"_s), 1);
+        QCOMPARE(cursor(), 0);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestSyncMergeEngine)
+#include "tst_sync_merge_engine.moc"

@@ -1,0 +1,588 @@
+#include "data/repositories/repository_fixture.h"
+#include "support/dev_server_support.h"
+#include "support/isolated_home.h"
+#include "support/log_capture.h"
+#include "support/recording_provider_scope.h"
+#include "support/request_capture.h"
+#include "support/test_main.h"
+
+#include "domain/entities/record_map.h"
+
+#include "core/database/connection/database_manager.h"
+#include "core/network/api_client.h"
+#include "core/services/sync/provider_scope.h"
+#include "core/services/sync/sync_meta_repository.h"
+#include "core/services/sync/sync_outbox_repository.h"
+#include "core/services/sync/sync_service.h"
+#include "data/repositories/sqlite_property_repository.h"
+#include "data/repositories/sqlite_unit_repository.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+using namespace RepositoryFixture;
+using DevServer::Fault;
+using DevServer::HttpResponse;
+
+namespace {
+
+QJsonObject serverProperty(const QString &id, const QString &name = u"Lake View"_s)
+{
+    return QJsonObject::fromVariantMap(makeProperty(id, name).toMap());
+}
+
+// A page reply as a scripted server would send it.
+HttpResponse pageReply(qint64 from, qint64 to, bool hasMore, const QJsonObject &updates = {})
+{
+    return HttpResponse::envelope(200, true, u"ok"_s,
+        QJsonObject { { "server_timestamp", 1900000000 },
+            { "sync",
+                QJsonObject { { "from_cursor", from }, { "to_cursor", to },
+                    { "server_cursor", to + (hasMore ? 1 : 0) }, { "has_more", hasMore } } },
+            { "cloud_updates", updates } });
+}
+
+} // namespace
+
+// Push, pull and the busy flag of the sync service against the dev server on loopback.
+class TestSyncService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::IsolatedHome> _home;
+    std::unique_ptr<TestSupport::FakePlatform> _platform;
+    std::unique_ptr<DevServer::Server> _server;
+    std::unique_ptr<TestSupport::RequestCapture> _sent;
+    std::unique_ptr<SqliteSyncQueueRepository> _queue;
+    std::unique_ptr<SqlitePropertyRepository> _properties;
+    std::unique_ptr<SyncService> _sync;
+    qint64 _account = 0;
+
+    DevServer::SyncStore &store() { return _server->sync().store(); }
+
+    void saveProperty(const QString &id, const QString &name = u"Lake View"_s)
+    {
+        runSync(_properties->saveProperty(makeProperty(id, name)));
+        _platform->clock.advanceSeconds(1);
+    }
+
+    qint64 cursor() { return runSync(SyncMetaRepository::instance().getLastPullCursor()); }
+    QVariant pref(const QString &key) { return _platform->preferences.values.value(key); }
+
+    QList<DevServer::RecordedRequest> requestsTo(const QString &path)
+    {
+        QList<DevServer::RecordedRequest> found;
+        for (const DevServer::RecordedRequest &request : _server->requests()) {
+            if (request.path == path)
+                found << request;
+        }
+        return found;
+    }
+
+    void seedServerProperties(int count)
+    {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(serverProperty(u"SP_%1"_s.arg(i, 5, 10, QChar(u'0'))));
+        store().push(_account, { { "properties", records } });
+    }
+
+    void makeService()
+    {
+        _sync = std::make_unique<SyncService>(*_queue);
+        QTRY_VERIFY_WITH_TIMEOUT(!_sync->isSyncing(), 5000);
+        runSync(_sync->refreshStats());
+    }
+
+private slots:
+    void init()
+    {
+        _home = std::make_unique<TestSupport::IsolatedHome>();
+        _platform = std::make_unique<TestSupport::FakePlatform>();
+        _server = TestSupport::startDevServer();
+        _sent = std::make_unique<TestSupport::RequestCapture>(*_server);
+        const TestSupport::DevAccount account = TestSupport::createDevAccount(*_server);
+        _account = account.account.id;
+        ApiClient::instance().setBaseUrl(_server->baseUrl());
+        ApiClient::instance().setToken(account.token);
+        ApiClient::instance().setRequestTimeout(std::chrono::seconds(30));
+        openFreshDatabase();
+        _queue = std::make_unique<SqliteSyncQueueRepository>();
+        _properties = std::make_unique<SqlitePropertyRepository>(*_queue);
+        makeService();
+    }
+
+    void cleanup()
+    {
+        _sync.reset();
+        runSync(DatabaseManager::resetForTesting());
+        AppDatabase::_resetBindingForTesting();
+        ApiClient::instance().clearToken();
+        _sent.reset();
+        _server.reset();
+        _platform.reset();
+        _home.reset();
+    }
+
+    void pushSendsTheBatchAndSettlesIt()
+    {
+        saveProperty(u"P1"_s);
+        saveProperty(u"P2"_s);
+        const SyncResult result = runSync(_sync->executePushToCloud());
+        QVERIFY2(result.success, qPrintable(result.message));
+        QCOMPARE(result.message, u"Successfully pushed 2 records."_s);
+        QCOMPARE(result.serverCursor, std::optional<qint64>(2));
+        QCOMPARE(result.pushedSummary->value("properties").toInt(), 2);
+        QVERIFY(result.serverTimestamp && *result.serverTimestamp > 1700000000);
+
+        const QJsonObject body
+            = QJsonDocument::fromJson(_sent->lastTo(u"/sync/push"_s)->body).object();
+        QCOMPARE(body.value("device_id").toString(), QStringLiteral(TOLVEX_SYNC_DEVICE_ID));
+        QVERIFY(QRegularExpression(u"^[0-9a-f]{12}$"_s)
+                    .match(body.value("client_sync_id").toString())
+                    .hasMatch());
+        const QJsonArray sent = body.value("changes").toObject().value("properties").toArray();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).toObject().value("id").toString(), u"P1"_s);
+        QVERIFY(!sent.at(0).toObject().contains("operation"));
+
+        QCOMPARE(count(u"sync_outbox"_s), 0);
+        QCOMPARE(rows(u"SELECT DISTINCT status FROM sync_queue"_s).first().value("status"),
+            QVariant(u"synced"_s));
+        QCOMPARE(pref(SyncService::kLastPushTimestampKey).toLongLong(), *result.serverTimestamp);
+        QCOMPARE(pref(SyncService::kLastSyncTimestampKey).toLongLong(), *result.serverTimestamp);
+        QCOMPARE(store().liveCount(_account, u"properties"_s), 2);
+        // Only a merged page moves the pull cursor.
+        QCOMPARE(cursor(), 0);
+    }
+
+    void aQueuedDeletionTravelsAsADeletion()
+    {
+        saveProperty(u"P1"_s);
+        QVERIFY(runSync(_sync->executePushToCloud()).success);
+        const QDateTime deletedAt = _platform->clock.now();
+        runSync(_properties->deleteProperty(u"P1"_s));
+        QVERIFY(runSync(_sync->executePushToCloud()).success);
+        const QJsonObject kept = *store().record(_account, u"properties"_s, u"P1"_s);
+        QCOMPARE(kept.value("deleted_at").toString(), RecordMap::formatDateTime(deletedAt));
+        QCOMPARE(store().liveCount(_account, u"properties"_s), 0);
+    }
+
+    void refusedPushesKeepTheirRowsForTheNextPush_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("401 after a failed renewal") << 0 << SyncService::kSessionExpiredMessage;
+        QTest::newRow("403") << 1 << SyncService::kSyncDisabledMessage;
+        QTest::newRow("success false with a message") << 2 << u"Quota exceeded."_s;
+        QTest::newRow("success false without one") << 3 << u"Push failed with server error."_s;
+        QTest::newRow("success without data") << 4 << u"Push failed with server error."_s;
+        QTest::newRow("an HTML page with status 200") << 5 << u"HTTP 200: OK"_s;
+        QTest::newRow("refused by the server") << 6 << u"Push refused."_s;
+        QTest::newRow("no answer in time") << 7 << ApiClient::cannotConnectMessage();
+    }
+
+    void refusedPushesKeepTheirRowsForTheNextPush()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const QString push = u"/sync/push"_s;
+        switch (kind) {
+        case 0:
+            _server->injectFault(Fault::unauthorized, push);
+            _server->injectFault(Fault::unauthorized, u"/auth/refresh"_s);
+            break;
+        case 1:
+            _server->respondNext(push, HttpResponse::envelope(403, false, u"Forbidden."_s));
+            break;
+        case 2:
+            _server->respondNext(push, HttpResponse::envelope(200, false, u"Quota exceeded."_s));
+            break;
+        case 3:
+            _server->respondNext(push, HttpResponse::envelope(500, false, QString()));
+            break;
+        case 4:
+            _server->respondNext(push, HttpResponse::envelope(200, true, QString()));
+            break;
+        case 5:
+            _server->injectFault(Fault::htmlOk, push);
+            break;
+        case 6:
+            _server->sync().refuseNextPush();
+            break;
+        case 7:
+            _server->injectFault(Fault::stall, push);
+            ApiClient::instance().setRequestTimeout(std::chrono::milliseconds(300));
+            break;
+        }
+        saveProperty(u"P1"_s);
+        const SyncResult result = runSync(_sync->executePushToCloud());
+        QVERIFY(!result.success);
+        QCOMPARE(result.message, message);
+        ApiClient::instance().setRequestTimeout(std::chrono::seconds(30));
+        const QVariantMap row = rows(u"SELECT * FROM sync_outbox"_s).first();
+        QCOMPARE(row.value("status").toString(), u"PENDING"_s);
+        QCOMPARE(row.value("attempt_count").toLongLong(), 1);
+        QCOMPARE(row.value("last_error").toString(), result.message);
+        QCOMPARE(rows(u"SELECT status FROM sync_queue"_s).first().value("status").toString(),
+            u"failed"_s);
+        QCOMPARE(store().liveCount(_account, u"properties"_s), 0);
+
+        QVERIFY(runSync(_sync->executePushToCloud()).success);
+        QCOMPARE(store().liveCount(_account, u"properties"_s), 1);
+        QCOMPARE(count(u"sync_outbox"_s), 0);
+    }
+
+    void aFileThatNeverPulledSendsAFullCopy()
+    {
+        saveProperty(u"P1"_s);
+        runSync(SqliteUnitRepository(*_queue).saveUnit(makeUnit(u"U1"_s, u"P1"_s)));
+        // As if those changes had been pushed before: nothing queued, still no pull cursor.
+        exec(u"DELETE FROM sync_outbox"_s);
+        const SyncResult full = runSync(_sync->executePushToCloud());
+        QCOMPARE(full.message, u"Successfully pushed 2 records."_s);
+        const QJsonObject changes
+            = QJsonDocument::fromJson(_sent->lastTo(u"/sync/push"_s)->body)
+                  .object()
+                  .value("changes")
+                  .toObject();
+        QCOMPARE(changes.keys(), QStringList({ u"properties"_s, u"units"_s }));
+        QCOMPARE(changes.value("units").toArray().first().toObject().value("unit_number"),
+            QJsonValue(u"101"_s));
+
+        // With a pending change only the batch goes, never the copy.
+        saveProperty(u"P2"_s);
+        QCOMPARE(runSync(_sync->executePushToCloud()).message, u"Successfully pushed 1 records."_s);
+
+        // Once a pull stored a cursor an empty outbox means nothing to push.
+        runSync(SyncMetaRepository::instance().setLastPullCursor(5));
+        QCOMPARE(
+            runSync(_sync->executePushToCloud()).message, u"No local records found to push."_s);
+        QCOMPARE(requestsTo(u"/sync/push"_s).size(), 2);
+    }
+
+    void rowsOnlyOfTablesThatAreNotLocalDataSendNothing()
+    {
+        exec(u"INSERT INTO utility_configs (id, property_id, utility_type, calculation_mode) "
+             "VALUES ('UC1', 'P9', 'water', 'metered')"_s);
+        const SyncResult result = runSync(_sync->executePushToCloud());
+        QVERIFY(result.success);
+        QCOMPARE(result.message, u"No local records found to push."_s);
+        QVERIFY(!result.serverTimestamp);
+        QCOMPARE(requestsTo(u"/sync/push"_s).size(), 0);
+    }
+
+    void aTableThatCannotBeReadFailsTheFullCopy()
+    {
+        saveProperty(u"P1"_s);
+        exec(u"DELETE FROM sync_outbox"_s);
+        exec(u"DROP TABLE payments"_s);
+        const SyncResult result = runSync(_sync->executePushToCloud());
+        QVERIFY(!result.success);
+        QVERIFY2(
+            result.message.startsWith(u"Push error: "_s) && result.message.contains(u"payments"_s),
+            qPrintable(result.message));
+        QCOMPARE(requestsTo(u"/sync/push"_s).size(), 0);
+    }
+
+    void rowsWithoutTableOrPayloadAreMarkedButNotSent()
+    {
+        exec(u"INSERT INTO sync_outbox (id, table_name, row_id, operation, payload, created_at) "
+             "VALUES ('E1', '', 'X', 'UPDATE', '{}', 1)"_s);
+        const SyncResult nothing = runSync(_sync->executePushToCloud());
+        QCOMPARE(nothing.message, u"No local records found to push."_s);
+        QCOMPARE(rows(u"SELECT status FROM sync_outbox"_s).first().value("status").toString(),
+            u"PENDING"_s);
+
+        saveProperty(u"P1"_s);
+        QCOMPARE(runSync(_sync->executePushToCloud()).message, u"Successfully pushed 1 records."_s);
+        QCOMPARE(count(u"sync_outbox"_s), 0);
+    }
+
+    void changesLeftInFlightByAnEarlierRunAreSentAgain()
+    {
+        saveProperty(u"P1"_s);
+        saveProperty(u"P2"_s);
+        exec(u"UPDATE sync_outbox SET status = 'IN_FLIGHT', attempt_count = 1"_s);
+        exec(u"UPDATE sync_queue SET status = 'syncing'"_s);
+        _sync.reset();
+        makeService();
+        QCOMPARE(_sync->stats().failedCount, 2);
+        QCOMPARE(rows(u"SELECT COUNT(*) AS n FROM sync_outbox WHERE status = 'PENDING'"_s)
+                     .first()
+                     .value("n")
+                     .toLongLong(),
+            2);
+        QCOMPARE(runSync(_sync->executePushToCloud()).message, u"Successfully pushed 2 records."_s);
+    }
+
+    void pullMergesPagesAndStoresTheCursor()
+    {
+        seedServerProperties(1200);
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        QVERIFY2(result.success, qPrintable(result.message));
+        QCOMPARE(result.message, u"Successfully pulled and merged 1200 records from cloud."_s);
+        QCOMPARE(result.pulledSummary->value(u"properties"_s), (SyncCounts { 1200, 0, 0 }));
+        QCOMPARE(result.serverCursor, std::optional<qint64>(1200));
+        const QList<DevServer::RecordedRequest> pulls = requestsTo(u"/sync/pull"_s);
+        QCOMPARE(pulls.size(), 3);
+        QCOMPARE(count(u"properties"_s), 1200);
+        QCOMPARE(cursor(), 1200);
+        QCOMPARE(pref(SyncService::kLastServerCursorKey).toLongLong(), 1200);
+        QCOMPARE(
+            pref(SyncService::kLastPullTimestampKey), pref(SyncService::kLastSyncTimestampKey));
+
+        const SyncResult again = runSync(_sync->executePullFromCloud());
+        QCOMPARE(again.message, u"Local database is already synchronized with cloud."_s);
+        QCOMPARE(requestsTo(u"/sync/pull"_s).size(), 4);
+    }
+
+    void aFailingPageKeepsTheEarlierOnes()
+    {
+        seedServerProperties(1200);
+        _server->sync().failPullPage(3);
+        const SyncResult failed = runSync(_sync->executePullFromCloud());
+        QVERIFY(!failed.success);
+        QCOMPARE(failed.message, u"Server error."_s);
+        QCOMPARE(cursor(), 1000);
+        QCOMPARE(count(u"properties"_s), 1000);
+
+        _server->clearRequests();
+        QVERIFY(runSync(_sync->executePullFromCloud()).success);
+        QCOMPARE(count(u"properties"_s), 1200);
+        QVERIFY(requestsTo(u"/sync/pull"_s).size() == 1);
+    }
+
+    void pagesEndAsTheReplySays_data()
+    {
+        QTest::addColumn<int>("scripted"); // replies with to_cursor 1, 2, ... and has_more
+        QTest::addColumn<bool>("stall"); // the second reply does not move the cursor
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<qint64>("cursor");
+        QTest::newRow("at most 20 pages") << 25 << false << 20 << qint64(20);
+        QTest::newRow("has_more without progress") << 3 << true << 2 << qint64(1);
+    }
+
+    void pagesEndAsTheReplySays()
+    {
+        QFETCH(int, scripted);
+        QFETCH(bool, stall);
+        QFETCH(int, requests);
+        QFETCH(qint64, cursor);
+        for (int i = 1; i <= scripted; ++i) {
+            const qint64 to = stall && i >= 2 ? 1 : i;
+            _server->respondNext(u"/sync/pull"_s, pageReply(to - 1, to, true));
+        }
+        QVERIFY(runSync(_sync->executePullFromCloud()).success);
+        QCOMPARE(requestsTo(u"/sync/pull"_s).size(), requests);
+        QCOMPARE(this->cursor(), cursor);
+        QVERIFY(requestsTo(u"/sync/pull"_s).last().path == u"/sync/pull"_s);
+    }
+
+    void aReplyWithoutSyncKeepsTheCursor()
+    {
+        runSync(SyncMetaRepository::instance().setLastPullCursor(7));
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        _server->respondNext(u"/sync/pull"_s,
+            HttpResponse::envelope(200, true, u"ok"_s,
+                QJsonObject { { "cloud_updates",
+                    QJsonObject { { "properties", QJsonArray { serverProperty(u"P5"_s) } } } } }));
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        QVERIFY(result.success);
+        QCOMPARE(cursor(), 7);
+        QCOMPARE(count(u"properties"_s), 1);
+        QCOMPARE(requestsTo(u"/sync/pull"_s).size(), 1);
+    }
+
+    void pagesAskFromTheirCursorWithOneTimestamp()
+    {
+        runSync(SyncMetaRepository::instance().setLastPullCursor(42));
+        _platform->preferences.setInt(SyncService::kLastPullTimestampKey, 1700000123);
+        QList<QUrlQuery> queries;
+        _server->addRoute(
+            "GET", u"/sync/pull"_s, [&queries](const DevServer::HttpRequest &request) {
+                queries << request.query;
+                const qint64 from = request.query.queryItemValue(u"from_cursor"_s).toLongLong();
+                return pageReply(from, from + 1, queries.size() < 2);
+            });
+        QVERIFY(runSync(_sync->executePullFromCloud()).success);
+        QCOMPARE(queries.size(), 2);
+        QCOMPARE(
+            queries[0].toString(), u"from_cursor=42&limit=500&last_sync_timestamp=1700000123"_s);
+        QCOMPARE(
+            queries[1].toString(), u"from_cursor=43&limit=500&last_sync_timestamp=1700000123"_s);
+        QCOMPARE(cursor(), 44);
+    }
+
+    void aFirstPullPushesLocalDataFirst()
+    {
+        saveProperty(u"P1"_s);
+        seedServerProperties(3);
+        QVERIFY(runSync(_sync->executePullFromCloud()).success);
+        const QList<DevServer::RecordedRequest> all = _server->requests();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.at(0).path, u"/sync/push"_s);
+        QCOMPARE(all.at(1).path, u"/sync/pull"_s);
+        QCOMPARE(count(u"properties"_s), 4);
+
+        // A failed first push fetches no page.
+        openFreshDatabase();
+        _platform->preferences.values.clear();
+        saveProperty(u"P9"_s);
+        _server->clearRequests();
+        _server->sync().refuseNextPush(422, u"Not today."_s);
+        const SyncResult refused = runSync(_sync->executePullFromCloud());
+        QCOMPARE(
+            refused.message, u"Failed to push pre-existing local data before pull: Not today."_s);
+        QCOMPARE(requestsTo(u"/sync/pull"_s).size(), 0);
+    }
+
+    void pullRefusals_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("serverMessage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("401") << 401 << u"Unauthenticated."_s << SyncService::kSessionExpiredMessage;
+        QTest::newRow("403") << 403 << u"No."_s << SyncService::kSyncDisabledMessage;
+        QTest::newRow("500 with a message")
+            << 500 << u"Down for upkeep."_s << u"Down for upkeep."_s;
+        QTest::newRow("500 without one")
+            << 500 << QString() << u"Failed to pull cloud updates (500)."_s;
+    }
+
+    void pullRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, serverMessage);
+        QFETCH(QString, message);
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        _server->respondNext(u"/sync/pull"_s, HttpResponse::envelope(status, false, serverMessage));
+        if (status == 401)
+            _server->injectFault(Fault::unauthorized, u"/auth/refresh"_s);
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        QVERIFY(!result.success);
+        QCOMPARE(result.message, message);
+    }
+
+    void operationsRefuseWhileOneRuns()
+    {
+        saveProperty(u"P1"_s);
+        _server->injectFault(Fault::stall, u"/sync/push"_s);
+        QSignalSpy changed(_sync.get(), &SyncService::changed);
+        auto first = _sync->pushToCloud();
+        QTRY_COMPARE(_server->stalledCount(), 1);
+        QVERIFY(_sync->isSyncing());
+        QVERIFY(changed.count() >= 1);
+
+        QVERIFY(!runSync(_sync->pushToCloud()));
+        TestSupport::RecordingProviderScope scope;
+        const SyncService::ScreenContext context { [&scope] { return &scope; } };
+        QVERIFY(!runSync(_sync->pullFromCloud(context)));
+        const SyncResult cycle = runSync(_sync->syncBidirectional());
+        QCOMPARE(cycle.message, SyncService::kAlreadyRunningMessage);
+        QVERIFY(!_sync->lastResult());
+
+        _server->releaseStalled();
+        QVERIFY(runSync(std::move(first)));
+        QVERIFY(!_sync->isSyncing());
+        QCOMPARE(_sync->lastResult()->message, u"Successfully pushed 1 records."_s);
+        QCOMPARE(_sync->lastSyncedAt(), *_sync->lastResult()->serverTimestamp);
+        QVERIFY(scope.started.isEmpty());
+    }
+
+    void withoutATokenNothingIsSent()
+    {
+        saveProperty(u"P1"_s);
+        ApiClient::instance().clearToken();
+        const SyncResult cycle = runSync(_sync->syncBidirectional());
+        QCOMPARE(cycle.message, SyncService::kNotSignedInMessage);
+        QVERIFY(!_sync->lastResult());
+        QVERIFY(!runSync(_sync->pushToCloud()));
+        QCOMPARE(_sync->lastResult()->message, u"You must be logged in to push data to cloud."_s);
+        TestSupport::RecordingProviderScope scope;
+        QVERIFY(!runSync(_sync->pullFromCloud({ [&scope] { return &scope; } })));
+        QCOMPARE(_sync->lastResult()->message, u"You must be logged in to pull data from cloud."_s);
+        QVERIFY(_server->requests().isEmpty());
+        QCOMPARE(_sync->lastSyncedAt(), 0);
+        QVERIFY(!_sync->isConnected());
+    }
+
+    void aCycleWhosePushFailsNeverPulls()
+    {
+        saveProperty(u"P1"_s);
+        _server->injectFault(Fault::unauthorized, u"/sync/push"_s);
+        _server->injectFault(Fault::unauthorized, u"/auth/refresh"_s);
+        const SyncResult result = runSync(_sync->syncBidirectional());
+        QCOMPARE(result.message, SyncService::kSessionExpiredMessage);
+        QCOMPARE(_sync->lastResult()->message, SyncService::kSessionExpiredMessage);
+        QCOMPARE(requestsTo(u"/sync/pull"_s).size(), 0);
+        QCOMPARE(_sync->stats().failedCount, 1);
+        QVERIFY(!_sync->isSyncing());
+    }
+
+    void aSuccessfulCycleCarriesBothSummaries()
+    {
+        saveProperty(u"P1"_s);
+        seedServerProperties(2);
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        const SyncResult result = runSync(_sync->syncBidirectional());
+        QVERIFY2(result.success, qPrintable(result.message));
+        QCOMPARE(result.message, u"Sync completed successfully."_s);
+        QCOMPARE(result.pushedSummary->value("properties").toInt(), 1);
+        // The two seeded records and the echo of our own.
+        QCOMPARE(result.pulledSummary->value(u"properties"_s), (SyncCounts { 2, 1, 0 }));
+        QCOMPARE(result.serverCursor, std::optional<qint64>(3));
+        QCOMPARE(_sync->lastSyncedAt(), _platform->clock.now().toMSecsSinceEpoch() / 1000);
+        QCOMPARE(_sync->stats().pendingCount, 0);
+        QCOMPARE(_sync->lastResult()->message, result.message);
+    }
+
+    void nothingToPushSucceedsNow()
+    {
+        QVERIFY(runSync(_sync->pushToCloud()));
+        QCOMPARE(_sync->lastResult()->message, u"No local records found to push."_s);
+        QCOMPARE(_sync->lastSyncedAt(), _platform->clock.now().toMSecsSinceEpoch() / 1000);
+    }
+
+    void aPullReloadsTheModelsOnlyWhileItsScreenIsShown()
+    {
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        TestSupport::RecordingProviderScope scope;
+        bool shown = true;
+        const SyncService::ScreenContext context { [&] { return shown ? &scope : nullptr; } };
+        QVERIFY(runSync(_sync->pullFromCloud(context)));
+        QCOMPARE(scope.started.size(), 6);
+        shown = false;
+        QVERIFY(runSync(_sync->pullFromCloud(context)));
+        QCOMPARE(scope.started.size(), 6);
+        QCOMPARE(
+            _sync->lastResult()->message, u"Local database is already synchronized with cloud."_s);
+    }
+
+    void syncTimesLiveInThePreferences()
+    {
+        QCOMPARE(_sync->lastSyncedAt(), 0);
+        QCOMPARE(SyncService::getLastSyncTimestamp(), 0);
+        _platform->preferences.setInt(SyncService::kLastPullTimestampKey, 111);
+        QCOMPARE(SyncService::getLastSyncTimestamp(), 111);
+        SyncService::setLastSyncTimestamp(222);
+        QCOMPARE(pref(SyncService::kLastPullTimestampKey).toLongLong(), 222);
+        SyncService::setLastPullTimestamp(333);
+        QCOMPARE(pref(SyncService::kLastSyncTimestampKey).toLongLong(), 333);
+        runSync(SyncService::setLastServerCursor(44));
+        QCOMPARE(cursor(), 44);
+        QCOMPARE(pref(SyncService::kLastServerCursorKey).toLongLong(), 44);
+
+        _sync.reset();
+        makeService();
+        QCOMPARE(_sync->lastSyncedAt(), 333);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestSyncService)
+#include "tst_sync_service.moc"

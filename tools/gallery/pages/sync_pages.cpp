@@ -1,0 +1,56 @@
+// The settings page's cloud-sync card in each of its states.
+#include "gallery_registry.h"
+#include "gallery_sync.h"
+
+#include "features/settings/widgets/settings_sync_section.h"
+
+#include <QDateTime>
+#include <QVBoxLayout>
+
+namespace {
+
+// 14 March 2026, 09:26:53 local time.
+qint64 lastSync()
+{
+    return QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)).toSecsSinceEpoch();
+}
+
+void card(QWidget *host, bool syncing, const std::optional<SyncResult> &result, qint64 at)
+{
+    auto *sync = new GallerySync(host);
+    sync->show(syncing, result, at);
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(new SettingsSyncSection(sync, host));
+    column->addStretch(1);
+}
+
+} // namespace
+
+GALLERY_PAGE(sync_card_never, ({ "sync_card_never", [](QWidget *host, const GalleryContext &) {
+                                    card(host, false, std::nullopt, 0);
+                                } }));
+
+GALLERY_PAGE(
+    sync_card_summaries, ({ "sync_card_summaries", [](QWidget *host, const GalleryContext &) {
+                               card(host, false, GallerySync::cycle(), lastSync());
+                           } }));
+
+GALLERY_PAGE(sync_card_pulled,
+    ({ "sync_card_pulled", [](QWidget *host, const GalleryContext &) {
+          SyncResult pulled = SyncResult::succeeded(
+              QStringLiteral("Successfully pulled and merged 2 records from cloud."));
+          pulled.pulledSummary = PulledSummary { { QStringLiteral("tenants"), { 2, 0, 0 } } };
+          card(host, false, pulled, lastSync());
+      } }));
+
+GALLERY_PAGE(sync_card_busy, ({ "sync_card_busy", [](QWidget *host, const GalleryContext &) {
+                                   card(host, true, GallerySync::cycle(), lastSync());
+                               } }));
+
+GALLERY_PAGE(sync_card_failed,
+    ({ "sync_card_failed", [](QWidget *host, const GalleryContext &) {
+          card(host, false,
+              SyncResult::failure(QStringLiteral("Session expired. Please log in again.")),
+              lastSync());
+      } }));
