@@ -50,7 +50,10 @@ void installOpeners()
 {
     static const bool installed = [] {
         AgreementBillsOpener::install(&AgreementBillsScreen::open);
-        AgreementDialogOpeners::installDetails(&AgreementDetailDialog::show);
+        AgreementDialogOpeners::installDetails(
+            [](QWidget *from, AppContext &context, TenancyAgreement agreement) {
+                return AgreementDetailDialog::show(from, context, std::move(agreement));
+            });
         AgreementDialogOpeners::installForm(
             [](QWidget *from, AppContext &context,
                 std::optional<TenancyAgreement> agreement) -> QCoro::Task<void> {

@@ -95,10 +95,13 @@ shot register-filled
 keys Return
 shot after-register 3
 
-# The docked sidebar of a 1366 px window: Settings is its last entry.
+# Every entry of the docked sidebar of a 1366 px window, top to bottom.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-click 80 497
-shot settings 6
+for entry in properties:224 units:254 services:284 tenants:335 agreements:365 billing:395 \
+    reports:446 settings:497; do
+    click 80 "${entry#*:}"
+    shot "${entry%%:*}" 3
+done
 click 1291 27                    # the header's theme button
 shot settings-dark 2
 resize 560 740
