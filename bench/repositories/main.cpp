@@ -1,6 +1,7 @@
 // Repository benchmark: how much the worker thread, the records and the sync queue cost over
 // plain SQLite for the portfolio sizes a landlord may have.
 
+#include "../support/event_loop_bench.h"
 #include "core/database/connection/database_connection.h"
 #include "core/database/connection/database_worker.h"
 #include "data/database/app_database.h"
@@ -38,33 +39,7 @@ struct Sizes
     int repeats = 5;
 };
 
-// Runs a task on the event loop to its end; a failure ends the benchmark.
-template<typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto driver = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = driver();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
+using BenchSupport::await;
 
 QString idOf(const char *prefix, int i)
 {

@@ -1,6 +1,7 @@
 // Sync benchmark: what the merge of pulled pages costs over plain transactional upserts of the
 // same rows, and how long a push of many queued changes takes and how large its requests are.
 
+#include "../support/event_loop_bench.h"
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
 #include "core/services/sync/sync_merge_engine.h"
@@ -26,32 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto driver = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = driver();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
+using BenchSupport::await;
 
 const QString kStamp = u"2026-01-10T09:30:00.000"_s;
 
