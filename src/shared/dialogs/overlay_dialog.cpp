@@ -3,12 +3,16 @@
 #include "shared/components/surface_painter.h"
 #include "shared/theme/theme_controller.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 
 namespace {
 constexpr qreal shadowBlur = 22;
@@ -112,14 +116,48 @@ void OverlayDialog::paintEvent(QPaintEvent *)
         t.brightness);
 }
 
+namespace {
+
+// The first field a user can type into, in Tab order.
+QWidget *firstTextInput(QWidget *panel)
+{
+    QWidget *candidate = panel->nextInFocusChain();
+    while (candidate && candidate != panel) {
+        if (panel->isAncestorOf(candidate) && candidate->isVisibleTo(panel)
+            && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            if (const auto *line = qobject_cast<QLineEdit *>(candidate);
+                line && !line->isReadOnly())
+                return candidate;
+            if (const auto *text = qobject_cast<QTextEdit *>(candidate);
+                text && !text->isReadOnly())
+                return candidate;
+            if (const auto *plain = qobject_cast<QPlainTextEdit *>(candidate);
+                plain && !plain->isReadOnly())
+                return candidate;
+        }
+        candidate = candidate->nextInFocusChain();
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void OverlayDialog::showEvent(QShowEvent *event)
 {
     relayout();
     if (_host)
         raise();
     QDialog::showEvent(event);
-    if (!focusWidget() || !isAncestorOf(focusWidget()))
-        setFocus(Qt::PopupFocusReason);
+    // A form opens with the cursor in its first field. Otherwise the default button would take
+    // the focus, and the first key a user types (a space) would press it.
+    QWidget *focused = focusWidget();
+    const bool inside = focused && isAncestorOf(focused);
+    if (!inside || qobject_cast<QAbstractButton *>(focused)) {
+        if (QWidget *field = firstTextInput(_panel))
+            field->setFocus(Qt::OtherFocusReason);
+        else if (!inside)
+            setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void OverlayDialog::resizeEvent(QResizeEvent *event)

@@ -131,6 +131,23 @@ private slots:
         QCOMPARE(runSync(std::move(shown)), false);
     }
 
+    // Typing right after opening goes into the first field; a space never presses the default
+    // button.
+    void opensWithTheCursorInTheFirstField()
+    {
+        Store store;
+        auto *dialog = new NameDialog(_window.get(), store);
+        auto shown = FormDialog::present(dialog);
+        _window->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->name->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tower B"));
+        QCOMPARE(dialog->name->text(), QStringLiteral("Tower B"));
+        QVERIFY(!dialog->name->hasError());
+        QCOMPARE(store.calls, 0);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCOMPARE(runSync(std::move(shown)), false);
+    }
+
     void savingDisablesBothButtonsThenClosesWithTheNotice()
     {
         Store store;
