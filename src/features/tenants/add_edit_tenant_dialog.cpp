@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/constants/enum_meta.h"
+#include "core/errors/started_task.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/validators.h"
@@ -244,6 +245,7 @@ QCoro::Task<QString> AddEditTenantDialog::save(UiAction::Guard guard)
     }
     // The session's list of users now holds the tenant's account; nobody waits for it.
     if (guard && auth)
-        auth->refreshUsers().then([] {}, [](const std::exception &) {});
+        StartedTask::logFailures(
+            auth->refreshUsers(), QStringLiteral("[AddEditTenantDialog] Refreshing the users"));
     co_return notice;
 }

@@ -1,5 +1,6 @@
 #include "core/services/sync/sync_service.h"
 
+#include "core/errors/started_task.h"
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -55,8 +56,9 @@ SyncService::SyncService(SyncQueueRepository &queue, QObject *parent)
             qWarning().noquote() << u"SyncService start-up note: "_s + _errorText(error);
         });
     // Another user's file holds other counts.
-    connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this,
-        [this] { refreshStats().then([] {}, [](const std::exception &) {}); });
+    connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this, [this] {
+        StartedTask::logFailures(refreshStats(), u"[SyncService] Counting the queue"_s);
+    });
 }
 
 SyncService::~SyncService() = default;
