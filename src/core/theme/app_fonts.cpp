@@ -88,9 +88,9 @@ bool AppFonts::load()
     QStringList outfit, inter;
     for (const char *weight : { "600", "700" })
         outfit << prefix
-                + QStringLiteral("outfit/outfit-%1-normal.woff2").arg(QLatin1String(weight));
+                + QStringLiteral("outfit/outfit-%1-normal.ttf").arg(QLatin1String(weight));
     for (const char *weight : { "400", "500", "600" })
-        inter << prefix + QStringLiteral("inter/inter-%1-normal.woff2").arg(QLatin1String(weight));
+        inter << prefix + QStringLiteral("inter/inter-%1-normal.ttf").arg(QLatin1String(weight));
     if (const QString name = loadFamily(outfit, f.ok); !name.isEmpty())
         f.heading = name;
     if (const QString name = loadFamily(inter, f.ok); !name.isEmpty())

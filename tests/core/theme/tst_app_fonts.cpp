@@ -1,6 +1,8 @@
 #include "core/theme/app_fonts.h"
 #include "support/test_main.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -39,6 +41,25 @@ class TestAppFonts : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(AppFonts::load()); }
+
+    // Qt's Windows font database takes TrueType and OpenType only: a WOFF or WOFF2 file that
+    // loads here would leave every screen and PDF there in the system face.
+    void everyShippedFaceIsTrueTypeOrOpenType()
+    {
+        int faces = 0;
+        QDirIterator files(
+            QStringLiteral(":/assets/fonts"), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray tag = file.read(4);
+            const bool sfnt
+                = tag == QByteArray("\x00\x01\x00\x00", 4) || tag == "OTTO" || tag == "true";
+            QVERIFY2(sfnt, qPrintable(file.fileName()));
+            ++faces;
+        }
+        QVERIFY(faces > 0);
+    }
 
     void indianScriptsFallBackToShippedFaces_data()
     {
