@@ -7,7 +7,10 @@ class QFile;
 
 // Files and folders that only this operating-system account may open: folders 0700, files 0600,
 // created so from the start rather than narrowed after others could already open them. On
-// Windows the bits are not the access rules; there the profile folders are private already.
+// Windows Qt turns the same bits into an access control list when it creates the file or folder,
+// so new ones are owner-only there too. Reading the bits back shows nothing there (Qt derives
+// them from the read-only flag unless NTFS lookups are switched on), so othersMayOpen answers
+// false and an existing file or folder is never narrowed on Windows.
 namespace PrivateFiles {
 
 inline constexpr QFileDevice::Permissions fileMode = QFileDevice::ReadOwner

@@ -9,9 +9,15 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-// windows.h first: dpapi.h needs its types.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
+// After windows.h, whose types it uses; the blank line keeps the formatter from sorting it first.
 #include <dpapi.h>
 #else
 #include <sodium.h>
@@ -40,7 +46,8 @@ QByteArray SystemSecretProtector::protect(const QByteArray &plain)
     DATA_BLOB in { static_cast<DWORD>(plain.size()),
         reinterpret_cast<BYTE *>(const_cast<char *>(plain.constData())) };
     DATA_BLOB out {};
-    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out))
+    // Never a dialog of the system's own: the token is stored or not, without asking the user.
+    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return {};
     QByteArray result(reinterpret_cast<const char *>(out.pbData), static_cast<int>(out.cbData));
     LocalFree(out.pbData);
@@ -52,7 +59,8 @@ std::optional<QByteArray> SystemSecretProtector::unprotect(const QByteArray &sto
     DATA_BLOB in { static_cast<DWORD>(stored.size()),
         reinterpret_cast<BYTE *>(const_cast<char *>(stored.constData())) };
     DATA_BLOB out {};
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out))
+    if (!CryptUnprotectData(
+            &in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return std::nullopt;
     QByteArray result(reinterpret_cast<const char *>(out.pbData), static_cast<int>(out.cbData));
     LocalFree(out.pbData);

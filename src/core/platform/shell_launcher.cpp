@@ -6,8 +6,16 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#include <shellapi.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+
+// After windows.h, whose types it uses; the blank line keeps the formatter from sorting it first.
+#include <shellapi.h>
 #endif
 
 namespace {
@@ -35,6 +43,10 @@ ShellLaunchResult shellExecute(const QString &path)
         return { Outcome::noApplication, {} };
     case ERROR_ACCESS_DENIED:
         return { Outcome::permissionDenied, {} };
+    case ERROR_CANCELLED:
+        // The installer asks for administrator rights and the user said no.
+        return { Outcome::failed,
+            QStringLiteral("the request for administrator rights was declined") };
     default:
         return { Outcome::failed, QStringLiteral("Windows error %1").arg(error) };
     }

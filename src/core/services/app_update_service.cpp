@@ -13,6 +13,7 @@
 #include "core/services/update_transport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -561,6 +562,8 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
     }
 
     const ShellLaunchResult launch = Platform::shellLauncher().openFile(path);
+    // The notices name the file as the user's file manager writes it (backslashes on Windows).
+    const QString shownPath = QDir::toNativeSeparators(path);
     using Outcome = ShellLaunchResult::Outcome;
     switch (launch.outcome) {
     case Outcome::opened:
@@ -569,7 +572,7 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
     case Outcome::noApplication:
         co_return AppUpdateResult::failure(
             QStringLiteral("No installer application found on device to open APK. File saved to: ")
-                + path,
+                + shownPath,
             path);
     case Outcome::permissionDenied:
         co_return AppUpdateResult::failure(
@@ -581,7 +584,7 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
         co_return AppUpdateResult::failure(
             QStringLiteral("The installer could not be opened: the file was not found. File saved "
                            "to: ")
-                + path,
+                + shownPath,
             path);
     case Outcome::failed:
         break;
@@ -591,6 +594,6 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
         : launch.detail;
     debugLine(QStringLiteral("AppUpdateService: Installer launch failed: ") + detail);
     co_return AppUpdateResult::failure(QStringLiteral("The installer could not be opened (")
-            + detail + QStringLiteral("). File saved to: ") + path,
+            + detail + QStringLiteral("). File saved to: ") + shownPath,
         path);
 }

@@ -11,6 +11,7 @@
 #include "domain/repositories/settings_repository.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QPointer>
 
 namespace {
@@ -104,7 +105,8 @@ QCoro::Task<void> SettingsViewModel::loadDatabasePath()
     try {
         const QString path = co_await AppDatabase::getDatabasePath();
         qInfo().noquote() << QStringLiteral("[Settings] SQLite database path: ") + path;
-        text = path;
+        // As the user's file manager writes it (backslashes on Windows), for reading and copying.
+        text = QDir::toNativeSeparators(path);
     } catch (const std::exception &error) {
         const QString reason = reasonOf(error);
         qWarning().noquote() << QStringLiteral("[Settings] Error fetching database path: ")
