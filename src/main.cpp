@@ -39,6 +39,7 @@ int main(int argc, char *argv[])
 
     AppResources::init();
     AppFonts::load();
+    AppStartup::setApplicationIcon();
 
     AppServices services;
     try {

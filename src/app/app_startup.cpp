@@ -1,5 +1,7 @@
 #include "app/app_startup.h"
 
+#include "core/app_resources.h"
+#include "core/constants/app_assets.h"
 #include "core/network/api_client.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
@@ -10,7 +12,19 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
 #include <exception>
+
+bool AppStartup::setApplicationIcon()
+{
+    AppResources::init();
+    const QIcon icon(AppAssets::resourcePath(AppAssets::appIcon));
+    if (icon.availableSizes().isEmpty())
+        return false;
+    QGuiApplication::setWindowIcon(icon);
+    return true;
+}
 
 bool AppStartup::loadEnvironment(const QString &folder)
 {

@@ -21,6 +21,9 @@ public:
         std::function<QCoro::Task<void>()> open; // the current user's file, else the default one
     };
 
+    // Gives every window the application icon from the shipped image (title bar, task bar, the
+    // window switcher); false when the image cannot be loaded.
+    static bool setApplicationIcon();
     // Reads "<folder>/.env", else "<folder>/assets/.env"; one warning when both fail.
     static bool loadEnvironment(const QString &folder);
     // Sets the REST client's base address from the environment and logs it.

@@ -5,6 +5,8 @@
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
+#include <QIcon>
+#include <QWidget>
 #include <stdexcept>
 
 namespace {
@@ -65,6 +67,15 @@ class TestAppStartup : public QObject
     Q_OBJECT
 
 private slots:
+    void everyWindowCarriesTheApplicationIcon()
+    {
+        QVERIFY(AppStartup::setApplicationIcon());
+        QWidget window;
+        const QIcon icon = window.windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(512, 512) });
+    }
+
     void opensTheRecordedUsersDatabase_data()
     {
         QTest::addColumn<QVariant>("activeUserId"); // invalid: not stored

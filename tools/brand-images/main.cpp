@@ -1,5 +1,8 @@
-// Draws the brand images: a rounded blue tile with a roof over a "T", and the word TOLVEX.
+// Draws the brand images: a rounded blue tile with a roof over a "T", and the word TOLVEX; and
+// the Windows icon file of the program (each size drawn at that size, stored as PNG images).
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -96,6 +99,49 @@ bool save(const QImage &image, const QString &path)
     return true;
 }
 
+// An .ico file: its directory, then one PNG image per size (Windows Vista and later read PNG
+// entries; 256 is written as 0 in the one-byte size fields).
+bool saveIcon(const QList<int> &sizes, const QString &path)
+{
+    QList<QByteArray> images;
+    for (const int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!appIcon(size).save(&buffer, "PNG"))
+            return false;
+        images << png;
+    }
+    QByteArray file;
+    const auto put16 = [&file](quint16 v) { file.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto put32 = [&](quint32 v) {
+        put16(quint16(v & 0xFFFF));
+        put16(quint16(v >> 16));
+    };
+    put16(0); // reserved
+    put16(1); // icon
+    put16(quint16(sizes.size()));
+    quint32 offset = 6 + 16 * quint32(sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const char edge = char(sizes[i] >= 256 ? 0 : sizes[i]);
+        file.append(edge).append(edge).append(char(0)).append(char(0));
+        put16(1); // colour planes
+        put16(32); // bits per pixel
+        put32(quint32(images[i].size()));
+        put32(offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray &image : std::as_const(images))
+        file.append(image);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s %d sizes\n", qPrintable(path), int(sizes.size()));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -108,7 +154,7 @@ int main(int argc, char *argv[])
     const QString out
         = argc > 1 ? QString::fromLocal8Bit(argv[1]) : source + QStringLiteral("/assets");
     const int id = QFontDatabase::addApplicationFont(
-        source + QStringLiteral("/assets/fonts/outfit/outfit-latin-700-normal.woff2"));
+        source + QStringLiteral("/assets/fonts/outfit/outfit-700-normal.ttf"));
     if (id < 0) {
         std::fprintf(stderr, "could not load the Outfit typeface\n");
         return 1;
@@ -116,6 +162,9 @@ int main(int argc, char *argv[])
     const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
 
     bool ok = save(appIcon(512), out + QStringLiteral("/icon/app_icon.png"));
+    ok = saveIcon(
+             { 16, 20, 24, 32, 40, 48, 64, 128, 256 }, out + QStringLiteral("/icon/app_icon.ico"))
+        && ok;
     ok = save(lockup(family, 160, navy, 0.9), out + QStringLiteral("/tolvex-logo.png")) && ok;
     ok = save(lockup(family, 160, Qt::white, 0.9), out + QStringLiteral("/tolvex-logo-dark.png"))
         && ok;
