@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the application and the tests need. Idempotent:
-# quiet when everything is present.
+# Installs every Debian package the build, the application and the tests need (the MinGW-w64
+# cross compiler for the test that compiles the Windows code). Idempotent: quiet when everything
+# is present.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     poppler-utils
     fonts-material-design-icons-iconfont fonts-dejavu-core fonts-wqy-microhei
     xvfb xauth python3 tzdata
+    g++-mingw-w64-x86-64-posix
 )
 
 missing=()
