@@ -13,7 +13,7 @@ built and tested on Linux.
 3. The resource script (icon and version information) is compiled with windres and linked
    into the probe as well.
 
-Usage (the CTest test windows_sources passes these):
+Usage (the CTest test tst_windows_sources passes these):
   check_windows_sources.py --source-dir DIR --build-dir DIR --compiler MINGW_G++
       [--sqlite-include DIR] [--library NAME ...] [--resource FILE.rc] [--jobs N] [--only TEXT]
 """
