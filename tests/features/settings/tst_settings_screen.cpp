@@ -456,6 +456,9 @@ private slots:
         auto screen = makeScreen();
         screen->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        // The check the screen starts on opening disables its button (out of the chain) until
+        // it ends, later on a busy machine.
+        QTRY_VERIFY(!_viewModel->isCheckingUpdate());
         screen->saveButton()->setFocus(Qt::TabFocusReason);
         QCOMPARE(TestSupport::tabChain(9),
             (QStringList { "businessNameField", "currencyDropdown", "dueDayField",
