@@ -4,12 +4,12 @@
 built and tested on Linux.
 
 1. Every source under src/ is compiled with its own flags from the build's
-   compile_commands.json, by the Windows compiler against the same Qt headers: a syntax check
-   with warnings as errors. Q_OS_WIN is set there, so the Windows-only branches are what is
-   checked above all.
-2. The sources with Windows-only branches are compiled to object files; every Win32 function
-   they import (an unmangled __imp_ symbol) must then link into a probe program with nothing
-   but the C runtime, kernel32 and the system libraries the build names for Windows.
+   compile_commands.json (warnings as errors; no optimisation), by the Windows compiler against
+   the same Qt headers. Q_OS_WIN is set there, so the Windows-only branches are what is checked
+   above all. ccache, where present, makes a second run of unchanged sources quick.
+2. Every Win32 function that the sources with Windows-only branches import (an unmangled
+   __imp_ symbol of their objects) must then link into a probe program with nothing but the C
+   runtime, kernel32 and the system libraries the build names for Windows.
 3. The resource script (icon and version information) is compiled with windres and linked
    into the probe as well.
 
@@ -26,7 +26,6 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 # As Qt's own targets define them on Windows: the wide-character Win32 API.
@@ -66,10 +65,12 @@ def windows_arguments(entry: dict) -> list:
             continue
         if word in DROPPED_FLAGS or word.startswith(DROPPED_PREFIXES):
             continue
+        if re.fullmatch(r"-O[0-3sgz]?|-g[0-9a-z-]*", word):
+            continue  # what is checked is the code, not what the optimiser makes of it
         if os.path.normpath(word) == os.path.normpath(entry["file"]):
             continue
         kept.append(word)
-    return kept + WINDOWS_DEFINES
+    return kept + ["-O0"] + WINDOWS_DEFINES
 
 
 def run(command: list, cwd: str) -> tuple:
@@ -112,79 +113,84 @@ def main() -> int:
         print("Not in the build's compile commands (reconfigure?):", *missing, sep="\n  ")
         return 1
 
+    # A fixed folder in the build, so that ccache (when present) sees the same command lines
+    # run after run and a second check of unchanged sources takes seconds.
+    scratch = args.build_dir / "windows-check"
+    shutil.rmtree(scratch, ignore_errors=True)
+    (scratch / "objects").mkdir(parents=True)
+    extra_includes = []
+    if args.sqlite_include:
+        # Only SQLite's own headers, not the folder they sit in.
+        shim = scratch / "include"
+        shim.mkdir()
+        for header in ("sqlite3.h", "sqlite3ext.h"):
+            if (args.sqlite_include / header).exists():
+                (shim / header).symlink_to(args.sqlite_include / header)
+        extra_includes = ["-isystem", str(shim)]
+    launcher = [shutil.which("ccache")] if shutil.which("ccache") else []
+
+    windows_sources = [s for s in sources if WINDOWS_MARKERS.search(s.read_text())]
+    objects = {s: scratch / "objects" / f"{i}.o" for i, s in enumerate(sources)}
+
+    def check(source: Path):
+        entry = entries[os.path.realpath(source)]
+        flags = windows_arguments(entry) + extra_includes
+        command = [*launcher, compiler, *flags, "-c", "-o", str(objects[source]), str(source)]
+        return source, run(command, entry["directory"])
+
     failures = []
-    with tempfile.TemporaryDirectory(prefix="tolvex-windows-") as scratch:
-        scratch = Path(scratch)
-        extra_includes = []
-        if args.sqlite_include:
-            # Only SQLite's own headers, not the folder they sit in.
-            shim = scratch / "include"
-            shim.mkdir()
-            for header in ("sqlite3.h", "sqlite3ext.h"):
-                if (args.sqlite_include / header).exists():
-                    (shim / header).symlink_to(args.sqlite_include / header)
-            extra_includes = ["-isystem", str(shim)]
-
-        windows_sources = [s for s in sources if WINDOWS_MARKERS.search(s.read_text())]
-        objects = {s: scratch / f"object{i}.o" for i, s in enumerate(windows_sources)}
-
-        def check(source: Path):
-            entry = entries[os.path.realpath(source)]
-            flags = windows_arguments(entry) + extra_includes
-            output = ["-c", "-o", str(objects[source])] if source in objects else ["-fsyntax-only"]
-            return source, run([compiler, *flags, *output, str(source)], entry["directory"])
-
-        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            for source, (code, text) in pool.map(check, sources):
-                if code != 0:
-                    failures.append(source)
-                    print(f"--- {source.relative_to(args.source_dir)}\n{text}")
-        print(f"{len(sources) - len(failures)} of {len(sources)} sources compile for Windows "
-              f"({len(windows_sources)} with Windows-only code)")
-        if failures:
-            return 1
-
-        # Every Win32 function the Windows branches import, linked into one probe.
-        nm = tool(compiler, "nm")
-        imports = set()
-        for source, obj in objects.items():
-            code, text = run([nm, "--undefined-only", "--format=posix", str(obj)], str(scratch))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for source, (code, text) in pool.map(check, sources):
             if code != 0:
-                print(f"nm failed on the object of {source}:\n{text}")
-                return 1
-            for line in text.splitlines():
-                name = line.split()[0] if line.split() else ""
-                # C++ names (Qt, QCoro) are mangled; Qt's few C ones begin with qt_.
-                if name.startswith("__imp_") and not name.startswith(("__imp__Z", "__imp_qt_")):
-                    imports.add(name)
-        if not imports:
-            print("No Win32 imports found in the Windows-only code: the check is not seeing it")
-            return 1
-        probe = scratch / "probe.c"
-        probe.write_text(
-            "".join(f"extern void *{name};\n" for name in sorted(imports))
-            + "void *const *const imports[] = {\n"
-            + "".join(f"    &{name},\n" for name in sorted(imports))
-            + "};\nint main(void) { return imports[0] == 0; }\n")
-        link = [tool(compiler, "gcc"), str(probe), "-o", str(scratch / "probe.exe")]
-        if args.resource:
-            res = scratch / "resource.o"
-            code, text = run([tool(compiler, "windres"), "--input-format=rc", "--output-format=coff",
-                              str(args.resource), str(res)], str(args.resource.parent))
-            if code != 0:
-                print(f"The resource script {args.resource} does not compile:\n{text}")
-                return 1
-            link.append(str(res))
-        link += ["-nodefaultlibs", *RUNTIME_LIBRARIES, *[f"-l{lib}" for lib in args.library]]
-        code, text = run(link, str(scratch))
-        names = ", ".join(sorted(n[len("__imp_"):] for n in imports))
+                failures.append(source)
+                print(f"--- {source.relative_to(args.source_dir)}\n{text}")
+    print(f"{len(sources) - len(failures)} of {len(sources)} sources compile for Windows "
+          f"({len(windows_sources)} with Windows-only code)")
+    if failures:
+        return 1
+
+    # Every Win32 function the Windows branches import, linked into one probe.
+    nm = tool(compiler, "nm")
+    imports = set()
+    for source in windows_sources:
+        obj = objects[source]
+        code, text = run([nm, "--undefined-only", "--format=posix", str(obj)], str(scratch))
         if code != 0:
-            print(f"The Win32 functions the code calls do not link with the libraries "
-                  f"{args.library or '(none)'}:\n{text}")
+            print(f"nm failed on the object of {source}:\n{text}")
             return 1
-        print(f"Win32 imports linked with {', '.join(args.library) or 'the runtime alone'}: {names}")
-        if args.resource:
-            print(f"Resource script compiled: {args.resource.name}")
+        for line in text.splitlines():
+            name = line.split()[0] if line.split() else ""
+            # C++ names (Qt, QCoro) are mangled; Qt's few C ones begin with qt_.
+            if name.startswith("__imp_") and not name.startswith(("__imp__Z", "__imp_qt_")):
+                imports.add(name)
+    if not imports:
+        print("No Win32 imports found in the Windows-only code: the check is not seeing it")
+        return 1
+    probe = scratch / "probe.c"
+    probe.write_text(
+        "".join(f"extern void *{name};\n" for name in sorted(imports))
+        + "void *const *const imports[] = {\n"
+        + "".join(f"    &{name},\n" for name in sorted(imports))
+        + "};\nint main(void) { return imports[0] == 0; }\n")
+    link = [tool(compiler, "gcc"), str(probe), "-o", str(scratch / "probe.exe")]
+    if args.resource:
+        res = scratch / "resource.o"
+        code, text = run([tool(compiler, "windres"), "--input-format=rc", "--output-format=coff",
+                          str(args.resource), str(res)], str(args.resource.parent))
+        if code != 0:
+            print(f"The resource script {args.resource} does not compile:\n{text}")
+            return 1
+        link.append(str(res))
+    link += ["-nodefaultlibs", *RUNTIME_LIBRARIES, *[f"-l{lib}" for lib in args.library]]
+    code, text = run(link, str(scratch))
+    names = ", ".join(sorted(n[len("__imp_"):] for n in imports))
+    if code != 0:
+        print(f"The Win32 functions the code calls do not link with the libraries "
+              f"{args.library or '(none)'}:\n{text}")
+        return 1
+    print(f"Win32 imports linked with {', '.join(args.library) or 'the runtime alone'}: {names}")
+    if args.resource:
+        print(f"Resource script compiled: {args.resource.name}")
     return 0
 
 
