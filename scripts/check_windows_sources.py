@@ -5,7 +5,7 @@ built and tested on Linux.
 
 1. Every source under src/ is compiled with its own flags from the build's
    compile_commands.json (warnings as errors; no optimisation), by the Windows compiler against
-   the same Qt headers. Q_OS_WIN is set there, so the Windows-only branches are what is checked
+   the same Qt headers: a syntax check, and an object for the sources with Windows-only code. Q_OS_WIN is set there, so the Windows-only branches are what is checked
    above all. ccache, where present, makes a second run of unchanged sources quick.
 2. Every Win32 function that the sources with Windows-only branches import (an unmangled
    __imp_ symbol of their objects) must then link into a probe program with nothing but the C
@@ -135,7 +135,13 @@ def main() -> int:
     def check(source: Path):
         entry = entries[os.path.realpath(source)]
         flags = windows_arguments(entry) + extra_includes
-        command = [*launcher, compiler, *flags, "-c", "-o", str(objects[source]), str(source)]
+        if source in windows_sources:
+            # An object, whose imports the probe below links.
+            command = [*launcher, compiler, *flags, "-c", "-o", str(objects[source]), str(source)]
+        else:
+            # No Windows-only code: what can fail is the compile itself, and the syntax check
+            # finds that in a fraction of a full compile's time.
+            command = [compiler, *flags, "-fsyntax-only", str(source)]
         return source, run(command, entry["directory"])
 
     failures = []
