@@ -72,7 +72,7 @@ QList<Table> portfolio(int total)
         const QString property = id("P", u % properties), unit = id("U", u);
         tables[3].records.append(QJsonObject { { "id", unit }, { "property_id", property },
             { "building_id", id("B", u % properties) }, { "unit_number", QString::number(100 + u) },
-            { "floor", u % 6 }, { "unit_type", "flat" }, { "bedrooms", 2 }, { "bathrooms", 2 },
+            { "floor", u % 6 }, { "unit_type", "bhk2" }, { "bedrooms", 2 }, { "bathrooms", 2 },
             { "area_sqft", 950.0 }, { "furnishing_status", "semiFurnished" },
             { "monthly_rent", 21000.0 }, { "security_deposit", 42000.0 }, { "status", "occupied" },
             { "description", QJsonValue::Null }, { "notes", QJsonValue::Null },
@@ -85,7 +85,7 @@ QList<Table> portfolio(int total)
             QJsonObject { { "id", id("T", u) }, { "user_id", QJsonValue::Null },
                 { "full_name", u"Tenant %1"_s.arg(u) }, { "phone", "9876543210" },
                 { "email", "tenant@example.com" }, { "date_of_birth", QJsonValue::Null },
-                { "address", "Somewhere" }, { "id_type", "aadhaar" }, { "id_number", "1234" },
+                { "address", "Somewhere" }, { "id_type", "aadhar" }, { "id_number", "1234" },
                 { "emergency_name", QJsonValue::Null }, { "emergency_phone", QJsonValue::Null },
                 { "occupation", "Engineer" }, { "status", "active" }, { "notes", QJsonValue::Null },
                 { "created_at", kStamp }, { "updated_at", kStamp } });

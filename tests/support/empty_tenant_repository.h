@@ -8,7 +8,7 @@ namespace TestSupport {
 class EmptyTenantRepository final : public TenantRepository
 {
 public:
-    QCoro::Task<QList<Tenant>> getAllTenants() override { co_return {}; }
+    QCoro::Task<RecordList<Tenant>> getAllTenants() override { co_return {}; }
     QCoro::Task<std::optional<Tenant>> getTenantById(QString) override { co_return std::nullopt; }
     QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString) override
     {

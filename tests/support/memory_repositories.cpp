@@ -71,7 +71,7 @@ QCoro::Task<void> MemoryRepository::_enter(QString operation, QString detail)
 
 // Properties
 
-QCoro::Task<QList<Property>> MemoryPropertyRepository::getAllProperties()
+QCoro::Task<RecordList<Property>> MemoryPropertyRepository::getAllProperties()
 {
     QList<Property> result;
     for (const Property &p : std::as_const(properties)) {
@@ -133,7 +133,8 @@ QCoro::Task<void> MemoryPropertyRepository::deleteProperty(QString id)
 
 // Buildings
 
-QCoro::Task<QList<Building>> MemoryBuildingRepository::getBuildingsForProperty(QString propertyId)
+QCoro::Task<RecordList<Building>> MemoryBuildingRepository::getBuildingsForProperty(
+    QString propertyId)
 {
     QList<Building> result;
     for (const Building &b : std::as_const(buildings)) {
@@ -200,7 +201,7 @@ std::optional<Unit> MemoryUnitRepository::find(const QString &id) const
     return _withServices(*found);
 }
 
-QCoro::Task<QList<Unit>> MemoryUnitRepository::getAllUnits()
+QCoro::Task<RecordList<Unit>> MemoryUnitRepository::getAllUnits()
 {
     QList<Unit> result;
     for (const Unit &u : std::as_const(units))
@@ -218,7 +219,7 @@ QCoro::Task<std::optional<Unit>> MemoryUnitRepository::getUnitById(QString id)
     co_return found;
 }
 
-QCoro::Task<QList<UnitService>> MemoryUnitRepository::getServicesForUnit(QString unitId)
+QCoro::Task<RecordList<UnitService>> MemoryUnitRepository::getServicesForUnit(QString unitId)
 {
     Unit probe;
     probe.id = unitId;
@@ -252,7 +253,7 @@ QCoro::Task<void> MemoryUnitRepository::updateUnitStatus(QString unitId, UnitSta
 
 // Tenants and users
 
-QCoro::Task<QList<Tenant>> MemoryTenantRepository::getAllTenants()
+QCoro::Task<RecordList<Tenant>> MemoryTenantRepository::getAllTenants()
 {
     QList<Tenant> result = tenants;
     std::stable_sort(result.begin(), result.end(),
@@ -282,7 +283,7 @@ QCoro::Task<void> MemoryTenantRepository::saveTenant(Tenant tenant)
     upsert(tenants, tenant);
 }
 
-QCoro::Task<QList<User>> MemoryUserRepository::getAllUsers()
+QCoro::Task<RecordList<User>> MemoryUserRepository::getAllUsers()
 {
     QList<User> result = users;
     std::stable_sort(
@@ -313,7 +314,7 @@ std::optional<TenancyAgreement> MemoryAgreementRepository::find(const QString &i
     return firstWhere(agreements, [&id](const TenancyAgreement &a) { return a.id == id; });
 }
 
-QCoro::Task<QList<TenancyAgreement>> MemoryAgreementRepository::getAllAgreements(
+QCoro::Task<RecordList<TenancyAgreement>> MemoryAgreementRepository::getAllAgreements(
     std::optional<AgreementStatus> status)
 {
     QList<TenancyAgreement> result;
@@ -336,7 +337,7 @@ QCoro::Task<std::optional<TenancyAgreement>> MemoryAgreementRepository::getAgree
     co_return found;
 }
 
-QCoro::Task<QList<TenancyAgreement>> MemoryAgreementRepository::getActiveAgreementsForUnit(
+QCoro::Task<RecordList<TenancyAgreement>> MemoryAgreementRepository::getActiveAgreementsForUnit(
     QString unitId)
 {
     QList<TenancyAgreement> result;
@@ -367,7 +368,8 @@ QCoro::Task<std::optional<TenancyAgreement>> MemoryAgreementRepository::getActiv
     co_return latest;
 }
 
-QCoro::Task<QList<RentalTerm>> MemoryAgreementRepository::getTermsForAgreement(QString agreementId)
+QCoro::Task<RecordList<RentalTerm>> MemoryAgreementRepository::getTermsForAgreement(
+    QString agreementId)
 {
     QList<RentalTerm> result;
     for (const RentalTerm &t : std::as_const(terms)) {
@@ -396,7 +398,7 @@ QCoro::Task<void> MemoryAgreementRepository::updateAgreementStatus(
 
 // Service catalogue
 
-QCoro::Task<QList<CustomService>> MemoryServiceRepository::getAllServices()
+QCoro::Task<RecordList<CustomService>> MemoryServiceRepository::getAllServices()
 {
     QList<CustomService> result = services;
     std::stable_sort(result.begin(), result.end(),
@@ -440,7 +442,7 @@ QCoro::Task<void> MemoryServiceRepository::deleteService(QString id)
 
 // Bills, payments, audit
 
-QCoro::Task<QList<Bill>> MemoryBillRepository::getAllBills(std::optional<QString> tenantId)
+QCoro::Task<RecordList<Bill>> MemoryBillRepository::getAllBills(std::optional<QString> tenantId)
 {
     QList<Bill> result;
     for (const Bill &b : std::as_const(bills)) {
@@ -513,7 +515,8 @@ QCoro::Task<void> MemoryBillRepository::updateBillStatus(QString billId, BillSta
     }
 }
 
-QCoro::Task<QList<Payment>> MemoryPaymentRepository::getAllPayments(std::optional<QString> tenantId)
+QCoro::Task<RecordList<Payment>> MemoryPaymentRepository::getAllPayments(
+    std::optional<QString> tenantId)
 {
     QList<Payment> result;
     for (const Payment &p : std::as_const(payments)) {

@@ -70,7 +70,7 @@ public:
     MemoryAgreementRepository *agreements = nullptr;
     MemoryBillRepository *bills = nullptr;
 
-    QCoro::Task<QList<Property>> getAllProperties() override;
+    QCoro::Task<RecordList<Property>> getAllProperties() override;
     QCoro::Task<std::optional<Property>> getPropertyById(QString id) override;
     QCoro::Task<void> saveProperty(Property property) override;
     QCoro::Task<void> deleteProperty(QString id) override;
@@ -82,7 +82,7 @@ class MemoryBuildingRepository final : public MemoryRepository, public BuildingR
 public:
     QList<Building> buildings;
 
-    QCoro::Task<QList<Building>> getBuildingsForProperty(QString propertyId) override;
+    QCoro::Task<RecordList<Building>> getBuildingsForProperty(QString propertyId) override;
     QCoro::Task<std::optional<Building>> getBuildingById(QString id) override;
     QCoro::Task<void> saveBuilding(Building building) override;
 };
@@ -95,9 +95,9 @@ public:
     QList<Unit> units;
     QList<UnitService> services;
 
-    QCoro::Task<QList<Unit>> getAllUnits() override;
+    QCoro::Task<RecordList<Unit>> getAllUnits() override;
     QCoro::Task<std::optional<Unit>> getUnitById(QString id) override;
-    QCoro::Task<QList<UnitService>> getServicesForUnit(QString unitId) override;
+    QCoro::Task<RecordList<UnitService>> getServicesForUnit(QString unitId) override;
     QCoro::Task<void> saveUnit(Unit unit) override;
     QCoro::Task<void> saveUnitServices(QString unitId, QList<UnitService> list) override;
     QCoro::Task<void> updateUnitStatus(QString unitId, UnitStatus status) override;
@@ -117,7 +117,7 @@ class MemoryTenantRepository final : public MemoryRepository, public TenantRepos
 public:
     QList<Tenant> tenants;
 
-    QCoro::Task<QList<Tenant>> getAllTenants() override;
+    QCoro::Task<RecordList<Tenant>> getAllTenants() override;
     QCoro::Task<std::optional<Tenant>> getTenantById(QString id) override;
     QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString userId) override;
     QCoro::Task<void> saveTenant(Tenant tenant) override;
@@ -129,7 +129,7 @@ class MemoryUserRepository final : public MemoryRepository, public UserRepositor
 public:
     QList<User> users;
 
-    QCoro::Task<QList<User>> getAllUsers() override;
+    QCoro::Task<RecordList<User>> getAllUsers() override;
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
     QCoro::Task<void> saveUser(User user) override;
 };
@@ -141,13 +141,13 @@ public:
     QList<TenancyAgreement> agreements;
     QList<RentalTerm> terms;
 
-    QCoro::Task<QList<TenancyAgreement>> getAllAgreements(
+    QCoro::Task<RecordList<TenancyAgreement>> getAllAgreements(
         std::optional<AgreementStatus> status = std::nullopt) override;
     QCoro::Task<std::optional<TenancyAgreement>> getAgreementById(QString id) override;
-    QCoro::Task<QList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) override;
+    QCoro::Task<RecordList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) override;
     QCoro::Task<std::optional<TenancyAgreement>> getActiveAgreementForTenant(
         QString tenantId) override;
-    QCoro::Task<QList<RentalTerm>> getTermsForAgreement(QString agreementId) override;
+    QCoro::Task<RecordList<RentalTerm>> getTermsForAgreement(QString agreementId) override;
     QCoro::Task<void> saveAgreement(TenancyAgreement agreement) override;
     QCoro::Task<void> updateAgreementStatus(QString agreementId, AgreementStatus status) override;
 
@@ -162,7 +162,7 @@ public:
     // The units' copies of catalogue services, for the unit counts.
     MemoryUnitRepository *units = nullptr;
 
-    QCoro::Task<QList<CustomService>> getAllServices() override;
+    QCoro::Task<RecordList<CustomService>> getAllServices() override;
     QCoro::Task<std::optional<CustomService>> getServiceById(QString id) override;
     QCoro::Task<int> getUnitCountForService(QString serviceId) override;
     QCoro::Task<void> saveService(CustomService service) override;
@@ -175,7 +175,8 @@ class MemoryBillRepository final : public MemoryRepository, public BillRepositor
 public:
     QList<Bill> bills;
 
-    QCoro::Task<QList<Bill>> getAllBills(std::optional<QString> tenantId = std::nullopt) override;
+    QCoro::Task<RecordList<Bill>> getAllBills(
+        std::optional<QString> tenantId = std::nullopt) override;
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
     QCoro::Task<std::optional<Bill>> findRecurringBill(
         QString agreementId, BillingType billingType, QString billingPeriod) override;
@@ -192,7 +193,7 @@ class MemoryPaymentRepository final : public MemoryRepository, public PaymentRep
 public:
     QList<Payment> payments;
 
-    QCoro::Task<QList<Payment>> getAllPayments(
+    QCoro::Task<RecordList<Payment>> getAllPayments(
         std::optional<QString> tenantId = std::nullopt) override;
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override;
     QCoro::Task<void> savePayment(Payment payment) override;

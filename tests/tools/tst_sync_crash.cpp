@@ -42,7 +42,7 @@ QJsonObject portfolio()
     for (int u = 0; u < 300; ++u) {
         const QString unit = u"U%1"_s.arg(u), property = u"P%1"_s.arg(u % 60);
         units.append(QJsonObject { { "id", unit }, { "property_id", property },
-            { "unit_number", QString::number(100 + u) }, { "unit_type", "flat" },
+            { "unit_number", QString::number(100 + u) }, { "unit_type", "bhk2" },
             { "furnishing_status", "unfurnished" }, { "monthly_rent", 18000.0 },
             { "status", "occupied" }, { "created_at", stamp }, { "updated_at", stamp } });
         unitServices.append(QJsonObject { { "id", u"US%1"_s.arg(u) }, { "unit_id", unit },
@@ -50,7 +50,7 @@ QJsonObject portfolio()
             { "costing_interval", "monthly" }, { "created_at", stamp }, { "updated_at", stamp } });
         tenants.append(
             QJsonObject { { "id", u"T%1"_s.arg(u) }, { "full_name", u"Tenant %1"_s.arg(u) },
-                { "phone", "9876543210" }, { "email", "t@example.com" }, { "id_type", "aadhaar" },
+                { "phone", "9876543210" }, { "email", "t@example.com" }, { "id_type", "aadhar" },
                 { "status", "active" }, { "created_at", stamp }, { "updated_at", stamp } });
         agreements.append(QJsonObject { { "id", u"A%1"_s.arg(u) }, { "tenant_id", u"T%1"_s.arg(u) },
             { "property_id", property }, { "unit_id", unit },

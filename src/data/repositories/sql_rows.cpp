@@ -1,5 +1,9 @@
 #include "data/repositories/sql_rows.h"
 
+#include <QDebug>
+#include <QMutex>
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace SqlRows {
@@ -37,6 +41,83 @@ QVariantList valuesThenId(const QVariantMap &row, const QStringList &columns)
     QVariantList list = values(row, columns);
     list << row.value(u"id"_s);
     return list;
+}
+
+QString tableOf(const Property *)
+{
+    return u"properties"_s;
+}
+QString tableOf(const Building *)
+{
+    return u"buildings"_s;
+}
+QString tableOf(const Unit *)
+{
+    return u"units"_s;
+}
+QString tableOf(const UnitService *)
+{
+    return u"unit_services"_s;
+}
+QString tableOf(const CustomService *)
+{
+    return u"custom_services"_s;
+}
+QString tableOf(const Tenant *)
+{
+    return u"tenants"_s;
+}
+QString tableOf(const TenancyAgreement *)
+{
+    return u"tenancy_agreements"_s;
+}
+QString tableOf(const RentalTerm *)
+{
+    return u"rental_terms"_s;
+}
+QString tableOf(const Bill *)
+{
+    return u"bills"_s;
+}
+QString tableOf(const Payment *)
+{
+    return u"payments"_s;
+}
+QString tableOf(const User *)
+{
+    return u"users"_s;
+}
+
+QVariantMap mapOf(const SqlRow &row)
+{
+    QVariantMap map;
+    for (int i = 0; i < row.columnCount(); ++i)
+        map.insert(row.columnNames().at(i), row.value(i));
+    return map;
+}
+
+UnreadableRow unreadable(
+    const Transaction *tx, const QString &table, QVariantMap row, const RecordFormatError &error)
+{
+    const QVariant id = row.value(u"id"_s);
+    UnreadableRow bad { table, id.isNull() ? QString() : id.toString(), error.message(),
+        std::move(row) };
+
+    // Reads run on the worker, lists are read again on every reload: each bad row of a file is
+    // logged once per run.
+    static QMutex mutex;
+    static QSet<QString> logged;
+    const QString key
+        = (tx ? tx->path() : QString()) + u'\x1f' + table + u'\x1f' + bad.id + u'\x1f' + bad.reason;
+    {
+        const QMutexLocker lock(&mutex);
+        if (logged.contains(key))
+            return bad;
+        logged.insert(key);
+    }
+    qWarning().noquote() << u"[SqlRows] A row of %1 (id \"%2\") could not be read and is left "
+                            "out: %3"_s.arg(table, bad.id, bad.reason);
+    return bad;
 }
 
 } // namespace SqlRows

@@ -22,11 +22,25 @@ QVariantList valuesThenId(const QVariantMap &row, const QStringList &columns);
 
 #include "core/database/connection/database_connection.h"
 #include "core/database/connection/sqlite_connection.h"
+#include "domain/entities/record_format_error.h"
 #include "domain/entities/record_row.h"
+#include "domain/repositories/record_list.h"
 
 #include <QList>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+struct Bill;
+struct Building;
+struct CustomService;
+struct Payment;
+struct Property;
+struct RentalTerm;
+struct TenancyAgreement;
+struct Tenant;
+struct Unit;
+struct UnitService;
+struct User;
 
 namespace SqlRows {
 
@@ -51,50 +65,100 @@ bool saveInPlace(Transaction &tx, const Table &table, const QVariantMap &row);
 QCoro::Task<bool> saveInPlace(
     DatabaseConnection db, QString table, QStringList columns, QVariantMap row);
 
-template<typename Record> QList<Record> records(const QList<QVariantMap> &rows)
+// The table a record is read from, for the log and the failures of unreadable rows.
+QString tableOf(const Property *);
+QString tableOf(const Building *);
+QString tableOf(const Unit *);
+QString tableOf(const UnitService *);
+QString tableOf(const CustomService *);
+QString tableOf(const Tenant *);
+QString tableOf(const TenancyAgreement *);
+QString tableOf(const RentalTerm *);
+QString tableOf(const Bill *);
+QString tableOf(const Payment *);
+QString tableOf(const User *);
+template<typename Record> QString tableOf()
 {
-    QList<Record> list;
+    return tableOf(static_cast<const Record *>(nullptr));
+}
+
+// A row that did not read: what the log and the list keep of it. Logged the first time it is
+// met in a file, so a reload does not repeat it.
+UnreadableRow unreadable(
+    const Transaction *tx, const QString &table, QVariantMap row, const RecordFormatError &error);
+QVariantMap mapOf(const SqlRow &row);
+
+// Row maps to records; a row that does not read is left out and kept in `unreadable`.
+template<typename Record> RecordList<Record> records(const QList<QVariantMap> &rows)
+{
+    RecordList<Record> list;
     list.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        list << Record::fromMap(row);
+    for (const QVariantMap &row : rows) {
+        try {
+            list << Record::fromMap(row);
+        } catch (const RecordFormatError &error) {
+            list.unreadable << unreadable(nullptr, tableOf<Record>(), row, error);
+        }
+    }
     return list;
 }
 
+// The record of the first row, if any; a row that does not read fails with an
+// UnreadableRecordFailure naming its table and identifier.
 template<typename Record> std::optional<Record> first(const QList<QVariantMap> &rows)
 {
     if (rows.isEmpty())
         return std::nullopt;
-    return Record::fromMap(rows.first());
+    try {
+        return Record::fromMap(rows.first());
+    } catch (const RecordFormatError &error) {
+        throw UnreadableRecordFailure(unreadable(nullptr, tableOf<Record>(), rows.first(), error));
+    }
 }
 
 // On the worker: the records read straight from the statement's columns, no row map between.
-// A row that does not read fails the whole list.
+// A row that does not read is left out of the list and kept in its `unreadable`.
 template<typename Record>
-QList<Record> readRecords(Transaction &tx, const QString &sql, const QVariantList &values = {})
+RecordList<Record> readRecords(Transaction &tx, const QString &sql, const QVariantList &values = {})
 {
-    QList<Record> list;
+    RecordList<Record> list;
     DateTimeMemo memo;
-    tx.forEachRow(sql, values,
-        [&list, &memo](const SqlRow &row) { list.append(Record::fromRow(RecordRow(row, &memo))); });
+    tx.forEachRow(sql, values, [&list, &memo, &tx](const SqlRow &row) {
+        try {
+            list.append(Record::fromRow(RecordRow(row, &memo)));
+        } catch (const RecordFormatError &error) {
+            list.unreadable << unreadable(&tx, tableOf<Record>(), mapOf(row), error);
+        }
+    });
     return list;
 }
 
-// On the worker: the record of the first row, if any.
+// On the worker: the record of the first row, if any. A first row that does not read fails with
+// an UnreadableRecordFailure naming its table and identifier.
 template<typename Record>
 std::optional<Record> readFirst(Transaction &tx, const QString &sql, const QVariantList &values)
 {
     std::optional<Record> found;
-    tx.forEachRow(sql, values, [&found](const SqlRow &row) {
-        if (!found)
+    std::optional<UnreadableRow> bad;
+    tx.forEachRow(sql, values, [&found, &bad, &tx](const SqlRow &row) {
+        if (found || bad)
+            return;
+        try {
             found = Record::fromRow(RecordRow(row));
+        } catch (const RecordFormatError &error) {
+            bad = unreadable(&tx, tableOf<Record>(), mapOf(row), error);
+        }
     });
+    if (bad)
+        throw UnreadableRecordFailure(*bad);
     return found;
 }
 
 // Reads the rows and makes the records on the database worker, so a long list costs the event
 // loop nothing but the hand-over.
 template<typename Record>
-QCoro::Task<QList<Record>> readAll(DatabaseConnection db, QString sql, QVariantList values = {})
+QCoro::Task<RecordList<Record>> readAll(
+    DatabaseConnection db, QString sql, QVariantList values = {})
 {
     const auto read
         = [sql, values](Transaction &tx) { return readRecords<Record>(tx, sql, values); };

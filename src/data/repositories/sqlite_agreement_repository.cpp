@@ -21,7 +21,7 @@ const QString kById = u"SELECT * FROM tenancy_agreements WHERE id = ?"_s;
 
 } // namespace
 
-QCoro::Task<QList<TenancyAgreement>> SqliteAgreementRepository::getAllAgreements(
+QCoro::Task<RecordList<TenancyAgreement>> SqliteAgreementRepository::getAllAgreements(
     std::optional<AgreementStatus> status)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
@@ -42,7 +42,7 @@ QCoro::Task<std::optional<TenancyAgreement>> SqliteAgreementRepository::getAgree
     co_return co_await SqlRows::readOne<TenancyAgreement>(db, kById, values);
 }
 
-QCoro::Task<QList<TenancyAgreement>> SqliteAgreementRepository::getActiveAgreementsForUnit(
+QCoro::Task<RecordList<TenancyAgreement>> SqliteAgreementRepository::getActiveAgreementsForUnit(
     QString unitId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
@@ -64,7 +64,8 @@ QCoro::Task<std::optional<TenancyAgreement>> SqliteAgreementRepository::getActiv
         values);
 }
 
-QCoro::Task<QList<RentalTerm>> SqliteAgreementRepository::getTermsForAgreement(QString agreementId)
+QCoro::Task<RecordList<RentalTerm>> SqliteAgreementRepository::getTermsForAgreement(
+    QString agreementId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { agreementId };

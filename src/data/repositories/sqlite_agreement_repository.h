@@ -10,13 +10,13 @@ public:
         : syncQueueRepository(syncQueueRepository)
     { }
 
-    QCoro::Task<QList<TenancyAgreement>> getAllAgreements(
+    QCoro::Task<RecordList<TenancyAgreement>> getAllAgreements(
         std::optional<AgreementStatus> status) override;
     QCoro::Task<std::optional<TenancyAgreement>> getAgreementById(QString id) override;
-    QCoro::Task<QList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) override;
+    QCoro::Task<RecordList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) override;
     QCoro::Task<std::optional<TenancyAgreement>> getActiveAgreementForTenant(
         QString tenantId) override;
-    QCoro::Task<QList<RentalTerm>> getTermsForAgreement(QString agreementId) override;
+    QCoro::Task<RecordList<RentalTerm>> getTermsForAgreement(QString agreementId) override;
     QCoro::Task<void> saveAgreement(TenancyAgreement agreement) override;
     QCoro::Task<void> updateAgreementStatus(QString agreementId, AgreementStatus status) override;
 

@@ -21,7 +21,7 @@ const QString kById = u"SELECT * FROM bills WHERE id = ?"_s;
 
 } // namespace
 
-QCoro::Task<QList<Bill>> SqliteBillRepository::getAllBills(std::optional<QString> tenantId)
+QCoro::Task<RecordList<Bill>> SqliteBillRepository::getAllBills(std::optional<QString> tenantId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     if (tenantId) {

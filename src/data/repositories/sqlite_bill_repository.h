@@ -10,7 +10,7 @@ public:
         : syncQueueRepository(syncQueueRepository)
     { }
 
-    QCoro::Task<QList<Bill>> getAllBills(std::optional<QString> tenantId) override;
+    QCoro::Task<RecordList<Bill>> getAllBills(std::optional<QString> tenantId) override;
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
     QCoro::Task<std::optional<Bill>> findRecurringBill(
         QString agreementId, BillingType billingType, QString billingPeriod) override;

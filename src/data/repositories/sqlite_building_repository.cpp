@@ -16,7 +16,8 @@ const SqlRows::Table &table()
 
 } // namespace
 
-QCoro::Task<QList<Building>> SqliteBuildingRepository::getBuildingsForProperty(QString propertyId)
+QCoro::Task<RecordList<Building>> SqliteBuildingRepository::getBuildingsForProperty(
+    QString propertyId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { propertyId };

@@ -10,7 +10,7 @@ public:
         : syncQueueRepository(syncQueueRepository)
     { }
 
-    QCoro::Task<QList<Building>> getBuildingsForProperty(QString propertyId) override;
+    QCoro::Task<RecordList<Building>> getBuildingsForProperty(QString propertyId) override;
     QCoro::Task<std::optional<Building>> getBuildingById(QString id) override;
     QCoro::Task<void> saveBuilding(Building building) override;
 

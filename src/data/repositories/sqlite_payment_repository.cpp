@@ -16,7 +16,8 @@ const SqlRows::Table &table()
 
 } // namespace
 
-QCoro::Task<QList<Payment>> SqlitePaymentRepository::getAllPayments(std::optional<QString> tenantId)
+QCoro::Task<RecordList<Payment>> SqlitePaymentRepository::getAllPayments(
+    std::optional<QString> tenantId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     if (tenantId) {

@@ -10,7 +10,7 @@ public:
         : syncQueueRepository(syncQueueRepository)
     { }
 
-    QCoro::Task<QList<Payment>> getAllPayments(std::optional<QString> tenantId) override;
+    QCoro::Task<RecordList<Payment>> getAllPayments(std::optional<QString> tenantId) override;
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override;
     QCoro::Task<void> savePayment(Payment payment) override;
 

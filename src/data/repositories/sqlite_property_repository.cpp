@@ -18,7 +18,7 @@ const QString kById = u"SELECT * FROM properties WHERE id = ?"_s;
 
 } // namespace
 
-QCoro::Task<QList<Property>> SqlitePropertyRepository::getAllProperties()
+QCoro::Task<RecordList<Property>> SqlitePropertyRepository::getAllProperties()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     co_return co_await SqlRows::readAll<Property>(

@@ -10,7 +10,7 @@ public:
         : syncQueueRepository(syncQueueRepository)
     { }
 
-    QCoro::Task<QList<Property>> getAllProperties() override;
+    QCoro::Task<RecordList<Property>> getAllProperties() override;
     QCoro::Task<std::optional<Property>> getPropertyById(QString id) override;
     QCoro::Task<void> saveProperty(Property property) override;
     QCoro::Task<void> deleteProperty(QString id) override;

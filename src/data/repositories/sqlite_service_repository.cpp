@@ -16,7 +16,7 @@ const SqlRows::Table &table()
 
 } // namespace
 
-QCoro::Task<QList<CustomService>> SqliteServiceRepository::getAllServices()
+QCoro::Task<RecordList<CustomService>> SqliteServiceRepository::getAllServices()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     co_return co_await SqlRows::readAll<CustomService>(

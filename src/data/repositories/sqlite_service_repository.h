@@ -10,7 +10,7 @@ public:
         : syncQueueRepository(syncQueueRepository)
     { }
 
-    QCoro::Task<QList<CustomService>> getAllServices() override;
+    QCoro::Task<RecordList<CustomService>> getAllServices() override;
     QCoro::Task<std::optional<CustomService>> getServiceById(QString id) override;
     QCoro::Task<int> getUnitCountForService(QString serviceId) override;
     QCoro::Task<void> saveService(CustomService service) override;

@@ -16,7 +16,7 @@ const SqlRows::Table &table()
 
 } // namespace
 
-QCoro::Task<QList<Tenant>> SqliteTenantRepository::getAllTenants()
+QCoro::Task<RecordList<Tenant>> SqliteTenantRepository::getAllTenants()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     co_return co_await SqlRows::readAll<Tenant>(

@@ -10,7 +10,7 @@ public:
         : syncQueueRepository(syncQueueRepository)
     { }
 
-    QCoro::Task<QList<Tenant>> getAllTenants() override;
+    QCoro::Task<RecordList<Tenant>> getAllTenants() override;
     QCoro::Task<std::optional<Tenant>> getTenantById(QString id) override;
     QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString userId) override;
     QCoro::Task<void> saveTenant(Tenant tenant) override;

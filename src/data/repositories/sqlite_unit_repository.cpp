@@ -44,22 +44,24 @@ QVariantMap SqliteUnitRepository::_rowOf(const Unit &unit)
     return row;
 }
 
-QCoro::Task<QList<Unit>> SqliteUnitRepository::getAllUnits()
+QCoro::Task<RecordList<Unit>> SqliteUnitRepository::getAllUnits()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     // Both reads and the records are made on the worker, from one snapshot. One read of every
     // unit service, grouped by unit, gives each unit the same list as its own query would
     // (oldest first) without a round trip per unit.
+    // A unit service that does not read is left out of its unit and counted with the units.
     const auto read = [](Transaction &tx) {
-        QList<Unit> units
+        RecordList<Unit> units
             = SqlRows::readRecords<Unit>(tx, u"SELECT * FROM units ORDER BY unit_number ASC"_s);
-        const QList<UnitService> services = SqlRows::readRecords<UnitService>(
+        const RecordList<UnitService> services = SqlRows::readRecords<UnitService>(
             tx, u"SELECT * FROM unit_services ORDER BY created_at ASC"_s);
         QHash<QString, QList<UnitService>> servicesByUnit;
         for (const UnitService &service : services)
             servicesByUnit[service.unitId].append(service);
         for (Unit &unit : units)
             unit.services = servicesByUnit.value(unit.id);
+        units.unreadable += services.unreadable;
         return units;
     };
     co_return co_await db.read(read);
@@ -72,7 +74,7 @@ QCoro::Task<std::optional<Unit>> SqliteUnitRepository::getUnitById(QString id)
     co_return co_await db.read(read);
 }
 
-QCoro::Task<QList<UnitService>> SqliteUnitRepository::getServicesForUnit(QString unitId)
+QCoro::Task<RecordList<UnitService>> SqliteUnitRepository::getServicesForUnit(QString unitId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { unitId };
@@ -112,7 +114,7 @@ void SqliteUnitRepository::_replaceServices(Transaction &tx, const SqliteSyncQue
     const QString &unitId, const QList<UnitService> &services, const QDateTime &now)
 {
     static const QString insertSql = SqlRows::insert(kUnitServices, UnitService::columns(), true);
-    const QList<UnitService> current
+    const RecordList<UnitService> current
         = SqlRows::readRecords<UnitService>(tx, kServicesOfUnit, { unitId });
 
     QList<QVariantMap> newRows;
@@ -126,7 +128,19 @@ void SqliteUnitRepository::_replaceServices(Transaction &tx, const SqliteSyncQue
 
     // The old set goes and the new one comes in the same transaction, so a failed save leaves
     // the unit with its earlier services, never with none.
-    tx.execute(u"DELETE FROM unit_services WHERE unit_id = ?"_s, { unitId });
+    // A stored service that does not read is kept: no screen showed it, so no save may drop it.
+    QString keep;
+    QVariantList deleteValues { unitId };
+    for (const UnreadableRow &bad : current.unreadable) {
+        if (bad.id.isEmpty() || newIds.contains(bad.id))
+            continue;
+        keep += keep.isEmpty() ? u"?"_s : u", ?"_s;
+        deleteValues << bad.id;
+    }
+    tx.execute(keep.isEmpty()
+            ? u"DELETE FROM unit_services WHERE unit_id = ?"_s
+            : u"DELETE FROM unit_services WHERE unit_id = ? AND id NOT IN ("_s + keep + u')',
+        deleteValues);
     for (const QVariantMap &row : newRows)
         tx.execute(insertSql, SqlRows::values(row, UnitService::columns()));
 

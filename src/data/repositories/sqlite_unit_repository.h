@@ -10,9 +10,9 @@ public:
         : syncQueueRepository(syncQueueRepository)
     { }
 
-    QCoro::Task<QList<Unit>> getAllUnits() override;
+    QCoro::Task<RecordList<Unit>> getAllUnits() override;
     QCoro::Task<std::optional<Unit>> getUnitById(QString id) override;
-    QCoro::Task<QList<UnitService>> getServicesForUnit(QString unitId) override;
+    QCoro::Task<RecordList<UnitService>> getServicesForUnit(QString unitId) override;
     QCoro::Task<void> saveUnit(Unit unit) override;
     QCoro::Task<void> saveUnitServices(QString unitId, QList<UnitService> services) override;
     QCoro::Task<void> updateUnitStatus(QString unitId, UnitStatus status) override;

@@ -24,7 +24,7 @@ const QString &upsertSql()
 
 } // namespace
 
-QCoro::Task<QList<User>> SqliteUserRepository::getAllUsers()
+QCoro::Task<RecordList<User>> SqliteUserRepository::getAllUsers()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const auto rows = co_await db.query(u"SELECT * FROM users ORDER BY name ASC"_s);

@@ -5,7 +5,7 @@
 class SqliteUserRepository final : public UserRepository
 {
 public:
-    QCoro::Task<QList<User>> getAllUsers() override;
+    QCoro::Task<RecordList<User>> getAllUsers() override;
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
     QCoro::Task<void> saveUser(User user) override;
 };

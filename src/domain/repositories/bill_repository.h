@@ -2,6 +2,7 @@
 
 #include "core/constants/domain_enums.h"
 #include "domain/entities/bill.h"
+#include "domain/repositories/record_list.h"
 
 #include <QList>
 #include <optional>
@@ -13,7 +14,8 @@ public:
     virtual ~BillRepository() = default;
 
     // All bills, or one tenant's; latest due date first, then latest created.
-    virtual QCoro::Task<QList<Bill>> getAllBills(std::optional<QString> tenantId = std::nullopt)
+    virtual QCoro::Task<RecordList<Bill>> getAllBills(
+        std::optional<QString> tenantId = std::nullopt)
         = 0;
     virtual QCoro::Task<std::optional<Bill>> getBillById(QString id) = 0;
     virtual QCoro::Task<std::optional<Bill>> findRecurringBill(

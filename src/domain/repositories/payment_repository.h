@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/payment.h"
+#include "domain/repositories/record_list.h"
 
 #include <QList>
 #include <optional>
@@ -12,7 +13,7 @@ public:
     virtual ~PaymentRepository() = default;
 
     // All payments, or one tenant's; latest payment date first, then latest created.
-    virtual QCoro::Task<QList<Payment>> getAllPayments(
+    virtual QCoro::Task<RecordList<Payment>> getAllPayments(
         std::optional<QString> tenantId = std::nullopt)
         = 0;
     virtual QCoro::Task<std::optional<Payment>> getPaymentById(QString id) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/property.h"
+#include "domain/repositories/record_list.h"
 
 #include <QList>
 #include <optional>
@@ -12,7 +13,7 @@ public:
     virtual ~PropertyRepository() = default;
 
     // The properties that are not archived, by name.
-    virtual QCoro::Task<QList<Property>> getAllProperties() = 0;
+    virtual QCoro::Task<RecordList<Property>> getAllProperties() = 0;
     virtual QCoro::Task<std::optional<Property>> getPropertyById(QString id) = 0;
     // Inserts a new row or updates the existing one in place, then queues the change.
     virtual QCoro::Task<void> saveProperty(Property property) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/custom_service.h"
+#include "domain/repositories/record_list.h"
 
 #include <QList>
 #include <optional>
@@ -13,7 +14,7 @@ public:
     virtual ~ServiceRepository() = default;
 
     // Oldest first.
-    virtual QCoro::Task<QList<CustomService>> getAllServices() = 0;
+    virtual QCoro::Task<RecordList<CustomService>> getAllServices() = 0;
     virtual QCoro::Task<std::optional<CustomService>> getServiceById(QString id) = 0;
     // The number of distinct units holding a copy of the service.
     virtual QCoro::Task<int> getUnitCountForService(QString serviceId) = 0;

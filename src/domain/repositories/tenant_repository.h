@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/tenant.h"
+#include "domain/repositories/record_list.h"
 
 #include <QList>
 #include <optional>
@@ -12,7 +13,7 @@ public:
     virtual ~TenantRepository() = default;
 
     // By full name.
-    virtual QCoro::Task<QList<Tenant>> getAllTenants() = 0;
+    virtual QCoro::Task<RecordList<Tenant>> getAllTenants() = 0;
     virtual QCoro::Task<std::optional<Tenant>> getTenantById(QString id) = 0;
     virtual QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString userId) = 0;
     virtual QCoro::Task<void> saveTenant(Tenant tenant) = 0;

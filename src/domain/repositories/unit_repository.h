@@ -3,6 +3,7 @@
 #include "core/constants/domain_enums.h"
 #include "domain/entities/unit.h"
 #include "domain/entities/unit_service.h"
+#include "domain/repositories/record_list.h"
 
 #include <QList>
 #include <optional>
@@ -14,10 +15,10 @@ public:
     virtual ~UnitRepository() = default;
 
     // Every unit by unit number (as text), each with its services.
-    virtual QCoro::Task<QList<Unit>> getAllUnits() = 0;
+    virtual QCoro::Task<RecordList<Unit>> getAllUnits() = 0;
     virtual QCoro::Task<std::optional<Unit>> getUnitById(QString id) = 0;
     // Oldest first.
-    virtual QCoro::Task<QList<UnitService>> getServicesForUnit(QString unitId) = 0;
+    virtual QCoro::Task<RecordList<UnitService>> getServicesForUnit(QString unitId) = 0;
     // Writes the unit row (a blank building as none), replaces its services, queues the unit.
     virtual QCoro::Task<void> saveUnit(Unit unit) = 0;
     // Replaces the whole set of services of the unit.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/user.h"
+#include "domain/repositories/record_list.h"
 
 #include <QList>
 #include <optional>
@@ -12,7 +13,7 @@ class UserRepository
 public:
     virtual ~UserRepository() = default;
 
-    virtual QCoro::Task<QList<User>> getAllUsers() = 0;
+    virtual QCoro::Task<RecordList<User>> getAllUsers() = 0;
     virtual QCoro::Task<std::optional<User>> getUserById(QString id) = 0;
     // Inserts, or overwrites every column of the row with the same identifier.
     virtual QCoro::Task<void> saveUser(User user) = 0;

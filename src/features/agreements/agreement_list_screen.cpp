@@ -16,6 +16,7 @@
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -35,6 +36,7 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
     , _tenants(context.model<TenantViewModel>())
 {
     setObjectName(QStringLiteral("agreementListScreen"));
+    UnreadableNotice::watch(this, { &_agreements });
     _shown = _agreements.filteredAgreements();
 
     _list = new PagedListView(

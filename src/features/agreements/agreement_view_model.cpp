@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QList<UnitService> boundTo(const QList<UnitService> &services, const QString &unitId)
@@ -54,10 +56,11 @@ QCoro::Task<void> AgreementViewModel::loadAgreements()
     LoadRun run = beginLoad();
     AgreementRepository &repository = _agreementRepository;
     try {
-        const QList<TenancyAgreement> agreements = co_await repository.getAllAgreements();
+        const RecordList<TenancyAgreement> agreements = co_await repository.getAllAgreements();
         if (!run.isCurrent())
             co_return;
         _agreements = agreements;
+        setUnreadable(u"agreements"_s, agreements.unreadable);
     } catch (const std::exception &error) {
         run.fail(error);
     }

@@ -35,6 +35,7 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -130,6 +131,7 @@ AgreementBillsScreen::AgreementBillsScreen(
     , _agreement(std::move(agreement))
 {
     setObjectName(u"agreementBillsScreen"_s);
+    UnreadableNotice::watch(this, { &_billing });
     _filtered
         = BillingFigures::filterBills(agreementBills(), _searchQuery, _typeFilter, _statusFilter);
 

@@ -44,6 +44,9 @@ FillBox *duesChip(const BillingFigures::DuesChip &chip)
     case BillingFigures::DuesChip::Tone::pending:
         return FillBox::chip(
             u"schedule"_s, chip.text, QColor(0xFF, 0x6F, 0x00), QColor(0xFE, 0xF3, 0xC7));
+    case BillingFigures::DuesChip::Tone::unknown:
+        return FillBox::chip(
+            u"warning"_s, chip.text, QColor(0xB4, 0x53, 0x09), QColor(0xFE, 0xF3, 0xC7));
     case BillingFigures::DuesChip::Tone::overdue:
         break;
     }
@@ -97,7 +100,8 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
     auto *side = new QWidget;
     auto *sideFlow = new FlowLayout(side, 8, 8);
     sideFlow->setAlignment(params.compact ? Qt::AlignLeft : Qt::AlignRight);
-    FillBox *chip = duesChip(BillingFigures::duesChip(params.bills, params.balance));
+    FillBox *chip
+        = duesChip(BillingFigures::duesChip(params.bills, params.balance, params.unreadableBills));
     chip->setObjectName(u"duesChip"_s);
     sideFlow->addWidget(chip);
     const auto button = [&](AppButton *b, const char *objectName, std::function<void()> action) {

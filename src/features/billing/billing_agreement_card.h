@@ -20,6 +20,7 @@ public:
         BillingFigures::LeaseParties parties {};
         QList<Bill> bills {}; // the agreement's bills
         double balance = 0;
+        int unreadableBills = 0; // the agreement's stored bills that could not be read
         bool compact = false;
         std::function<void()> onDetails {};
         std::function<void()> onEdit {};

@@ -89,14 +89,23 @@ DeskFigures deskFigures(
     }
     for (const Payment &payment : billing.payments())
         figures.collected += payment.amount;
+    figures.unreadableBills = billing.unreadableCount(u"bills"_s);
     figures.totalOutstanding = MoneyMath::roundCents(figures.totalOutstanding);
     figures.overdueAmount = MoneyMath::roundCents(figures.overdueAmount);
     figures.collected = MoneyMath::roundCents(figures.collected);
     return figures;
 }
 
-DuesChip duesChip(const QList<Bill> &agreementBills, double balance)
+QString unreadableBillsText(int count)
 {
+    return QString::number(count)
+        + (count == 1 ? u" bill could not be read"_s : u" bills could not be read"_s);
+}
+
+DuesChip duesChip(const QList<Bill> &agreementBills, double balance, int unreadableBills)
+{
+    if (!MoneyMath::isPositive(balance) && unreadableBills > 0)
+        return { DuesChip::Tone::unknown, unreadableBillsText(unreadableBills) };
     if (!MoneyMath::isPositive(balance))
         return { DuesChip::Tone::clear, u"All Dues Clear"_s };
     int overdue = 0;

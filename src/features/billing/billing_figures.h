@@ -50,18 +50,23 @@ struct DeskFigures
     int overdueBills = 0;
     double overdueAmount = 0;
     double collected = 0; // every loaded payment
+    int unreadableBills
+        = 0; // stored bills that could not be read, so none of the above counts them
 };
 DeskFigures deskFigures(
     const QList<TenancyAgreement> &active, const BillingViewModel &billing, const QDateTime &now);
 
-// The dues chip of an agreement card.
+// The dues chip of an agreement card. An agreement with bills that could not be read is never
+// shown as clear: what they owe is not known.
 struct DuesChip
 {
-    enum class Tone { clear, pending, overdue };
+    enum class Tone { clear, pending, overdue, unknown };
     Tone tone = Tone::clear;
     QString text;
 };
-DuesChip duesChip(const QList<Bill> &agreementBills, double balance);
+DuesChip duesChip(const QList<Bill> &agreementBills, double balance, int unreadableBills = 0);
+// "1 bill could not be read", "2 bills could not be read".
+QString unreadableBillsText(int count);
 
 // The agreement bills page: the type and status filters and the search over the stored period
 // text, the notes and the service name (the query as typed, in lower case).

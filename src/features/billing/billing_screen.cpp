@@ -29,6 +29,7 @@
 #include "shared/components/themed_label.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QBoxLayout>
 #include <QResizeEvent>
@@ -66,6 +67,7 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     , _tenants(context.model<TenantViewModel>())
 {
     setObjectName(u"billingScreen"_s);
+    UnreadableNotice::watch(this, { &_agreements, &_billing });
     _refilter();
     _list = new PagedListView({
                                   .paging = { .pageSize = pageSize, .step = pageSize },
@@ -238,19 +240,24 @@ void BillingScreen::_updateFigures()
         .icon = u"assignment"_s,
         .color = BillingWidgets::brandBlue });
     leases->setObjectName(u"figureActiveLeases"_s);
+    // Bills that could not be read owe an unknown amount: the figures never claim all is clear.
+    const bool unknown = f.unreadableBills > 0;
+    const QString unreadable = BillingFigures::unreadableBillsText(f.unreadableBills);
     auto *total = new StatCard({ .title = u"Total Outstanding"_s,
         .value = CurrencyFormatter::format(f.totalOutstanding),
-        .subtitle = outstanding ? QString::number(f.overdueBills) + u" bill(s) overdue"_s
-                                : u"All dues clear"_s,
-        .icon = outstanding ? u"warning"_s : u"check_circle"_s,
-        .color = outstanding ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
+        .subtitle = unknown ? unreadable
+            : outstanding   ? QString::number(f.overdueBills) + u" bill(s) overdue"_s
+                            : u"All dues clear"_s,
+        .icon = outstanding || unknown ? u"warning"_s : u"check_circle"_s,
+        .color = outstanding || unknown ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
     total->setObjectName(u"figureTotalOutstanding"_s);
     auto *late = new StatCard({ .title = u"Overdue Dues"_s,
         .value = CurrencyFormatter::format(f.overdueAmount),
         .subtitle = overdue ? QString::number(f.overdueBills) + u" overdue notice(s)"_s
+            : unknown       ? unreadable
                             : u"Zero overdue payments"_s,
-        .icon = overdue ? u"error"_s : u"verified"_s,
-        .color = overdue ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
+        .icon = overdue ? u"error"_s : (unknown ? u"warning"_s : u"verified"_s),
+        .color = overdue || unknown ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
     late->setObjectName(u"figureOverdueDues"_s);
     auto *collected = new StatCard({ .title = u"Total Collected"_s,
         .value = CurrencyFormatter::format(f.collected),
@@ -295,6 +302,7 @@ QWidget *BillingScreen::_makeCard(int index)
     params.parties = BillingFigures::partiesOf(agreement, _tenants, _properties);
     params.bills = _billing.getBillsForAgreement(agreement.id);
     params.balance = _billing.getTotalBalanceForAgreement(agreement.id);
+    params.unreadableBills = _billing.unreadableBillsOf(agreement.id);
     params.compact = _compact;
     params.onDetails = [this, agreement] {
         UiAction::run(this,

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A bill that took money is never overwritten or edited as if it were new.
@@ -72,6 +74,16 @@ double BillingViewModel::getTotalBalanceForAgreement(const QString &agreementId)
     return MoneyMath::roundCents(total);
 }
 
+int BillingViewModel::unreadableBillsOf(const QString &agreementId) const
+{
+    int count = 0;
+    for (const UnreadableRow &row : unreadableRows()) {
+        if (row.table == u"bills"_s && row.row.value(u"agreement_id"_s).toString() == agreementId)
+            ++count;
+    }
+    return count;
+}
+
 std::optional<Bill> BillingViewModel::findBill(const QString &billId) const
 {
     for (const Bill &bill : _bills) {
@@ -111,14 +123,16 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
         co_await engine.refreshAllBillStatuses();
         if (!run.isCurrent())
             co_return;
-        const QList<Bill> bills = co_await billRepository.getAllBills();
+        const RecordList<Bill> bills = co_await billRepository.getAllBills();
         if (!run.isCurrent())
             co_return;
         releaseOffThread(std::exchange(_bills, bills));
-        const QList<Payment> payments = co_await paymentRepository.getAllPayments();
+        setUnreadable(u"bills"_s, bills.unreadable);
+        const RecordList<Payment> payments = co_await paymentRepository.getAllPayments();
         if (!run.isCurrent())
             co_return;
         releaseOffThread(std::exchange(_payments, payments));
+        setUnreadable(u"payments"_s, payments.unreadable);
     } catch (const std::exception &error) {
         run.fail(error);
     }

@@ -93,6 +93,8 @@ public:
     // What the agreement still owes: cancelled and waived bills never count.
     double getTotalBalanceForAgreement(const QString &agreementId) const;
     std::optional<Bill> findBill(const QString &billId) const;
+    // The stored bills of the agreement that could not be read and are not in bills().
+    int unreadableBillsOf(const QString &agreementId) const;
 
     // Brings open bills' statuses up to date, then reads both lists. Errors are swallowed (the
     // lists read so far stay; lastError() holds the sentence).

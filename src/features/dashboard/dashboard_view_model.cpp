@@ -11,6 +11,8 @@
 #include "domain/repositories/unit_repository.h"
 #include "domain/services/money_math.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kShortListSize = 5;
@@ -54,27 +56,33 @@ QCoro::Task<void> DashboardViewModel::refreshDashboard()
     LoadRun run = beginLoad();
     const Repositories repositories = _repositories;
     try {
-        const QList<Property> properties
+        const RecordList<Property> properties
             = co_await repositories.propertyRepository.getAllProperties();
         if (!run.isCurrent())
             co_return;
         replace(_properties, properties);
-        const QList<Unit> units = co_await repositories.unitRepository.getAllUnits();
+        setUnreadable(u"properties"_s, properties.unreadable);
+        const RecordList<Unit> units = co_await repositories.unitRepository.getAllUnits();
         if (!run.isCurrent())
             co_return;
         replace(_units, units);
-        const QList<Tenant> tenants = co_await repositories.tenantRepository.getAllTenants();
+        setUnreadable(u"units"_s, units.unreadable);
+        const RecordList<Tenant> tenants = co_await repositories.tenantRepository.getAllTenants();
         if (!run.isCurrent())
             co_return;
         replace(_tenants, tenants);
-        const QList<Bill> bills = co_await repositories.billRepository.getAllBills();
+        setUnreadable(u"tenants"_s, tenants.unreadable);
+        const RecordList<Bill> bills = co_await repositories.billRepository.getAllBills();
         if (!run.isCurrent())
             co_return;
         replace(_bills, bills);
-        const QList<Payment> payments = co_await repositories.paymentRepository.getAllPayments();
+        setUnreadable(u"bills"_s, bills.unreadable);
+        const RecordList<Payment> payments
+            = co_await repositories.paymentRepository.getAllPayments();
         if (!run.isCurrent())
             co_return;
         replace(_payments, payments);
+        setUnreadable(u"payments"_s, payments.unreadable);
     } catch (const std::exception &error) {
         // The dashboard shows what it has; the reload just ends early.
         run.fail(error);

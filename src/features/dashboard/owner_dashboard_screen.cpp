@@ -25,6 +25,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -118,6 +119,7 @@ OwnerDashboardScreen::OwnerDashboardScreen(AppContext &context, QWidget *parent)
     , _model(context.model<DashboardViewModel>())
 {
     setObjectName(QStringLiteral("ownerDashboardScreen"));
+    UnreadableNotice::watch(this, { &_model });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _scroll = new QScrollArea(this);
@@ -397,6 +399,16 @@ QWidget *OwnerDashboardScreen::_overdueList()
     headLayout->addWidget(badge);
     layout->addWidget(head);
 
+    // Bills that could not be read may be overdue: then nobody is said to be up to date.
+    const int unreadable = _model.unreadableCount(QStringLiteral("bills"));
+    if (overdue.isEmpty() && unreadable > 0) {
+        layout->addWidget(centredText(
+            QStringLiteral("No overdue invoices among the bills that could be read (%1 could not "
+                           "be read).")
+                .arg(unreadable),
+            QStringLiteral("warning"), FinancePalette::red));
+        return box;
+    }
     if (overdue.isEmpty()) {
         layout->addWidget(
             centredText(QStringLiteral("No overdue invoices! All tenants are up to date."),

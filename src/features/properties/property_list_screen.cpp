@@ -14,6 +14,7 @@
 #include "shared/components/paged_list_view.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ PropertyListScreen::PropertyListScreen(AppContext &context, QWidget *parent)
     , _properties(context.model<PropertyViewModel>())
 {
     setObjectName(QStringLiteral("propertyListScreen"));
+    UnreadableNotice::watch(this, { &_properties });
     // The field starts empty, so the shared search text does too: no hidden query filters it.
     if (!_properties.searchQuery().isEmpty())
         _properties.setSearchQuery(QString());

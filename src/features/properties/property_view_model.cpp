@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool holds(const QString &text, const QString &lowerQuery)
@@ -111,28 +113,32 @@ QCoro::Task<void> PropertyViewModel::loadAllData()
     BuildingRepository &buildingRepository = _buildingRepository;
     UnitRepository &unitRepository = _unitRepository;
     try {
-        const QList<Property> properties = co_await propertyRepository.getAllProperties();
+        const RecordList<Property> properties = co_await propertyRepository.getAllProperties();
         if (!run.isCurrent())
             co_return;
         _properties = properties;
+        setUnreadable(u"properties"_s, properties.unreadable);
         _settleSelection();
 
         // Every property's buildings, so a property's detail lists them whichever is selected;
         // replaced only once all of them were read.
-        QList<Building> buildings;
+        RecordList<Building> buildings;
         for (const Property &property : properties) {
-            const QList<Building> own
+            const RecordList<Building> own
                 = co_await buildingRepository.getBuildingsForProperty(property.id);
             if (!run.isCurrent())
                 co_return;
             buildings += own;
+            buildings.unreadable += own.unreadable;
         }
         _buildings = buildings;
+        setUnreadable(u"buildings"_s, buildings.unreadable);
 
-        const QList<Unit> units = co_await unitRepository.getAllUnits();
+        const RecordList<Unit> units = co_await unitRepository.getAllUnits();
         if (!run.isCurrent())
             co_return;
         _units = units;
+        setUnreadable(u"units"_s, units.unreadable);
     } catch (const std::exception &error) {
         run.fail(error);
     }

@@ -28,6 +28,7 @@
 #include "shared/components/status_badge.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -89,6 +90,7 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     , _tenants(context.model<TenantViewModel>())
 {
     setObjectName(QStringLiteral("reportsScreen"));
+    UnreadableNotice::watch(this, { &_billing });
     _selection.applyPreset(ReportSelection::last3months, now());
 
     auto *outer = new QVBoxLayout(this);

@@ -16,6 +16,7 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -119,6 +120,7 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
     , _viewModel(context.model<ServiceViewModel>())
 {
     setObjectName(QStringLiteral("serviceListScreen"));
+    UnreadableNotice::watch(this, { &_viewModel });
     _shown = _viewModel.filteredServices();
 
     _list = new PagedListView(

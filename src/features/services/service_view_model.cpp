@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 ServiceViewModel::ServiceViewModel(ServiceRepository &serviceRepository, QObject *parent)
     : ViewModel(QStringLiteral("ServiceViewModel"), parent)
     , _serviceRepository(serviceRepository)
@@ -58,10 +60,11 @@ QCoro::Task<void> ServiceViewModel::loadServices()
     LoadRun run = beginLoad();
     ServiceRepository &repository = _serviceRepository;
     try {
-        const QList<CustomService> services = co_await repository.getAllServices();
+        const RecordList<CustomService> services = co_await repository.getAllServices();
         if (!run.isCurrent())
             co_return;
         _services = services;
+        setUnreadable(u"services"_s, services.unreadable);
         QHash<QString, int> counts;
         for (const CustomService &service : services) {
             const int count = co_await repository.getUnitCountForService(service.id);

@@ -15,6 +15,7 @@
 #include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
 #include "shared/shell/shell_session.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -100,6 +101,7 @@ TenantPortalScreen::TenantPortalScreen(
     , _session(&session)
 {
     setObjectName(QStringLiteral("tenantPortal"));
+    UnreadableNotice::watch(this, { &_viewModel });
     _root = new QVBoxLayout(this);
     _root->setContentsMargins(0, 0, 0, 0);
     _root->setSpacing(0);

@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+using namespace Qt::StringLiterals;
+
 TenantPortalViewModel::TenantPortalViewModel(AgreementRepository &agreementRepository,
     BillRepository &billRepository, PaymentRepository &paymentRepository,
     PropertyRepository &propertyRepository, TenantRepository &tenantRepository,
@@ -153,5 +155,8 @@ QCoro::Task<void> TenantPortalViewModel::loadTenantData(QString userId)
         co_return;
     if (failed || _signedInUserId() != userId)
         read = {};
+    setUnreadable(u"rentalTerms"_s, read.rentalTerms.unreadable);
+    setUnreadable(u"bills"_s, read.bills.unreadable);
+    setUnreadable(u"payments"_s, read.payments.unreadable);
     _data = std::move(read);
 }

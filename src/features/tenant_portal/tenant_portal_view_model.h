@@ -81,9 +81,9 @@ private:
         std::optional<TenancyAgreement> agreement {};
         std::optional<Property> property {};
         std::optional<Unit> unit {};
-        QList<RentalTerm> rentalTerms {};
-        QList<Bill> bills {};
-        QList<Payment> payments {};
+        RecordList<RentalTerm> rentalTerms {};
+        RecordList<Bill> bills {};
+        RecordList<Payment> payments {};
     };
 
     QString _signedInUserId() const;

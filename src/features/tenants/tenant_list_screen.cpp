@@ -18,6 +18,7 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
     , _properties(context.model<PropertyViewModel>())
 {
     setObjectName(QStringLiteral("tenantListScreen"));
+    UnreadableNotice::watch(this, { &_tenants });
     _shown = _tenants.filteredTenants();
 
     _list = new PagedListView(

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 TenantViewModel::TenantViewModel(
     TenantRepository &tenantRepository, UserRepository &userRepository, QObject *parent)
     : ViewModel(QStringLiteral("TenantViewModel"), parent)
@@ -38,10 +40,11 @@ QCoro::Task<void> TenantViewModel::loadTenants()
     LoadRun run = beginLoad();
     TenantRepository &repository = _tenantRepository;
     try {
-        const QList<Tenant> tenants = co_await repository.getAllTenants();
+        const RecordList<Tenant> tenants = co_await repository.getAllTenants();
         if (!run.isCurrent())
             co_return;
         _tenants = tenants;
+        setUnreadable(u"tenants"_s, tenants.unreadable);
     } catch (const std::exception &error) {
         run.fail(error);
     }

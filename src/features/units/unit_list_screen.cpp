@@ -14,6 +14,7 @@
 #include "shared/components/flow_layout.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/unreadable_notice.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,6 +48,7 @@ UnitListScreen::UnitListScreen(AppContext &context, QWidget *parent)
     , _agreements(context.model<AgreementViewModel>())
 {
     setObjectName(QStringLiteral("unitListScreen"));
+    UnreadableNotice::watch(this, { &_properties });
     // The field starts empty, so the shared search text does too: no hidden query filters it.
     if (!_properties.searchQuery().isEmpty())
         _properties.setSearchQuery(QString());

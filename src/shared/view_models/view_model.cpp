@@ -4,6 +4,7 @@
 #include "core/services/user_database_events.h"
 
 #include <QDebug>
+#include <utility>
 
 ViewModel::ViewModel(const QString &logName, QObject *parent)
     : QObject(parent)
@@ -33,12 +34,47 @@ ViewModel::LoadRun ViewModel::beginLoad()
     return LoadRun(this, _generation, _epoch);
 }
 
+QList<UnreadableRow> ViewModel::unreadableRows() const
+{
+    QList<UnreadableRow> rows;
+    for (const QList<UnreadableRow> &list : _unreadable)
+        rows += list;
+    return rows;
+}
+
+int ViewModel::unreadableCount(const QString &table) const
+{
+    int count = 0;
+    for (const QList<UnreadableRow> &list : _unreadable) {
+        for (const UnreadableRow &row : list)
+            count += row.table == table ? 1 : 0;
+    }
+    return count;
+}
+
+QList<UnreadableRow> ViewModel::takeUnreadableNotice()
+{
+    if (!std::exchange(_unreadableNoticeDue, false))
+        return {};
+    return unreadableRows();
+}
+
+void ViewModel::setUnreadable(const QString &list, const QList<UnreadableRow> &rows)
+{
+    if (rows.isEmpty())
+        _unreadable.remove(list);
+    else
+        _unreadable.insert(list, rows);
+}
+
 void ViewModel::discardLoadedData()
 {
     // No load in flight stores or ends anything any more.
     ++_generation;
     invalidateLoads();
     clearLoadedData();
+    _unreadable.clear();
+    _unreadableNoticeDue = false;
     _lastError.reset();
     _isLoading = false;
     emit changed();
@@ -112,5 +148,7 @@ void ViewModel::LoadRun::finish()
     model->_isLoading = false;
     if (!_failed && isCurrent())
         model->_lastError.reset();
+    if (isCurrent())
+        model->_unreadableNoticeDue = !model->_unreadable.isEmpty();
     emit model->changed();
 }

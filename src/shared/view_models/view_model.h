@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/services/sync/provider_scope.h"
+#include "domain/repositories/record_list.h"
 
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,6 +36,10 @@
 // `LoadRun` clears `isLoading` and notifies when it goes out of scope, but only for the newest
 // load of a model that still exists: an older load that ends late changes nothing. A write that
 // must not be undone by a read already in flight calls `invalidateLoads()`.
+//
+// Rows that do not read are left out of the lists (see RecordList); where a load stores a list it
+// also stores what that list left out, `setUnreadable(u"bills"_s, bills.unreadable)`, so the
+// screens can say what is missing (see UnreadableNotice).
 class ViewModel : public QObject
 {
     Q_OBJECT
@@ -51,6 +57,14 @@ public:
     virtual QCoro::Task<void> load() = 0;
     // The name under which the reload after a sign-in or a pull reaches it, if any.
     virtual std::optional<ProviderScope::Model> reloadKey() const { return std::nullopt; }
+
+    // The rows that the stored lists left out because they could not be read.
+    QList<UnreadableRow> unreadableRows() const;
+    // How many rows of the table the stored lists left out.
+    int unreadableCount(const QString &table) const;
+    // Once for each finished load whose lists left rows out: those rows, for the screen to say
+    // so; empty otherwise, so a repaint or a second screen does not repeat it.
+    QList<UnreadableRow> takeUnreadableNotice();
 
 signals:
     void changed();
@@ -103,6 +117,9 @@ protected:
     void discardLoadedData();
     void notifyChanged() { emit changed(); }
     const QString &logName() const { return _logName; }
+    // What the list stored under the name `list` left out; called where the list is stored, so
+    // the rows always match what is shown. An empty list clears it.
+    void setUnreadable(const QString &list, const QList<UnreadableRow> &rows);
 
 private:
     void _onDatabaseSwitched();
@@ -112,4 +129,6 @@ private:
     quint64 _epoch = 0; // bumped when what loads in flight read must not be stored
     bool _isLoading = false;
     std::optional<QString> _lastError;
+    QMap<QString, QList<UnreadableRow>> _unreadable; // list name -> rows it left out
+    bool _unreadableNoticeDue = false;
 };

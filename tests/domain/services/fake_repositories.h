@@ -36,7 +36,7 @@ public:
     { }
     QList<Bill> bills;
 
-    QCoro::Task<QList<Bill>> getAllBills(std::optional<QString> tenantId) override
+    QCoro::Task<RecordList<Bill>> getAllBills(std::optional<QString> tenantId) override
     {
         QList<Bill> result;
         for (const Bill &b : bills) {
@@ -112,7 +112,7 @@ class AgreementRepo final : public AgreementRepository
 public:
     QList<TenancyAgreement> agreements;
 
-    QCoro::Task<QList<TenancyAgreement>> getAllAgreements(
+    QCoro::Task<RecordList<TenancyAgreement>> getAllAgreements(
         std::optional<AgreementStatus> status) override
     {
         QList<TenancyAgreement> result;
@@ -130,7 +130,7 @@ public:
         }
         co_return std::nullopt;
     }
-    QCoro::Task<QList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) override
+    QCoro::Task<RecordList<TenancyAgreement>> getActiveAgreementsForUnit(QString unitId) override
     {
         QList<TenancyAgreement> result;
         for (const auto &a : agreements) {
@@ -143,7 +143,7 @@ public:
     {
         co_return std::nullopt;
     }
-    QCoro::Task<QList<RentalTerm>> getTermsForAgreement(QString) override { co_return {}; }
+    QCoro::Task<RecordList<RentalTerm>> getTermsForAgreement(QString) override { co_return {}; }
     QCoro::Task<void> saveAgreement(TenancyAgreement) override { co_return; }
     QCoro::Task<void> updateAgreementStatus(QString, AgreementStatus) override { co_return; }
 };
@@ -153,9 +153,9 @@ class UnitRepo final : public UnitRepository
 public:
     QHash<QString, QList<UnitService>> services;
 
-    QCoro::Task<QList<Unit>> getAllUnits() override { co_return {}; }
+    QCoro::Task<RecordList<Unit>> getAllUnits() override { co_return {}; }
     QCoro::Task<std::optional<Unit>> getUnitById(QString) override { co_return std::nullopt; }
-    QCoro::Task<QList<UnitService>> getServicesForUnit(QString unitId) override
+    QCoro::Task<RecordList<UnitService>> getServicesForUnit(QString unitId) override
     {
         co_return services.value(unitId);
     }
@@ -172,7 +172,7 @@ public:
     { }
     QList<Payment> payments;
 
-    QCoro::Task<QList<Payment>> getAllPayments(std::optional<QString>) override
+    QCoro::Task<RecordList<Payment>> getAllPayments(std::optional<QString>) override
     {
         const QList<Payment> copy = payments;
         co_return copy;

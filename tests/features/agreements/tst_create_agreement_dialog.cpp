@@ -53,12 +53,12 @@ public:
         emit opened();
     }
 
-    QCoro::Task<QList<Unit>> getAllUnits() override { return _inner.getAllUnits(); }
+    QCoro::Task<RecordList<Unit>> getAllUnits() override { return _inner.getAllUnits(); }
     QCoro::Task<std::optional<Unit>> getUnitById(QString id) override
     {
         return _inner.getUnitById(std::move(id));
     }
-    QCoro::Task<QList<UnitService>> getServicesForUnit(QString unitId) override
+    QCoro::Task<RecordList<UnitService>> getServicesForUnit(QString unitId) override
     {
         while (held.contains(unitId))
             co_await qCoro(this, &GatedUnits::opened);

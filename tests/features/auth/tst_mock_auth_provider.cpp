@@ -34,7 +34,7 @@ using NoTenants = TestSupport::EmptyTenantRepository;
 class Users final : public UserRepository
 {
 public:
-    QCoro::Task<QList<User>> getAllUsers() override { return _real.getAllUsers(); }
+    QCoro::Task<RecordList<User>> getAllUsers() override { return _real.getAllUsers(); }
     QCoro::Task<std::optional<User>> getUserById(QString id) override
     {
         return _real.getUserById(id);

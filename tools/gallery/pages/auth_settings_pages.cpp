@@ -28,7 +28,7 @@ namespace {
 class NoTenants final : public TenantRepository
 {
 public:
-    QCoro::Task<QList<Tenant>> getAllTenants() override { co_return {}; }
+    QCoro::Task<RecordList<Tenant>> getAllTenants() override { co_return {}; }
     QCoro::Task<std::optional<Tenant>> getTenantById(QString) override { co_return std::nullopt; }
     QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString) override
     {
@@ -40,7 +40,7 @@ public:
 class NoUsers final : public UserRepository
 {
 public:
-    QCoro::Task<QList<User>> getAllUsers() override { co_return {}; }
+    QCoro::Task<RecordList<User>> getAllUsers() override { co_return {}; }
     QCoro::Task<std::optional<User>> getUserById(QString) override { co_return std::nullopt; }
     QCoro::Task<void> saveUser(User) override { co_return; }
 };

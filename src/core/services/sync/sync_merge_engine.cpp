@@ -4,9 +4,11 @@
 #include "core/platform/platform.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
+#include "core/services/sync/sync_record_check.h"
 #include "core/services/sync/sync_tables.h"
 #include "domain/entities/record_map.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -21,6 +23,15 @@ struct Column
     QString name;
     QString declaredType; // upper case
     bool notNull = false;
+    bool hasDefault = false;
+};
+
+// A column that names a row of another table (all of ours are single-column keys).
+struct ForeignKey
+{
+    int column = -1; // index in the table's columns
+    QString parent; // the parent table's name
+    QString parentKey; // the parent's quoted column
 };
 
 // SQLite binds at most this many values in one statement (its limit since 3.32).
@@ -36,6 +47,7 @@ struct TableWriter
     QString rowMarks; // "(?, ?, ...)"
     QString assignments; // "c" = v.columnN, ...
     int idIndex = -1;
+    QList<ForeignKey> foreignKeys;
 
     QSet<QString> existing(Transaction &tx, const QStringList &ids) const
     {
@@ -162,7 +174,8 @@ std::optional<QString> identifierOf(const QVariantMap &record)
     std::optional<QVariant> id = field(record, u"id"_s);
     if (!id)
         id = field(record, u"client_id"_s);
-    if (!id)
+    // An identifier is a text or a number, never an object, a list or a flag.
+    if (!id || (id->typeId() != QMetaType::QString && !isNumber(*id)))
         return std::nullopt;
     const QString text = textOf(*id);
     if (text.isEmpty())
@@ -199,7 +212,15 @@ TableWriter writerFor(Transaction &tx, const QString &table)
         if (name.isEmpty())
             continue;
         writer.columns.append({ name, info.value(u"type"_s).toString().toUpper(),
-            info.value(u"notnull"_s).toLongLong() != 0 });
+            info.value(u"notnull"_s).toLongLong() != 0, !info.value(u"dflt_value"_s).isNull() });
+    }
+    for (const QVariantMap &key : tx.query(u"PRAGMA foreign_key_list("_s + quoted(table) + u')')) {
+        const QString from = key.value(u"from"_s).toString();
+        for (qsizetype i = 0; i < writer.columns.size(); ++i) {
+            if (writer.columns.at(i).name == from)
+                writer.foreignKeys.append({ int(i), key.value(u"table"_s).toString(),
+                    quoted(key.value(u"to"_s).toString()) });
+        }
     }
     QStringList names, marks, assignments;
     for (qsizetype i = 0; i < writer.columns.size(); ++i) {
@@ -223,14 +244,21 @@ TableWriter writerFor(Transaction &tx, const QString &table)
     return writer;
 }
 
-QVariantList buildRow(
-    const TableWriter &writer, const QString &id, const QVariantMap &record, const QDateTime &now)
+// A page's record as the row it would become, or why it cannot become one.
+struct BuiltRow
 {
-    QVariantList row;
-    row.reserve(writer.columns.size() + 1);
+    QVariantList values;
+    std::optional<QString> problem;
+};
+
+BuiltRow buildRow(const QString &table, const TableWriter &writer, const QString &id,
+    const QVariantMap &record, const QDateTime &now)
+{
+    BuiltRow built;
+    built.values.reserve(writer.columns.size() + 1);
     for (const Column &column : writer.columns) {
         if (column.name == u"id"_s) {
-            row << id;
+            built.values << id;
             continue;
         }
         std::optional<QVariant> value = field(record, column.name);
@@ -240,14 +268,72 @@ QVariantList buildRow(
         // "notes": null has no notes, whatever its description says.
         if (!value && !record.contains(column.name))
             value = SyncMergeEngine::_resolveFieldAlias(column.name, record);
+        // What the server sent must fit the column; our own fallbacks are known to read.
+        if (value) {
+            built.problem
+                = SyncRecordCheck::valueProblem(table, column.name, column.declaredType, *value);
+            if (built.problem)
+                return built;
+        }
         // Fallbacks keep a required column from failing the page; a column that may be empty
         // stays empty (a rent bill has no service name).
         if (!value && column.notNull)
             value = SyncMergeEngine::_resolveNotNullFallback(column.name, record, now);
-        row << (value ? SyncMergeEngine::convertForColumn(*value, column.declaredType)
-                      : QVariant());
+        // A required column without a value stores its declared default (the replace rule);
+        // without one the record cannot be stored.
+        if (!value && column.notNull && !column.hasDefault) {
+            built.problem = u"the required \""_s + column.name + u"\" is missing"_s;
+            return built;
+        }
+        built.values << (value ? SyncMergeEngine::convertForColumn(*value, column.declaredType)
+                               : QVariant());
     }
-    return row;
+    QVariantMap row;
+    for (qsizetype i = 0; i < writer.columns.size(); ++i)
+        row.insert(writer.columns.at(i).name, built.values.at(i));
+    built.problem = SyncRecordCheck::rowProblem(table, row);
+    return built;
+}
+
+void logSkipped(const SkippedRecord &skipped)
+{
+    qWarning().noquote() << u"[SyncMergeEngine] Skipped the pulled %1 record \"%2\": %3"_s.arg(
+        skipped.table, skipped.id, skipped.reason);
+}
+
+// Why the database refused a record, as the card and the log say it.
+QString refusal(const DatabaseError &error)
+{
+    if (error.extendedCode() == 787) // SQLITE_CONSTRAINT_FOREIGNKEY, not a trigger's refusal
+        return u"a record it refers to, or one that refers to it, is missing"_s;
+    if (error.isUniqueViolation())
+        return u"it clashes with another stored record"_s;
+    if (error.extendedCode() == 1299) // SQLITE_CONSTRAINT_NOTNULL
+        return u"a required field is missing"_s;
+    return u"the database refused it"_s;
+}
+
+// Runs `body` in a savepoint. A record the database refuses (a constraint, a value of the wrong
+// type) undoes only what the body wrote and is returned; anything else ends the page.
+template<typename Body> std::optional<DatabaseError> refusedWithin(Transaction &tx, Body body)
+{
+    static const QString begin = u"SAVEPOINT merge_records"_s;
+    static const QString release = u"RELEASE merge_records"_s;
+    static const QString undo = u"ROLLBACK TO merge_records"_s;
+    tx.execute(begin);
+    try {
+        body();
+    } catch (const DatabaseError &error) {
+        if (!tx.isActive())
+            throw;
+        tx.execute(undo);
+        tx.execute(release);
+        if (!error.isConstraintViolation() && error.primaryCode() != 20) // SQLITE_MISMATCH
+            throw;
+        return error;
+    }
+    tx.execute(release);
+    return std::nullopt;
 }
 
 struct PendingRecord
@@ -256,27 +342,120 @@ struct PendingRecord
     QVariantMap record;
 };
 
-// The page's records of one table, split into upserts and deletions; records that are not
-// objects, have no identifier, or belong to a row with an unsent local change are left out.
+// The page's records of one table, split into upserts and deletions. Records that are not
+// objects or have no identifier are skipped; those of a row with an unsent local change are left
+// out (the local version stands until it is pushed).
 struct TablePage
 {
     QList<PendingRecord> upserts;
     QList<PendingRecord> deletions;
 };
 
-TablePage splitTable(const QJsonArray &records, const QSet<QString> &unsent)
+TablePage splitTable(const QString &table, const QJsonArray &records, const QSet<QString> &unsent,
+    QList<SkippedRecord> &skipped)
 {
     TablePage page;
     for (const QJsonValue &element : records) {
-        if (!element.isObject())
+        if (!element.isObject()) {
+            skipped << SkippedRecord { table, QString(), u"it is not an object"_s };
+            logSkipped(skipped.last());
             continue;
+        }
         const QVariantMap record = element.toObject().toVariantMap();
         const std::optional<QString> id = identifierOf(record);
-        if (!id || unsent.contains(*id))
+        if (!id) {
+            skipped << SkippedRecord { table, QString(), u"it has no identifier"_s };
+            logSkipped(skipped.last());
+            continue;
+        }
+        if (unsent.contains(*id))
             continue;
         (isDeletion(record) ? page.deletions : page.upserts).append({ *id, record });
     }
     return page;
+}
+
+// A record ready to be written.
+struct ReadyRow
+{
+    const PendingRecord *pending;
+    QVariantList values;
+};
+
+// The rows whose parents are all stored; the others are held back with the parent they name.
+QList<ReadyRow> withParents(Transaction &tx, const QString &table, const TableWriter &writer,
+    QList<ReadyRow> rows, QList<HeldRecord> &held)
+{
+    for (const ForeignKey &key : writer.foreignKeys) {
+        QStringList wanted;
+        QSet<QString> seen;
+        for (const ReadyRow &row : std::as_const(rows)) {
+            const QVariant value = row.values.at(key.column);
+            if (!value.isNull() && !seen.contains(value.toString())) {
+                seen.insert(value.toString());
+                wanted << value.toString();
+            }
+        }
+        QSet<QString> stored;
+        for (qsizetype from = 0; from < wanted.size(); from += kMaxBoundValues) {
+            QVariantList values;
+            QString marks;
+            for (const QString &id : wanted.mid(from, kMaxBoundValues)) {
+                values << id;
+                marks += marks.isEmpty() ? u"?"_s : u", ?"_s;
+            }
+            const QString sql = u"SELECT "_s + key.parentKey + u" AS k FROM "_s + quoted(key.parent)
+                + u" WHERE "_s + key.parentKey + u" IN ("_s + marks + u')';
+            for (const QVariantMap &found : tx.query(sql, values))
+                stored.insert(found.value(u"k"_s).toString());
+        }
+        QList<ReadyRow> kept;
+        for (ReadyRow &row : rows) {
+            const QVariant value = row.values.at(key.column);
+            if (value.isNull() || stored.contains(value.toString())) {
+                kept << std::move(row);
+                continue;
+            }
+            held << HeldRecord { table, row.pending->id, row.pending->record,
+                u"the %1 record \"%2\" it refers to is not stored"_s.arg(
+                    key.parent, value.toString()) };
+        }
+        rows = std::move(kept);
+    }
+    return rows;
+}
+
+// Writes the rows with one statement per chunk; should the database refuse the chunk, each row
+// goes on its own and only the refused ones are skipped. The number written.
+int writeRows(Transaction &tx, const QString &table, const TableWriter &writer,
+    const QList<ReadyRow> &rows, bool insert, QList<SkippedRecord> &skipped)
+{
+    if (rows.isEmpty())
+        return 0;
+    const auto write = [&](const QList<ReadyRow> &some) {
+        QList<QVariantList> values;
+        values.reserve(some.size());
+        for (const ReadyRow &row : some)
+            values << row.values;
+        if (insert)
+            writer.insert(tx, values);
+        else
+            writer.update(tx, values);
+    };
+    if (!refusedWithin(tx, [&] { write(rows); }))
+        return int(rows.size());
+    int written = 0;
+    for (const ReadyRow &row : rows) {
+        const std::optional<DatabaseError> refused = refusedWithin(tx, [&] { write({ row }); });
+        if (!refused) {
+            ++written;
+            continue;
+        }
+        skipped << SkippedRecord { table, row.pending->id, refusal(*refused) };
+        logSkipped(skipped.last());
+        qWarning().noquote() << u"[SyncMergeEngine] The database said: "_s + refused->message();
+    }
+    return written;
 }
 
 } // namespace
@@ -287,18 +466,19 @@ SyncMergeEngine &SyncMergeEngine::instance()
     return engine;
 }
 
-QCoro::Task<PulledSummary> SyncMergeEngine::applyPullPayload(
-    QJsonObject changes, DatabaseConnection db, qint64 toCursor)
+QCoro::Task<MergeOutcome> SyncMergeEngine::applyPullPayload(
+    QJsonObject changes, DatabaseConnection db, qint64 toCursor, QList<HeldRecord> held)
 {
     const QDateTime now = Platform::clock().now();
-    const auto apply = [changes, toCursor, now](
-                           Transaction &tx) { return applyPage(tx, changes, toCursor, now); };
+    const auto apply = [changes, toCursor, now, held](
+                           Transaction &tx) { return applyPage(tx, changes, toCursor, now, held); };
     co_return co_await db.transaction(apply);
 }
 
-PulledSummary SyncMergeEngine::applyPage(
-    Transaction &tx, const QJsonObject &changes, qint64 toCursor, const QDateTime &now)
+MergeOutcome SyncMergeEngine::applyPage(Transaction &tx, const QJsonObject &changes,
+    qint64 toCursor, const QDateTime &now, const QList<HeldRecord> &held)
 {
+    MergeOutcome outcome;
     // Rows whose own change has not reached the server yet keep the local version.
     QHash<QString, QSet<QString>> unsent;
     for (const QVariantMap &row : tx.query(SyncOutboxRepository::unsentRowsSql()))
@@ -308,13 +488,29 @@ PulledSummary SyncMergeEngine::applyPage(
     QHash<QString, TableWriter> writers;
     for (const QString &table : SyncTables::all()) {
         const QJsonValue list = changes.value(table);
-        if (!list.isArray() || list.toArray().isEmpty())
+        TablePage page;
+        if (list.isArray())
+            page = splitTable(table, list.toArray(), unsent.value(table), outcome.skipped);
+        // Records held back by earlier pages go first; a copy this page brings is newer.
+        QSet<QString> sent;
+        for (const PendingRecord &pending : std::as_const(page.upserts))
+            sent.insert(pending.id);
+        for (const PendingRecord &pending : std::as_const(page.deletions))
+            sent.insert(pending.id);
+        QList<PendingRecord> waiting;
+        for (const HeldRecord &record : held) {
+            if (record.table == table && !sent.contains(record.id)
+                && !unsent.value(table).contains(record.id))
+                waiting.append({ record.id, record.record });
+        }
+        if (page.upserts.isEmpty() && page.deletions.isEmpty() && waiting.isEmpty())
             continue;
-        pages.insert(table, splitTable(list.toArray(), unsent.value(table)));
+        page.upserts = waiting + page.upserts;
+        pages.insert(table, page);
         writers.insert(table, writerFor(tx, table));
     }
 
-    PulledSummary summary;
+    PulledSummary &summary = outcome.counts;
     for (const QString &table : SyncTables::all()) {
         const auto page = pages.constFind(table);
         if (page == pages.constEnd())
@@ -323,29 +519,32 @@ PulledSummary SyncMergeEngine::applyPage(
         SyncCounts &counts = summary[table];
         // Records with distinct ids are written together; a repeated id starts a new batch, so
         // a later copy of a record lands after the earlier one.
-        QList<const PendingRecord *> batch;
+        QList<ReadyRow> batch;
         QSet<QString> batchIds;
         const auto flush = [&] {
-            QStringList ids;
-            for (const PendingRecord *pending : std::as_const(batch))
-                ids << pending->id;
-            const QSet<QString> existing = writer.existing(tx, ids);
-            QList<QVariantList> inserts, updates;
-            for (const PendingRecord *pending : std::as_const(batch)) {
-                (existing.contains(pending->id) ? updates : inserts)
-                    << buildRow(writer, pending->id, pending->record, now);
-            }
-            writer.insert(tx, inserts);
-            writer.update(tx, updates);
-            counts.inserted += int(inserts.size());
-            counts.updated += int(updates.size());
-            batch.clear();
+            const QList<ReadyRow> ready
+                = withParents(tx, table, writer, std::exchange(batch, {}), outcome.held);
             batchIds.clear();
+            QStringList ids;
+            for (const ReadyRow &row : ready)
+                ids << row.pending->id;
+            const QSet<QString> existing = writer.existing(tx, ids);
+            QList<ReadyRow> inserts, updates;
+            for (const ReadyRow &row : ready)
+                (existing.contains(row.pending->id) ? updates : inserts) << row;
+            counts.inserted += writeRows(tx, table, writer, inserts, true, outcome.skipped);
+            counts.updated += writeRows(tx, table, writer, updates, false, outcome.skipped);
         };
         for (const PendingRecord &pending : page->upserts) {
+            BuiltRow built = buildRow(table, writer, pending.id, pending.record, now);
+            if (built.problem) {
+                outcome.skipped << SkippedRecord { table, pending.id, *built.problem };
+                logSkipped(outcome.skipped.last());
+                continue;
+            }
             if (batchIds.contains(pending.id))
                 flush();
-            batch << &pending;
+            batch << ReadyRow { &pending, std::move(built.values) };
             batchIds.insert(pending.id);
         }
         flush();
@@ -356,8 +555,18 @@ PulledSummary SyncMergeEngine::applyPage(
             continue;
         const QString deleteSql = u"DELETE FROM "_s + writers[*table].table + u" WHERE id = ?"_s;
         for (const PendingRecord &pending : page->deletions) {
-            if (tx.execute(deleteSql, { pending.id }) > 0)
+            qint64 removed = 0;
+            const std::optional<DatabaseError> refused
+                = refusedWithin(tx, [&] { removed = tx.execute(deleteSql, { pending.id }); });
+            if (refused) {
+                outcome.skipped << SkippedRecord { *table, pending.id,
+                    refused->extendedCode() == 787
+                        ? u"its deletion is refused: other records still refer to it"_s
+                        : refusal(*refused) };
+                logSkipped(outcome.skipped.last());
+            } else if (removed > 0) {
                 ++summary[*table].deleted;
+            }
         }
     }
 
@@ -370,7 +579,17 @@ PulledSummary SyncMergeEngine::applyPage(
     if (toCursor > 0)
         SyncMetaRepository::instance().setLastPullCursor(
             tx, toCursor, now.toMSecsSinceEpoch() / 1000);
-    return summary;
+    return outcome;
+}
+
+QList<SkippedRecord> SyncMergeEngine::giveUp(const QList<HeldRecord> &held)
+{
+    QList<SkippedRecord> skipped;
+    for (const HeldRecord &record : held) {
+        skipped << SkippedRecord { record.table, record.id, record.reason };
+        logSkipped(skipped.last());
+    }
+    return skipped;
 }
 
 QVariant SyncMergeEngine::normaliseStatus(const QVariant &value)
@@ -486,8 +705,13 @@ QVariant SyncMergeEngine::convertForColumn(const QVariant &value, const QString 
             return std::isfinite(number) ? qlonglong(std::trunc(number)) : qlonglong(0);
         }
         bool ok = false;
-        const qlonglong whole = textOf(value).trimmed().toLongLong(&ok);
-        return ok ? whole : qlonglong(0);
+        const QString text = textOf(value).trimmed();
+        const qlonglong whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+        // "3.0" or "2.7": the whole part, as a number sent as such would give.
+        const double number = text.toDouble(&ok);
+        return ok && std::isfinite(number) ? qlonglong(std::trunc(number)) : qlonglong(0);
     }
     static const char *const realTypes[] = { "REAL", "NUM", "DECIMAL", "FLOAT", "DOUBLE" };
     for (const char *real : realTypes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -26,6 +27,16 @@ struct SyncCounts
 // Table name -> counts; only tables in which something changed are listed.
 using PulledSummary = QMap<QString, SyncCounts>;
 
+// A pulled record that was not stored, and why ("\"due_date\" is not a date").
+struct SkippedRecord
+{
+    QString table;
+    QString id; // empty when the record had none
+    QString reason;
+
+    bool operator==(const SkippedRecord &) const = default;
+};
+
 // The outcome of a push, a pull or a full cycle. Results that carry only a fixed sentence (no
 // token, already running, nothing to push) leave the other fields empty.
 struct SyncResult
@@ -37,10 +48,15 @@ struct SyncResult
     // The push reply's "pushed_summary" as the server sent it.
     std::optional<QJsonObject> pushedSummary;
     std::optional<PulledSummary> pulledSummary;
+    // The pulled records that were not stored (a pull's, or a cycle's pull).
+    QList<SkippedRecord> skippedRecords;
 
-    static SyncResult failure(const QString &message) { return { false, message, {}, {}, {}, {} }; }
+    static SyncResult failure(const QString &message)
+    {
+        return { false, message, {}, {}, {}, {}, {} };
+    }
     static SyncResult succeeded(const QString &message)
     {
-        return { true, message, {}, {}, {}, {} };
+        return { true, message, {}, {}, {}, {}, {} };
     }
 };

@@ -236,11 +236,15 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
                 outcome = pull;
             } else {
                 _lastSyncedTime = Platform::clock().now();
-                outcome = SyncResult::succeeded(u"Sync completed successfully."_s);
+                QString message = u"Sync completed successfully."_s;
+                if (!pull.skippedRecords.isEmpty())
+                    message += u' ' + skippedText(int(pull.skippedRecords.size())) + u'.';
+                outcome = SyncResult::succeeded(message);
                 outcome.serverTimestamp = pull.serverTimestamp;
                 outcome.serverCursor = pull.serverCursor;
                 outcome.pushedSummary = push.pushedSummary;
                 outcome.pulledSummary = pull.pulledSummary;
+                outcome.skippedRecords = pull.skippedRecords;
             }
         }
     } catch (const std::exception &e) {

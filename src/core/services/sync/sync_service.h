@@ -95,6 +95,8 @@ public:
 
     // The text of an error as the results quote it.
     static QString _errorText(const std::exception &error);
+    // "1 record skipped", "2 records skipped".
+    static QString skippedText(int count);
     // A number of a reply, its fraction cut off; none when it is not a number.
     static std::optional<qint64> _wholeNumber(const QJsonValue &value);
     static qint64 _nowSeconds();

@@ -2,6 +2,8 @@
 // time, each page merged in one transaction together with its cursor.
 #include "core/services/sync/sync_service.h"
 
+#include "core/database/connection/database_error.h"
+#include "core/errors/failure.h"
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -49,6 +51,29 @@ Page readPage(const QJsonObject &data, qint64 fromCursor)
     return page;
 }
 
+// The end of "Pull error: " for the user: a sentence, never the database's own text (the log
+// keeps that).
+QString pullFailureSentence(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error))
+        return failure->message();
+    if (const auto *database = dynamic_cast<const DatabaseError *>(&error)) {
+        switch (database->primaryCode()) {
+        case 13: // SQLITE_FULL
+            return u"the disk is full, so the pulled records could not be stored. Free some "
+                   "space and pull again."_s;
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return u"the local database was busy, so the pulled records could not be stored. "
+                   "Please pull again."_s;
+        default:
+            return u"the pulled records could not be stored in the local database. Please pull "
+                   "again."_s;
+        }
+    }
+    return u"an unexpected error occurred. Please try again."_s;
+}
+
 } // namespace
 
 QCoro::Task<SyncResult> SyncService::executePullFromCloud()
@@ -76,6 +101,12 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
         }
 
         PulledSummary totals;
+        QList<SkippedRecord> skipped;
+        // Records waiting for a parent that a later page may bring; what is left at the end of
+        // the pull, whichever way it ends, is skipped.
+        QList<HeldRecord> held;
+        const auto giveUpHeld
+            = [&held, &skipped] { skipped += SyncMergeEngine::giveUp(std::exchange(held, {})); };
         qint64 fromCursor = storedCursor;
         qint64 serverTimestamp = 0;
         qint64 serverCursor = 0;
@@ -85,21 +116,29 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
                       .arg(SyncOutboxRepository::kBatchLimit)
                       .arg(lastSync);
             const ApiResponse<QJsonObject> reply = co_await ApiClient::instance().get(path);
-            if (reply.statusCode == 401)
+            if (reply.statusCode == 401) {
+                giveUpHeld();
                 co_return SyncResult::failure(kSessionExpiredMessage);
-            if (reply.statusCode == 403)
+            }
+            if (reply.statusCode == 403) {
+                giveUpHeld();
                 co_return SyncResult::failure(kSyncDisabledMessage);
+            }
             if (!reply.success || !reply.data) {
+                giveUpHeld();
                 const QString message = reply.message.isEmpty()
                     ? u"Failed to pull cloud updates (%1)."_s.arg(reply.statusCode)
                     : reply.message;
                 co_return SyncResult::failure(message);
             }
             const Page page = readPage(*reply.data, fromCursor);
-            const PulledSummary counts = co_await SyncMergeEngine::instance().applyPullPayload(
-                page.changes, db, page.toCursor);
-            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            const QList<HeldRecord> waiting = std::exchange(held, {});
+            const MergeOutcome merged = co_await SyncMergeEngine::instance().applyPullPayload(
+                page.changes, db, page.toCursor, waiting);
+            for (auto it = merged.counts.cbegin(); it != merged.counts.cend(); ++it)
                 totals[it.key()] += it.value();
+            skipped += merged.skipped;
+            held = merged.held;
             setLastPullTimestamp(page.serverTimestamp);
             setLastSyncTimestamp(page.serverTimestamp);
             // The merge stored the cursor in the page's own transaction; this is the copy.
@@ -111,22 +150,33 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
             fromCursor = page.toCursor;
         }
 
+        giveUpHeld();
+
         int merged = 0;
         for (const SyncCounts &counts : std::as_const(totals))
             merged += counts.total();
-        SyncResult result = SyncResult::succeeded(merged == 0
-                ? u"Local database is already synchronized with cloud."_s
-                : u"Successfully pulled and merged %1 records from cloud."_s.arg(merged));
+        QString message = merged == 0
+            ? u"Local database is already synchronized with cloud."_s
+            : u"Successfully pulled and merged %1 records from cloud."_s.arg(merged);
+        if (!skipped.isEmpty())
+            message += u' ' + skippedText(int(skipped.size())) + u'.';
+        SyncResult result = SyncResult::succeeded(message);
         result.serverTimestamp = serverTimestamp;
         result.serverCursor = serverCursor;
         result.pulledSummary = totals;
+        result.skippedRecords = skipped;
         co_return result;
     } catch (const std::exception &e) {
-        error = SyncService::_errorText(e);
+        qDebug().noquote() << u"Pull error: "_s + SyncService::_errorText(e);
+        error = pullFailureSentence(e);
     } catch (...) {
-        error = u"unknown error"_s;
+        qDebug().noquote() << u"Pull error: unknown error"_s;
+        error = u"an unexpected error occurred. Please try again."_s;
     }
-    const QString message = u"Pull error: "_s + error;
-    qDebug().noquote() << message;
-    co_return SyncResult::failure(message);
+    co_return SyncResult::failure(u"Pull error: "_s + error);
+}
+
+QString SyncService::skippedText(int count)
+{
+    return count == 1 ? u"1 record skipped"_s : u"%1 records skipped"_s.arg(count);
 }

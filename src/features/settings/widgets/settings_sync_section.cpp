@@ -259,6 +259,29 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
     _pushedBox->setObjectName(QStringLiteral("pushedSummaryBox"));
     card->contentLayout()->addWidget(_pushedBox);
 
+    // The pulled records that were not stored, named, so the user knows what is missing.
+    auto *skipped = new ToneBox(card);
+    skipped->setTone(TextRole::warning);
+    _skippedBox = skipped;
+    _skippedBox->setObjectName(QStringLiteral("skippedRecordsBox"));
+    auto *skippedColumn = new QVBoxLayout(_skippedBox);
+    skippedColumn->setContentsMargins(14, 12, 14, 12);
+    skippedColumn->setSpacing(6);
+    auto *skippedHead = new QHBoxLayout;
+    skippedHead->setSpacing(8);
+    skippedHead->addWidget(
+        new IconGlyph(QStringLiteral("warning"), 18, TextRole::warning, _skippedBox));
+    _skippedTitle = new ThemedLabel(QString(), &boxTitleStyle, TextRole::text, _skippedBox);
+    _skippedTitle->setObjectName(QStringLiteral("skippedRecordsTitle"));
+    skippedHead->addWidget(_skippedTitle, 1);
+    skippedColumn->addLayout(skippedHead);
+    _skippedList
+        = new ThemedLabel(QString(), &AppTypography::bodySmall, TextRole::muted, _skippedBox);
+    _skippedList->setObjectName(QStringLiteral("skippedRecordsList"));
+    _skippedList->setWordWrap(true);
+    skippedColumn->addWidget(_skippedList);
+    card->contentLayout()->addWidget(_skippedBox);
+
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     _pullButton = AppButton::outlined(
@@ -356,6 +379,22 @@ QStringList SettingsSyncSection::pushedChips(const QJsonObject &summary)
     return chips;
 }
 
+QStringList SettingsSyncSection::skippedLines(const QList<SkippedRecord> &skipped, int limit)
+{
+    QStringList lines;
+    for (const SkippedRecord &record : skipped) {
+        if (lines.size() == limit) {
+            lines << QStringLiteral("and %1 more").arg(skipped.size() - limit);
+            break;
+        }
+        const QString which = record.id.isEmpty()
+            ? record.table
+            : record.table + QStringLiteral(" \"") + record.id + QStringLiteral("\"");
+        lines << which + QStringLiteral(": ") + record.reason;
+    }
+    return lines;
+}
+
 void SettingsSyncSection::_setChips(FlowLayout *layout, const QStringList &texts)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -392,6 +431,10 @@ void SettingsSyncSection::_refresh()
     const bool showPushed = result && result->pushedSummary && !result->pushedSummary->isEmpty();
     _setChips(_pushedChips, showPushed ? pushedChips(*result->pushedSummary) : QStringList());
     _pushedBox->setVisible(showPushed);
+    const QList<SkippedRecord> skipped = result ? result->skippedRecords : QList<SkippedRecord>();
+    _skippedBox->setVisible(!skipped.isEmpty());
+    _skippedTitle->setText(SyncService::skippedText(int(skipped.size())));
+    _skippedList->setText(skippedLines(skipped).join(u'\n'));
 
     const bool busy = _sync && _sync->isSyncing();
     _pullButton->setEnabled(_sync && !busy);

@@ -35,6 +35,9 @@ public:
     static QStringList pulledChips(const PulledSummary &summary);
     // One chip per member, in the reply's order: "bills: 3 records".
     static QStringList pushedChips(const QJsonObject &summary);
+    // The skipped records, one line each ("bills \"B7\": \"due_date\" is not a date"), at most
+    // `limit` of them and then "and 3 more".
+    static QStringList skippedLines(const QList<SkippedRecord> &skipped, int limit = 5);
 
 private:
     QWidget *_buildSummaryBox(const QString &title, const QString &icon, FlowLayout *&chips);
@@ -53,6 +56,9 @@ private:
     FlowLayout *_pulledChips = nullptr;
     QWidget *_pushedBox = nullptr;
     FlowLayout *_pushedChips = nullptr;
+    QWidget *_skippedBox = nullptr;
+    ThemedLabel *_skippedTitle = nullptr;
+    ThemedLabel *_skippedList = nullptr;
     AppButton *_pullButton = nullptr;
     AppButton *_pushButton = nullptr;
     ProgressSpinner *_pullSpinner = nullptr;

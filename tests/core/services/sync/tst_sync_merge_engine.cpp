@@ -22,11 +22,13 @@ QJsonObject base(const QString &table, const QString &id)
             { { "owner_id", "API_1" }, { "name", "Lake View" }, { "type", "apartment" },
                 { "address", "1 Main Rd" }, { "city", "Pune" }, { "state", "MH" } } },
         { u"units"_s,
-            { { "property_id", "P1" }, { "unit_number", "101" }, { "unit_type", "flat" },
+            { { "property_id", "P1" }, { "unit_number", "101" }, { "unit_type", "bhk2" },
                 { "furnishing_status", "unfurnished" }, { "status", "available" } } },
         { u"tenants"_s,
             { { "full_name", "Asha" }, { "phone", "9876543210" }, { "email", "asha@example.com" },
-                { "id_type", "aadhaar" }, { "status", "active" } } },
+                { "id_type", "aadhar" }, { "status", "active" } } },
+        { u"custom_services"_s,
+            { { "name", "Gym" }, { "cost", 500 }, { "default_interval", "monthly" } } },
         { u"tenancy_agreements"_s,
             { { "tenant_id", "T1" }, { "property_id", "P1" }, { "unit_id", "U1" },
                 { "start_date", "2026-01-01T00:00:00.000" },
@@ -87,10 +89,31 @@ class TestSyncMergeEngine : public QObject
     TestSupport::FakePlatform _platform;
     SyncMergeEngine &_engine = SyncMergeEngine::instance();
 
-    PulledSummary merge(const QJsonObject &changes, qint64 toCursor = 0)
+    MergeOutcome apply(
+        const QJsonObject &changes, qint64 toCursor = 0, const QList<HeldRecord> &held = {})
     {
         const DatabaseConnection db = runSync(AppDatabase::database());
-        return runSync(_engine.applyPullPayload(changes, db, toCursor));
+        return runSync(_engine.applyPullPayload(changes, db, toCursor, held));
+    }
+
+    PulledSummary merge(const QJsonObject &changes, qint64 toCursor = 0)
+    {
+        return apply(changes, toCursor).counts;
+    }
+
+    // The file stays sound whatever a page held.
+    void verifySound()
+    {
+        QCOMPARE(
+            rows(u"PRAGMA integrity_check"_s).first().value("integrity_check").toString(), u"ok"_s);
+        QVERIFY(rows(u"PRAGMA foreign_key_check"_s).isEmpty());
+    }
+
+    // A trigger that ends the whole transaction, as a full disk would: no record is to blame.
+    void breakInsertsOf(const QString &table, const QString &id)
+    {
+        exec(u"CREATE TRIGGER break_page BEFORE INSERT ON "_s + table + u" WHEN NEW.id = '"_s + id
+            + u"' BEGIN SELECT RAISE(ROLLBACK, 'disk I/O error'); END"_s);
     }
 
     QVariant stored(const QString &table, const QString &id, const QString &column)
@@ -178,21 +201,28 @@ private slots:
             << QVariant(u"Pays early"_s);
         QTest::newRow("floor as digit text") << u"units"_s << QJsonObject { { "floor", "3" } }
                                              << u"floor"_s << QVariant(qlonglong(3));
-        QTest::newRow("floor as word") << u"units"_s << QJsonObject { { "floor", "third" } }
-                                       << u"floor"_s << QVariant(qlonglong(0));
+        QTest::newRow("floor as numeric text with a fraction")
+            << u"units"_s << QJsonObject { { "floor", "3.7" } } << u"floor"_s
+            << QVariant(qlonglong(3));
         QTest::newRow("real cut towards zero") << u"units"_s << QJsonObject { { "floor", -2.7 } }
                                                << u"floor"_s << QVariant(qlonglong(-2));
-        QTest::newRow("flag true") << u"units"_s << QJsonObject { { "bedrooms", true } }
-                                   << u"bedrooms"_s << QVariant(qlonglong(1));
+        QTest::newRow("flag true") << u"custom_services"_s << QJsonObject { { "is_active", true } }
+                                   << u"is_active"_s << QVariant(qlonglong(1));
+        QTest::newRow("flag as the text 0")
+            << u"custom_services"_s << QJsonObject { { "is_active", "0" } } << u"is_active"_s
+            << QVariant(qlonglong(0));
         QTest::newRow("number into a text column")
             << u"units"_s << QJsonObject { { "unit_number", 12 } } << u"unit_number"_s
             << QVariant(u"12"_s);
         QTest::newRow("default rent alias as text")
             << u"units"_s << QJsonObject { { "default_rent", "25000" } } << u"monthly_rent"_s
             << QVariant(25000.0);
-        QTest::newRow("flag into a real column")
-            << u"units"_s << QJsonObject { { "area_sqft", true } } << u"area_sqft"_s
-            << QVariant(0.0);
+        QTest::newRow("money as numeric text")
+            << u"units"_s << QJsonObject { { "monthly_rent", "1500.50" } } << u"monthly_rent"_s
+            << QVariant(1500.5);
+        QTest::newRow("a name sent as a number")
+            << u"properties"_s << QJsonObject { { "name", 12345 } } << u"name"_s
+            << QVariant(u"12345"_s);
         QTest::newRow("unit without status: active")
             << u"units"_s << QJsonObject { { "status", removed } } << u"status"_s
             << QVariant(u"active"_s);
@@ -314,25 +344,210 @@ private slots:
         QCOMPARE(cursor(), 9);
     }
 
-    void aFailingPageStoresNeitherRowsNorCursor()
+    // Each kind of column against a value it cannot hold: the record is skipped with its reason,
+    // the good records of the page and its cursor are stored.
+    void skipsRecordsThatDoNotFitTheSchema_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QJsonObject>("changes"); // over the table's base record
+        QTest::addColumn<QString>("reason");
+        const QJsonValue removed(u"<removed>"_s);
+
+        QTest::newRow("due date not a date")
+            << u"bills"_s << QJsonObject { { "due_date", "x" } } << u"\"due_date\" is not a date"_s;
+        QTest::newRow("due date as a number")
+            << u"bills"_s << QJsonObject { { "due_date", 20260205 } }
+            << u"\"due_date\" is not a date"_s;
+        QTest::newRow("empty start date")
+            << u"tenancy_agreements"_s << QJsonObject { { "start_date", "" } }
+            << u"\"start_date\" is not a date"_s;
+        QTest::newRow("end date never")
+            << u"tenancy_agreements"_s << QJsonObject { { "end_date", "never" } }
+            << u"\"end_date\" is not a date"_s;
+        QTest::newRow("created_at not a date")
+            << u"properties"_s << QJsonObject { { "created_at", "not a date" } }
+            << u"\"created_at\" is not a date"_s;
+        QTest::newRow("date of birth not a date")
+            << u"tenants"_s << QJsonObject { { "date_of_birth", "soon" } }
+            << u"\"date_of_birth\" is not a date"_s;
+        QTest::newRow("money a word") << u"units"_s << QJsonObject { { "monthly_rent", "lots" } }
+                                      << u"\"monthly_rent\" is not a number"_s;
+        QTest::newRow("money under its alias a word")
+            << u"units"_s << QJsonObject { { "default_rent", "lots" } }
+            << u"\"monthly_rent\" is not a number"_s;
+        QTest::newRow("floor a word")
+            << u"units"_s << QJsonObject { { "floor", "third" } } << u"\"floor\" is not a number"_s;
+        QTest::newRow("count a flag") << u"units"_s << QJsonObject { { "bedrooms", true } }
+                                      << u"\"bedrooms\" is not a number"_s;
+        QTest::newRow("amount a word") << u"bills"_s << QJsonObject { { "amount", "a lot" } }
+                                       << u"\"base_amount\" is not a number"_s;
+        QTest::newRow("flag yes") << u"custom_services"_s << QJsonObject { { "is_active", "yes" } }
+                                  << u"\"is_active\" is not true, false, 0 or 1"_s;
+        QTest::newRow("flag 2") << u"custom_services"_s << QJsonObject { { "is_active", 2 } }
+                                << u"\"is_active\" is not true, false, 0 or 1"_s;
+        QTest::newRow("unit status a number") << u"units"_s << QJsonObject { { "status", 42 } }
+                                              << u"\"status\" is not one of its known values"_s;
+        QTest::newRow("unit status capitalised")
+            << u"units"_s << QJsonObject { { "status", "Occupied" } }
+            << u"\"status\" is not one of its known values"_s;
+        QTest::newRow("property type unknown")
+            << u"properties"_s << QJsonObject { { "type", "castle" } }
+            << u"\"type\" is not one of its known values"_s;
+        QTest::newRow("billing type a number")
+            << u"bills"_s << QJsonObject { { "billing_type", 7 } }
+            << u"\"billing_type\" is not one of its known values"_s;
+        QTest::newRow("bill status naming nothing")
+            << u"bills"_s << QJsonObject { { "status", "unpaid" } }
+            << u"\"status\" is not one of its known values"_s;
+        QTest::newRow("payment method in capitals")
+            << u"payments"_s << QJsonObject { { "payment_method", "UPI" } }
+            << u"\"payment_method\" is not one of its known values"_s;
+        QTest::newRow("an object")
+            << u"properties"_s << QJsonObject { { "notes", QJsonObject { { "a", 1 } } } }
+            << u"\"notes\" holds an object"_s;
+        QTest::newRow("a list") << u"properties"_s << QJsonObject { { "name", QJsonArray { 1 } } }
+                                << u"\"name\" holds a list"_s;
+        QTest::newRow("text a flag")
+            << u"properties"_s << QJsonObject { { "city", true } } << u"\"city\" is not text"_s;
+        QTest::newRow("required column missing")
+            << u"properties"_s << QJsonObject { { "owner_id", removed } }
+            << u"the required \"owner_id\" is missing"_s;
+        QTest::newRow("required column sent as null")
+            << u"units"_s << QJsonObject { { "unit_number", QJsonValue::Null } }
+            << u"the required \"unit_number\" is missing"_s;
+    }
+
+    void skipsRecordsThatDoNotFitTheSchema()
+    {
+        QFETCH(QString, table);
+        QFETCH(QJsonObject, changes);
+        QFETCH(QString, reason);
+        seedParents();
+        const qint64 before = count(table);
+        // Another period than B1's, so the good bill replaces nothing.
+        QJsonObject good = base(table, u"GOOD"_s);
+        if (table == u"bills"_s)
+            good.insert("billing_period", "2026-03");
+        const QJsonObject bad = with(base(table, u"BAD"_s), changes);
+
+        const MergeOutcome outcome = apply(page({ { table, { bad, good } } }), 31);
+        QCOMPARE(outcome.skipped, QList<SkippedRecord>({ { table, u"BAD"_s, reason } }));
+        QVERIFY(outcome.held.isEmpty());
+        QCOMPARE(outcome.counts.value(table).inserted, 1);
+        QCOMPARE(count(table), before + 1);
+        QVERIFY(stored(table, u"BAD"_s, u"id"_s).isNull());
+        QVERIFY(!stored(table, u"GOOD"_s, u"id"_s).isNull());
+        QCOMPARE(cursor(), 31);
+        verifySound();
+    }
+
+    void recordsWithoutAShapeAreSkippedAndCounted()
+    {
+        const MergeOutcome outcome = apply(page({ { u"tenants"_s,
+            { 42, "T10", QJsonObject { { "full_name", "No Id" } },
+                QJsonObject { { "id", QJsonObject { { "x", 1 } } } } } } }));
+        QCOMPARE(outcome.skipped.size(), 4);
+        for (const SkippedRecord &skipped : outcome.skipped)
+            QCOMPARE(skipped.table, u"tenants"_s);
+        QCOMPARE(outcome.skipped.at(0).reason, u"it is not an object"_s);
+        QCOMPARE(outcome.skipped.at(2).reason, u"it has no identifier"_s);
+        QCOMPARE(count(u"tenants"_s), 0);
+    }
+
+    // A server may send a child before its parent: the child waits for the later pages of the
+    // pull and goes in once its parent is stored; one whose parent never comes is given up.
+    void aChildBeforeItsParentWaitsForIt()
+    {
+        seedParents();
+        const QJsonObject child = with(base(u"bills"_s, u"B2"_s),
+            { { "agreement_id", "A2" }, { "billing_period", "2026-02" } });
+        const QJsonObject orphan = with(base(u"payments"_s, u"PAY9"_s), { { "bill_id", "B404" } });
+        const MergeOutcome first
+            = apply(page({ { u"bills"_s, { child } }, { u"payments"_s, { orphan } },
+                        { u"properties"_s, { base(u"properties"_s, u"P2"_s) } } }),
+                10);
+        QVERIFY(first.skipped.isEmpty());
+        QCOMPARE(first.held.size(), 2);
+        QCOMPARE(first.held.at(0).reason,
+            u"the tenancy_agreements record \"A2\" it refers to is not stored"_s);
+        QVERIFY(stored(u"bills"_s, u"B2"_s, u"id"_s).isNull());
+        QVERIFY(!stored(u"properties"_s, u"P2"_s, u"id"_s).isNull());
+        QCOMPARE(cursor(), 10);
+
+        // The next page brings the parent: the child follows it within that page.
+        const MergeOutcome second = apply(
+            page({ { u"tenancy_agreements"_s, { base(u"tenancy_agreements"_s, u"A2"_s) } } }), 11,
+            first.held);
+        QCOMPARE(second.counts.value(u"bills"_s).inserted, 1);
+        QCOMPARE(second.counts.value(u"tenancy_agreements"_s).inserted, 1);
+        QCOMPARE(stored(u"bills"_s, u"B2"_s, u"agreement_id"_s).toString(), u"A2"_s);
+        QCOMPARE(second.held.size(), 1);
+
+        // A newer copy of a waiting record replaces it.
+        const QJsonObject newer = with(orphan, { { "bill_id", "B1" }, { "amount", 750 } });
+        const MergeOutcome third = apply(page({ { u"payments"_s, { newer } } }), 12, second.held);
+        QVERIFY(third.held.isEmpty());
+        QCOMPARE(stored(u"payments"_s, u"PAY9"_s, u"amount"_s).toDouble(), 750.0);
+
+        const QList<SkippedRecord> givenUp = SyncMergeEngine::giveUp(second.held);
+        QCOMPARE(givenUp,
+            QList<SkippedRecord>({ { u"payments"_s, u"PAY9"_s,
+                u"the bills record \"B404\" it refers to is not stored"_s } }));
+        verifySound();
+    }
+
+    void deletionsTheSchemaRefusesAreSkipped()
+    {
+        seedParents();
+        const auto gone = [](const char *id) {
+            return QJsonObject { { "id", id }, { "deleted_at", "2026-03-14T09:00:00.000" } };
+        };
+        // The unit is let under an agreement: its property cannot go. A tenant no row has is
+        // simply not there.
+        const MergeOutcome outcome = apply(
+            page({ { u"properties"_s, { gone("P1") } }, { u"tenants"_s, { gone("T404") } } }), 20);
+        QCOMPARE(outcome.skipped,
+            QList<SkippedRecord>({ { u"properties"_s, u"P1"_s,
+                u"its deletion is refused: other records still refer to it"_s } }));
+        QVERIFY(outcome.counts.isEmpty());
+        QVERIFY(!stored(u"properties"_s, u"P1"_s, u"id"_s).isNull());
+        QCOMPARE(count(u"units"_s), 1);
+        QCOMPARE(cursor(), 20);
+        verifySound();
+    }
+
+    void aRecordTheDatabaseRefusesIsSkippedAlone()
+    {
+        seedParents();
+        // Refused by the table itself, past every check of ours.
+        exec(u"CREATE TRIGGER refuse_lake BEFORE INSERT ON properties WHEN NEW.name = 'Refused' "
+             "BEGIN SELECT RAISE(ABORT, 'no'); END"_s);
+        const MergeOutcome outcome
+            = apply(page({ { u"properties"_s,
+                        { base(u"properties"_s, u"P2"_s),
+                            with(base(u"properties"_s, u"P3"_s), { { "name", "Refused" } }),
+                            base(u"properties"_s, u"P4"_s) } } }),
+                21);
+        QCOMPARE(outcome.skipped,
+            QList<SkippedRecord>({ { u"properties"_s, u"P3"_s, u"the database refused it"_s } }));
+        QCOMPARE(outcome.counts.value(u"properties"_s).inserted, 2);
+        QCOMPARE(count(u"properties"_s), 3);
+        QCOMPARE(cursor(), 21);
+    }
+
+    void aPageTheDatabaseCannotStoreKeepsNeitherRowsNorCursor()
     {
         seedParents();
         merge(QJsonObject {}, 5);
-        const QJsonObject orphan = with(base(u"bills"_s, u"B2"_s),
-            { { "agreement_id", "A404" }, { "billing_period", "2026-02" } });
+        breakInsertsOf(u"properties"_s, u"P3"_s);
         const QJsonObject changes = page({
-            { u"properties"_s, { base(u"properties"_s, u"P2"_s) } },
-            { u"bills"_s, { orphan } },
+            { u"properties"_s, { base(u"properties"_s, u"P2"_s), base(u"properties"_s, u"P3"_s) } },
         });
         const DatabaseConnection db = runSync(AppDatabase::database());
-        try {
-            runSync(_engine.applyPullPayload(changes, db, 6));
-            QFAIL("the page should fail on its foreign key");
-        } catch (const DatabaseError &error) {
-            QVERIFY(error.isForeignKeyViolation());
-        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, runSync(_engine.applyPullPayload(changes, db, 6)));
         QVERIFY(stored(u"properties"_s, u"P2"_s, u"id"_s).isNull());
         QCOMPARE(cursor(), 5);
+        verifySound();
     }
 
     void aRowWithAnUnsentChangeKeepsTheLocalVersion()
@@ -372,8 +587,10 @@ private slots:
         QJsonArray many;
         for (int i = 0; i < 300; ++i)
             many.append(base(u"tenants"_s, u"TN%1"_s.arg(i)));
+        breakInsertsOf(u"bills"_s, u"B9"_s);
         const QJsonObject changes = page({ { u"tenants"_s, many },
-            { u"bills"_s, { with(base(u"bills"_s, u"B9"_s), { { "agreement_id", "A404" } }) } } });
+            { u"bills"_s,
+                { with(base(u"bills"_s, u"B9"_s), { { "billing_period", "2026-02" } }) } } });
         const DatabaseConnection db = runSync(AppDatabase::database());
         SqliteSyncQueueRepository queue;
         SqlitePropertyRepository properties(queue);
