@@ -11,10 +11,10 @@
 // column): it is left out of the list it belongs to, so the rest of the list still loads.
 struct UnreadableRow
 {
-    QString table;
-    QString id; // the row's "id" as text; empty when it has none
-    QString reason; // what is wrong with it, for the log
-    QVariantMap row; // the row as stored, for what screens can still tell from it
+    QString table {};
+    QString id {}; // the row's "id" as text; empty when it has none
+    QString reason {}; // what is wrong with it, for the log
+    QVariantMap row {}; // the row as stored, for what screens can still tell from it
 };
 
 // A list read whole from a table, with the rows that could not be read and were left out. It is

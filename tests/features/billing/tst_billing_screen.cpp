@@ -188,22 +188,33 @@ private slots:
     {
         QTest::addColumn<QList<int>>("statuses"); // BillStatus values
         QTest::addColumn<double>("balance");
+        QTest::addColumn<int>("unreadable"); // the agreement's bills that could not be read
         QTest::addColumn<int>("tone");
         QTest::addColumn<QString>("text");
         using S = BillStatus;
         QTest::newRow("nothing owed")
-            << QList<int> { int(S::paid) } << 0.0 << int(BillingFigures::DuesChip::Tone::clear)
+            << QList<int> { int(S::paid) } << 0.0 << 0 << int(BillingFigures::DuesChip::Tone::clear)
             << u"All Dues Clear"_s;
+        QTest::newRow("nothing owed by the bills that could be read")
+            << QList<int> { int(S::paid) } << 0.0 << 1
+            << int(BillingFigures::DuesChip::Tone::unknown) << u"1 bill could not be read"_s;
+        QTest::newRow("no bill could be read")
+            << QList<int> {} << 0.0 << 2 << int(BillingFigures::DuesChip::Tone::unknown)
+            << u"2 bills could not be read"_s;
+        QTest::newRow("owed, and a bill could not be read")
+            << QList<int> { int(S::due) } << 1500.0 << 1
+            << int(BillingFigures::DuesChip::Tone::pending)
+            << CurrencyFormatter::format(1500) + u" Dues (0 overdue, 1 due)"_s;
         QTest::newRow("only partially paid")
-            << QList<int> { int(S::partiallyPaid) } << 1500.0
+            << QList<int> { int(S::partiallyPaid) } << 1500.0 << 0
             << int(BillingFigures::DuesChip::Tone::pending)
             << CurrencyFormatter::format(1500) + u" Dues (0 overdue, 0 due)"_s;
         QTest::newRow("due and upcoming")
-            << QList<int> { int(S::due), int(S::upcoming), int(S::cancelled) } << 3000.0
+            << QList<int> { int(S::due), int(S::upcoming), int(S::cancelled) } << 3000.0 << 0
             << int(BillingFigures::DuesChip::Tone::pending)
             << CurrencyFormatter::format(3000) + u" Dues (0 overdue, 2 due)"_s;
         QTest::newRow("one overdue")
-            << QList<int> { int(S::overdue), int(S::due) } << 3000.0
+            << QList<int> { int(S::overdue), int(S::due) } << 3000.0 << 0
             << int(BillingFigures::DuesChip::Tone::overdue)
             << CurrencyFormatter::format(3000) + u" Dues (1 overdue, 1 due)"_s;
     }
@@ -211,13 +222,14 @@ private slots:
     {
         QFETCH(QList<int>, statuses);
         QFETCH(double, balance);
+        QFETCH(int, unreadable);
         QList<Bill> bills;
         for (const int status : statuses) {
             Bill b;
             b.status = BillStatus(status);
             bills << b;
         }
-        const BillingFigures::DuesChip chip = BillingFigures::duesChip(bills, balance);
+        const BillingFigures::DuesChip chip = BillingFigures::duesChip(bills, balance, unreadable);
         QTEST(int(chip.tone), "tone");
         QTEST(chip.text, "text");
     }

@@ -116,6 +116,14 @@ private slots:
         const QJsonObject pushed { { "bills", 3 }, { "tenants", 2 } };
         QCOMPARE(SettingsSyncSection::pushedChips(pushed),
             QStringList({ u"bills: 3 records"_s, u"tenants: 2 records"_s }));
+        const QList<SkippedRecord> skipped { { u"bills"_s, u"B7"_s,
+                                                 u"\"due_date\" is not a date"_s },
+            { u"tenants"_s, QString(), u"it has no identifier"_s },
+            { u"units"_s, u"U1"_s, u"\"floor\" is not a number"_s } };
+        QCOMPARE(SettingsSyncSection::skippedLines(skipped, 2),
+            QStringList({ u"bills \"B7\": \"due_date\" is not a date"_s,
+                u"tenants: it has no identifier"_s, u"and 1 more"_s }));
+        QCOMPARE(SettingsSyncSection::skippedLines(skipped).size(), 3);
         QCOMPARE(SettingsSyncSection::lastSyncedText(0), u"Never Synced"_s);
         QCOMPARE(SettingsSyncSection::lastSyncedText(
                      QDateTime(QDate(2026, 3, 4), QTime(7, 5, 9)).toSecsSinceEpoch()),
@@ -192,6 +200,34 @@ private slots:
         QCOMPARE(
             chipsOf(card.box("pulledSummaryBox")), QStringList({ u"tenants: +2 ins, ~0 upd"_s }));
         QCOMPARE(scope.started.size(), 6);
+    }
+
+    void aPullNamesTheRecordsItSkipped()
+    {
+        QJsonArray tenants;
+        for (const char *id : { "TNT_1", "TNT_2", "TNT_3" })
+            tenants.append(
+                QJsonObject::fromVariantMap(makeTenant(QString::fromLatin1(id)).toMap()));
+        QJsonObject badDate = tenants.at(1).toObject();
+        badDate.insert("created_at", "yesterday");
+        QJsonObject badStatus = tenants.at(2).toObject();
+        badStatus.insert("status", 42);
+        _server->sync().store().push(
+            _account, { { "tenants", QJsonArray { tenants.at(0), badDate, badStatus } } });
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        Card card(realService());
+        QVERIFY(!card.box("skippedRecordsBox")->isVisible());
+        card.button("pullFromCloudButton")->click();
+        QTRY_COMPARE(_notices.notices.size(), 1);
+        QCOMPARE(_notices.notices.first().kind, NoticeKind::success);
+        QCOMPARE(_notices.lastMessage(),
+            u"Successfully pulled and merged 1 records from cloud. 2 records skipped."_s);
+        QVERIFY(card.box("skippedRecordsBox")->isVisible());
+        QCOMPARE(card.section.findChild<ThemedLabel *>(u"skippedRecordsTitle"_s)->text(),
+            u"2 records skipped"_s);
+        QCOMPARE(card.section.findChild<ThemedLabel *>(u"skippedRecordsList"_s)->text(),
+            u"tenants \"TNT_2\": \"created_at\" is not a date\n"
+            "tenants \"TNT_3\": \"status\" is not one of its known values"_s);
     }
 
     void aFailedPullShowsItsMessage()

@@ -1,4 +1,5 @@
 #include "core/services/user_database_events.h"
+#include "shared/view_models/unreadable_notice.h"
 #include "shared/view_models/view_model.h"
 #include "support/test_main.h"
 
@@ -72,7 +73,18 @@ public:
             const QStringList read = co_await source.read();
             if (!run.isCurrent())
                 co_return;
-            _items = read;
+            // "!id" stands for an agreement row that does not read.
+            QStringList items;
+            QList<UnreadableRow> unreadable;
+            for (const QString &item : read) {
+                if (item.startsWith(u'!'))
+                    unreadable << UnreadableRow { QStringLiteral("tenancy_agreements"),
+                        item.mid(1) };
+                else
+                    items << item;
+            }
+            _items = items;
+            setUnreadable(QStringLiteral("items"), unreadable);
         } catch (const std::exception &error) {
             run.fail(error);
         }
@@ -130,6 +142,61 @@ private slots:
         }
         QCOMPARE(model.items(), QStringList { "new" });
         QVERIFY(!model.isLoading());
+    }
+
+    void rowsThatDoNotReadAreToldOncePerLoad()
+    {
+        Source source;
+        ListModel model(source);
+        model.startLoad();
+        QVERIFY(model.takeUnreadableNotice().isEmpty()); // still loading
+        source.reads[0]->succeed({ "a", "!x" });
+        QCOMPARE(model.items(), QStringList { "a" });
+        QCOMPARE(model.unreadableCount(QStringLiteral("tenancy_agreements")), 1);
+        QCOMPARE(model.takeUnreadableNotice().size(), 1);
+        QVERIFY(model.takeUnreadableNotice().isEmpty());
+        QCOMPARE(model.unreadableRows().size(), 1); // still missing, only told already
+
+        model.startLoad();
+        source.reads[1]->succeed({ "a", "!x" });
+        QCOMPARE(model.takeUnreadableNotice().size(), 1);
+
+        model.startLoad();
+        source.reads[2]->succeed({ "a", "x" });
+        QVERIFY(model.takeUnreadableNotice().isEmpty());
+        QVERIFY(model.unreadableRows().isEmpty());
+
+        model.startLoad();
+        source.reads[3]->succeed({ "!y" });
+        UserDatabaseEvents::instance().announceSwitch("API_B");
+        QVERIFY(model.unreadableRows().isEmpty());
+        QVERIFY(model.takeUnreadableNotice().isEmpty());
+    }
+
+    void theNoticeNamesWhatIsMissing_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // "table/id"
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("none") << QStringList {} << QString();
+        QTest::newRow("one agreement") << QStringList { "tenancy_agreements/A1" }
+                                       << "1 agreement could not be read and is not shown.";
+        QTest::newRow("two bills") << QStringList { "bills/B1", "bills/B2" }
+                                   << "2 bills could not be read and are not shown.";
+        QTest::newRow("the same row from two lists counts once") << QStringList { "bills/B1",
+            "bills/B1" } << "1 bill could not be read and is not shown.";
+        QTest::newRow("kinds in their order")
+            << QStringList { "payments/PAY1", "properties/P1", "units/U1", "units/U2" }
+            << "1 property, 2 units and 1 payment could not be read and are not shown.";
+        QTest::newRow("a table without a noun") << QStringList { "utility_configs/C1" }
+                                                << "1 record could not be read and is not shown.";
+    }
+    void theNoticeNamesWhatIsMissing()
+    {
+        QFETCH(QStringList, rows);
+        QList<UnreadableRow> unreadable;
+        for (const QString &row : rows)
+            unreadable << UnreadableRow { row.section(u'/', 0, 0), row.section(u'/', 1) };
+        QTEST(UnreadableNotice::sentence(unreadable), "sentence");
     }
 
     void failedLoadKeepsTheListAndRecordsTheError()

@@ -54,3 +54,17 @@ GALLERY_PAGE(sync_card_failed,
               SyncResult::failure(QStringLiteral("Session expired. Please log in again.")),
               lastSync());
       } }));
+
+GALLERY_PAGE(sync_card_skipped,
+    ({ "sync_card_skipped", [](QWidget *host, const GalleryContext &) {
+          SyncResult pulled = SyncResult::succeeded(QStringLiteral(
+              "Successfully pulled and merged 499 records from cloud. 2 records skipped."));
+          pulled.pulledSummary = PulledSummary { { QStringLiteral("bills"), { 499, 0, 0 } } };
+          pulled.skippedRecords = {
+              { QStringLiteral("bills"), QStringLiteral("BILL_7f3a2c91d0e4"),
+                  QStringLiteral("\"due_date\" is not a date") },
+              { QStringLiteral("payments"), QStringLiteral("PAY_0c81e2b7a5d9"),
+                  QStringLiteral("the bills record \"BILL_404\" it refers to is not stored") },
+          };
+          card(host, false, pulled, lastSync());
+      } }));

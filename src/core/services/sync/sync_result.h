@@ -30,9 +30,9 @@ using PulledSummary = QMap<QString, SyncCounts>;
 // A pulled record that was not stored, and why ("\"due_date\" is not a date").
 struct SkippedRecord
 {
-    QString table;
-    QString id; // empty when the record had none
-    QString reason;
+    QString table {};
+    QString id {}; // empty when the record had none
+    QString reason {};
 
     bool operator==(const SkippedRecord &) const = default;
 };

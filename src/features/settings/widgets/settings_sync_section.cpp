@@ -279,6 +279,7 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
         = new ThemedLabel(QString(), &AppTypography::bodySmall, TextRole::muted, _skippedBox);
     _skippedList->setObjectName(QStringLiteral("skippedRecordsList"));
     _skippedList->setWordWrap(true);
+    _skippedList->setContentsMargins(26, 0, 0, 0); // under the title, past the icon
     skippedColumn->addWidget(_skippedList);
     card->contentLayout()->addWidget(_skippedBox);
 

@@ -246,11 +246,10 @@ private slots:
         exec(u"DELETE FROM sync_outbox"_s);
         const SyncResult full = runSync(_sync->executePushToCloud());
         QCOMPARE(full.message, u"Successfully pushed 2 records."_s);
-        const QJsonObject changes
-            = QJsonDocument::fromJson(_sent->lastTo(u"/sync/push"_s)->body)
-                  .object()
-                  .value("changes")
-                  .toObject();
+        const QJsonObject changes = QJsonDocument::fromJson(_sent->lastTo(u"/sync/push"_s)->body)
+                                        .object()
+                                        .value("changes")
+                                        .toObject();
         QCOMPARE(changes.keys(), QStringList({ u"properties"_s, u"units"_s }));
         QCOMPARE(changes.value("units").toArray().first().toObject().value("unit_number"),
             QJsonValue(u"101"_s));
@@ -356,6 +355,138 @@ private slots:
         QVERIFY(runSync(_sync->executePullFromCloud()).success);
         QCOMPARE(count(u"properties"_s), 1200);
         QVERIFY(requestsTo(u"/sync/pull"_s).size() == 1);
+    }
+
+    // One bad record among 500: the other 499 are stored, the bad one is named, the cursor
+    // moves past it and the next pull carries on from there.
+    void oneBadRecordAmongAPageIsSkippedAndThePullMovesOn()
+    {
+        QJsonArray records;
+        for (int i = 0; i < 500; ++i) {
+            QJsonObject record = serverProperty(u"SP_%1"_s.arg(i, 5, 10, QChar(u'0')));
+            if (i == 250)
+                record.insert("created_at", "not a date");
+            records.append(record);
+        }
+        store().push(_account, { { "properties", records } });
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        QVERIFY2(result.success, qPrintable(result.message));
+        QCOMPARE(result.message,
+            u"Successfully pulled and merged 499 records from cloud. 1 record skipped."_s);
+        QCOMPARE(result.skippedRecords,
+            QList<SkippedRecord>(
+                { { u"properties"_s, u"SP_00250"_s, u"\"created_at\" is not a date"_s } }));
+        QCOMPARE(count(u"properties"_s), 499);
+        QCOMPARE(cursor(), 500);
+
+        store().push(_account,
+            { { "properties",
+                QJsonArray { serverProperty(u"NEXT_1"_s), serverProperty(u"NEXT_2"_s) } } });
+        const SyncResult next = runSync(_sync->executePullFromCloud());
+        QCOMPARE(next.message, u"Successfully pulled and merged 2 records from cloud."_s);
+        QVERIFY(next.skippedRecords.isEmpty());
+        QCOMPARE(count(u"properties"_s), 501);
+        QCOMPARE(cursor(), 502);
+        QCOMPARE(
+            rows(u"PRAGMA integrity_check"_s).first().value("integrity_check").toString(), u"ok"_s);
+        QVERIFY(rows(u"PRAGMA foreign_key_check"_s).isEmpty());
+    }
+
+    // A scripted server sends one hostile record of each kind among good ones.
+    void hostileRecordsAreSkippedEachWithItsReason()
+    {
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        const QJsonObject good = serverProperty(u"P_GOOD"_s);
+        const auto bad = [&good](const QString &id, const QJsonObject &changes) {
+            QJsonObject record = good;
+            record.insert("id", id);
+            for (auto it = changes.begin(); it != changes.end(); ++it)
+                record.insert(it.key(), it.value());
+            return record;
+        };
+        QJsonObject noOwner = bad(u"P_OWNER"_s, {});
+        noOwner.remove(u"owner_id"_s);
+        const QJsonObject orphan
+            = QJsonObject::fromVariantMap(makeUnit(u"U_ORPHAN"_s, u"P404"_s).toMap());
+        QJsonObject wordRent
+            = QJsonObject::fromVariantMap(makeUnit(u"U_RENT"_s, u"P_GOOD"_s).toMap());
+        wordRent.insert("monthly_rent", "lots");
+        const QJsonObject updates {
+            { "properties",
+                QJsonArray { good, bad(u"P_DATE"_s, { { "updated_at", "soon" } }), noOwner,
+                    bad(u"P_FLAG"_s, { { "is_archived", "yes" } }),
+                    bad(u"P_TYPE"_s, { { "type", 42 } }),
+                    bad(u"P_OBJECT"_s, { { "city", QJsonObject { { "name", "Pune" } } } }),
+                    // A deletion of a row this file never had: nothing to do, nothing skipped.
+                    QJsonObject { { "id", "P_NEVER_STORED" }, { "deleted_at", "2026-01-01" } } } },
+            { "units", QJsonArray { orphan, wordRent } },
+        };
+        _server->respondNext(u"/sync/pull"_s, pageReply(0, 9, true, updates));
+        _server->respondNext(u"/sync/pull"_s,
+            pageReply(
+                9, 10, false, { { "properties", QJsonArray { serverProperty(u"P_LAST"_s) } } }));
+
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        QVERIFY2(result.success, qPrintable(result.message));
+        QCOMPARE(result.pulledSummary->value(u"properties"_s), (SyncCounts { 2, 0, 0 }));
+        QMap<QString, QString> reasons;
+        for (const SkippedRecord &skipped : result.skippedRecords)
+            reasons.insert(skipped.table + u'/' + skipped.id, skipped.reason);
+        const QMap<QString, QString> expected {
+            { u"properties/P_DATE"_s, u"\"updated_at\" is not a date"_s },
+            { u"properties/P_OWNER"_s, u"the required \"owner_id\" is missing"_s },
+            { u"properties/P_FLAG"_s, u"\"is_archived\" is not true, false, 0 or 1"_s },
+            { u"properties/P_TYPE"_s, u"\"type\" is not one of its known values"_s },
+            { u"properties/P_OBJECT"_s, u"\"city\" holds an object"_s },
+            { u"units/U_RENT"_s, u"\"monthly_rent\" is not a number"_s },
+            { u"units/U_ORPHAN"_s, u"the properties record \"P404\" it refers to is not stored"_s },
+        };
+        QCOMPARE(reasons, expected);
+        QCOMPARE(result.message,
+            u"Successfully pulled and merged 2 records from cloud. 7 records skipped."_s);
+        QCOMPARE(count(u"properties"_s), 2);
+        QCOMPARE(count(u"units"_s), 0);
+        QCOMPARE(cursor(), 10);
+        QCOMPARE(requestsTo(u"/sync/pull"_s).size(), 2);
+    }
+
+    // A child sent on an earlier page than its parent arrives with the parent's page.
+    void aChildWaitsForItsParentOnALaterPage()
+    {
+        store().push(_account,
+            { { "units",
+                QJsonArray { QJsonObject::fromVariantMap(makeUnit(u"U1"_s, u"P1"_s).toMap()) } } });
+        seedServerProperties(500);
+        store().push(_account, { { "properties", QJsonArray { serverProperty(u"P1"_s) } } });
+
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        QVERIFY2(result.success, qPrintable(result.message));
+        QVERIFY(result.skippedRecords.isEmpty());
+        QCOMPARE(result.pulledSummary->value(u"units"_s), (SyncCounts { 1, 0, 0 }));
+        QCOMPARE(result.pulledSummary->value(u"properties"_s), (SyncCounts { 501, 0, 0 }));
+        QCOMPARE(
+            rows(u"SELECT property_id FROM units WHERE id = 'U1'"_s).first().value("property_id"),
+            QVariant(u"P1"_s));
+        QCOMPARE(cursor(), 502);
+        QVERIFY(rows(u"PRAGMA foreign_key_check"_s).isEmpty());
+    }
+
+    // A failure the database reports for the whole page reads as a sentence; its own words stay
+    // in the log.
+    void aPageTheDatabaseCannotStoreFailsTheSyncInASentence()
+    {
+        seedServerProperties(3);
+        exec(u"CREATE TRIGGER break_page BEFORE INSERT ON properties BEGIN "
+             "SELECT RAISE(ROLLBACK, 'NOT NULL constraint failed: properties.owner_id'); END"_s);
+        TestSupport::LogCapture log;
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        QVERIFY(!result.success);
+        QCOMPARE(result.message,
+            u"Pull error: the pulled records could not be stored in the local database. Please "
+            "pull again."_s);
+        QVERIFY(!log.linesStartingWith(u"Pull error: NOT NULL constraint failed"_s).isEmpty());
+        QCOMPARE(cursor(), 0);
+        QCOMPARE(count(u"properties"_s), 0);
     }
 
     void pagesEndAsTheReplySays_data()
