@@ -252,7 +252,7 @@ struct BuiltRow
 };
 
 BuiltRow buildRow(const QString &table, const TableWriter &writer, const QString &id,
-    const QVariantMap &record, const QDateTime &now)
+    const QVariantMap &record, const QDateTime &now, DateTimeMemo &memo)
 {
     BuiltRow built;
     built.values.reserve(writer.columns.size() + 1);
@@ -270,8 +270,8 @@ BuiltRow buildRow(const QString &table, const TableWriter &writer, const QString
             value = SyncMergeEngine::_resolveFieldAlias(column.name, record);
         // What the server sent must fit the column; our own fallbacks are known to read.
         if (value) {
-            built.problem
-                = SyncRecordCheck::valueProblem(table, column.name, column.declaredType, *value);
+            built.problem = SyncRecordCheck::valueProblem(
+                table, column.name, column.declaredType, *value, memo);
             if (built.problem)
                 return built;
         }
@@ -291,7 +291,7 @@ BuiltRow buildRow(const QString &table, const TableWriter &writer, const QString
     QVariantMap row;
     for (qsizetype i = 0; i < writer.columns.size(); ++i)
         row.insert(writer.columns.at(i).name, built.values.at(i));
-    built.problem = SyncRecordCheck::rowProblem(table, row);
+    built.problem = SyncRecordCheck::rowProblem(table, row, memo);
     return built;
 }
 
@@ -511,6 +511,7 @@ MergeOutcome SyncMergeEngine::applyPage(Transaction &tx, const QJsonObject &chan
     }
 
     PulledSummary &summary = outcome.counts;
+    DateTimeMemo dates;
     for (const QString &table : SyncTables::all()) {
         const auto page = pages.constFind(table);
         if (page == pages.constEnd())
@@ -536,7 +537,7 @@ MergeOutcome SyncMergeEngine::applyPage(Transaction &tx, const QJsonObject &chan
             counts.updated += writeRows(tx, table, writer, updates, false, outcome.skipped);
         };
         for (const PendingRecord &pending : page->upserts) {
-            BuiltRow built = buildRow(table, writer, pending.id, pending.record, now);
+            BuiltRow built = buildRow(table, writer, pending.id, pending.record, now, dates);
             if (built.problem) {
                 outcome.skipped << SkippedRecord { table, pending.id, *built.problem };
                 logSkipped(outcome.skipped.last());

@@ -131,10 +131,10 @@ QString quotedName(const QString &column)
     return u'"' + column + u'"';
 }
 
-template<typename Record> std::optional<QString> readsAs(const QVariantMap &row)
+template<typename Record> std::optional<QString> readsAs(const QVariantMap &row, DateTimeMemo &memo)
 {
     try {
-        Record::fromMap(row);
+        Record::fromRow(RecordRow(row, &memo));
         return std::nullopt;
     } catch (const RecordFormatError &error) {
         return error.message();
@@ -143,8 +143,8 @@ template<typename Record> std::optional<QString> readsAs(const QVariantMap &row)
 
 } // namespace
 
-std::optional<QString> SyncRecordCheck::valueProblem(
-    const QString &table, const QString &column, const QString &declaredType, const QVariant &value)
+std::optional<QString> SyncRecordCheck::valueProblem(const QString &table, const QString &column,
+    const QString &declaredType, const QVariant &value, DateTimeMemo &memo)
 {
     const QString name = quotedName(column);
     if (value.typeId() == QMetaType::QVariantMap)
@@ -153,7 +153,7 @@ std::optional<QString> SyncRecordCheck::valueProblem(
         return name + u" holds a list"_s;
 
     if (isDateColumn(column)) {
-        if (!isText(value) || !RecordMap::parseDateTime(value.toString()))
+        if (!isText(value) || !memo.parse(value.toString()))
             return name + u" is not a date"_s;
         return std::nullopt;
     }
@@ -186,23 +186,24 @@ std::optional<QString> SyncRecordCheck::valueProblem(
     return std::nullopt;
 }
 
-std::optional<QString> SyncRecordCheck::rowProblem(const QString &table, const QVariantMap &row)
+std::optional<QString> SyncRecordCheck::rowProblem(
+    const QString &table, const QVariantMap &row, DateTimeMemo &memo)
 {
-    static const QHash<QString, std::function<std::optional<QString>(const QVariantMap &)>>
-        readers {
-            { u"properties"_s, readsAs<Property> },
-            { u"buildings"_s, readsAs<Building> },
-            { u"custom_services"_s, readsAs<CustomService> },
-            { u"units"_s, readsAs<Unit> },
-            { u"unit_services"_s, readsAs<UnitService> },
-            { u"tenants"_s, readsAs<Tenant> },
-            { u"tenancy_agreements"_s, readsAs<TenancyAgreement> },
-            { u"rental_terms"_s, readsAs<RentalTerm> },
-            { u"bills"_s, readsAs<Bill> },
-            { u"payments"_s, readsAs<Payment> },
-        };
+    using Reader = std::optional<QString> (*)(const QVariantMap &, DateTimeMemo &);
+    static const QHash<QString, Reader> readers {
+        { u"properties"_s, readsAs<Property> },
+        { u"buildings"_s, readsAs<Building> },
+        { u"custom_services"_s, readsAs<CustomService> },
+        { u"units"_s, readsAs<Unit> },
+        { u"unit_services"_s, readsAs<UnitService> },
+        { u"tenants"_s, readsAs<Tenant> },
+        { u"tenancy_agreements"_s, readsAs<TenancyAgreement> },
+        { u"rental_terms"_s, readsAs<RentalTerm> },
+        { u"bills"_s, readsAs<Bill> },
+        { u"payments"_s, readsAs<Payment> },
+    };
     const auto reader = readers.constFind(table);
     if (reader == readers.constEnd())
         return std::nullopt;
-    return (*reader)(row);
+    return (*reader)(row, memo);
 }
