@@ -197,8 +197,7 @@ private slots:
         // A repaint or a second screen over the same load says nothing more.
         agreementModel.setStatusFilter(std::nullopt);
         auto list = show<AgreementListScreen>();
-        QCoreApplication::processEvents();
-        QCOMPARE(list->findChild<PagedListView *>()->cardCount(), 3);
+        QTRY_COMPARE(list->findChild<PagedListView *>()->cardCount(), 3);
         QCOMPARE(errors().size(), 1);
 
         // A new load tells it again, once.
@@ -223,6 +222,8 @@ private slots:
         QCOMPARE(desk->figures().unreadableBills, 1);
         const auto *total = desk->findChild<StatCard *>(u"figureTotalOutstanding"_s);
         QCOMPARE(total->subtitle(), u"1 bill could not be read"_s);
+        // Cards of an earlier build of the list may still wait for their deletion.
+        QTRY_COMPARE(desk->findChildren<BillingAgreementCard *>().size(), 3);
         QStringList chips;
         for (auto *card : desk->findChildren<BillingAgreementCard *>()) {
             chips << card->agreement().id + u": "_s

@@ -216,10 +216,13 @@ TableWriter writerFor(Transaction &tx, const QString &table)
     }
     for (const QVariantMap &key : tx.query(u"PRAGMA foreign_key_list("_s + quoted(table) + u')')) {
         const QString from = key.value(u"from"_s).toString();
+        // A key that names no column refers to the parent's primary key, our "id".
+        QString to = key.value(u"to"_s).toString();
+        if (to.isEmpty())
+            to = u"id"_s;
         for (qsizetype i = 0; i < writer.columns.size(); ++i) {
             if (writer.columns.at(i).name == from)
-                writer.foreignKeys.append({ int(i), key.value(u"table"_s).toString(),
-                    quoted(key.value(u"to"_s).toString()) });
+                writer.foreignKeys.append({ int(i), key.value(u"table"_s).toString(), quoted(to) });
         }
     }
     QStringList names, marks, assignments;
