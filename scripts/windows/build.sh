@@ -180,14 +180,26 @@ fi
 
 step "The application for Windows"
 app_build="$out/build"
+# The tests, tools and benchmarks stay out: they do not run on this machine.
 cmake -S "$repo" -B "$app_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DBUILD_TESTING=OFF >"$logs/app-cmake.log" 2>&1 || {
+    -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_TOOLS=OFF >"$logs/app-cmake.log" 2>&1 || {
     tail -n 40 "$logs/app-cmake.log" >&2
     exit 1
 }
-cmake --build "$app_build" --parallel "$jobs" --target tolvex-ivrel
+cmake --build "$app_build" --parallel "$jobs"
 
 step "The package"
-bash "$here/package.sh" "$app_build" "$prefix" "$out"
+# The project's own install rules and CPack lay out and zip the folder (the Qt libraries and
+# plugins, the runtime DLLs found through the import tables, the fonts' licences).
+rm -rf "$out/cpack"
+cpack --config "$app_build/CPackConfig.cmake" -G ZIP -B "$out/cpack" >"$logs/app-cpack.log" 2>&1 || {
+    tail -n 40 "$logs/app-cpack.log" >&2
+    exit 1
+}
+zip_file="$(ls "$out"/cpack/*.zip)"
+rm -f "$out"/*.zip
+mv "$zip_file" "$out/"
+zip_file="$out/$(basename "$zip_file")"
+echo "Package: $zip_file ($(du -h "$zip_file" | cut -f1))"

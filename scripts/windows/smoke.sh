@@ -12,7 +12,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 here="$repo/scripts/windows"
-zip="${1:-$(ls -t "$repo"/build-windows/tolvex-ivrel-*-windows-x64.zip 2>/dev/null | head -n1)}"
+zip="${1:-$(ls -t "$repo"/build-windows/*.zip 2>/dev/null | head -n1)}"
 [ -n "$zip" ] && [ -f "$zip" ] || {
     echo "No package; make one with scripts/windows/build.sh" >&2
     exit 1
@@ -114,7 +114,8 @@ x86_64-w64-mingw32-gcc-posix -O2 -Wall -Wextra -Werror -o "$smoke/dpapi_unprotec
 
 start_app() {
     # Qt writes its log to stderr (not the debugger channel) when told to; it is the app's log.
-    (cd "$app_dir" && QT_FORCE_STDERR_LOGGING=1 exec "$wine" tolvex-ivrel.exe) >>"$smoke/app.log" 2>&1 &
+    # Wine keeps QT_* variables of the host from Windows programs; WINEQT_* reach them as QT_*.
+    (cd "$app_dir" && WINEQT_FORCE_STDERR_LOGGING=1 exec "$wine" tolvex-ivrel.exe) >>"$smoke/app.log" 2>&1 &
     app_pid=$!
 }
 window() { xdotool search --onlyvisible --name '^Tolvex Ivrel$' 2>/dev/null | head -n1; }
