@@ -136,7 +136,7 @@ if [ ! -f "$stamp" ]; then
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
     logged qtbase-build cmake --build "$work/qtbase-build" --parallel "$jobs"
     logged qtbase-install cmake --install "$work/qtbase-build"
-    rm -rf "$work/qtbase-build"
+    rm -rf "$work/qtbase-build" "$src"
     touch "$stamp"
 fi
 
@@ -154,7 +154,7 @@ if [ ! -f "$stamp" ]; then
         -DCMAKE_INSTALL_PREFIX="$prefix" -DSQLITE_AMALGAMATION_DIR="$work/sqlite-amalgamation"
     logged sqlite-build cmake --build "$work/sqlite-build" --parallel "$jobs"
     logged sqlite-install cmake --install "$work/sqlite-build"
-    rm -rf "$work/sqlite-amalgamation" "$work/sqlite-build"
+    rm -rf "$work/sqlite-amalgamation" "$work/sqlite-build" "$src"
     touch "$stamp"
 fi
 
