@@ -24,10 +24,27 @@ if(TOLVEX_DEPLOY_PLATFORM STREQUAL "linux+elf")
 endif()
 
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "${TOLVEX_DEPLOY_PLATFORM}")
+set(search_dirs ${TOLVEX_DEPLOY_DIRECTORIES})
 if(TOLVEX_DEPLOY_PLATFORM STREQUAL "windows+pe" AND TOLVEX_DEPLOY_CROSSCOMPILING)
     # The MinGW objdump reads the DLL imports of a Windows program on any machine.
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${TOLVEX_DEPLOY_OBJDUMP}")
+    # CMake looks a DLL up by its name in lower case (Windows ignores case), which a Linux file
+    # system does not find as Qt6Core.dll: it searches a folder of lower-case links instead.
+    set(search_dirs "${TOLVEX_DEPLOY_LINK_DIR}")
+    file(REMOVE_RECURSE "${TOLVEX_DEPLOY_LINK_DIR}")
+    file(MAKE_DIRECTORY "${TOLVEX_DEPLOY_LINK_DIR}")
+    foreach(dir IN LISTS TOLVEX_DEPLOY_DIRECTORIES)
+        file(GLOB dlls LIST_DIRECTORIES false "${dir}/*.dll" "${dir}/*.DLL")
+        foreach(dll IN LISTS dlls)
+            get_filename_component(name "${dll}" NAME)
+            string(TOLOWER "${name}" link)
+            # The first folder that has a DLL wins, as in the search itself.
+            if(NOT EXISTS "${TOLVEX_DEPLOY_LINK_DIR}/${link}")
+                file(CREATE_LINK "${dll}" "${TOLVEX_DEPLOY_LINK_DIR}/${link}" SYMBOLIC)
+            endif()
+        endforeach()
+    endforeach()
 endif()
 
 if(TOLVEX_DEPLOY_PLATFORM STREQUAL "linux+elf")
@@ -62,7 +79,7 @@ file(GET_RUNTIME_DEPENDENCIES
     EXECUTABLES "${executable}"
     LIBRARIES ${libraries}
     MODULES ${modules}
-    DIRECTORIES ${TOLVEX_DEPLOY_DIRECTORIES}
+    DIRECTORIES ${search_dirs}
     ${filters}
     RESOLVED_DEPENDENCIES_VAR resolved
     UNRESOLVED_DEPENDENCIES_VAR unresolved
@@ -93,6 +110,19 @@ foreach(library IN LISTS resolved)
     # Linux: the file under its soname (what the loader asks for), whatever links lead to it.
     get_filename_component(name "${library}" NAME)
     get_filename_component(real "${library}" REALPATH)
+    if(TOLVEX_DEPLOY_PLATFORM STREQUAL "windows+pe")
+        # A DLL keeps the name its maker gave it (Qt6Core.dll, not the lower-case link's).
+        get_filename_component(name "${real}" NAME)
+    endif()
     message(STATUS "Deploy: ${TOLVEX_DEPLOY_LIB_DIR}/${name}")
     file(COPY_FILE "${real}" "${lib_dir}/${name}" ONLY_IF_DIFFERENT)
+    # A stripped package (CPack's) strips what our rules install, not these copies; MinGW's
+    # runtime DLLs come with their symbols (libstdc++ alone is 23 MB of them).
+    if(CMAKE_INSTALL_DO_STRIP AND TOLVEX_DEPLOY_PLATFORM STREQUAL "windows+pe" AND TOLVEX_DEPLOY_STRIP)
+        execute_process(COMMAND "${TOLVEX_DEPLOY_STRIP}" --strip-unneeded "${lib_dir}/${name}"
+            RESULT_VARIABLE stripped)
+        if(NOT stripped EQUAL 0)
+            message(FATAL_ERROR "Deploy: ${TOLVEX_DEPLOY_STRIP} failed on ${name}")
+        endif()
+    endif()
 endforeach()
