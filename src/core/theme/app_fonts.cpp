@@ -87,21 +87,31 @@ bool AppFonts::load()
     // (scripts/merge_font_subsets.py): Qt keeps only one file of a family, weight and style.
     QStringList outfit, inter;
     for (const char *weight : { "600", "700" })
-        outfit << prefix
-                + QStringLiteral("outfit/outfit-%1-normal.ttf").arg(QLatin1String(weight));
+        outfit << prefix + QStringLiteral("outfit/outfit-%1-normal.ttf").arg(QLatin1String(weight));
     for (const char *weight : { "400", "500", "600" })
         inter << prefix + QStringLiteral("inter/inter-%1-normal.ttf").arg(QLatin1String(weight));
-    if (const QString name = loadFamily(outfit, f.ok); !name.isEmpty())
+    QStringList loaded;
+    if (const QString name = loadFamily(outfit, f.ok); !name.isEmpty()) {
         f.heading = name;
-    if (const QString name = loadFamily(inter, f.ok); !name.isEmpty())
+        loaded << name;
+    }
+    if (const QString name = loadFamily(inter, f.ok); !name.isEmpty()) {
         f.body = name;
+        loaded << name;
+    }
     if (const QString name
         = loadFamily({ prefix + QStringLiteral("material-icons/MaterialIcons-Regular.ttf") }, f.ok);
-        !name.isEmpty())
+        !name.isEmpty()) {
         f.icon = name;
+        loaded << name;
+    }
     // A character the text faces lack is looked up in these, in order, before the system's
     // faces: on screen, in style sheets and in PDFs alike.
     f.fallbacks = loadFallbacks(prefix, f.ok);
+    loaded << f.fallbacks;
+    // The faces the font database took, by the names it gives them: a platform that cannot read
+    // one of the files shows here (and in the warning above) rather than only on screen.
+    qInfo().noquote() << "[AppFonts] Loaded" << loaded.join(QStringLiteral(", "));
     previousHandler = qInstallMessageHandler(quietFallbackProbes);
     QFont::insertSubstitutions(f.heading, f.fallbacks);
     QFont::insertSubstitutions(f.body, f.fallbacks);
