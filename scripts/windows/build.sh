@@ -5,7 +5,7 @@
 #
 #   TOLVEX_WINDOWS_CACHE  the cache (default ~/.cache/tolvex-ivrel-windows); delete it to start over
 #   TOLVEX_WINDOWS_OUT    the application's build and the zip (default build-windows/)
-#   TOLVEX_WINDOWS_JOBS   parallel compile jobs (default: all cores)
+#   TOLVEX_WINDOWS_JOBS   parallel compile jobs (default: TOLVEX_JOBS, else all cores)
 #
 # Each library stage leaves a stamp in the cache and is skipped on later runs, so a rebuild of the
 # application alone takes minutes. A stage that fails leaves no stamp and is retried next time.
@@ -14,10 +14,11 @@ repo="$(cd "$(dirname "$0")/../.." && pwd)"
 here="$repo/scripts/windows"
 cache="${TOLVEX_WINDOWS_CACHE:-$HOME/.cache/tolvex-ivrel-windows}"
 out="${TOLVEX_WINDOWS_OUT:-$repo/build-windows}"
-jobs="${TOLVEX_WINDOWS_JOBS:-$(nproc)}"
+jobs="${TOLVEX_WINDOWS_JOBS:-${TOLVEX_JOBS:-$(nproc)}}"
 
 qt_version=6.4.2
 qt_source_version=6.4.2+dfsg-10
+qtsvg_source_version=6.4.2-2
 sqlite_source_version=3.40.1-2+deb12u2
 target=x86_64-w64-mingw32
 
@@ -102,7 +103,12 @@ EOF
         version="${spec#*=}"
         if [ ! -f "$sources/${package}_${version#*:}.dsc" ]; then
             step "Source of $package $version"
-            (cd "$sources" && logged "source-$package" apt-get "${apt_options[@]}" source --download-only "$package=$version")
+            # The .dsc may arrive without its tarballs: a failed fetch keeps none of it, so the
+            # next run asks again.
+            (cd "$sources" && logged "source-$package" apt-get "${apt_options[@]}" source --download-only "$package=$version") || {
+                rm -f "$sources/${package}_${version#*:}".*
+                return 1
+            }
         fi
     done
 }
@@ -156,6 +162,27 @@ if [ ! -f "$stamp" ]; then
     logged sqlite-install cmake --install "$work/sqlite-build"
     rm -rf "$work/sqlite-amalgamation" "$work/sqlite-build" "$src"
     touch "$stamp"
+fi
+
+# Qt Svg: no code of the program draws SVG, so the package goes without it while Debian's archive
+# here serves no qt6-svg source; once it does, this stage builds it and the install rules ship its
+# image-format and icon-engine plugins.
+stamp="$stamps/qtsvg-$qtsvg_source_version"
+if [ ! -f "$stamp" ]; then
+    if fetch_sources "qt6-svg=$qtsvg_source_version" 2>/dev/null; then
+        step "Qt $qt_version Svg for Windows"
+        src="$(unpack qt6-svg "$qtsvg_source_version")"
+        rm -rf "$work/qtsvg-build"
+        mkdir -p "$work/qtsvg-build"
+        (cd "$work/qtsvg-build" && logged qtsvg-configure "$prefix/bin/qt-configure-module" "$src" -- -G Ninja)
+        logged qtsvg-build cmake --build "$work/qtsvg-build" --parallel "$jobs"
+        logged qtsvg-install cmake --install "$work/qtsvg-build"
+        rm -rf "$work/qtsvg-build" "$src"
+        touch "$stamp"
+    else
+        echo "Qt Svg: the qt6-svg $qtsvg_source_version source could not be fetched" \
+            "($logs/source-qt6-svg.log); the package goes without Qt Svg."
+    fi
 fi
 
 qcoro_version="$(dpkg-query -W -f='${Version}' qcoro-qt6-dev)"

@@ -9,6 +9,7 @@
 # Usage: smoke.sh [PACKAGE.zip]   (default: the newest zip in build-windows/)
 #   TOLVEX_SMOKE_DIR   where the prefix, logs and screenshots go (default build-windows/smoke)
 #   TOLVEX_DEVSERVER   the Linux dev server (default build/bin/tolvex-devserver, built if missing)
+#   TOLVEX_SMOKE_DISPLAY  the X display number for Xvfb (default: a free one Xvfb picks)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 here="$repo/scripts/windows"
@@ -28,7 +29,7 @@ if [ ! -x "$devserver" ]; then
     echo "Building the dev server (Linux)"
     bash "$repo/scripts/setup.sh"
     cmake -S "$repo" -B "$repo/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$repo/build" --parallel "$(nproc)" --target tolvex-devserver
+    cmake --build "$repo/build" --parallel "${TOLVEX_JOBS:-$(nproc)}" --target tolvex-devserver
 fi
 
 rm -rf "$smoke"
@@ -78,12 +79,22 @@ wait_for() {
 }
 
 step "Virtual display"
-exec 3>"$smoke/display"
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp >"$smoke/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 100 test -s "$smoke/display" || fail "Xvfb did not start (see $smoke/xvfb.log)"
-export DISPLAY=":$(head -n1 "$smoke/display")"
+if [ -n "${TOLVEX_SMOKE_DISPLAY:-}" ]; then
+    display="${TOLVEX_SMOKE_DISPLAY#:}"
+    [ -e "/tmp/.X11-unix/X$display" ] && fail "Display :$display is taken"
+    Xvfb ":$display" -screen 0 1366x768x24 -nolisten tcp >"$smoke/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    wait_for 100 test -e "/tmp/.X11-unix/X$display" || fail "Xvfb did not start (see $smoke/xvfb.log)"
+else
+    # A free display number, chosen by Xvfb itself.
+    exec 3>"$smoke/display"
+    Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp >"$smoke/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    wait_for 100 test -s "$smoke/display" || fail "Xvfb did not start (see $smoke/xvfb.log)"
+    display="$(head -n1 "$smoke/display")"
+fi
+export DISPLAY=":$display"
 shot() { import -window root "$smoke/shots/$1.png"; }
 
 step "Fresh Wine prefix $WINEPREFIX"
