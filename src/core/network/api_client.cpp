@@ -5,11 +5,13 @@
 #include "core/network/token_store.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
@@ -91,6 +93,11 @@ QString ApiClient::insecureAddressMessage()
 {
     return QStringLiteral("The server address must use https: sign-in details and session tokens "
                           "are never sent over an unencrypted connection.");
+}
+
+QString ApiClient::unreadableReplyMessage()
+{
+    return QStringLiteral("The server sent a reply this app cannot read.");
 }
 
 void ApiClient::initFromEnv()
@@ -278,6 +285,41 @@ QCoro::Task<bool> ApiClient::_executeTokenRefresh()
         } catch (...) { }
     }
     co_return true;
+}
+
+void ApiClient::_logUnreadable(const RawReply &reply, QString problem)
+{
+    if (problem.isEmpty()) {
+        QByteArray bytes = reply.body;
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        QJsonParseError error {};
+        QJsonDocument::fromJson(bytes, &error);
+        problem = error.error != QJsonParseError::NoError ? error.errorString()
+                                                          : QStringLiteral("not a JSON object");
+    }
+    constexpr qsizetype kShown = 160;
+    QString start = QString::fromUtf8(reply.body.left(kShown));
+    for (QChar &c : start) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QLatin1Char(' ');
+    }
+    // The log outlives the session: nothing after a word that announces a secret is kept.
+    static const QLatin1String secretWords[] = { QLatin1String("token"), QLatin1String("bearer"),
+        QLatin1String("authorization"), QLatin1String("password"), QLatin1String("secret") };
+    qsizetype cut = start.size();
+    for (const QLatin1String &word : secretWords) {
+        const qsizetype at = start.indexOf(word, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            cut = std::min(cut, at);
+    }
+    const bool shortened = cut < start.size() || reply.body.size() > kShown;
+    start.truncate(cut);
+    qWarning().noquote() << QStringLiteral("[ApiClient] Unreadable reply (HTTP %1, %2 bytes, %3): "
+                                           "%4%5")
+                                .arg(reply.status)
+                                .arg(reply.body.size())
+                                .arg(problem, start, shortened ? QStringLiteral("...") : QString());
 }
 
 std::optional<QJsonObject> ApiClient::_decodeObject(const QByteArray &body)

@@ -31,6 +31,9 @@ public:
     static QString invalidFormatMessage();
     static QString networkFailedMessage();
     static QString insecureAddressMessage();
+    // A 2xx reply whose body is no envelope: an HTML page, invalid UTF-8, a value of the wrong
+    // type.
+    static QString unreadableReplyMessage();
 
     void initFromEnv();
     void setBaseUrl(const QString &url);
@@ -108,6 +111,7 @@ private:
 
     template<typename T> static ApiResponse<T> _parseResponse(const RawReply &reply)
     {
+        QString problem;
         try {
             const std::optional<QJsonObject> object = _decodeObject(reply.body);
             if (object) {
@@ -117,13 +121,27 @@ private:
                         = JsonKeyOrder::keysOfMember(reply.body, QStringLiteral("errors"));
                 return response;
             }
-        } catch (const ApiFormatError &) { }
+        } catch (const ApiFormatError &error) {
+            problem = QString::fromUtf8(error.what());
+        }
         ApiResponse<T> fallback;
-        fallback.success = reply.status >= 200 && reply.status <= 299;
-        fallback.message = QStringLiteral("HTTP %1: %2").arg(reply.status).arg(reply.reasonPhrase);
         fallback.statusCode = reply.status;
+        const bool ok = reply.status >= 200 && reply.status <= 299;
+        // An error status says enough on its own; a "successful" body that cannot be read must
+        // not pass for a success (a captive portal, a proxy's page, a broken server).
+        if (ok && !reply.body.trimmed().isEmpty()) {
+            _logUnreadable(reply, problem);
+            fallback.message = unreadableReplyMessage();
+            return fallback;
+        }
+        fallback.success = ok;
+        fallback.message = QStringLiteral("HTTP %1: %2").arg(reply.status).arg(reply.reasonPhrase);
         return fallback;
     }
+
+    // Logs why a reply could not be read and how its body starts, with anything that may be a
+    // credential cut off.
+    static void _logUnreadable(const RawReply &reply, QString problem);
 
     // The body as a JSON object, read as UTF-8 whatever charset the reply names.
     static std::optional<QJsonObject> _decodeObject(const QByteArray &body);

@@ -4,6 +4,7 @@
 #include "core/utils/app_environment.h"
 #include "support/dev_server_support.h"
 #include "support/fake_platform.h"
+#include "support/log_capture.h"
 #include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
@@ -139,31 +140,47 @@ private slots:
     void unreadableRepliesFallBackToTheStatus_data()
     {
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty 200") << 200 << QByteArray() << true << "HTTP 200: OK";
+        const QByteArray json = "application/json";
+        const QString unreadable = ApiClient::unreadableReplyMessage();
+        QTest::newRow("empty 200") << 200 << json << QByteArray() << true << "HTTP 200: OK";
         QTest::newRow("empty 500")
-            << 500 << QByteArray() << false << "HTTP 500: Internal Server Error";
-        QTest::newRow("a list") << 200 << QByteArray("[1,2]") << true << "HTTP 200: OK";
+            << 500 << json << QByteArray() << false << "HTTP 500: Internal Server Error";
+        QTest::newRow("HTML 200") << 200 << QByteArray("text/html")
+                                  << QByteArray("<!DOCTYPE html><html><body>Hi</body></html>")
+                                  << false << unreadable;
+        QTest::newRow("HTML 502") << 502 << QByteArray("text/html")
+                                  << QByteArray("<html>Bad gateway</html>") << false
+                                  << "HTTP 502: Bad Gateway";
+        QTest::newRow("invalid UTF-8 200")
+            << 200 << json << QByteArray("{\"success\":true,\"message\":\"\xC3\x28\"}") << false
+            << unreadable;
+        QTest::newRow("a list") << 200 << json << QByteArray("[1,2]") << false << unreadable;
         QTest::newRow("success not a bool")
-            << 201 << QByteArray(R"({"success":"yes"})") << true << "HTTP 201: Created";
-        QTest::newRow("message not text") << 422 << QByteArray(R"({"success":false,"message":5})")
-                                          << false << "HTTP 422: Unprocessable Content";
+            << 201 << json << QByteArray(R"({"success":"yes"})") << false << unreadable;
+        QTest::newRow("message not text")
+            << 422 << json << QByteArray(R"({"success":false,"message":5})") << false
+            << "HTTP 422: Unprocessable Content";
         QTest::newRow("data not an object")
-            << 200 << QByteArray(R"({"success":true,"data":"x"})") << true << "HTTP 200: OK";
+            << 200 << json << QByteArray(R"({"success":true,"data":"x"})") << false << unreadable;
         QTest::newRow("errors not an object")
-            << 422 << QByteArray(R"({"success":false,"errors":["x"]})") << false
+            << 422 << json << QByteArray(R"({"success":false,"errors":["x"]})") << false
             << "HTTP 422: Unprocessable Content";
     }
 
     void unreadableRepliesFallBackToTheStatus()
     {
         QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(bool, success);
         QFETCH(QString, message);
-        _server->respondNext("/auth/me", jsonReply(status, body));
+        HttpResponse response = jsonReply(status, body);
+        response.contentType = contentType;
+        _server->respondNext("/auth/me", response);
         const auto reply = me();
         QCOMPARE(reply.success, success);
         QCOMPARE(reply.message, message);
@@ -171,13 +188,27 @@ private slots:
         QVERIFY(!reply.data && !reply.meta && !reply.errors);
     }
 
-    void htmlPageWithStatus200IsNotAnEnvelope()
+    // The log names the start of the body for whoever looks into it, but never a credential.
+    void unreadableReplyLogsTheStartOfItsBody()
     {
+        client().setToken("tok-secret-1");
+        TestSupport::LogCapture log;
+        _server->respondNext("/auth/me",
+            jsonReply(200, R"({"success":true,"data":{"token":"tok-secret-2"},"oops")"));
+        QCOMPARE(me().message, ApiClient::unreadableReplyMessage());
+        const QStringList lines = log.linesStartingWith("[ApiClient] Unreadable reply (HTTP 200");
+        QCOMPARE(lines.size(), 1);
+        const QString start = QStringLiteral("{\"success\":true,\"data\":{\"");
+        QVERIFY2(lines.first().contains(start), qPrintable(lines.first()));
+        QVERIFY(!lines.first().contains("tok-secret"));
+
+        log.clear();
         _server->injectFault(Fault::htmlOk, "/auth/me");
-        const auto reply = me();
-        QVERIFY(reply.success);
-        QCOMPARE(reply.message, "HTTP 200: OK");
-        QVERIFY(!reply.data);
+        QCOMPARE(me().message, ApiClient::unreadableReplyMessage());
+        const QStringList html = log.linesStartingWith("[ApiClient] Unreadable reply (HTTP 200");
+        QCOMPARE(html.size(), 1);
+        QVERIFY2(html.first().contains("<"), qPrintable(html.first()));
+        QVERIFY(!html.first().contains("tok-secret"));
     }
 
     void envelopeWithoutSuccessIsAFailure()

@@ -70,6 +70,21 @@ QString SyncService::_errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+QString SyncService::_dataShapeProblem(const QJsonValue &data)
+{
+    QString kind = u"a value of another kind"_s;
+    if (data.isArray())
+        kind = u"a list"_s;
+    else if (data.isString())
+        kind = u"a text"_s;
+    else if (data.isDouble())
+        kind = u"a number"_s;
+    else if (data.isBool())
+        kind = u"true or false"_s;
+    return u"the server's reply is not in the expected form (its \"data\" is %1, not an object)."_s
+        .arg(kind);
+}
+
 std::optional<qint64> SyncService::_wholeNumber(const QJsonValue &value)
 {
     if (!value.isDouble())

@@ -99,6 +99,8 @@ public:
     static QString skippedText(int count);
     // A number of a reply, its fraction cut off; none when it is not a number.
     static std::optional<qint64> _wholeNumber(const QJsonValue &value);
+    // Why a reply whose "data" is no object cannot be used, as the end of a sentence.
+    static QString _dataShapeProblem(const QJsonValue &data);
     static qint64 _nowSeconds();
 
 signals:

@@ -115,7 +115,8 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
                 = u"/sync/pull?from_cursor=%1&limit=%2&last_sync_timestamp=%3"_s.arg(fromCursor)
                       .arg(SyncOutboxRepository::kBatchLimit)
                       .arg(lastSync);
-            const ApiResponse<QJsonObject> reply = co_await ApiClient::instance().get(path);
+            const ApiResponse<QJsonValue> reply
+                = co_await ApiClient::instance().get<QJsonValue>(path);
             if (reply.statusCode == 401) {
                 giveUpHeld();
                 co_return SyncResult::failure(kSessionExpiredMessage);
@@ -131,7 +132,11 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
                     : reply.message;
                 co_return SyncResult::failure(message);
             }
-            const Page page = readPage(*reply.data, fromCursor);
+            if (!reply.data->isObject()) {
+                giveUpHeld();
+                throw Failure(SyncService::_dataShapeProblem(*reply.data));
+            }
+            const Page page = readPage(reply.data->toObject(), fromCursor);
             const QList<HeldRecord> waiting = std::exchange(held, {});
             const MergeOutcome merged = co_await SyncMergeEngine::instance().applyPullPayload(
                 page.changes, db, page.toCursor, waiting);

@@ -2,6 +2,7 @@
 // full copy of the synchronised tables) goes to the server in one request.
 #include "core/services/sync/sync_service.h"
 
+#include "core/errors/failure.h"
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -140,7 +141,8 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
             { u"changes"_s, batch.changes },
         });
         const QString path = u"/sync/push"_s;
-        const ApiResponse<QJsonObject> reply = co_await ApiClient::instance().post(path, body);
+        const ApiResponse<QJsonValue> reply
+            = co_await ApiClient::instance().post<QJsonValue>(path, body);
 
         std::optional<QString> refusal;
         if (reply.statusCode == 401)
@@ -155,7 +157,9 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
             co_return SyncResult::failure(*refusal);
         }
 
-        const QJsonObject &data = *reply.data;
+        if (!reply.data->isObject())
+            throw Failure(SyncService::_dataShapeProblem(*reply.data));
+        const QJsonObject data = reply.data->toObject();
         SyncResult result
             = SyncResult::succeeded(u"Successfully pushed %1 records."_s.arg(batch.recordCount));
         result.serverTimestamp = SyncService::_wholeNumber(data.value(u"server_timestamp"_s))

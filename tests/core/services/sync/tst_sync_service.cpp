@@ -182,9 +182,14 @@ private slots:
         QTest::newRow("success false with a message") << 2 << u"Quota exceeded."_s;
         QTest::newRow("success false without one") << 3 << u"Push failed with server error."_s;
         QTest::newRow("success without data") << 4 << u"Push failed with server error."_s;
-        QTest::newRow("an HTML page with status 200") << 5 << u"HTTP 200: OK"_s;
+        QTest::newRow("an HTML page with status 200") << 5 << ApiClient::unreadableReplyMessage();
         QTest::newRow("refused by the server") << 6 << u"Push refused."_s;
         QTest::newRow("no answer in time") << 7 << ApiClient::cannotConnectMessage();
+        QTest::newRow("invalid UTF-8 with status 200") << 8 << ApiClient::unreadableReplyMessage();
+        QTest::newRow("data is a list")
+            << 9
+            << u"Push error: the server's reply is not in the expected form (its \"data\" is a "
+               "list, not an object)."_s;
     }
 
     void refusedPushesKeepTheirRowsForTheNextPush()
@@ -218,6 +223,15 @@ private slots:
         case 7:
             _server->injectFault(Fault::stall, push);
             ApiClient::instance().setRequestTimeout(std::chrono::milliseconds(300));
+            break;
+        case 8: {
+            HttpResponse response;
+            response.body = "{\"success\":true,\"message\":\"\xC3\x28\",\"data\":{}}";
+            _server->respondNext(push, response);
+            break;
+        }
+        case 9:
+            _server->respondNext(push, HttpResponse::envelope(200, true, QString(), QJsonArray()));
             break;
         }
         saveProperty(u"P1"_s);
@@ -598,6 +612,45 @@ private slots:
         const SyncResult result = runSync(_sync->executePullFromCloud());
         QVERIFY(!result.success);
         QCOMPARE(result.message, message);
+    }
+
+    void unreadablePagesStopThePull_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QString unreadable = ApiClient::unreadableReplyMessage();
+        QTest::newRow("an HTML page")
+            << QByteArray("text/html") << QByteArray("<!DOCTYPE html><html>Sign in</html>")
+            << unreadable;
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("application/json") << QByteArray("{\"success\":true,\"data\":\"\xFF\"}")
+            << unreadable;
+        QTest::newRow("data is a list")
+            << QByteArray("application/json") << QByteArray(R"({"success":true,"data":[]})")
+            << u"Pull error: the server's reply is not in the expected form (its \"data\" is a "
+               "list, not an object)."_s;
+        QTest::newRow("data is a text")
+            << QByteArray("application/json") << QByteArray(R"({"success":true,"data":"ok"})")
+            << u"Pull error: the server's reply is not in the expected form (its \"data\" is a "
+               "text, not an object)."_s;
+    }
+
+    void unreadablePagesStopThePull()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        HttpResponse response;
+        response.contentType = contentType;
+        response.body = body;
+        _server->respondNext(u"/sync/pull"_s, response);
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        QVERIFY(!result.success);
+        QCOMPARE(result.message, message);
+        QCOMPARE(runSync(_sync->getLastServerCursor()), 0);
+        QCOMPARE(_platform->preferences.getInt(SyncService::kLastSyncTimestampKey).value_or(-1), 5);
     }
 
     void operationsRefuseWhileOneRuns()
