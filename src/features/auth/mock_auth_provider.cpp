@@ -89,6 +89,25 @@ MockAuthProvider::MockAuthProvider(
 
 MockAuthProvider::~MockAuthProvider() = default;
 
+QString MockAuthProvider::noTokenMessage()
+{
+    return QStringLiteral("The server accepted the sign-in but sent no session token, so you were "
+                          "not signed in. Please try again.");
+}
+
+QString MockAuthProvider::noUserMessage()
+{
+    return QStringLiteral("The server accepted the sign-in but sent no account details, so you "
+                          "were not signed in. Please try again.");
+}
+
+QString MockAuthProvider::noUserIdMessage()
+{
+    return QStringLiteral("The server's reply does not say which account this is (it has no user "
+                          "id), so you were not signed in and nothing was saved. Please contact "
+                          "the server's administrator.");
+}
+
 QString MockAuthProvider::tokenKey()
 {
     return TokenStore::preferenceKey();
@@ -203,7 +222,12 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
                 _takeUser(*local);
             } else {
                 const ApiResponse<QJsonObject> reply = co_await _apiService.getMe();
-                if (!reply.success || !reply.isEnvelope || !reply.data) {
+                if (!reply.success || !reply.isEnvelope || !reply.data
+                    || !ServerUserMapping::serverId(*reply.data)) {
+                    if (reply.success && reply.data)
+                        qWarning().noquote() << kLog
+                                + QStringLiteral("The server's user has no "
+                                                 "id; signed out.");
                     _clearSession();
                 } else {
                     const ServerUserMapping::Mapped serverUser = _userFromServer(*reply.data);
@@ -241,20 +265,33 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
             token = session.token;
             userObject = session.user;
         }
-        if (token && userObject) {
-            const ServerUserMapping::Mapped serverUser = _userFromServer(*userObject);
-            co_await _switchDatabase(serverUser.user.id);
-            co_await _establish(serverUser, *token, true);
-            _reloadViewModels(context);
-            _isLoading = false;
-            _notify();
-            co_return true;
-        }
-        if (reply.success && !reply.isEnvelope)
+        // A reply that says yes without what a session needs is no sign-in; without the
+        // server's id the user would land in a file other accounts share.
+        if (reply.success && reply.isEnvelope) {
+            if (!token || token->isEmpty()) {
+                _errorMessage = noTokenMessage();
+            } else if (!userObject) {
+                _errorMessage = noUserMessage();
+            } else if (!ServerUserMapping::serverId(*userObject)) {
+                qWarning().noquote() << kLog
+                        + QStringLiteral("Sign-in refused: the reply's user "
+                                         "has no id.");
+                _errorMessage = noUserIdMessage();
+            } else {
+                const ServerUserMapping::Mapped serverUser = _userFromServer(*userObject);
+                co_await _switchDatabase(serverUser.user.id);
+                co_await _establish(serverUser, *token, true);
+                _reloadViewModels(context);
+                _isLoading = false;
+                _notify();
+                co_return true;
+            }
+        } else if (reply.success) {
             _errorMessage = ApiClient::invalidFormatMessage();
-        else
+        } else {
             _errorMessage = reply.message.isEmpty() ? QStringLiteral("Invalid login credentials.")
                                                     : reply.message;
+        }
     } catch (const std::exception &error) {
         _errorMessage
             = QStringLiteral("Failed to connect to API: ") + QString::fromUtf8(error.what());
@@ -313,7 +350,9 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
             hasUserKey = session.user.has_value();
             userObject = hasUserKey ? session.user : reply.data;
         }
-        if (token && userObject && (userObject->contains(QLatin1String("id")) || hasUserKey)) {
+        // Without the server's id the new account has no file of its own yet: signing in with
+        // what was entered asks the server who it is.
+        if (token && !token->isEmpty() && userObject && ServerUserMapping::serverId(*userObject)) {
             const ServerUserMapping::Mapped serverUser
                 = _userFromServer(*userObject, &registration);
             co_await _switchDatabase(serverUser.user.id);

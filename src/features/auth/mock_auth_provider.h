@@ -85,6 +85,11 @@ public:
     void toggleRoleView();
 
     // Session keys of the preferences store.
+    // What the session shows when the server accepts a sign-in but its reply cannot start one.
+    static QString noTokenMessage();
+    static QString noUserMessage();
+    static QString noUserIdMessage();
+
     static QString tokenKey();
     static QString userCacheKey();
     static QString activeUserIdKey();

@@ -2,6 +2,8 @@
 
 #include "core/network/json_body.h"
 
+#include <stdexcept>
+
 ServerUserMapping::Mapped ServerUserMapping::fromServer(
     const QJsonObject &object, const std::optional<Registered> &registered, const QDateTime &now)
 {
@@ -32,13 +34,12 @@ ServerUserMapping::Mapped ServerUserMapping::fromServer(
     };
 
     User user;
-    const QJsonValue id = object.value(QLatin1String("id"));
-    if (isPresent(id))
-        user.id = QStringLiteral("API_") + jsonText(id);
+    if (const std::optional<QString> id = serverId(object))
+        user.id = QStringLiteral("API_") + *id;
     else if (registered)
         user.id = QStringLiteral("API_") + QString::number(now.toMSecsSinceEpoch());
     else
-        user.id = QStringLiteral("API_user");
+        throw std::invalid_argument("the server's user has no id");
     user.name = textOr("name", registered ? registered->name : QString());
     user.email = textOr("email", registered ? registered->email : QString());
     user.phone = textOr("phone", registered ? registered->phone.value_or(QString()) : QString());
@@ -64,6 +65,17 @@ ServerUserMapping::Mapped ServerUserMapping::fromServer(
     user.updatedAt = now;
     user.profileImageUrl.reset();
     return { user, roleText };
+}
+
+std::optional<QString> ServerUserMapping::serverId(const QJsonObject &object)
+{
+    const QJsonValue id = object.value(QLatin1String("id"));
+    if (!isPresent(id))
+        return std::nullopt;
+    const QString text = jsonText(id).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
 }
 
 QString ServerUserMapping::jsonText(const QJsonValue &value)

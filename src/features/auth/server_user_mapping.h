@@ -33,8 +33,13 @@ public:
         QString roleText;
     };
 
+    // Throws std::invalid_argument for an object without a server id outside a registration.
     static Mapped fromServer(const QJsonObject &object, const std::optional<Registered> &registered,
         const QDateTime &now);
+
+    // The server's own identifier of the user; absent when the object has none (or an empty one),
+    // which must never become a shared fallback identity.
+    static std::optional<QString> serverId(const QJsonObject &object);
 
     // A JSON value as text: strings as they are, whole numbers without a fraction.
     static QString jsonText(const QJsonValue &value);

@@ -204,13 +204,17 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << 0 << "Invalid login credentials.";
-        QTest::newRow("success without user") << 1 << "Invalid login credentials.";
-        QTest::newRow("success without user, with message") << 2 << "Welcome back";
-        QTest::newRow("HTML page with status 200") << 3 << ApiClient::invalidFormatMessage();
+        QTest::newRow("success without user") << 1 << MockAuthProvider::noUserMessage();
+        QTest::newRow("success with only a message") << 2 << MockAuthProvider::noTokenMessage();
+        QTest::newRow("HTML page with status 200") << 3 << ApiClient::unreadableReplyMessage();
         QTest::newRow("server unreachable") << 4 << ApiClient::cannotConnectMessage();
         QTest::newRow("token not a text") << 5 << "Failed to connect to API: ";
         QTest::newRow("token cannot be protected for storage")
             << 6 << "Failed to connect to API: the session token could not be protected";
+        QTest::newRow("user without id") << 7 << MockAuthProvider::noUserIdMessage();
+        QTest::newRow("user with an empty id") << 8 << MockAuthProvider::noUserIdMessage();
+        QTest::newRow("empty token") << 9 << MockAuthProvider::noTokenMessage();
+        QTest::newRow("invalid UTF-8 with status 200") << 10 << ApiClient::unreadableReplyMessage();
     }
 
     void loginRefusals()
@@ -245,13 +249,40 @@ private slots:
         case 6:
             _platform->secretProtector.failProtect = true;
             break;
+        case 7: {
+            QJsonObject user = account.account.toJson();
+            user.remove("id");
+            _server->respondNext("/auth/login", json(200, loginReply(user)));
+            break;
         }
+        case 8: {
+            QJsonObject user = account.account.toJson();
+            user.insert("id", " ");
+            _server->respondNext("/auth/login", json(200, loginReply(user)));
+            break;
+        }
+        case 9:
+            _server->respondNext(
+                "/auth/login", json(200, loginReply(account.account.toJson(), "")));
+            break;
+        case 10: {
+            HttpResponse response;
+            response.body = "{\"success\":true,\"message\":\"ok\xFF\"}";
+            _server->respondNext("/auth/login", response);
+            break;
+        }
+        }
+        const std::optional<QString> databaseBefore = DatabaseManager::activeUserId();
         QVERIFY(!runSync(session->loginWithApi(account.account.email, password)));
         QVERIFY(session->errorMessage());
         QVERIFY2(
             session->errorMessage()->startsWith(message), qPrintable(*session->errorMessage()));
         QVERIFY(!session->isLoading());
         verifySignedOutWithoutKeys(*session);
+        // Nothing was written for a refused sign-in, no shared fallback file above all.
+        if (kind != 6)
+            QCOMPARE(DatabaseManager::activeUserId(), databaseBefore);
+        QVERIFY(!runSync(_users.getUserById("API_user")));
     }
 
     void failedSaveClearsWhatTheSignInSet()
@@ -280,10 +311,10 @@ private slots:
                    { "roles", QJsonArray { "renter", "manager" } } }
             << "API_u-9"
             << "owner" << false << QStringList { "renter", "owner" } << "Property Management";
-        QTest::newRow("no id, other role text")
-            << QJsonObject { { "registration_type", "Landlord" },
+        QTest::newRow("other role text")
+            << QJsonObject { { "id", 12.0 }, { "registration_type", "Landlord" },
                    { "profile", QJsonObject { { "business_name", "Kaveri Homes" } } } }
-            << "API_user"
+            << "API_12"
             << "landlord" << false << QStringList { "owner" } << "Kaveri Homes";
     }
 
@@ -408,7 +439,7 @@ private slots:
 
         _server->injectFault(Fault::htmlOk, "/auth/register");
         QVERIFY(!runSync(session->registerWithApi(registration)));
-        QCOMPARE(*session->errorMessage(), ApiClient::invalidFormatMessage());
+        QCOMPARE(*session->errorMessage(), ApiClient::unreadableReplyMessage());
         QVERIFY(!session->currentUser());
 
         // Accepted without a token: sign in with what was entered.
@@ -417,6 +448,18 @@ private slots:
         QVERIFY(runSync(session->registerWithApi(registration)));
         QCOMPARE(session->currentUser()->id, QStringLiteral("API_%1").arg(existing.account.id));
         QCOMPARE(_server->requestCount("/auth/login"), 1);
+
+        // Accepted with a user but no id: the sign-in that follows names the account.
+        runSync(session->logout());
+        _server->respondNext("/auth/register",
+            json(201,
+                { { "success", true },
+                    { "data",
+                        QJsonObject { { "token", "tok-r" },
+                            { "user", QJsonObject { { "name", "Someone" } } } } } }));
+        QVERIFY(runSync(session->registerWithApi(registration)));
+        QCOMPARE(session->currentUser()->id, QStringLiteral("API_%1").arg(existing.account.id));
+        QCOMPARE(_server->requestCount("/auth/login"), 2);
     }
 
     void firstValidationErrorAsTheServerWroteIt_data()
@@ -482,7 +525,7 @@ private slots:
 
         _server->injectFault(Fault::htmlOk, "/auth/forgot-password/reset");
         QVERIFY(!runSync(session->resetPasswordWithDob(reset)));
-        QCOMPARE(*session->errorMessage(), ApiClient::invalidFormatMessage());
+        QCOMPARE(*session->errorMessage(), ApiClient::unreadableReplyMessage());
 
         reset.dob = account.account.dob;
         QVERIFY(runSync(session->resetPasswordWithDob(reset)));
@@ -499,6 +542,7 @@ private slots:
         QTest::newRow("token only, server unreachable") << 2;
         QTest::newRow("nothing stored") << 3;
         QTest::newRow("token only, server answers") << 4;
+        QTest::newRow("token only, server's user has no id") << 5;
     }
 
     void restoreAtStartUp()
@@ -529,6 +573,12 @@ private slots:
             break;
         case 4:
             seedSessionKeys(account.token, QString(), {});
+            break;
+        case 5:
+            seedSessionKeys(account.token, QString(), {});
+            _server->respondNext("/auth/me",
+                json(200,
+                    { { "success", true }, { "data", QJsonObject { { "name", "Nobody" } } } }));
             break;
         }
         auto session = makeSession();
@@ -567,6 +617,10 @@ private slots:
                          .size(),
                 8);
             QVERIFY(runSync(_users.getUserById(id)));
+            break;
+        case 5:
+            verifySignedOutWithoutKeys(*session);
+            QVERIFY(!runSync(_users.getUserById("API_user")));
             break;
         }
     }
