@@ -46,6 +46,7 @@ public:
         _service.setDownloadFolder({});
         _service.setCheckTimeout(std::chrono::seconds(10));
         _service.setStallTimeout(std::chrono::seconds(30));
+        _service.setProgressRule(std::chrono::seconds(30), 16 * 1024);
         _service.setLastNotifiedVersionCode(std::nullopt);
         _service.setPrompt(nullptr);
     }

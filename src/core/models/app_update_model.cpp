@@ -1,5 +1,7 @@
 #include "core/models/app_update_model.h"
 
+#include <QRegularExpression>
+
 #include "core/platform/app_info.h"
 #include "core/platform/platform.h"
 
@@ -165,8 +167,8 @@ AppUpdateModel AppUpdateModel::fromJson(const QJsonObject &top)
                               .toLower();
     model.releaseId = textOf(firstOf({ { r, L("id") }, { r, L("release_id") },
         { r, L("releaseId") }, { t, L("release_id") }, { t, L("id") } }));
-    model.versionName = textOf(firstOf({ { r, L("version_name") }, { r, L("versionName") },
-        { t, L("latest_version_name") }, { t, L("version_name") } }));
+    model.versionName = cleanVersionName(textOf(firstOf({ { r, L("version_name") },
+        { r, L("versionName") }, { t, L("latest_version_name") }, { t, L("version_name") } })));
     model.versionCode
         = wholeNumberOf(firstOf({ { r, L("version_code") }, { r, L("versionCode") },
                             { t, L("latest_version_code") }, { t, L("version_code") } }),
@@ -187,6 +189,20 @@ AppUpdateModel AppUpdateModel::fromJson(const QJsonObject &top)
     model.releaseDate = textOf(
         firstOf({ { r, L("release_date") }, { r, L("releaseDate") }, { t, L("release_date") } }));
     return model;
+}
+
+QString AppUpdateModel::cleanVersionName(const QString &name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9.+_-]"));
+    static const QRegularExpression dots(QStringLiteral("\\.{2,}"));
+    static const QRegularExpression edges(QStringLiteral("^[.+_-]+|[.+_-]+$"));
+    QString cleaned = name.trimmed();
+    cleaned.remove(unsafe);
+    cleaned.replace(dots, QStringLiteral("."));
+    cleaned.remove(edges);
+    cleaned.truncate(32);
+    cleaned.remove(edges);
+    return cleaned;
 }
 
 bool AppUpdateModel::isCompatibleWithPlatform() const

@@ -41,6 +41,10 @@ struct AppUpdateModel
     // The same release, not offered: both flags false, every other field kept.
     AppUpdateModel withoutOffer() const;
 
+    // A version name as it may be stored and shown: letters, digits and ". + _ -", no runs of
+    // dots, nothing like a path ("../../x" becomes "x"), at most 32 characters.
+    static QString cleanVersionName(const QString &name);
+
     // The size shown when the server names none (or an empty one).
     static QString fallbackSizeText();
 };

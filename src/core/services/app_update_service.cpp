@@ -112,6 +112,7 @@ struct AppUpdateService::Transfer
     bool saved = false;
     std::optional<int> refusedStatus;
     QString error; // transport or file failure, for "Download failed: "
+    bool cancelled = false;
 };
 
 AppUpdateService &AppUpdateService::instance()
@@ -169,7 +170,9 @@ QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
     try {
         Preferences &preferences = Platform::preferences();
         const qint64 recordedCode = preferences.getInt(installedCodeKey).value_or(0);
-        const QString recordedName = preferences.getString(installedNameKey).value_or(QString());
+        // A name recorded before names were cleaned is cleaned as it is read.
+        const QString recordedName = AppUpdateModel::cleanVersionName(
+            preferences.getString(installedNameKey).value_or(QString()));
         if (recordedCode < platform.versionCode) {
             preferences.setInt(installedCodeKey, platform.versionCode);
             preferences.setString(installedNameKey, platform.versionName);
@@ -345,6 +348,7 @@ QCoro::Task<AppUpdateModel> AppUpdateService::checkAndNotifyIfAvailable(QObject 
 
 QCoro::Task<void> AppUpdateService::recordInstalledVersion(int versionCode, QString versionName)
 {
+    versionName = AppUpdateModel::cleanVersionName(versionName);
     try {
         Preferences &preferences = Platform::preferences();
         if (versionCode > 0)
@@ -362,11 +366,11 @@ QCoro::Task<void> AppUpdateService::recordInstalledVersion(int versionCode, QStr
     co_return;
 }
 
-QCoro::Task<AppUpdateResult> AppUpdateService::downloadAndInstall(
-    AppUpdateModel release, ProgressCallback onProgress)
+QCoro::Task<AppUpdateResult> AppUpdateService::downloadAndInstall(AppUpdateModel release,
+    ProgressCallback onProgress, std::shared_ptr<DownloadCancellation> cancellation)
 {
     try {
-        co_return co_await _download(release, onProgress);
+        co_return co_await _download(release, onProgress, cancellation);
     } catch (...) {
         const QString reason
             = UpdateTransport::withoutQueries(ErrorHandler::reasonOf(std::current_exception()));
@@ -375,9 +379,10 @@ QCoro::Task<AppUpdateResult> AppUpdateService::downloadAndInstall(
     }
 }
 
-QCoro::Task<AppUpdateResult> AppUpdateService::_download(
-    AppUpdateModel release, ProgressCallback onProgress)
+QCoro::Task<AppUpdateResult> AppUpdateService::_download(AppUpdateModel release,
+    ProgressCallback onProgress, std::shared_ptr<DownloadCancellation> cancellation)
 {
+    release.versionName = AppUpdateModel::cleanVersionName(release.versionName);
     const QString base = co_await getUpdateBaseUrl();
     const QString address = UpdateTransport::downloadAddress(base, release);
     if (address.isEmpty())
@@ -400,7 +405,13 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_download(
     const QString path = ReleaseFile::pathInside(folder, *name);
     debugLine(QStringLiteral("AppUpdateService: Downloading release from ") + url.toString());
 
-    const Transfer transfer = co_await _transfer(url, path, release.fileSizeFormatted, onProgress);
+    const Transfer transfer
+        = co_await _transfer(url, path, release.fileSizeFormatted, onProgress, cancellation);
+    if (transfer.cancelled || (cancellation && cancellation->isCancelled())) {
+        QFile::remove(path);
+        debugLine(QStringLiteral("AppUpdateService: Download cancelled."));
+        co_return AppUpdateResult::wasCancelled();
+    }
     if (!transfer.error.isEmpty()) {
         QFile::remove(path); // a partial file is never opened
         throw Failure(transfer.error);
@@ -409,11 +420,12 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_download(
         co_return AppUpdateResult::failure(
             QStringLiteral("Failed to download binary (HTTP %1).").arg(*transfer.refusedStatus));
     }
-    co_return co_await _verifyAndLaunch(release, path);
+    co_return co_await _verifyAndLaunch(release, path, cancellation);
 }
 
-QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(
-    QUrl url, QString path, QString sizeText, ProgressCallback onProgress)
+QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QString path,
+    QString sizeText, ProgressCallback onProgress,
+    std::shared_ptr<DownloadCancellation> cancellation)
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         UpdateTransport::get(*_network, url, QByteArrayLiteral("*/*")));
@@ -462,6 +474,31 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(
         stalled = true;
         stop(QStringLiteral("No data received for %1 seconds.").arg(secondsText(_stallTimeout)));
     });
+    // The no-data limit alone lets a trickle run forever: each window must bring enough.
+    QTimer progress;
+    progress.setInterval(_progressWindow);
+    qint64 receivedAtWindowStart = 0;
+    connect(&progress, &QTimer::timeout, raw, [&] {
+        if (stopping)
+            return;
+        if (received - receivedAtWindowStart < _minimumProgressBytes) {
+            stalled = true;
+            stop(QStringLiteral("Less than %1 KB arrived in %2 seconds.")
+                     .arg(QString::number(double(_minimumProgressBytes) / 1024.0, 'g', 6),
+                         secondsText(_progressWindow)));
+            return;
+        }
+        receivedAtWindowStart = received;
+    });
+    if (cancellation) {
+        connect(cancellation.get(), &DownloadCancellation::cancelled, raw, [&] {
+            if (stopping)
+                return;
+            transfer.cancelled = true;
+            stopping = true;
+            abortLater(raw);
+        });
+    }
     const auto onData = [&] {
         if (stopping)
             return;
@@ -493,8 +530,17 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(
     connect(raw, &QNetworkReply::readyRead, raw, onData);
     connect(raw, &QNetworkReply::redirected, &stall, qOverload<>(&QTimer::start));
     stall.start();
+    progress.start();
+    if (cancellation && cancellation->isCancelled()) {
+        transfer.cancelled = true;
+        stopping = true;
+        abortLater(raw);
+    }
     co_await raw;
     stall.stop();
+    progress.stop();
+    if (cancellation)
+        cancellation->disconnect(raw);
 
     if (!stopping && raw->bytesAvailable() > 0)
         onData();
@@ -502,7 +548,7 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(
     if (wasOpen && !file.flush() && transfer.error.isEmpty())
         transfer.error = QStringLiteral("The file cannot be written: ") + file.errorString();
     file.close();
-    if (!transfer.error.isEmpty() || transfer.refusedStatus)
+    if (transfer.cancelled || !transfer.error.isEmpty() || transfer.refusedStatus)
         co_return transfer;
     if (stalled)
         co_return transfer;
@@ -523,7 +569,7 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(
 }
 
 QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
-    AppUpdateModel release, QString path)
+    AppUpdateModel release, QString path, std::shared_ptr<DownloadCancellation> cancellation)
 {
     const QFileInfo saved(path);
     if (!saved.exists())
@@ -532,21 +578,25 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
 
     const qint64 size = saved.size();
     if (size < ReleaseFile::minimumSize) {
-        QFile file(path);
-        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QByteArray content;
+        {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                content = file.readAll();
+        }
+        // Like a file with the wrong digest, it is never kept where it could be opened later.
+        QFile::remove(path);
         if (ReleaseFile::looksLikeStub(content)) {
             co_return AppUpdateResult::failure(
                 QStringLiteral("Server served release metadata or error stub instead of physical "
                                "binary (%1 bytes). Please upload the compiled APK to the release "
                                "on server.")
-                    .arg(size),
-                path);
+                    .arg(size));
         }
         co_return AppUpdateResult::failure(
             QStringLiteral("Downloaded package is too small or incomplete (%1 bytes). Download "
                            "aborted to prevent package parsing error.")
-                .arg(size),
-            path);
+                .arg(size));
     }
 
     // Read back from the disk, off the event loop: what is checked is what will be opened.
@@ -561,6 +611,10 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
         co_return AppUpdateResult::failure(digestMismatchMessage());
     }
 
+    if (cancellation && cancellation->isCancelled()) {
+        QFile::remove(path);
+        co_return AppUpdateResult::wasCancelled();
+    }
     const ShellLaunchResult launch = Platform::shellLauncher().openFile(path);
     // The notices name the file as the user's file manager writes it (backslashes on Windows).
     const QString shownPath = QDir::toNativeSeparators(path);

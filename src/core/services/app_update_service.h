@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -31,6 +32,29 @@ public:
     // Opens the dialog over that screen and completes when it has closed.
     virtual QCoro::Task<void> show(QObject *context, QString currentVersion, AppUpdateModel release)
         = 0;
+};
+
+// Handed to a download so its caller can stop it; cancel() may come at any time.
+class DownloadCancellation : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    void cancel()
+    {
+        if (_cancelled)
+            return;
+        _cancelled = true;
+        emit cancelled();
+    }
+    bool isCancelled() const { return _cancelled; }
+
+signals:
+    void cancelled();
+
+private:
+    bool _cancelled = false;
 };
 
 // The one update service of the process: asks the update server for a newer release, keeps the
@@ -61,9 +85,10 @@ public:
     // (a non-mandatory release at most once per run); never fails.
     QCoro::Task<AppUpdateModel> checkAndNotifyIfAvailable(QObject *context);
 
-    // Never fails: every outcome is a result the dialog shows.
-    QCoro::Task<AppUpdateResult> downloadAndInstall(
-        AppUpdateModel release, ProgressCallback onProgress);
+    // Never fails: every outcome is a result the dialog shows. A cancelled download ends with
+    // a result whose `cancelled` is set, its partial file deleted.
+    QCoro::Task<AppUpdateResult> downloadAndInstall(AppUpdateModel release,
+        ProgressCallback onProgress, std::shared_ptr<DownloadCancellation> cancellation = {});
     QCoro::Task<void> recordInstalledVersion(int versionCode, QString versionName);
 
     // The last non-mandatory release offered automatically or put off with "Later" this run.
@@ -75,6 +100,13 @@ public:
     // Limits: the whole check (10 s), and a download that receives nothing (30 s).
     void setCheckTimeout(std::chrono::milliseconds timeout) { _checkTimeout = timeout; }
     void setStallTimeout(std::chrono::milliseconds timeout) { _stallTimeout = timeout; }
+    // A download that receives fewer than `minimumBytes` in any of its successive windows fails
+    // (a server trickling a byte at a time never trips the no-data limit). 16 KiB per 30 s.
+    void setProgressRule(std::chrono::milliseconds window, qint64 minimumBytes)
+    {
+        _progressWindow = window;
+        _minimumProgressBytes = minimumBytes;
+    }
     // Where downloads are kept; empty: our folder below the system's temporary folder.
     void setDownloadFolder(const QString &folder) { _downloadFolder = folder; }
 
@@ -89,15 +121,19 @@ private:
     struct Transfer;
 
     QCoro::Task<AppUpdateModel> _check();
-    QCoro::Task<AppUpdateResult> _download(AppUpdateModel release, ProgressCallback onProgress);
-    QCoro::Task<Transfer> _transfer(
-        QUrl url, QString path, QString sizeText, ProgressCallback onProgress);
-    QCoro::Task<AppUpdateResult> _verifyAndLaunch(AppUpdateModel release, QString path);
+    QCoro::Task<AppUpdateResult> _download(AppUpdateModel release, ProgressCallback onProgress,
+        std::shared_ptr<DownloadCancellation> cancellation);
+    QCoro::Task<Transfer> _transfer(QUrl url, QString path, QString sizeText,
+        ProgressCallback onProgress, std::shared_ptr<DownloadCancellation> cancellation);
+    QCoro::Task<AppUpdateResult> _verifyAndLaunch(
+        AppUpdateModel release, QString path, std::shared_ptr<DownloadCancellation> cancellation);
 
     QNetworkAccessManager *_network;
     UpdatePrompt *_prompt = nullptr;
     std::optional<int> _lastNotifiedVersionCode;
     std::chrono::milliseconds _checkTimeout { 10000 };
     std::chrono::milliseconds _stallTimeout { 30000 };
+    std::chrono::milliseconds _progressWindow { 30000 };
+    qint64 _minimumProgressBytes = 16 * 1024;
     QString _downloadFolder;
 };

@@ -201,6 +201,8 @@ AppUpdateDialog::AppUpdateDialog(QWidget *context, QString currentVersion, AppUp
     , _currentVersion(std::move(currentVersion))
     , _totalText(_model.fileSizeFormatted)
 {
+    // Shown as it would be stored: never a path-like name from the server.
+    _model.versionName = AppUpdateModel::cleanVersionName(_model.versionName);
     setObjectName(QStringLiteral("appUpdateDialog"));
     setAccessibleName(QStringLiteral("Update Available"));
     auto *column = new QVBoxLayout(panel());
@@ -315,6 +317,11 @@ QWidget *AppUpdateDialog::_buildOfferView()
     _laterButton->setObjectName(QStringLiteral("updateLaterButton"));
     _laterButton->setAutoDefault(false);
     actions->addWidget(_laterButton);
+
+    _cancelButton = AppButton::textButton(QStringLiteral("Cancel"), {}, view);
+    _cancelButton->setObjectName(QStringLiteral("updateCancelButton"));
+    _cancelButton->setAutoDefault(false);
+    actions->addWidget(_cancelButton);
     _updateButton
         = AppButton::filled(QStringLiteral("Update Now"), QStringLiteral("download"), view);
     _updateButton->setObjectName(QStringLiteral("updateNowButton"));
@@ -326,6 +333,7 @@ QWidget *AppUpdateDialog::_buildOfferView()
     column->addLayout(actions);
 
     connect(_laterButton, &QPushButton::clicked, this, &AppUpdateDialog::_later);
+    connect(_cancelButton, &QPushButton::clicked, this, &AppUpdateDialog::cancelDownload);
     connect(_updateButton, &QPushButton::clicked, this, &AppUpdateDialog::_startDownloadAction);
     return view;
 }
@@ -391,6 +399,7 @@ void AppUpdateDialog::_render()
         + QStringLiteral("% \u2022 ") + _receivedText + QStringLiteral(" / ") + _totalText);
 
     _laterButton->setVisible(!_model.isMandatory && !_downloading);
+    _cancelButton->setVisible(_downloading);
     _updateButton->setEnabled(!_downloading);
     _updateButton->setText(
         _downloading ? QStringLiteral("Downloading...") : QStringLiteral("Update Now"));
@@ -442,8 +451,18 @@ bool AppUpdateDialog::_mayClose() const
 
 void AppUpdateDialog::reject()
 {
+    if (_downloading) {
+        cancelDownload(); // Escape presses Cancel
+        return;
+    }
     if (_mayClose())
         OverlayDialog::reject();
+}
+
+void AppUpdateDialog::cancelDownload()
+{
+    if (_downloading && _cancellation)
+        _cancellation->cancel();
 }
 
 void AppUpdateDialog::_later()
@@ -481,11 +500,21 @@ QCoro::Task<void> AppUpdateDialog::_startDownload(UiAction::Guard guard)
               _render();
           };
     const AppUpdateModel release = _model;
-    const AppUpdateResult result
-        = co_await AppUpdateService::instance().downloadAndInstall(release, onProgress);
+    const auto cancellation = std::make_shared<DownloadCancellation>();
+    _cancellation = cancellation;
+    const AppUpdateResult result = co_await AppUpdateService::instance().downloadAndInstall(
+        release, onProgress, cancellation);
     if (!guard)
         co_return; // closed meanwhile: the result is dropped
+    _cancellation.reset();
     _downloading = false;
+    if (result.cancelled) {
+        // Back to the offer as it was opened (a mandatory release to its own offer).
+        _progress = 0;
+        _render();
+        _updateButton->setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
     _progress = 1.0;
     if (result.success)
         _finished = true;

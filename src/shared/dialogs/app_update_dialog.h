@@ -5,10 +5,12 @@
 #include "shared/dialogs/overlay_dialog.h"
 
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class AppButton;
+class DownloadCancellation;
 class IconGlyph;
 class LinearProgressBar;
 class ThemedLabel;
@@ -16,7 +18,8 @@ class UpdatePrompt;
 
 // Offers a release, downloads and starts it with progress, shows a failure in place so the
 // user can try again, and ends on a view that asks to close the application. A mandatory
-// release cannot be put off; while a download runs the dialog cannot be closed at all.
+// release cannot be put off; while a download runs the dialog can only be left through Cancel
+// (or Escape), which stops the download and returns to the offer.
 class AppUpdateDialog : public OverlayDialog
 {
     Q_OBJECT
@@ -36,8 +39,10 @@ public:
     std::optional<QString> errorText() const { return _error; }
 
 public slots:
-    // Refused while a download runs, and for a mandatory release until it is installed.
+    // While a download runs: cancels it. Refused for a mandatory release until it is installed.
     void reject() override;
+    // Stops a running download; its partial file is deleted and the offer shows again.
+    void cancelDownload();
 
 private:
     QWidget *_buildOfferView();
@@ -68,6 +73,8 @@ private:
     ThemedLabel *_progressText = nullptr;
     AppButton *_laterButton = nullptr;
     AppButton *_updateButton = nullptr;
+    AppButton *_cancelButton = nullptr;
+    std::shared_ptr<DownloadCancellation> _cancellation;
     QTimer _spinnerTimer;
     int _spinnerAngle = 0;
 };

@@ -48,6 +48,34 @@ class TestAppUpdateModel : public QObject
     Q_OBJECT
 
 private slots:
+    // What the server names is stored and shown as a plain version, never as a path.
+    void versionNamesAreCleaned_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("plain") << "1.2.0"
+                               << "1.2.0";
+        QTest::newRow("pre-release and build") << "1.2.0-beta+3"
+                                               << "1.2.0-beta+3";
+        QTest::newRow("a path upwards") << "../../x"
+                                        << "x";
+        QTest::newRow("a path inside") << "v1/../2"
+                                       << "v1.2";
+        QTest::newRow("markup and blanks") << "  <b>2.0</b> "
+                                           << "b2.0b";
+        QTest::newRow("backslashes") << "..\\..\\evil"
+                                     << "evil";
+        QTest::newRow("too long") << QString(40, u'9') << QString(32, u'9');
+    }
+    void versionNamesAreCleaned()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, cleaned);
+        QCOMPARE(AppUpdateModel::cleanVersionName(name), cleaned);
+        const QJsonObject reply { { "latest", QJsonObject { { "version_name", name } } } };
+        QCOMPARE(AppUpdateModel::fromJson(reply).versionName, cleaned);
+    }
+
     void readsEachFieldByItsKeys_data()
     {
         QTest::addColumn<QByteArray>("json");

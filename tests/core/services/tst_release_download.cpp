@@ -412,8 +412,9 @@ private slots:
             return;
         }
         QVERIFY2(outcome.result.message.startsWith(message), qPrintable(outcome.result.message));
-        QVERIFY(outcome.result.filePath);
-        QVERIFY(QFileInfo::exists(*outcome.result.filePath));
+        // Deleted like a file with the wrong digest: nothing is left that could be opened later.
+        QVERIFY(!outcome.result.filePath);
+        QVERIFY(filesIn(fixture.folder.path()).isEmpty());
         QVERIFY(fixture.platform.shellLauncher.opened.isEmpty());
     }
 
@@ -503,6 +504,52 @@ private slots:
             QStringLiteral("Download failed: No data received for 0.3 seconds."));
         QVERIFY(!outcome.steps.isEmpty()); // the first part did arrive
         QVERIFY(filesIn(fixture.folder.path()).isEmpty());
+    }
+
+    // Data that never stops but never amounts to anything: the no-data limit never trips.
+    void aTricklingDownloadFails()
+    {
+        UpdateFixture fixture;
+        AppUpdateService::instance().setProgressRule(300ms, 1024);
+        const Download outcome
+            = download(AppUpdateService::instance(), fixture.model(QStringLiteral("trickle.bin")));
+        QCOMPARE(outcome.result.message,
+            QStringLiteral("Download failed: Less than 1 KB arrived in 0.3 seconds."));
+        QVERIFY(!outcome.steps.isEmpty()); // it was trickling
+        QVERIFY(filesIn(fixture.folder.path()).isEmpty());
+        QVERIFY(fixture.platform.shellLauncher.opened.isEmpty());
+    }
+
+    void aCancelledDownloadStopsAndLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("beforeItStarts");
+        QTest::newRow("while data arrives") << false;
+        QTest::newRow("before the request") << true;
+    }
+
+    void aCancelledDownloadStopsAndLeavesNothing()
+    {
+        QFETCH(bool, beforeItStarts);
+        UpdateFixture fixture;
+        auto cancellation = std::make_shared<DownloadCancellation>();
+        int steps = 0;
+        const AppUpdateService::ProgressCallback count
+            = [&steps](double, const QString &, const QString &) { ++steps; };
+        if (beforeItStarts)
+            cancellation->cancel();
+        auto task = AppUpdateService::instance().downloadAndInstall(
+            fixture.model(QStringLiteral("stall.bin")), count, cancellation);
+        if (!beforeItStarts) {
+            QTRY_VERIFY(steps > 0);
+            QCOMPARE(filesIn(fixture.folder.path()).size(), 1); // the partial file
+            cancellation->cancel();
+        }
+        const AppUpdateResult result = runSync(std::move(task), 10000);
+        QVERIFY(result.cancelled);
+        QVERIFY(!result.success);
+        QVERIFY(!result.filePath);
+        QVERIFY(filesIn(fixture.folder.path()).isEmpty());
+        QVERIFY(fixture.platform.shellLauncher.opened.isEmpty());
     }
 
     void refusedBeforeAnyRequest_data()

@@ -9,6 +9,7 @@
 #include "shared/dialogs/app_update_dialog.h"
 #include "shared/theme/theme_controller.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -208,10 +209,10 @@ private slots:
 
         QTRY_COMPARE(textOf(dialog, "updateProgressText"), text);
         QCOMPARE(bar->isRunning(), !withLength);
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        // Only Cancel (or Escape, which presses it) leaves a running download.
+        QVERIFY(button(dialog, "updateCancelButton")->isVisible());
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        dialog->reject();
-        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog && dialog->isVisible() && dialog->isDownloading());
 
         // The stalled server: the failure shows in place and the dialog opens up again.
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isDownloading(), 5000);
@@ -223,6 +224,72 @@ private slots:
         QVERIFY(button(dialog, "updateLaterButton")->isVisible());
         QVERIFY(!shown(dialog, "updateProgressBlock"));
         QVERIFY(fixture.platform.shellLauncher.opened.isEmpty());
+    }
+
+    void cancelStopsTheDownloadAndReturnsToTheOffer_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("optional, Cancel") << false << false;
+        QTest::newRow("optional, Escape") << false << true;
+        QTest::newRow("mandatory, Cancel") << true << false;
+        QTest::newRow("mandatory, Escape") << true << true;
+    }
+    void cancelStopsTheDownloadAndReturnsToTheOffer()
+    {
+        QFETCH(bool, mandatory);
+        QFETCH(bool, byEscape);
+        UpdateFixture fixture;
+        AppUpdateModel model = fixture.model(QStringLiteral("stall.bin"));
+        model.isMandatory = mandatory;
+        auto task = AppUpdateDialog::show(_window.get(), QStringLiteral("1.0.0"), model);
+        QPointer<AppUpdateDialog> dialog = _window->findChild<AppUpdateDialog *>();
+        AppButton *update = button(dialog, "updateNowButton");
+        AppButton *cancel = button(dialog, "updateCancelButton");
+        QVERIFY(!cancel->isVisible());
+        update->click();
+        QTRY_VERIFY(!textOf(dialog, "updateProgressText").contains(QLatin1String(" 0.0MB")));
+        QCOMPARE(QDir(fixture.folder.path()).entryList(QDir::Files).size(), 1);
+
+        if (byEscape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            cancel->click();
+        QTRY_VERIFY(!dialog->isDownloading());
+        // Back to the offer it opened with: no error, no progress, the partial file gone.
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!shown(dialog, "updateErrorBox"));
+        QVERIFY(!shown(dialog, "updateProgressBlock"));
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(update->isEnabled());
+        QCOMPARE(update->text(), QStringLiteral("Update Now"));
+        QCOMPARE(button(dialog, "updateLaterButton")->isVisible(), !mandatory);
+        QCOMPARE(shown(dialog, "requiredBadge"), mandatory);
+        QVERIFY(QDir(fixture.folder.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(fixture.platform.shellLauncher.opened.isEmpty());
+
+        // From the offer, Escape follows the offer's own rule again.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        if (mandatory) {
+            QTest::qWait(20);
+            QVERIFY(dialog && dialog->isVisible());
+            dialog->done(QDialog::Rejected);
+        }
+        QTRY_VERIFY(!dialog);
+        runSync(std::move(task));
+    }
+
+    void aPathLikeVersionNameIsShownCleaned()
+    {
+        UpdateFixture fixture;
+        AppUpdateModel model = fixture.model();
+        model.versionName = QStringLiteral("../../x");
+        auto task = AppUpdateDialog::show(_window.get(), QStringLiteral("1.0.0"), model);
+        QPointer<AppUpdateDialog> dialog = _window->findChild<AppUpdateDialog *>();
+        QVERIFY(textOf(dialog, "updateVersionLine").contains(QStringLiteral("\u2794  vx (")));
+        QVERIFY(!textOf(dialog, "updateVersionLine").contains(QLatin1Char('/')));
+        dialog->done(QDialog::Rejected);
+        runSync(std::move(task));
     }
 
     void aFailureThenARetryThatFinishes()
