@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -135,6 +138,7 @@ private slots:
     {
         DevServer::ServerOptions options;
         options.idleTimeout = 100ms;
+        options.headerTimeout = 100ms;
         auto server = startServer(options);
         QVERIFY(server);
         // Says nothing at all; then half a request and no more.
@@ -158,32 +162,132 @@ private slots:
         QCOMPARE(stalled.status(), 401);
     }
 
-    void connectionsBeyondTheLimitAreRefused()
+    void atTheLimitTheLongestIdleConnectionMakesRoom()
     {
         DevServer::ServerOptions options;
         options.maxConnections = 2;
         auto server = startServer(options);
         QVERIFY(server);
-        auto first = std::make_unique<Client>(server->port());
+        Client first(server->port());
+        first.send(getRequest("/auth/me"));
+        QCOMPARE(first.status(), 401);
         Client second(server->port());
-        first->send(getRequest("/auth/me"));
         second.send(getRequest("/auth/me"));
-        QCOMPARE(first->status(), 401);
         QCOMPARE(second.status(), 401);
 
+        // Both are idle: the newcomer takes the place of the one idle longest.
         Client third(server->port());
-        QVERIFY(third.closedByServer());
+        third.send(getRequest("/auth/me"));
+        QCOMPARE(third.status(), 401);
+        QVERIFY(first.closedByServer());
         second.send(getRequest("/auth/me"));
         QCOMPARE(second.status(), 401);
+        QCOMPARE(server->connectionCount(), 2);
 
-        // A closed connection makes room again.
-        first->send(loginRequest("a@example.com", "x"));
-        QCOMPARE(first->status(), 401);
-        QVERIFY(first->closedByServer());
-        first.reset();
+        // Connections busy answering are never cut; with no other, the newcomer is refused.
+        server->injectFault(DevServer::Fault::stall, "/auth/me");
+        server->injectFault(DevServer::Fault::stall, "/auth/me");
+        second.send(getRequest("/auth/me"));
+        third.send(getRequest("/auth/me"));
+        QTRY_COMPARE(server->stalledCount(), 2);
         Client fourth(server->port());
-        fourth.send(getRequest("/auth/me"));
-        QCOMPARE(fourth.status(), 401);
+        QVERIFY(fourth.closedByServer());
+        server->releaseStalled();
+        QCOMPARE(second.status(), 401);
+        QCOMPARE(third.status(), 401);
+    }
+
+    // From its first byte a request has a deadline for its headers and one for the whole of it,
+    // however steadily it trickles; the connection's idle time does not restart on each byte.
+    void slowRequestsMeetTheirDeadlines_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("trickled");
+        const QByteArray body = "{\"login\":\"a@example.com\",\"password\":\"pw-123456\"}";
+        QTest::newRow("headers trickle")
+            << QByteArray("G") << QByteArray("ET /api/v1/auth/me HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("body trickles")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                   + QByteArray::number(body.size()) + "\r\n\r\n")
+            << body;
+    }
+    void slowRequestsMeetTheirDeadlines()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, trickled);
+        DevServer::ServerOptions options;
+        options.idleTimeout = 10s;
+        options.headerTimeout = 200ms;
+        options.requestTimeout = 400ms;
+        auto server = startServer(options);
+        QVERIFY(server);
+        Client slow(server->port());
+        QVERIFY(slow.connected());
+        slow.send(head);
+        QTimer drip;
+        qsizetype sent = 0;
+        QObject::connect(&drip, &QTimer::timeout, [&] {
+            if (sent < trickled.size())
+                slow.send(trickled.mid(sent++, 1));
+        });
+        drip.start(40ms);
+        QCOMPARE(slow.status(), 408);
+        QVERIFY(slow.closedByServer());
+        QVERIFY(sent < trickled.size()); // cut off before it was whole
+
+        // A prompt client meanwhile and afterwards is answered as usual.
+        Client prompt(server->port());
+        prompt.send(getRequest("/auth/me"));
+        QCOMPARE(prompt.status(), 401);
+    }
+
+    void unfinishedBodiesShareABoundedBudget()
+    {
+        DevServer::ServerOptions options;
+        options.maxBufferedBytes = 1024 * 1024;
+        auto server = startServer(options);
+        QVERIFY(server);
+        const QByteArray head = "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                                "8000000\r\n\r\n";
+        const QByteArray part(400 * 1024, 'x');
+        std::vector<std::unique_ptr<Client>> clients;
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(std::make_unique<Client>(server->port()));
+            QVERIFY(clients.back()->connected());
+        }
+        for (const auto &client : clients)
+            client->send(head + part);
+        // Two fit; the one that would pass the budget is refused and closed.
+        const auto closed = [&clients] {
+            return std::count_if(clients.cbegin(), clients.cend(),
+                [](const std::unique_ptr<Client> &client) { return !client->isOpen(); });
+        };
+        QTRY_COMPARE(closed(), 1);
+        QTRY_VERIFY(server->bufferedBytes() >= 2 * part.size());
+        QVERIFY(server->bufferedBytes() <= options.maxBufferedBytes);
+        for (const auto &client : clients) {
+            if (!client->isOpen())
+                QCOMPARE(client->status(), 503);
+        }
+        Client prompt(server->port());
+        prompt.send(getRequest("/auth/me"));
+        QCOMPARE(prompt.status(), 401);
+    }
+
+    void passwordHashesRunOffTheEventThread()
+    {
+        auto server = TestSupport::startDevServer();
+        const auto account = TestSupport::createDevAccount(*server);
+        server->passwords().hold();
+        Client signingIn(server->port());
+        signingIn.send(loginRequest(account.account.email, account.password));
+        QTRY_COMPARE(server->passwords().held(), 1);
+        // The hash is still running; other requests are answered meanwhile.
+        Client other(server->port());
+        other.send(getRequest("/auth/me"));
+        QCOMPARE(other.status(), 401);
+        server->passwords().release();
+        QCOMPARE(signingIn.status(), 200);
     }
 
     void everyRefusedLoginChecksOnePasswordHash_data()

@@ -100,6 +100,36 @@ private slots:
         QCOMPARE(reset.success, matches);
     }
 
+    // Registration makes owners only: a renter's account comes from an owner's tenant record.
+    void registrationIgnoresAnyOtherRole_data()
+    {
+        QTest::addColumn<QJsonValue>("role");
+        QTest::addColumn<QJsonValue>("roles");
+        QTest::newRow("role renter") << QJsonValue("renter") << QJsonValue(QJsonArray { "owner" });
+        QTest::newRow("roles with renter")
+            << QJsonValue("owner") << QJsonValue(QJsonArray { "owner", "renter" });
+        QTest::newRow("only renter") << QJsonValue("renter") << QJsonValue(QJsonArray { "renter" });
+        QTest::newRow("an unknown role")
+            << QJsonValue("admin") << QJsonValue(QJsonArray { "admin" });
+    }
+    void registrationIgnoresAnyOtherRole()
+    {
+        QFETCH(QJsonValue, role);
+        QFETCH(QJsonValue, roles);
+        const JsonBody body { { "name", "Ira Das" }, { "email", "ira@example.com" },
+            { "phone", QJsonValue() }, { "dob", QJsonValue() }, { "password", "secret1" },
+            { "password_confirmation", "secret1" }, { "role", role },
+            { "business_name", QJsonValue() }, { "roles", roles } };
+        const auto reply = runSync(_service->registerUser(body));
+        QVERIFY2(reply.success, qPrintable(reply.message));
+        const QJsonObject user = reply.data->value("user").toObject();
+        QCOMPARE(user.value("role").toString(), "owner");
+        QCOMPARE(user.value("roles").toArray(), QJsonArray { "owner" });
+        const auto login = runSync(_service->login("ira@example.com", "secret1"));
+        QCOMPARE(
+            login.data->value("user").toObject().value("roles").toArray(), QJsonArray { "owner" });
+    }
+
     void aNumberIsTakenWhateverItsForm()
     {
         QVERIFY(registerWith(QStringLiteral("9876543210"), QStringLiteral("secret1")).success);

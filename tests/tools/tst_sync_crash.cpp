@@ -153,12 +153,21 @@ class TestSyncCrash : public QObject
         return home + u"/data/TolvexIvrel/TolvexIvrel/real_estate_user_"_s + userId + u".db"_s;
     }
 
-    void start(QProcess &process, const QString &home)
+    // The token goes by the environment, or by standard input; never on the command line.
+    void start(QProcess &process, const QString &home, bool tokenOnInput = false)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"TOLVEX_SYNC_TOKEN"_s);
+        if (!tokenOnInput)
+            environment.insert(u"TOLVEX_SYNC_TOKEN"_s, _account.token);
+        process.setProcessEnvironment(environment);
         process.start(program(),
-            { u"--home"_s, home, u"--url"_s, _server->baseUrl(), u"--token"_s, _account.token,
-                u"--user"_s, userId() });
+            { u"--home"_s, home, u"--url"_s, _server->baseUrl(), u"--user"_s, userId() });
+        if (tokenOnInput) {
+            process.write(_account.token.toUtf8() + '\n');
+            process.closeWriteChannel();
+        }
     }
 
     // Runs the event loop (the server answers meanwhile) until the program has ended.
@@ -171,7 +180,7 @@ class TestSyncCrash : public QObject
     qint64 pullToTheEnd(const QString &home)
     {
         QProcess process;
-        start(process, home);
+        start(process, home, true);
         QByteArray output;
         QElapsedTimer timer;
         connect(&process, &QProcess::readyReadStandardOutput, &process, [&] {

@@ -68,11 +68,17 @@ QJsonObject session(Server &server, const Account &account)
     };
 }
 
-HttpResponse registerAccount(Server &server, const HttpRequest &request)
+HttpResponse hashingFailed()
+{
+    return HttpResponse::envelope(
+        503, false, QStringLiteral("The server is busy. Please try again."));
+}
+
+void registerAccount(Server &server, const HttpRequest &request, Server::Reply reply)
 {
     const std::optional<QJsonObject> body = request.jsonObject();
     if (!body)
-        return invalidBody();
+        return reply(invalidBody());
     Account account;
     account.name = text(*body, "name").trimmed();
     account.email = text(*body, "email").trimmed();
@@ -100,32 +106,33 @@ HttpResponse registerAccount(Server &server, const HttpRequest &request)
         addError(errors, QStringLiteral("dob"), QStringLiteral("The dob is not a valid date."));
     checkPassword(errors, password, text(*body, "password_confirmation"));
     if (!errors.isEmpty())
-        return validationFailed(errors);
+        return reply(validationFailed(errors));
 
-    // Registration makes owners; a renter role comes only with an owner's invitation.
+    // Registration makes owners only, whatever "role" or "roles" ask for: a renter account
+    // comes from an owner (its tenant record), or anyone could read an owner's portal data.
     account.role = QStringLiteral("owner");
     account.roles = { QStringLiteral("owner") };
-    const QJsonArray roles = body->value(QLatin1String("roles")).toArray();
-    for (const QJsonValue &role : roles) {
-        if (role.toString() == QLatin1String("renter") && !account.roles.contains(role.toString()))
-            account.roles << role.toString();
-    }
-    const std::optional<Account> created = server.accounts().create(account, password);
-    if (!created) {
-        QJsonObject taken;
-        addError(
-            taken, QStringLiteral("email"), QStringLiteral("The email has already been taken."));
-        return validationFailed(taken);
-    }
-    return HttpResponse::envelope(
-        201, true, QStringLiteral("Registration successful."), session(server, *created));
+    server.passwords().hash(password, [&server, account, reply](std::optional<QString> hash) {
+        if (!hash)
+            return reply(hashingFailed());
+        // The address may have been taken while the hash was made.
+        const std::optional<Account> created = server.accounts().createWithHash(account, *hash);
+        if (!created) {
+            QJsonObject taken;
+            addError(taken, QStringLiteral("email"),
+                QStringLiteral("The email has already been taken."));
+            return reply(validationFailed(taken));
+        }
+        reply(HttpResponse::envelope(
+            201, true, QStringLiteral("Registration successful."), session(server, *created)));
+    });
 }
 
-HttpResponse login(Server &server, const HttpRequest &request)
+void login(Server &server, const HttpRequest &request, Server::Reply reply)
 {
     const std::optional<QJsonObject> body = request.jsonObject();
     if (!body)
-        return invalidBody();
+        return reply(invalidBody());
     const QString login = text(*body, "login").trimmed();
     const QString password = text(*body, "password");
     if (login.isEmpty() || password.isEmpty()) {
@@ -136,15 +143,20 @@ HttpResponse login(Server &server, const HttpRequest &request)
         if (password.isEmpty())
             addError(errors, QStringLiteral("password"),
                 QStringLiteral("The password field is required."));
-        return validationFailed(errors);
+        return reply(validationFailed(errors));
     }
     std::optional<Account> account = server.accounts().findByEmail(login);
     if (!account && !login.contains(QLatin1Char('@')))
         account = server.accounts().findByPhone(login);
-    if (!server.accounts().checkLogin(account, password))
-        return HttpResponse::envelope(401, false, QStringLiteral("Invalid login credentials."));
-    return HttpResponse::envelope(
-        200, true, QStringLiteral("Login successful."), session(server, *account));
+    // Unknown accounts are checked against a dummy hash of the same cost.
+    const QByteArray hash = server.accounts().loginHash(account);
+    server.passwords().verify(hash, password, [&server, account, reply](bool matches) {
+        if (!account || !matches)
+            return reply(
+                HttpResponse::envelope(401, false, QStringLiteral("Invalid login credentials.")));
+        reply(HttpResponse::envelope(
+            200, true, QStringLiteral("Login successful."), session(server, *account)));
+    });
 }
 
 HttpResponse me(Server &server, const HttpRequest &request)
@@ -178,11 +190,11 @@ HttpResponse logout(Server &server, const HttpRequest &request)
     return HttpResponse::envelope(200, true, QStringLiteral("Successfully logged out."));
 }
 
-HttpResponse resetPassword(Server &server, const HttpRequest &request)
+void resetPassword(Server &server, const HttpRequest &request, Server::Reply reply)
 {
     const std::optional<QJsonObject> body = request.jsonObject();
     if (!body)
-        return invalidBody();
+        return reply(invalidBody());
     const QString email = text(*body, "email").trimmed();
     const QString phone = text(*body, "phone").trimmed();
     const QString dob = text(*body, "dob").trimmed();
@@ -196,16 +208,21 @@ HttpResponse resetPassword(Server &server, const HttpRequest &request)
         addError(errors, QStringLiteral("dob"), QStringLiteral("The dob field is required."));
     checkPassword(errors, password, text(*body, "password_confirmation"));
     if (!errors.isEmpty())
-        return validationFailed(errors);
+        return reply(validationFailed(errors));
 
     const std::optional<Account> account = server.accounts().findByEmail(email);
     if (!account || !AccountStore::samePhone(account->phone, phone) || account->dob != dob) {
-        return HttpResponse::envelope(
-            422, false, QStringLiteral("The provided details do not match our records."));
+        return reply(HttpResponse::envelope(
+            422, false, QStringLiteral("The provided details do not match our records.")));
     }
-    server.accounts().setPassword(account->id, password);
-    server.accounts().revokeTokensOf(account->id);
-    return HttpResponse::envelope(200, true, QStringLiteral("Password Updated!"));
+    const qint64 id = account->id;
+    server.passwords().hash(password, [&server, id, reply](std::optional<QString> hash) {
+        if (!hash)
+            return reply(hashingFailed());
+        server.accounts().setPasswordHash(id, *hash);
+        server.accounts().revokeTokensOf(id);
+        reply(HttpResponse::envelope(200, true, QStringLiteral("Password Updated!")));
+    });
 }
 
 } // namespace
@@ -216,12 +233,20 @@ void installAccountApi(Server &server)
     auto bind = [&server](HttpResponse (*fn)(Server &, const HttpRequest &)) -> Handler {
         return [&server, fn](const HttpRequest &request) { return fn(server, request); };
     };
-    server.addRoute("POST", QStringLiteral("/auth/register"), bind(registerAccount));
-    server.addRoute("POST", QStringLiteral("/auth/login"), bind(login));
+    auto bindAsync = [&server](void (*fn)(
+                         Server &, const HttpRequest &, Server::Reply)) -> Server::AsyncHandler {
+        return [&server, fn](const HttpRequest &request, Server::Reply reply) {
+            fn(server, request, std::move(reply));
+        };
+    };
+    // Password hashes run on worker threads: the event thread keeps answering meanwhile.
+    server.addAsyncRoute("POST", QStringLiteral("/auth/register"), bindAsync(registerAccount));
+    server.addAsyncRoute("POST", QStringLiteral("/auth/login"), bindAsync(login));
     server.addRoute("GET", QStringLiteral("/auth/me"), bind(me));
     server.addRoute("POST", QStringLiteral("/auth/refresh"), bind(refresh));
     server.addRoute("POST", QStringLiteral("/auth/logout"), bind(logout));
-    server.addRoute("POST", QStringLiteral("/auth/forgot-password/reset"), bind(resetPassword));
+    server.addAsyncRoute(
+        "POST", QStringLiteral("/auth/forgot-password/reset"), bindAsync(resetPassword));
 }
 
 } // namespace DevServer

@@ -2,6 +2,7 @@
 
 #include "devserver/dev_sqlite.h"
 
+#include "devserver/dev_password_worker.h"
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariant>
+
 #include <sodium.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -119,18 +121,18 @@ void AccountStore::open()
 
 QString AccountStore::_hashPassword(const QString &password) const
 {
-    const QByteArray plain = password.toUtf8();
-    const unsigned long long ops
-        = _options.fastHashing ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const size_t mem
-        = _options.fastHashing ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
-    std::vector<char> out(crypto_pwhash_STRBYTES);
-    if (crypto_pwhash_str(out.data(), plain.constData(), quint64(plain.size()), ops, mem) != 0)
-        throw std::runtime_error("password hashing ran out of memory");
-    return QString::fromLatin1(out.data());
+    return hashPassword(password, _options.fastHashing);
 }
 
 std::optional<Account> AccountStore::create(const Account &account, const QString &password)
+{
+    if (findByEmail(account.email) || (account.id > 0 && findById(account.id)))
+        return std::nullopt;
+    return createWithHash(account, _hashPassword(password));
+}
+
+std::optional<Account> AccountStore::createWithHash(
+    const Account &account, const QString &passwordHash)
 {
     if (findByEmail(account.email) || (account.id > 0 && findById(account.id)))
         return std::nullopt;
@@ -138,7 +140,7 @@ std::optional<Account> AccountStore::create(const Account &account, const QStrin
         "INSERT INTO accounts (id, name, email, phone, dob, password_hash, role, roles,"
         " business_name, currency) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         { account.id > 0 ? QVariant(account.id) : QVariant(), account.name, account.email,
-            account.phone, account.dob, _hashPassword(password), account.role,
+            account.phone, account.dob, passwordHash, account.role,
             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(account.roles))
                                   .toJson(QJsonDocument::Compact)),
             account.businessName, account.currency });
@@ -201,9 +203,7 @@ std::optional<Account> AccountStore::findByPhone(const QString &phone) const
 bool AccountStore::_verify(const QByteArray &hash, const QString &password) const
 {
     ++_passwordChecks;
-    const QByteArray plain = password.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), plain.constData(), quint64(plain.size()))
-        == 0;
+    return passwordMatches(hash, password);
 }
 
 bool AccountStore::verifyPassword(qint64 id, const QString &password) const
@@ -220,6 +220,24 @@ bool AccountStore::checkLogin(const std::optional<Account> &account, const QStri
         return verifyPassword(account->id, password);
     _verify(_dummyHash.toLatin1(), password);
     return false;
+}
+
+void AccountStore::setPasswordHash(qint64 id, const QString &passwordHash)
+{
+    Statement update(
+        _db, "UPDATE accounts SET password_hash = ? WHERE id = ?", { passwordHash, id });
+    update.step();
+}
+
+QByteArray AccountStore::loginHash(const std::optional<Account> &account) const
+{
+    ++_passwordChecks;
+    if (account) {
+        Statement select(_db, "SELECT password_hash FROM accounts WHERE id = ?", { account->id });
+        if (select.step())
+            return select.text(0).toLatin1();
+    }
+    return _dummyHash.toLatin1();
 }
 
 void AccountStore::setPassword(qint64 id, const QString &password)

@@ -51,6 +51,8 @@ public:
     // Fails (absent) when the e-mail address is already taken. An account id above 0 is kept
     // (and fails when taken); otherwise the store numbers the account.
     std::optional<Account> create(const Account &account, const QString &password);
+    // The same with the password already hashed (hashPassword), e.g. on a worker thread.
+    std::optional<Account> createWithHash(const Account &account, const QString &passwordHash);
     std::optional<Account> findById(qint64 id) const;
     std::optional<Account> findByEmail(const QString &email) const;
     // Matches by digits: spaces, dashes, brackets and a leading "+91" or "91" do not count.
@@ -62,6 +64,11 @@ public:
     // How many password hashes were checked so far.
     int passwordChecks() const { return _passwordChecks; }
     void setPassword(qint64 id, const QString &password);
+    void setPasswordHash(qint64 id, const QString &passwordHash);
+    // What a sign-in checks the password against: the account's hash, or the dummy hash when
+    // there is no such account. Counts as one check.
+    QByteArray loginHash(const std::optional<Account> &account) const;
+    bool fastHashing() const { return _options.fastHashing; }
     int accountCount() const;
 
     // A new random bearer token for the account.

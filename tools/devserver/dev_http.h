@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QUrlQuery>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -38,6 +39,8 @@ struct HttpResponse
     // When set, only the headers and this many bytes of the body are sent; the connection then
     // stays open and silent until the client gives up or the server stops.
     std::optional<qsizetype> stallAfterBytes {};
+    // When set, the headers go out at once and the body one byte per interval.
+    std::optional<std::chrono::milliseconds> trickleEvery {};
 
     static HttpResponse json(int status, const QJsonObject &object);
     static HttpResponse html(int status, const QByteArray &page);

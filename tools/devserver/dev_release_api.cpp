@@ -34,6 +34,11 @@ HttpResponse plainFile(const Server &server, const QString &name)
         response.stallAfterBytes = stallAfter;
         return response;
     }
+    if (name == QLatin1String("trickle.bin")) {
+        HttpResponse response = binary(ReleaseFiles::installerBody());
+        response.trickleEvery = std::chrono::milliseconds(20);
+        return response;
+    }
     if (name == QLatin1String("page.html"))
         return HttpResponse::html(200, ReleaseFiles::htmlPage());
     if (name.startsWith(QLatin1String("redirect/"))) {
@@ -136,7 +141,7 @@ void installReleaseApi(Server &server, ReleaseCatalog catalog)
     }
 
     QStringList files { QStringLiteral("installer.bin"), QStringLiteral("installer-unsized.bin"),
-        QStringLiteral("stall.bin"), QStringLiteral("page.html") };
+        QStringLiteral("stall.bin"), QStringLiteral("trickle.bin"), QStringLiteral("page.html") };
     for (int hops = 1; hops <= maxRedirectHops; ++hops)
         files << QStringLiteral("redirect/%1").arg(hops);
     for (const QString &file : files) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 namespace DevServer {
 
@@ -19,7 +20,11 @@ Server::Server(Options options, QObject *parent)
     , _options(std::move(options))
     , _accounts(std::make_unique<AccountStore>(_options.accounts))
     , _server(new QTcpServer(this))
+    , _passwords(std::make_unique<PasswordWorker>(_options.accounts.fastHashing))
 {
+    _clock.start();
+    // Accepted connections wait in the kernel until we take them, not in a list of ours.
+    _server->setMaxPendingConnections(64);
     connect(_server, &QTcpServer::newConnection, this, &Server::_accept);
     installAccountApi(*this);
     _sync = new SyncApi(*this, _options.accounts.databasePath);
@@ -54,6 +59,7 @@ void Server::stop()
     _stalled.clear();
     const QList<QTcpSocket *> sockets = _connections.keys();
     _connections.clear();
+    _buffered = 0;
     for (QTcpSocket *socket : sockets) {
         socket->disconnect(this);
         socket->abort();
@@ -87,6 +93,11 @@ QString Server::baseUrl() const
 void Server::addRoute(const QByteArray &method, const QString &path, Handler handler)
 {
     _routes[path.toUtf8()][QString::fromLatin1(method.toUpper())] = std::move(handler);
+}
+
+void Server::addAsyncRoute(const QByteArray &method, const QString &path, AsyncHandler handler)
+{
+    _asyncRoutes[path.toUtf8()][QString::fromLatin1(method.toUpper())] = std::move(handler);
 }
 
 void Server::injectFault(Fault fault, const QString &path)
@@ -124,7 +135,7 @@ void Server::releaseStalled()
         if (it == _connections.end())
             continue;
         it->busy = false;
-        _send(entry.socket, _route(entry.request), entry.keepAlive, entry.request);
+        _dispatch(entry.socket, entry.request, entry.keepAlive);
         if (entry.socket && _connections.contains(entry.socket.data()))
             _read(entry.socket);
     }
@@ -133,7 +144,7 @@ void Server::releaseStalled()
 void Server::_accept()
 {
     while (QTcpSocket *socket = _server->nextPendingConnection()) {
-        if (_connections.size() >= _options.maxConnections) {
+        if (_connections.size() >= _options.maxConnections && !_evictOne()) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -146,22 +157,82 @@ void Server::_accept()
             if (it != _connections.constEnd() && !it->busy)
                 _close(socket);
         });
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] { _requestDeadline(socket); });
         idle->start();
-        _connections.insert(socket, { {}, false, idle });
+        Connection connection;
+        connection.idle = idle;
+        connection.deadline = deadline;
+        connection.lastActive = _clock.elapsed();
+        _connections.insert(socket, connection);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            _connections.remove(socket);
+            _forget(socket);
             socket->deleteLater();
         });
     }
 }
 
+bool Server::_evictOne()
+{
+    // An idle keep-alive connection costs its client one reconnect; then the request that has
+    // taken longest, which is the likeliest to be a slow client's.
+    QTcpSocket *idlest = nullptr;
+    qint64 idleSince = 0;
+    QTcpSocket *slowest = nullptr;
+    qint64 startedAt = 0;
+    for (auto it = _connections.cbegin(); it != _connections.cend(); ++it) {
+        if (it->busy)
+            continue;
+        if (it->requestStarted < 0) {
+            if (!idlest || it->lastActive < idleSince) {
+                idlest = it.key();
+                idleSince = it->lastActive;
+            }
+        } else if (!slowest || it->requestStarted < startedAt) {
+            slowest = it.key();
+            startedAt = it->requestStarted;
+        }
+    }
+    QTcpSocket *victim = idlest ? idlest : slowest;
+    if (!victim)
+        return false;
+    _close(victim);
+    return true;
+}
+
+void Server::_forget(QTcpSocket *socket)
+{
+    const auto it = _connections.constFind(socket);
+    if (it == _connections.constEnd())
+        return;
+    _buffered -= it->buffer.size();
+    _connections.erase(it);
+}
+
 void Server::_close(QTcpSocket *socket)
 {
-    _connections.remove(socket);
+    _forget(socket);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+}
+
+void Server::_refuse(QTcpSocket *socket, int status, const QString &message)
+{
+    // Forgotten first: nothing more is read on it; it is deleted once it has disconnected.
+    _forget(socket);
+    socket->write(HttpResponse::envelope(status, false, message).serialise(false));
+    socket->disconnectFromHost();
+}
+
+void Server::_requestDeadline(QTcpSocket *socket)
+{
+    const auto it = _connections.constFind(socket);
+    if (it == _connections.constEnd() || it->busy || it->requestStarted < 0)
+        return;
+    _refuse(socket, 408, QStringLiteral("Request timeout."));
 }
 
 void Server::_read(QTcpSocket *socket)
@@ -169,20 +240,38 @@ void Server::_read(QTcpSocket *socket)
     auto it = _connections.find(socket);
     if (it == _connections.end())
         return;
-    it->buffer += socket->readAll();
-    it->idle->start();
+    const QByteArray arrived = socket->readAll();
+    it->buffer += arrived;
+    _buffered += arrived.size();
+    it->lastActive = _clock.elapsed();
+    if (_buffered > _options.maxBufferedBytes) {
+        _refuse(socket, 503, QStringLiteral("The server is busy. Please try again."));
+        return;
+    }
     while (!it->busy) {
+        if (it->buffer.isEmpty()) {
+            it->requestStarted = -1;
+            it->bodyPhase = false;
+            it->deadline->stop();
+            it->idle->start();
+            return;
+        }
+        if (it->requestStarted < 0) {
+            // A request has begun: the deadlines count from here, whatever arrives later.
+            it->requestStarted = _clock.elapsed();
+            it->idle->stop();
+            it->deadline->start(_options.headerTimeout);
+        }
         const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
             if (it->buffer.size() > maxHeaderBytes)
-                socket->abort();
+                _refuse(socket, 431, QStringLiteral("Request headers too large."));
             return;
         }
         const QList<QByteArray> lines = it->buffer.left(headerEnd).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         if (requestLine.size() != 3) {
-            _send(socket, HttpResponse::envelope(400, false, QStringLiteral("Bad request.")), false,
-                {});
+            _refuse(socket, 400, QStringLiteral("Bad request."));
             return;
         }
         HttpRequest request;
@@ -195,8 +284,7 @@ void Server::_read(QTcpSocket *socket)
                     line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
         }
         if (request.headers.contains("transfer-encoding")) {
-            _send(socket, HttpResponse::envelope(411, false, QStringLiteral("Length required.")),
-                false, request);
+            _refuse(socket, 411, QStringLiteral("Length required."));
             return;
         }
         bool lengthOk = true;
@@ -204,14 +292,25 @@ void Server::_read(QTcpSocket *socket)
             ? request.header("content-length").toLongLong(&lengthOk)
             : 0;
         if (!lengthOk || length < 0 || length > maxBodyBytes) {
-            _send(socket, HttpResponse::envelope(413, false, QStringLiteral("Body too large.")),
-                false, request);
+            _refuse(socket, 413, QStringLiteral("Body too large."));
             return;
         }
-        if (it->buffer.size() < headerEnd + 4 + length)
+        if (it->buffer.size() < headerEnd + 4 + length) {
+            if (!it->bodyPhase) {
+                // Headers are in; the body has what is left of the whole request's time.
+                it->bodyPhase = true;
+                const qint64 spent = _clock.elapsed() - it->requestStarted;
+                it->deadline->start(
+                    int(std::max<qint64>(0, _options.requestTimeout.count() - spent)));
+            }
             return;
+        }
         request.body = it->buffer.mid(headerEnd + 4, length);
         it->buffer.remove(0, headerEnd + 4 + length);
+        _buffered -= headerEnd + 4 + length;
+        it->requestStarted = -1;
+        it->bodyPhase = false;
+        it->deadline->stop();
 
         const QUrl target(QString::fromUtf8(requestLine.at(1)));
         QString path = target.path();
@@ -259,7 +358,8 @@ void Server::_handle(QTcpSocket *socket, const HttpRequest &request, bool keepAl
                 keepAlive, request);
             return;
         case Fault::stall:
-            _connections[socket].busy = true;
+            if (const auto it = _connections.find(socket); it != _connections.end())
+                it->busy = true;
             _stalled.append({ socket, request, keepAlive });
             return;
         case Fault::closeConnection:
@@ -267,7 +367,47 @@ void Server::_handle(QTcpSocket *socket, const HttpRequest &request, bool keepAl
             return;
         }
     }
-    _send(socket, _route(request), keepAlive, request);
+    _dispatch(socket, request, keepAlive);
+}
+
+void Server::_dispatch(QTcpSocket *socket, const HttpRequest &request, bool keepAlive)
+{
+    const auto byPath = _asyncRoutes.constFind(request.path.toUtf8());
+    const AsyncHandler *handler = nullptr;
+    if (byPath != _asyncRoutes.constEnd()) {
+        const auto found = byPath->constFind(QString::fromLatin1(request.method));
+        if (found != byPath->constEnd())
+            handler = &found.value();
+    }
+    if (!handler) {
+        _send(socket, _route(request), keepAlive, request);
+        return;
+    }
+    if (const auto it = _connections.find(socket); it != _connections.end())
+        it->busy = true;
+    QPointer<QTcpSocket> guarded(socket);
+    QPointer<Server> self(this);
+    const HttpRequest method { request.method, request.path, {}, {}, {} };
+    auto replied = std::make_shared<bool>(false);
+    const Reply reply = [self, guarded, keepAlive, method, replied](HttpResponse response) {
+        if (*replied || !self || !guarded)
+            return;
+        *replied = true;
+        const auto it = self->_connections.find(guarded.data());
+        if (it == self->_connections.end())
+            return;
+        it->busy = false;
+        self->_send(guarded, response, keepAlive, method);
+        if (guarded && self->_connections.contains(guarded.data()))
+            self->_read(guarded);
+    };
+    try {
+        (*handler)(request, reply);
+    } catch (const std::exception &e) {
+        qWarning("[devserver] %s %s failed: %s", request.method.constData(),
+            qPrintable(request.path), e.what());
+        reply(HttpResponse::envelope(500, false, QStringLiteral("Server error.")));
+    }
 }
 
 HttpResponse Server::_route(const HttpRequest &request) const
@@ -294,6 +434,24 @@ void Server::_send(
         QTextStream(stderr) << request.method << ' ' << _options.basePath << request.path << " -> "
                             << response.status << Qt::endl;
     }
+    if (response.trickleEvery) {
+        const QByteArray whole = response.serialise(keepAlive);
+        const qsizetype headers = whole.size() - response.body.size();
+        socket->write(whole.left(headers));
+        if (const auto it = _connections.find(socket); it != _connections.end())
+            it->busy = true;
+        auto *trickle = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(headers);
+        connect(trickle, &QTimer::timeout, socket, [socket, trickle, whole, sent] {
+            if (*sent >= whole.size()) {
+                trickle->stop();
+                return;
+            }
+            socket->write(whole.mid((*sent)++, 1));
+        });
+        trickle->start(*response.trickleEvery);
+        return;
+    }
     if (response.stallAfterBytes) {
         const QByteArray whole = response.serialise(keepAlive);
         const qsizetype sent = whole.size() - response.body.size()
@@ -306,9 +464,10 @@ void Server::_send(
     }
     socket->write(response.serialise(keepAlive));
     if (!keepAlive || !response.sendContentLength) {
-        _connections.remove(socket);
+        _forget(socket);
         socket->disconnectFromHost();
-    } else if (const auto it = _connections.constFind(socket); it != _connections.constEnd()) {
+    } else if (const auto it = _connections.find(socket); it != _connections.end()) {
+        it->lastActive = _clock.elapsed();
         it->idle->start();
     }
 }

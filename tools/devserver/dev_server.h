@@ -2,8 +2,10 @@
 
 #include "devserver/dev_account_store.h"
 #include "devserver/dev_http.h"
+#include "devserver/dev_password_worker.h"
 #include "devserver/dev_sync_api.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -46,9 +48,17 @@ struct ServerOptions
     bool recordRequests = false;
     int recordLimit = 1000;
     // A connection that sends nothing for this long is closed, unless a stalled request of a
-    // test holds it; connections beyond the limit are refused.
+    // test holds it.
     std::chrono::milliseconds idleTimeout { 30000 };
-    int maxConnections = 64;
+    // From a request's first byte: its headers must be in within headerTimeout and the whole
+    // request within requestTimeout, however steadily it trickles; otherwise 408 and closed.
+    std::chrono::milliseconds headerTimeout { 10000 };
+    std::chrono::milliseconds requestTimeout { 30000 };
+    // At the limit a new connection takes the place of the one idle longest (else of the
+    // oldest unfinished request); it is refused only when every connection is busy answering.
+    int maxConnections = 512;
+    // What all unfinished requests together may hold; the one that would pass it gets 503.
+    qsizetype maxBufferedBytes = 64 * 1024 * 1024;
 };
 
 // A small HTTP/1.1 server on loopback that serves the account API (and whatever routes later
@@ -60,6 +70,10 @@ class Server : public QObject
 public:
     using Options = ServerOptions;
     using Handler = std::function<HttpResponse(const HttpRequest &)>;
+    // Answers later (e.g. after a password hash on a worker thread) by calling the reply once;
+    // the connection reads nothing more meanwhile.
+    using Reply = std::function<void(HttpResponse)>;
+    using AsyncHandler = std::function<void(const HttpRequest &, Reply)>;
 
     explicit Server(Options options = {}, QObject *parent = nullptr);
     ~Server() override;
@@ -73,6 +87,12 @@ public:
     QString baseUrl() const; // origin followed by the base path
 
     void addRoute(const QByteArray &method, const QString &path, Handler handler);
+    void addAsyncRoute(const QByteArray &method, const QString &path, AsyncHandler handler);
+
+    // Hashes and checks passwords off the event thread.
+    PasswordWorker &passwords() { return *_passwords; }
+    int connectionCount() const { return int(_connections.size()); }
+    qsizetype bufferedBytes() const { return _buffered; }
 
     // One-shot: applies to the next request whose path (below the base path) is `path`, or to
     // the next request of any path when `path` is empty.
@@ -98,8 +118,12 @@ private:
     struct Connection
     {
         QByteArray buffer;
-        bool busy = false; // a stalled request waits on this connection
-        QTimer *idle = nullptr; // a child of the socket
+        bool busy = false; // a stalled or deferred request waits on this connection
+        QTimer *idle = nullptr; // children of the socket
+        QTimer *deadline = nullptr;
+        qint64 requestStarted = -1; // ms on _clock when the unfinished request began
+        bool bodyPhase = false; // its headers are in
+        qint64 lastActive = 0;
     };
     struct Override
     {
@@ -115,7 +139,13 @@ private:
     };
 
     void _accept();
+    // Makes room for one more connection; false when every connection is busy answering.
+    bool _evictOne();
     void _close(QTcpSocket *socket);
+    void _forget(QTcpSocket *socket);
+    void _refuse(QTcpSocket *socket, int status, const QString &message);
+    void _requestDeadline(QTcpSocket *socket);
+    void _dispatch(QTcpSocket *socket, const HttpRequest &request, bool keepAlive);
     void _read(QTcpSocket *socket);
     void _handle(QTcpSocket *socket, const HttpRequest &request, bool keepAlive);
     HttpResponse _route(const HttpRequest &request) const;
@@ -128,6 +158,10 @@ private:
     QTcpServer *_server = nullptr;
     QHash<QTcpSocket *, Connection> _connections;
     QHash<QByteArray, QHash<QString, Handler>> _routes; // path -> method -> handler
+    QHash<QByteArray, QHash<QString, AsyncHandler>> _asyncRoutes;
+    std::unique_ptr<PasswordWorker> _passwords;
+    QElapsedTimer _clock;
+    qsizetype _buffered = 0;
     QList<Override> _overrides;
     QList<Stalled> _stalled;
     QList<RecordedRequest> _requests;

@@ -1,6 +1,8 @@
 // One pull of the given user's database from a sync server, through the application's own sync
 // service, merge and database worker. Prints "pulling" when the pull starts and "done" with the
-// outcome; exits 0 when the pull succeeded.
+// outcome; exits 0 when the pull succeeded. The bearer token comes from TOLVEX_SYNC_TOKEN, or else
+// from the first line of standard input, never from the command line (which `ps` shows to
+// every user of the machine).
 
 #include "core/network/api_client.h"
 #include "core/services/sync/sync_service.h"
@@ -51,22 +53,32 @@ int main(int argc, char *argv[])
         QStringLiteral("home"), QStringLiteral("Home folder."), QStringLiteral("DIR"));
     const QCommandLineOption url(
         QStringLiteral("url"), QStringLiteral("Server base address."), QStringLiteral("URL"));
-    const QCommandLineOption token(
-        QStringLiteral("token"), QStringLiteral("Bearer token."), QStringLiteral("TOKEN"));
     const QCommandLineOption user(
         QStringLiteral("user"), QStringLiteral("User identifier."), QStringLiteral("ID"));
-    parser.addOptions({ home, url, token, user });
+    parser.addOptions({ home, url, user });
+    parser.setApplicationDescription(
+        QStringLiteral("The bearer token is read from the environment variable TOLVEX_SYNC_TOKEN, "
+                       "else from the first line of standard input."));
     parser.process(app);
-    for (const QCommandLineOption &option : { home, url, token, user }) {
+    for (const QCommandLineOption &option : { home, url, user }) {
         if (!parser.isSet(option)) {
-            std::fputs(
-                "tolvex-sync-pull: --home, --url, --token and --user are required\n", stderr);
+            std::fputs("tolvex-sync-pull: --home, --url and --user are required\n", stderr);
             return 2;
         }
     }
+    QString token = qEnvironmentVariable("TOLVEX_SYNC_TOKEN").trimmed();
+    qunsetenv("TOLVEX_SYNC_TOKEN"); // not handed on to anything this process starts
+    if (token.isEmpty())
+        token = QTextStream(stdin).readLine().trimmed();
+    if (token.isEmpty()) {
+        std::fputs("tolvex-sync-pull: no token: set TOLVEX_SYNC_TOKEN or write it to standard "
+                   "input\n",
+            stderr);
+        return 2;
+    }
     setHome(parser.value(home));
     ApiClient::instance().setBaseUrl(parser.value(url));
-    ApiClient::instance().setToken(parser.value(token));
+    ApiClient::instance().setToken(token);
 
     int code = 1;
     QTimer::singleShot(0, &app, [&] {
