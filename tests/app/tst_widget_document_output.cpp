@@ -56,7 +56,7 @@ private slots:
         WidgetDocumentOutput output;
         QVERIFY(runSync(output.saveBytes("%PDF-bytes", QStringLiteral("../Invoice 2025/06.pdf"),
             QStringLiteral("application/pdf"))));
-        QVERIFY2(proposed.endsWith(QStringLiteral("/_Invoice_2025_06.pdf")), qPrintable(proposed));
+        QVERIFY2(proposed.endsWith(QStringLiteral("/_Invoice 2025_06.pdf")), qPrintable(proposed));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("%PDF-bytes"));
@@ -74,6 +74,12 @@ private slots:
                                       << "hidden.pdf";
         QTest::newRow("only dots") << "..."
                                    << "document";
+        QTest::newRow("devanagari kept") << "Statement_राहुल_शर्मा_A-101.pdf"
+                                         << "Statement_राहुल_शर्मा_A-101.pdf";
+        QTest::newRow("refused characters") << "a*b?c\"d<e>f|g.pdf"
+                                            << "a_b_c_d_e_f_g.pdf";
+        QTest::newRow("trailing dots and blanks") << " Report.pdf. . "
+                                                  << "Report.pdf";
         QTest::newRow("empty") << ""
                                << "document";
     }

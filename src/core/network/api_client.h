@@ -116,6 +116,7 @@ private:
             const std::optional<QJsonObject> object = _decodeObject(reply.body);
             if (object) {
                 ApiResponse<T> response = ApiResponse<T>::fromJson(*object, reply.status);
+                response.body = reply.body;
                 if (response.errors)
                     response.errorOrder
                         = JsonKeyOrder::keysOfMember(reply.body, QStringLiteral("errors"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -63,6 +64,8 @@ template<typename T> struct ApiResponse
     std::optional<QJsonObject> errors;
     // The keys of `errors` in the order the server wrote them (QJsonObject sorts its keys).
     QStringList errorOrder;
+    // The reply's bytes as read, for key orders of other members (JsonKeyOrder::keysAt).
+    QByteArray body;
     int statusCode = 0;
     // True when the reply was read as an envelope; false for the fallback built from the status
     // (an empty body, an HTML page) and for transport failures.

@@ -27,6 +27,19 @@ JsonBody JsonBody::orderedObject(QList<Member> members)
     return body;
 }
 
+void JsonBody::appendMember(const QString &key, const JsonBody &value)
+{
+    if (!_ordered) {
+        // A plain object becomes ordered, its members first in their stored order.
+        const QJsonObject object = _value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            _members.append({ it.key(), it.value() });
+        _ordered = true;
+    }
+    _encodedMembers.insert(_members.size(), value.encode());
+    _members.append({ key, value.toJsonValue() });
+}
+
 QByteArray JsonBody::encodeValue(const QJsonValue &value)
 {
     if (value.isObject())
@@ -44,13 +57,15 @@ QByteArray JsonBody::encode() const
         return encodeValue(_value);
     QByteArray out("{");
     bool first = true;
-    for (const Member &member : _members) {
+    for (qsizetype i = 0; i < _members.size(); ++i) {
+        const Member &member = _members.at(i);
         if (!first)
             out += ',';
         first = false;
         out += encodeValue(QJsonValue(member.first));
         out += ':';
-        out += encodeValue(member.second);
+        const auto encoded = _encodedMembers.constFind(i);
+        out += encoded != _encodedMembers.cend() ? *encoded : encodeValue(member.second);
     }
     out += '}';
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -22,6 +23,9 @@ public:
     JsonBody(const QJsonArray &array);
     JsonBody(std::initializer_list<Member> members);
     static JsonBody orderedObject(QList<Member> members);
+    // Adds a member to an ordered object whose value is itself an object (or any body) written
+    // as that body encodes, so nested keys keep their order too.
+    void appendMember(const QString &key, const JsonBody &value);
 
     // Compact UTF-8 JSON text.
     QByteArray encode() const;
@@ -37,5 +41,7 @@ private:
 
     bool _ordered = false;
     QList<Member> _members;
+    // The encoded text of members added with appendMember, by index into _members.
+    QHash<qsizetype, QByteArray> _encodedMembers;
     QJsonValue _value;
 };

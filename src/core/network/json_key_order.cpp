@@ -121,13 +121,14 @@ private:
 
 namespace JsonKeyOrder {
 
-QStringList keysOfMember(const QByteArray &json, const QString &member)
+namespace {
+bool readKeysAt(Scanner &scanner, const QStringList &path, qsizetype depth, QStringList &keys)
 {
-    Scanner scanner(json);
-    QStringList keys;
-    const bool read = scanner.object([&](const QString &key) {
-        if (key != member || !scanner.startsObject())
+    return scanner.object([&](const QString &key) {
+        if (key != path.at(depth) || !scanner.startsObject())
             return scanner.skipValue();
+        if (depth + 1 < path.size())
+            return readKeysAt(scanner, path, depth + 1, keys);
         // A repeated member counts as written last, as the JSON reader takes it.
         keys.clear();
         return scanner.object([&](const QString &inner) {
@@ -135,7 +136,21 @@ QStringList keysOfMember(const QByteArray &json, const QString &member)
             return scanner.skipValue();
         });
     });
-    return read ? keys : QStringList();
+}
+} // namespace
+
+QStringList keysOfMember(const QByteArray &json, const QString &member)
+{
+    return keysAt(json, { member });
+}
+
+QStringList keysAt(const QByteArray &json, const QStringList &path)
+{
+    if (path.isEmpty())
+        return {};
+    Scanner scanner(json);
+    QStringList keys;
+    return readKeysAt(scanner, path, 0, keys) ? keys : QStringList();
 }
 
 } // namespace JsonKeyOrder

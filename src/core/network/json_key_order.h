@@ -11,5 +11,7 @@ namespace JsonKeyOrder {
 // The keys of the object held by the top-level member `member`, in the order the text writes
 // them; empty when the text is not an object or that member is not an object.
 QStringList keysOfMember(const QByteArray &json, const QString &member);
+// The same for the object at a path of members from the top ({"data", "pushed_summary"}).
+QStringList keysAt(const QByteArray &json, const QStringList &path);
 
 } // namespace JsonKeyOrder

@@ -31,14 +31,31 @@ QLocale numberLocale(const QString &name)
     return QLocale(QStringLiteral("en_US"));
 }
 
-// toCurrencyString writes negatives in accounting parentheses for several locales; amounts here
-// always carry the locale's minus sign before the positive form instead.
-QString formatWhole(const QLocale &locale, double amount, const QString &symbol)
+// |amount| in paise, rounded half up on the decimal digits of the amount as it was typed (1.005
+// is 1.01, which the binary value 1.00499... would lose).
+qint64 paiseOf(double amount)
 {
-    const double whole = std::round(amount);
-    if (whole < 0)
-        return locale.negativeSign() + locale.toCurrencyString(-whole, symbol, 0);
-    return locale.toCurrencyString(whole == 0 ? 0.0 : whole, symbol, 0);
+    const QString text = QString::number(std::fabs(amount), 'f', 9);
+    const qsizetype dot = text.indexOf(u'.');
+    const qint64 whole = text.left(dot).toLongLong();
+    const QStringView fraction = QStringView(text).mid(dot + 1);
+    const qint64 cents = fraction.left(2).toInt() + (fraction.at(2) >= u'5' ? 1 : 0);
+    return whole * 100 + cents;
+}
+
+// toCurrencyString writes negatives in accounting parentheses for several locales; amounts here
+// always carry the locale's minus sign before the positive form instead. A whole amount has no
+// decimals ("₹12,34,567"); any other shows its paise rounded half away from zero ("₹499.50",
+// "₹12,34,567.89"), so the figures on screen add up to their totals.
+QString formatAmount(const QLocale &locale, double amount, const QString &symbol)
+{
+    if (!std::isfinite(amount))
+        return symbol + QString::number(amount);
+    const qint64 paise = paiseOf(amount);
+    const bool negative = amount < 0 && paise != 0;
+    const int decimals = paise % 100 == 0 ? 0 : 2;
+    const QString text = locale.toCurrencyString(double(paise) / 100.0, symbol, decimals);
+    return negative ? locale.negativeSign() + text : text;
 }
 
 QString fixed(double value, int decimals)
@@ -68,7 +85,7 @@ QString CurrencyFormatter::format(double amount, const std::optional<QString> &c
 {
     const State &s = state();
     const QString &symbol = customSymbol && *customSymbol != s.symbol ? *customSymbol : s.symbol;
-    return formatWhole(s.locale, amount, symbol);
+    return formatAmount(s.locale, amount, symbol);
 }
 
 QString CurrencyFormatter::formatCompact(double amount)

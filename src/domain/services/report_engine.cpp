@@ -14,8 +14,12 @@ QString ReportEngine::_formatPdfCurrency(double amount)
 {
     const QString symbol = QStringLiteral("INR ");
     const QString text = CurrencyFormatter::format(amount, symbol);
-    if (text.isEmpty() || !text.contains(symbol))
-        return symbol + MoneyMath::fixed(amount, 0);
+    if (text.isEmpty() || !text.contains(symbol)) {
+        // Paise only when there are any, as the formatter writes them.
+        const QString cents = MoneyMath::fixed(amount, 2);
+        return symbol
+            + (cents.endsWith(QLatin1String(".00")) ? MoneyMath::fixed(amount, 0) : cents);
+    }
     return text;
 }
 

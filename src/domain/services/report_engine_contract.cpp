@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/app_date_utils.h"
+#include "core/utils/lease_calendar.h"
 #include "domain/services/documents/document_layout.h"
 #include "domain/services/money_math.h"
 #include "domain/services/report_styles.h"
@@ -87,9 +88,7 @@ ReportDocument ReportEngine::buildAgreementContract(const ContractInput &in)
                 text(QStringLiteral("Leased Unit (Premises)"), head) },
             { { column(tenantLines, 3), column(unitLines, 3) } }) });
 
-    const QDate start = a.startDate.date();
-    const QDate end = a.endDate.date();
-    const int months = (end.year() - start.year()) * 12 + end.month() - start.month();
+    const int months = LeaseCalendar::months(a.startDate.date(), a.endDate.date());
     const QList<DocTableBlock::Row> terms {
         { text(QStringLiteral("Lease Period")),
             text(AppDateUtils::formatDate(a.startDate) + QStringLiteral(" to ")
@@ -102,8 +101,8 @@ ReportDocument ReportEngine::buildAgreementContract(const ContractInput &in)
             text(_formatPdfCurrency(a.securityDeposit) + QStringLiteral(" (")
                 + Enums::label(a.depositStatus) + u')') },
         { text(QStringLiteral("Rent Due Day & Grace Period")),
-            text(QStringLiteral("%1th day of each month (%2 days grace period)")
-                     .arg(a.rentDueDay)
+            text(QStringLiteral("%1 day of each month (%2 days grace period)")
+                     .arg(LeaseCalendar::dayOrdinal(a.rentDueDay))
                      .arg(a.gracePeriodDays)) },
         { text(QStringLiteral("Late Fee Terms")),
             text(_formatPdfCurrency(a.lateFeeAmount) + QStringLiteral(" (")

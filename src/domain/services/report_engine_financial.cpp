@@ -21,12 +21,6 @@ const QColor captionGrey(0x75, 0x75, 0x75);
 const QColor subtitleGrey(0x61, 0x61, 0x61);
 const QColor pureBlack(0, 0, 0);
 
-// "INR 12500": whole units, no grouping.
-QString plainInr(double amount)
-{
-    return QStringLiteral("INR ") + MoneyMath::fixed(amount, 0);
-}
-
 DocBlockPtr summaryColumn(const QString &caption, const QString &amount, const QColor &color)
 {
     return column({ text(caption, body(9).withColor(captionGrey), Qt::AlignHCenter),
@@ -93,8 +87,9 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
                 + QStringLiteral(" - ")
                 + (unit != in.unitsById.cend() ? unit->unitNumber : QString()),
             tenant != in.tenantsById.cend() ? tenant->fullName : QString(),
-            AppDateUtils::formatDate(bill.dueDate), plainInr(bill.totalAmount),
-            plainInr(bill.paidAmount), plainInr(bill.remainingAmount), Enums::label(bill.status) };
+            AppDateUtils::formatDate(bill.dueDate), _formatPdfCurrency(bill.totalAmount),
+            _formatPdfCurrency(bill.paidAmount), _formatPdfCurrency(bill.remainingAmount),
+            Enums::label(bill.status) };
     }
     const DocTextStyle headStyle = body(9).asBold().withColor(Qt::white);
     const DocTextStyle cellStyle = body(8);

@@ -17,6 +17,15 @@ QString inr(double amount, int decimals)
     return QStringLiteral("INR ") + MoneyMath::fixed(amount, decimals);
 }
 
+// The rows' form: whole amounts without decimals, others to the paisa, so the rows add up to
+// the totals.
+QString inr(double amount)
+{
+    const QString cents = MoneyMath::fixed(amount, 2);
+    return QStringLiteral("INR ")
+        + (cents.endsWith(QLatin1String(".00")) ? MoneyMath::fixed(amount, 0) : cents);
+}
+
 bool counts(const Bill &bill)
 {
     return bill.status != BillStatus::cancelled && bill.status != BillStatus::waived;
@@ -57,7 +66,7 @@ ReportDocument ReportEngine::buildAgreementStatement(const StatementInput &in)
                              3),
         column({ text(QStringLiteral("LEASE DETAILS"), caption(8)),
                    labelled(QStringLiteral("Unit: "), in.unit.unitNumber, bold(11), Qt::AlignLeft),
-                   text(QStringLiteral("Monthly Rent: ") + inr(a.monthlyRent, 0)),
+                   text(QStringLiteral("Monthly Rent: ") + inr(a.monthlyRent)),
                    text(QStringLiteral("Term: ") + AppDateUtils::formatDate(a.startDate)
                        + QStringLiteral(" to ") + AppDateUtils::formatDate(a.endDate)) },
             3));
@@ -86,9 +95,9 @@ ReportDocument ReportEngine::buildAgreementStatement(const StatementInput &in)
         const bool billOwes = MoneyMath::isPositive(bill.remainingAmount);
         rows.append({ text(bill.billingPeriod, body(8.5)), column(type, 1),
             text(AppDateUtils::formatDate(bill.dueDate), body(8.5)),
-            text(inr(bill.totalAmount, 0), body(8.5), Qt::AlignRight),
-            text(inr(bill.paidAmount, 0), body(8.5), Qt::AlignRight),
-            text(inr(bill.remainingAmount, 0), bold(8.5).withColor(billOwes ? red : green),
+            text(inr(bill.totalAmount), body(8.5), Qt::AlignRight),
+            text(inr(bill.paidAmount), body(8.5), Qt::AlignRight),
+            text(inr(bill.remainingAmount), bold(8.5).withColor(billOwes ? red : green),
                 Qt::AlignRight),
             text(Enums::label(bill.status), body(8), Qt::AlignHCenter) });
     }

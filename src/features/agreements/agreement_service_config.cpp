@@ -65,8 +65,8 @@ AgreementServiceConfig forNewService(const CustomService &service)
         .interval = service.defaultInterval };
 }
 
-QList<UnitService> selectedServices(
-    const QList<AgreementServiceConfig> &rows, const QString &unitId, const QDateTime &now)
+QList<UnitService> selectedServices(const QList<AgreementServiceConfig> &rows,
+    const QString &unitId, const QDateTime &now, const QList<UnitService> &stored)
 {
     QList<UnitService> services;
     for (const AgreementServiceConfig &row : rows) {
@@ -81,6 +81,17 @@ QList<UnitService> selectedServices(
         service.costingInterval = row.interval;
         service.createdAt = now;
         service.updatedAt = now;
+        // A kept service is rewritten in place instead of being deleted and made anew.
+        const auto kept = std::find_if(stored.cbegin(), stored.cend(), [&](const UnitService &s) {
+            return s.unitId == unitId && s.serviceId == service.serviceId;
+        });
+        if (kept != stored.cend()) {
+            service.id = kept->id;
+            service.createdAt = kept->createdAt;
+            if (kept->cost == service.cost && kept->costingInterval == service.costingInterval
+                && kept->serviceName == service.serviceName)
+                service.updatedAt = kept->updatedAt;
+        }
         services.append(service);
     }
     return services;

@@ -30,9 +30,11 @@ QList<AgreementServiceConfig> build(
 AgreementServiceConfig forNewService(const CustomService &service);
 // The text a charge field opens with: the exact amount, whole numbers without decimals.
 QString costText(double cost);
-// The unit services of the ticked rows, in row order, each with a new identifier; a charge
-// that cannot be read counts as the service's standard cost.
-QList<UnitService> selectedServices(
-    const QList<AgreementServiceConfig> &rows, const QString &unitId, const QDateTime &now);
+// The unit services of the ticked rows, in row order; a charge that cannot be read counts as
+// the service's standard cost. A service the unit already holds (in `stored`) keeps its
+// identifier and creation time, and its change time when nothing of it changed; any other gets
+// a new identifier.
+QList<UnitService> selectedServices(const QList<AgreementServiceConfig> &rows,
+    const QString &unitId, const QDateTime &now, const QList<UnitService> &stored = {});
 
 } // namespace AgreementServiceConfigs

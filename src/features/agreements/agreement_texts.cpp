@@ -3,6 +3,7 @@
 #include "core/constants/enum_meta.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/lease_calendar.h"
 
 #include <QLocale>
 #include <cmath>
@@ -20,9 +21,7 @@ bool hasText(const std::optional<QString> &text)
 
 int leaseMonths(const QDateTime &start, const QDateTime &end)
 {
-    const QDate from = start.date();
-    const QDate to = end.date();
-    return (to.year() - from.year()) * 12 + to.month() - from.month();
+    return LeaseCalendar::months(start.date(), end.date());
 }
 
 QString agreementNumber(const QString &agreementId)
@@ -46,24 +45,7 @@ QString escalation(double percentValue, int intervalMonths)
 
 QString ordinal(int day)
 {
-    const int lastTwo = std::abs(day) % 100;
-    const char *suffix = "th";
-    if (lastTwo < 11 || lastTwo > 13) {
-        switch (lastTwo % 10) {
-        case 1:
-            suffix = "st";
-            break;
-        case 2:
-            suffix = "nd";
-            break;
-        case 3:
-            suffix = "rd";
-            break;
-        default:
-            break;
-        }
-    }
-    return QString::number(day) + QLatin1String(suffix);
+    return LeaseCalendar::dayOrdinal(day);
 }
 
 QString dueDay(int day)

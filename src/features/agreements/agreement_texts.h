@@ -14,7 +14,7 @@
 // the stand-ins for a tenant, property or unit that is not loaded.
 namespace AgreementTexts {
 
-// Whole months from start to end; the days of the month play no part.
+// Whole months of the lease (LeaseCalendar::months).
 int leaseMonths(const QDateTime &start, const QDateTime &end);
 // "Agreement #" and the first eight characters of the identifier in capitals.
 QString agreementNumber(const QString &agreementId);

@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/lease_calendar.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/unit_repository.h"
 
@@ -77,6 +78,9 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::createAgreement(NewAgreement i
     AgreementRepository &agreements = _agreementRepository;
     UnitRepository &units = _unitRepository;
     QPointer<AgreementViewModel> self(this);
+    if (const std::optional<QString> refusal
+        = LeaseCalendar::checkDates(input.startDate, input.endDate))
+        throw ValidationFailure(*refusal);
 
     const QList<TenancyAgreement> active
         = co_await agreements.getActiveAgreementsForUnit(input.unitId);
@@ -128,6 +132,9 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::updateAgreement(
     AgreementRepository &agreements = _agreementRepository;
     UnitRepository &units = _unitRepository;
     QPointer<AgreementViewModel> self(this);
+    if (const std::optional<QString> refusal
+        = LeaseCalendar::checkDates(agreement.startDate, agreement.endDate))
+        throw ValidationFailure(*refusal);
     const TenancyAgreement changed = agreement.copyWith({ .updatedAt = Platform::clock().now() });
     co_await agreements.saveAgreement(changed);
     // The services belong to the unit: an empty list removes every one of them.

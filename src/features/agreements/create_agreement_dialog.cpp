@@ -7,6 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/theme/app_icons.h"
+#include "core/utils/lease_calendar.h"
 #include "core/utils/validators.h"
 #include "features/agreements/agreement_form_openers.h"
 #include "features/agreements/agreement_lookup.h"
@@ -175,7 +176,9 @@ CreateAgreementDialog::CreateAgreementDialog(QWidget *parent, AppContext &contex
     _startField->setObjectName(QStringLiteral("agreementStartDate"));
     _endField = new AppDatePicker({ .label = QStringLiteral("End Date"),
         .value = _endDate.date(),
-        .onChanged = [this](const QDate &date) { pickEndDate(date); } });
+        .onChanged = [this](const QDate &date) { pickEndDate(date); },
+        .validator
+        = [this](const QString &) { return LeaseCalendar::checkDates(_startDate, _endDate); } });
     _endField->setObjectName(QStringLiteral("agreementEndDate"));
     form->addWidget(row({ _startField, _endField }));
 
@@ -559,6 +562,7 @@ QCoro::Task<void> CreateAgreementDialog::_initializeServices()
     if (run != _setupRun)
         co_return;
     _unitServicesUnread = unread;
+    _storedServices = unitServices;
     _replaceRows(AgreementServiceConfigs::build(catalogue, unitServices));
     _servicesInitialized = true;
     _finishedRun = run;
@@ -670,7 +674,7 @@ QCoro::Task<QString> CreateAgreementDialog::save(UiAction::Guard guard)
     const QString unitId = *_selectedUnitId;
     const QDateTime now = Platform::clock().now();
     const QList<UnitService> services
-        = AgreementServiceConfigs::selectedServices(serviceConfigs(), unitId, now);
+        = AgreementServiceConfigs::selectedServices(serviceConfigs(), unitId, now, _storedServices);
     const int serviceCount = int(services.size());
     const QString rentText = _rentController->text();
     const QString depositText = _depositController->text();

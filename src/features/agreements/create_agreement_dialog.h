@@ -145,6 +145,8 @@ private:
     // The unit's stored services could not be read for the rows shown: an edit saved now would
     // drop them, so the save is refused.
     bool _unitServicesUnread = false;
+    // The unit's stored services the rows were built from: a service kept keeps its identity.
+    QList<UnitService> _storedServices;
     quint64 _setupRun = 0;
     quint64 _finishedRun = 0;
 

@@ -7,6 +7,7 @@
 #include "core/theme/app_typography.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/lease_calendar.h"
 #include "domain/services/money_math.h"
 #include "domain/services/report_engine.h"
 #include "features/agreements/agreement_view_model.h"
@@ -480,7 +481,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
         new CurrencyDisplay({ .amount = agreement.monthlyRent, .fontSize = 14, .fontWeight = 700 }),
         "leaseRent"));
     termFlow->addWidget(term(u"Rent Due Day"_s,
-        QString::number(agreement.rentDueDay) + u"th of month"_s, "leaseDueDay"));
+        LeaseCalendar::dayOrdinal(agreement.rentDueDay) + u" of month"_s, "leaseDueDay"));
     termFlow->addWidget(term(
         u"Grace Period"_s, QString::number(agreement.gracePeriodDays) + u" days"_s, "leaseGrace"));
     termFlow->addWidget(term(u"Security Deposit"_s,

@@ -2,6 +2,7 @@
 
 #include "core/constants/enum_meta.h"
 #include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
 #include "domain/services/money_math.h"
 
 #include <QStringList>
@@ -12,9 +13,10 @@ namespace BillTexts {
 
 namespace {
 
-QString whole(double amount)
+// "₹4,500", "₹499.50": the pages write "₹" whatever the setting.
+QString rupees(double amount)
 {
-    return MoneyMath::fixed(amount, 0);
+    return CurrencyFormatter::format(amount, u"₹"_s);
 }
 
 } // namespace
@@ -139,7 +141,7 @@ TypeLook typeLook(BillingType type, bool longReceipt)
 
 QString waiveMessage(const Bill &bill)
 {
-    return u"Are you sure you want to waive this charge of ₹"_s + whole(bill.remainingAmount)
+    return u"Are you sure you want to waive this charge of "_s + rupees(bill.remainingAmount)
         + u"?\n\nWaiving forgives the balance for the tenant while keeping the record in billing "
           u"history."_s;
 }
@@ -156,14 +158,14 @@ QString paymentsSummary(const QList<Payment> &payments)
     QStringList parts;
     parts.reserve(payments.size());
     for (const Payment &payment : payments)
-        parts << u"₹"_s + whole(payment.amount) + u" ("_s + Enums::label(payment.paymentMethod)
-                + u") on "_s + AppDateUtils::formatDate(payment.paymentDate);
+        parts << rupees(payment.amount) + u" ("_s + Enums::label(payment.paymentMethod) + u") on "_s
+                + AppDateUtils::formatDate(payment.paymentDate);
     return QString::number(payments.size()) + u" payment(s) recorded: "_s + parts.join(u" • "_s);
 }
 
 QString paymentAmountLine(const Payment &payment)
 {
-    return u"₹"_s + whole(payment.amount) + u" via "_s + Enums::label(payment.paymentMethod);
+    return rupees(payment.amount) + u" via "_s + Enums::label(payment.paymentMethod);
 }
 
 QString paymentDateLine(const Payment &payment)
@@ -183,11 +185,11 @@ QString statusExplanation(const Bill &bill)
     case BillStatus::due:
         return u"Active bill awaiting payment on or before %1."_s.arg(due);
     case BillStatus::partiallyPaid:
-        return u"Partial payment of ₹%1 received. ₹%2 is still outstanding."_s.arg(
-            whole(bill.paidAmount), whole(bill.remainingAmount));
+        return u"Partial payment of %1 received. %2 is still outstanding."_s.arg(
+            rupees(bill.paidAmount), rupees(bill.remainingAmount));
     case BillStatus::paid:
-        return u"Full payment of ₹%1 received. No balance remaining."_s.arg(
-            whole(bill.totalAmount));
+        return u"Full payment of %1 received. No balance remaining."_s.arg(
+            rupees(bill.totalAmount));
     case BillStatus::overdue:
         return u"Payment is overdue by %1 day(s). Was due on %2."_s.arg(
             QString::number(AppDateUtils::daysOverdue(bill.dueDate)), due);

@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/lease_calendar.h"
 #include "domain/services/money_math.h"
 #include "features/billing/billing_widgets.h"
 #include "features/billing/widgets/fill_box.h"
@@ -135,7 +136,7 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
             { .amount = _agreement.monthlyRent, .fontSize = 14, .fontWeight = 700 }),
         "agreementRent"));
     flow->addWidget(captioned(u"Due Day"_s,
-        QString::number(_agreement.rentDueDay) + u"th of month"_s, "agreementDueDay"));
+        LeaseCalendar::dayOrdinal(_agreement.rentDueDay) + u" of month"_s, "agreementDueDay"));
     flow->addWidget(captioned(u"Lease Validity"_s,
         AppDateUtils::formatDate(_agreement.startDate) + u" - "_s
             + AppDateUtils::formatDate(_agreement.endDate),

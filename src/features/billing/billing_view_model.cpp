@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/release_off_thread.h"
 #include "domain/repositories/bill_repository.h"
@@ -19,6 +20,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A meter does not run backwards: a lower current reading is a typing slip, not 0 units.
+const QString kReadingsBackwards
+    = QStringLiteral("The current reading cannot be lower than the previous reading.");
 
 // A bill that took money is never overwritten or edited as if it were new.
 bool holdsMoney(const Bill &bill)
@@ -291,6 +296,9 @@ QCoro::Task<Bill> BillingViewModel::createUtilityBill(UtilityBill request)
 {
     if (!periodMonth(request.billingPeriod))
         throw ValidationFailure(QStringLiteral("Please select a valid billing period."));
+    if (request.meter.previous && request.meter.current
+        && *request.meter.current < *request.meter.previous)
+        throw ValidationFailure(kReadingsBackwards);
     QPointer<BillingViewModel> self(this);
     BillRepository &repository = _billRepository;
     const QDateTime now = Platform::clock().now();
@@ -327,6 +335,9 @@ QCoro::Task<void> BillingViewModel::updateBillDetails(BillDetails details)
         = details.meterCurrentReading ? details.meterCurrentReading : bill.meterCurrentReading;
     const std::optional<double> rate
         = details.meterRatePerUnit ? details.meterRatePerUnit : bill.meterRatePerUnit;
+    if ((details.meterPreviousReading || details.meterCurrentReading) && previous && current
+        && *current < *previous)
+        throw ValidationFailure(kReadingsBackwards);
     std::optional<double> units = bill.meterUnitsConsumed;
     if (previous && current)
         units = std::max(0.0, *current - *previous);
@@ -336,8 +347,9 @@ QCoro::Task<void> BillingViewModel::updateBillDetails(BillDetails details)
     const double total = MoneyMath::roundCents(base + adjustments);
     if (!MoneyMath::atLeast(total, bill.paidAmount))
         throw ValidationFailure(
-            QStringLiteral("Total billed amount cannot be less than already collected payments (₹")
-            + MoneyMath::fixed(bill.paidAmount, 0) + QStringLiteral(")."));
+            QStringLiteral("Total billed amount cannot be less than already collected payments (")
+            + CurrencyFormatter::format(bill.paidAmount, QStringLiteral("₹"))
+            + QStringLiteral(")."));
     // A forgiven or voided bill never counts as owed.
     const double remaining = isVoided(details.status)
         ? 0.0

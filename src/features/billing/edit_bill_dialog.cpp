@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
 #include "domain/services/money_math.h"
 #include "features/billing/billing_form.h"
 #include "features/billing/billing_view_model.h"
@@ -24,6 +25,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The dialog writes "₹" whatever the setting.
+QString rupees(double amount)
+{
+    return CurrencyFormatter::format(amount, QStringLiteral("₹"));
+}
+
 const QString kLockedSentence = QStringLiteral(
     "Paid bills cannot be edited. Paid transactions are locked for financial audit integrity.");
 const QString kBaseLabel = QStringLiteral("Base Charge Amount");
@@ -65,6 +72,20 @@ QString readingText(const std::optional<double> &reading)
     return reading ? MoneyMath::fixed(*reading, 1) : QStringLiteral("0");
 }
 } // namespace
+
+QDateTime EditBillDialog::dueMoment(const QDateTime &stored, const QDate &picked)
+{
+    // The stored moment stays as it is on its own day (on a day whose clocks skip midnight it is
+    // not midnight); another day keeps its time of day where that day has it.
+    if (stored.isValid() && stored.date() == picked)
+        return stored;
+    if (stored.isValid()) {
+        const QDateTime moved(picked, stored.time());
+        if (moved.isValid() && moved.date() == picked && moved.time() == stored.time())
+            return moved;
+    }
+    return picked.startOfDay();
+}
 
 bool EditBillDialog::isLocked(const Bill &bill)
 {
@@ -133,8 +154,8 @@ EditBillDialog::EditBillDialog(QWidget *context, BillingViewModel &billing, Bill
     formLayout()->addWidget(new AdaptiveFormRow({ .children = { _base, _adjustments } }));
 
     if (MoneyMath::isPositive(_bill.paidAmount)) {
-        auto *paid = new ThemedLabel(QStringLiteral("Note: ₹%1 has already been paid on this bill.")
-                                         .arg(MoneyMath::fixed(_bill.paidAmount, 0)),
+        auto *paid = new ThemedLabel(QStringLiteral("Note: %1 has already been paid on this bill.")
+                                         .arg(rupees(_bill.paidAmount)),
             &AppTypography::labelMedium, TextRole::success);
         paid->setObjectName(QStringLiteral("editBillPaidNote"));
         paid->setWordWrap(true);
@@ -220,9 +241,8 @@ std::optional<QString> EditBillDialog::checkBeforeSave()
     const double adjustments = MoneyField::parse(_adjustments->text()).value_or(0.0);
     const double total = MoneyMath::roundCents(base + adjustments);
     if (!MoneyMath::atLeast(total, _bill.paidAmount))
-        return QStringLiteral(
-            "Total bill amount (₹%1) cannot be less than collected payment (₹%2).")
-            .arg(MoneyMath::fixed(total, 0), MoneyMath::fixed(_bill.paidAmount, 0));
+        return QStringLiteral("Total bill amount (%1) cannot be less than collected payment (%2).")
+            .arg(rupees(total), rupees(_bill.paidAmount));
     return std::nullopt;
 }
 
@@ -233,7 +253,7 @@ QCoro::Task<QString> EditBillDialog::save(UiAction::Guard)
     details.billId = _bill.id;
     details.baseAmount = MoneyField::parse(_base->text()).value_or(0.0);
     details.adjustments = MoneyField::parse(_adjustments->text()).value_or(0.0);
-    details.dueDate = _dueDate.startOfDay();
+    details.dueDate = dueMoment(_bill.dueDate, _dueDate);
     details.status = _status;
     if (_meterOn) {
         const MeterReadings readings = _meter->readings();

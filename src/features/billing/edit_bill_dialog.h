@@ -29,6 +29,9 @@ public:
     // Completes when the dialog (or the lock view) has closed.
     static QCoro::Task<void> show(QWidget *context, AppContext &app, Bill bill);
     static bool isLocked(const Bill &bill);
+    // The due date saved for a picked day: the stored moment on its own day, else the picked
+    // day at the stored time of day (its first moment when that day lacks that time).
+    static QDateTime dueMoment(const QDateTime &stored, const QDate &picked);
 
     BillStatus status() const { return _status; }
     QDate dueDate() const { return _dueDate; }

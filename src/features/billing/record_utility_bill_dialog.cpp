@@ -245,6 +245,17 @@ QCoro::Task<QString> RecordUtilityBillDialog::save(UiAction::Guard)
     if (!notes.isEmpty())
         request.notes = notes;
     const QString label = Enums::label(_chargeType);
-    co_await billing.createUtilityBill(std::move(request));
+    // The period's open bill of this type, if one is shown, is written over.
+    QStringList replaceable;
+    for (const Bill &bill : billing.bills()) {
+        if (bill.agreementId == request.agreement.id && bill.billingType == request.billingType
+            && bill.billingPeriod == request.billingPeriod)
+            replaceable << bill.id;
+    }
+    const QString period = AppDateUtils::formatPeriod(request.billingPeriod);
+    const Bill saved = co_await billing.createUtilityBill(std::move(request));
+    if (replaceable.contains(saved.id))
+        co_return label + u" bill recorded successfully. It replaced the earlier unpaid bill for "_s
+            + period + u"."_s;
     co_return label + u" bill recorded successfully."_s;
 }

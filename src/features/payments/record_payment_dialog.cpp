@@ -4,8 +4,10 @@
 #include "core/constants/enum_meta.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/utils/currency_formatter.h"
 #include "domain/services/money_math.h"
 #include "features/auth/mock_auth_provider.h"
+#include "features/billing/bill_texts.h"
 #include "features/billing/billing_form.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
@@ -17,6 +19,7 @@
 #include "shared/forms/money_field.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +118,12 @@ QList<Bill> RecordPaymentDialog::offeredBills() const
         if (awaitsMoney(bill))
             offered << bill;
     }
+    // Oldest period first, so the month that has waited longest is the one proposed.
+    std::stable_sort(offered.begin(), offered.end(), [](const Bill &a, const Bill &b) {
+        if (a.billingPeriod != b.billingPeriod)
+            return a.billingPeriod < b.billingPeriod;
+        return a.dueDate < b.dueDate;
+    });
     if (_preselected) {
         const bool listed = std::any_of(offered.cbegin(), offered.cend(),
             [this](const Bill &bill) { return bill.id == _preselected->id; });
@@ -154,9 +163,10 @@ QString RecordPaymentDialog::_billLine(const Bill &bill) const
             break;
         }
     }
-    return QStringLiteral("%1 • %2 (%3) • ₹%4 Due")
-        .arg(Enums::label(bill.billingType), tenant, unit,
-            MoneyMath::fixed(bill.remainingAmount, 0));
+    // Two bills of one kind differ by their period.
+    return QStringLiteral("%1 • %2 • %3 (%4) • %5 due")
+        .arg(BillTexts::name(bill), BillTexts::period(bill), tenant, unit,
+            CurrencyFormatter::format(bill.remainingAmount, u"₹"_s));
 }
 
 void RecordPaymentDialog::_rebuildBills()
@@ -190,6 +200,6 @@ QCoro::Task<QString> RecordPaymentDialog::save(UiAction::Guard)
     request.recordedBy = user ? user->id : kUnknownRecorder;
     // The service may cut a small excess to the balance: the notice names what was recorded.
     const Payment payment = co_await billing.recordPayment(std::move(request));
-    co_return u"Payment of ₹"_s + MoneyMath::fixed(payment.amount, 0)
+    co_return u"Payment of "_s + CurrencyFormatter::format(payment.amount, u"₹"_s)
         + u" recorded successfully."_s;
 }

@@ -4,6 +4,8 @@
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/lease_calendar.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/billing_view_model.h"
 #include "features/tenants/add_edit_tenant_dialog.h"
@@ -134,10 +136,10 @@ std::optional<TenancyAgreement> TenantDetailScreen::activeAgreementOf(
 
 QString TenantDetailScreen::billSubtitle(const Bill &bill)
 {
-    // The paid amount in whole rupees, as the rest of the page writes "₹" whatever the setting.
-    const qint64 paid = std::llround(bill.paidAmount);
-    return QStringLiteral("Due: %1 \u2022 Paid: \u20B9%2")
-        .arg(AppDateUtils::formatDate(bill.dueDate), QString::number(paid));
+    // The rest of the page writes "₹" whatever the setting.
+    return QStringLiteral("Due: %1 \u2022 Paid: %2")
+        .arg(AppDateUtils::formatDate(bill.dueDate),
+            CurrencyFormatter::format(bill.paidAmount, QStringLiteral("\u20B9")));
 }
 
 void TenantDetailScreen::resizeEvent(QResizeEvent *event)
@@ -324,8 +326,9 @@ QWidget *TenantDetailScreen::_buildAgreement(const std::optional<TenancyAgreemen
             { .amount = agreement->securityDeposit, .fontSize = 16, .fontWeight = 600 }),
         values));
     flow->addWidget(figure(QStringLiteral("Rent Due Day"),
-        new ThemedLabel(QStringLiteral("%1th of month").arg(agreement->rentDueDay), &valueStyle,
-            TextRole::text),
+        new ThemedLabel(
+            QStringLiteral("%1 of month").arg(LeaseCalendar::dayOrdinal(agreement->rentDueDay)),
+            &valueStyle, TextRole::text),
         values));
     flow->addWidget(figure(QStringLiteral("Grace Period"),
         new ThemedLabel(

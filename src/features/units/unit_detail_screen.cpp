@@ -2,6 +2,8 @@
 
 #include "app/app_context.h"
 #include "core/constants/enum_meta.h"
+#include "core/utils/app_date_utils.h"
+#include "core/utils/lease_calendar.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/properties/portfolio_widgets.h"
 #include "features/properties/property_view_model.h"
@@ -596,7 +598,8 @@ QWidget *UnitDetailScreen::_occupantCard(const TenancyAgreement &agreement, QWid
             money(agreement.monthlyRent, 16, 600, "agreedRentAmount"), terms),
         "termAgreedRent");
     add(figure(QStringLiteral("Rent Due Day"),
-            QStringLiteral("%1th of month").arg(agreement.rentDueDay), terms),
+            QStringLiteral("%1 of month").arg(LeaseCalendar::dayOrdinal(agreement.rentDueDay)),
+            terms),
         "termDueDay");
     add(figure(QStringLiteral("Grace Period"),
             QStringLiteral("%1 Days").arg(agreement.gracePeriodDays), terms),

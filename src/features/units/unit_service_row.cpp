@@ -3,6 +3,7 @@
 #include "core/constants/enum_meta.h"
 #include "core/utils/currency_formatter.h"
 #include "features/properties/portfolio_widgets.h"
+#include "shared/components/literal_text.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
@@ -28,7 +29,7 @@ UnitServiceRow::UnitServiceRow(Config config, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    _check = new QCheckBox(_service.name, this);
+    _check = new QCheckBox(LiteralText::forButton(_service.name), this);
     _check->setObjectName(QStringLiteral("serviceTick"));
     _check->setChecked(_selected);
     _check->setCursor(Qt::PointingHandCursor);

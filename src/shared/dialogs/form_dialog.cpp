@@ -2,6 +2,7 @@
 
 #include "core/errors/error_handler.h"
 #include "shared/components/app_button.h"
+#include "shared/components/literal_text.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/forms/app_form.h"
@@ -10,17 +11,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-namespace {
-// A button takes "&" as a shortcut mark; in these labels it is text ("Save & Issue Bill").
-QString buttonText(QString label)
-{
-    return label.replace(QStringLiteral("&"), QStringLiteral("&&"));
-}
-} // namespace
-
 FormDialog::FormDialog(QWidget *context, Params params)
     : ResponsiveDialog(context)
-    , _submitLabel(buttonText(params.submitLabel))
+    , _submitLabel(LiteralText::forButton(params.submitLabel))
 {
     setAccessibleName(params.title);
     setDismissOnBarrierTap(false);
@@ -34,7 +27,7 @@ FormDialog::FormDialog(QWidget *context, Params params)
     _formLayout->setSpacing(16);
     setContent(_form);
 
-    _cancel = AppButton::textButton(buttonText(params.cancelLabel));
+    _cancel = AppButton::textButton(LiteralText::forButton(params.cancelLabel));
     _cancel->setObjectName(QStringLiteral("formDialogCancel"));
     _cancel->setAutoDefault(false);
     _submit = AppButton::filled(_submitLabel);
@@ -63,7 +56,7 @@ QCoro::Task<bool> FormDialog::present(FormDialog *dialog)
 
 void FormDialog::setSubmitLabel(const QString &label)
 {
-    _submitLabel = buttonText(label);
+    _submitLabel = LiteralText::forButton(label);
     if (!_saving)
         _submit->setText(_submitLabel);
 }

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_style_sheet.h"
+#include "shared/forms/wheel_guard.h"
 #include "shared/theme/focus_ring.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ ThemeController &ThemeController::instance()
         auto *c = new ThemeController;
         c->_apply(AppTheme::lightTheme());
         FocusRing::install();
+        WheelGuard::install();
         return c;
     }();
     return *controller;

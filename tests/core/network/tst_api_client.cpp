@@ -242,6 +242,19 @@ private slots:
         QCOMPARE(_sent->last().body, QByteArray());
     }
 
+    // A nested object added to an ordered body keeps its own key order on the wire.
+    void nestedOrderedObjectsKeepTheirKeyOrder()
+    {
+        JsonBody body { { "z", 1 }, { "a", "x" } };
+        body.appendMember(QStringLiteral("changes"),
+            JsonBody::orderedObject({ { QStringLiteral("properties"), QJsonArray { 1 } },
+                { QStringLiteral("bills"), QJsonArray {} } }));
+        QCOMPARE(body.encode(), R"({"z":1,"a":"x","changes":{"properties":[1],"bills":[]}})");
+        // Without order the same content, sorted.
+        QCOMPARE(JsonBody::encodeValue(body.toJsonValue()),
+            R"({"a":"x","changes":{"bills":[],"properties":[1]},"z":1})");
+    }
+
     void persistedTokenIsLoadedWhenNoneIsHeld()
     {
         const auto account = TestSupport::createDevAccount(*_server);

@@ -42,6 +42,30 @@ private slots:
         QCOMPARE(JsonKeyOrder::keysOfMember(json, QStringLiteral("errors")), keys);
     }
 
+    void keysAtAPath_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("push summary")
+            << QByteArray(R"({"success":true,"data":{"sync":{"server_cursor":4},)"
+                          R"("pushed_summary":{"units":2,"properties":1,"bills":0}}})")
+            << QStringList { "units", "properties", "bills" };
+        QTest::newRow("same name at the top is not it")
+            << QByteArray(R"({"pushed_summary":{"z":1},"data":{"pushed_summary":{"b":1,"a":2}}})")
+            << QStringList { "b", "a" };
+        QTest::newRow("data is not an object")
+            << QByteArray(R"({"data":[{"pushed_summary":{"a":1}}]})") << QStringList();
+        QTest::newRow("missing") << QByteArray(R"({"data":{"sync":{}}})") << QStringList();
+    }
+    void keysAtAPath()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, keys);
+        QCOMPARE(JsonKeyOrder::keysAt(
+                     json, { QStringLiteral("data"), QStringLiteral("pushed_summary") }),
+            keys);
+    }
+
     void repeatedMemberCountsAsTheJsonReaderTakesIt()
     {
         const QByteArray json = R"({"errors":{"a":1},"errors":{"c":1,"b":2}})";

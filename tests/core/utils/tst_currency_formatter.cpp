@@ -49,40 +49,40 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("full"); // 1,234,567
         QTest::addColumn<QString>("negative"); // -5,000
-        QTest::addColumn<QString>("half"); // 2.5
+        QTest::addColumn<QString>("half"); // 2.5, to the paisa
         QTest::addColumn<QString>("large"); // 15,000,000
         QTest::addColumn<QString>("thousands"); // 2,500
         QTest::addColumn<QString>("small"); // 999
 
         QTest::newRow("INR") << "INR" << QStringLiteral("₹") << "en_IN"
                              << QStringLiteral("₹12,34,567") << QStringLiteral("-₹5,000")
-                             << QStringLiteral("₹3") << QStringLiteral("₹1.50 Cr")
+                             << QStringLiteral("₹2.50") << QStringLiteral("₹1.50 Cr")
                              << QStringLiteral("₹2.5 k") << QStringLiteral("₹999");
         QTest::newRow("USD") << "USD"
                              << "$"
                              << "en_US"
                              << "$1,234,567"
                              << "-$5,000"
-                             << "$3"
+                             << "$2.50"
                              << "$15.00 M"
                              << "$2.5 k"
                              << "$999";
         QTest::newRow("EUR") << "EUR" << QStringLiteral("€") << "de_DE"
                              << QStringLiteral("1.234.567") + nbsp + QStringLiteral("€")
                              << QStringLiteral("-5.000") + nbsp + QStringLiteral("€")
-                             << QStringLiteral("3") + nbsp + QStringLiteral("€")
+                             << QStringLiteral("2,50") + nbsp + QStringLiteral("€")
                              << QStringLiteral("€15.00 M") << QStringLiteral("€2.5 k")
                              << QStringLiteral("999") + nbsp + QStringLiteral("€");
         QTest::newRow("GBP") << "GBP" << QStringLiteral("£") << "en_GB"
                              << QStringLiteral("£1,234,567") << QStringLiteral("-£5,000")
-                             << QStringLiteral("£3") << QStringLiteral("£15.00 M")
+                             << QStringLiteral("£2.50") << QStringLiteral("£15.00 M")
                              << QStringLiteral("£2.5 k") << QStringLiteral("£999");
         QTest::newRow("AED") << "AED"
                              << "AED"
                              << "en_AE"
                              << "AED1,234,567"
                              << "-AED5,000"
-                             << "AED3"
+                             << "AED2.50"
                              << "AED15.00 M"
                              << "AED2.5 k"
                              << "AED999";
@@ -92,14 +92,15 @@ private slots:
                              << "ar_SA"
                              << QStringLiteral("١٬٢٣٤٬٥٦٧") + nbsp + QStringLiteral("SAR")
                              << QStringLiteral("\u061C-٥٬٠٠٠") + nbsp + QStringLiteral("SAR")
-                             << QStringLiteral("٣") + nbsp + QStringLiteral("SAR") << "SAR15.00 M"
+                             << QStringLiteral("٢٫٥٠") + nbsp + QStringLiteral("SAR")
+                             << "SAR15.00 M"
                              << "SAR2.5 k" << QStringLiteral("٩٩٩") + nbsp + QStringLiteral("SAR");
         QTest::newRow("CAD") << "CAD"
                              << "CA$"
                              << "en_CA"
                              << "CA$1,234,567"
                              << "-CA$5,000"
-                             << "CA$3"
+                             << "CA$2.50"
                              << "CA$15.00 M"
                              << "CA$2.5 k"
                              << "CA$999";
@@ -108,7 +109,7 @@ private slots:
                              << "en_AU"
                              << "A$1,234,567"
                              << "-A$5,000"
-                             << "A$3"
+                             << "A$2.50"
                              << "A$15.00 M"
                              << "A$2.5 k"
                              << "A$999";
@@ -117,20 +118,20 @@ private slots:
                              << "en_SG"
                              << "S$1,234,567"
                              << "-S$5,000"
-                             << "S$3"
+                             << "S$2.50"
                              << "S$15.00 M"
                              << "S$2.5 k"
                              << "S$999";
         QTest::newRow("JPY") << "JPY" << QStringLiteral("¥") << "ja_JP"
                              << QStringLiteral("¥1,234,567") << QStringLiteral("-¥5,000")
-                             << QStringLiteral("¥3") << QStringLiteral("¥15.00 M")
+                             << QStringLiteral("¥2.50") << QStringLiteral("¥15.00 M")
                              << QStringLiteral("¥2.5 k") << QStringLiteral("¥999");
         QTest::newRow("MYR") << "MYR"
                              << "RM"
                              << "en_MY"
                              << "RM1,234,567"
                              << "-RM5,000"
-                             << "RM3"
+                             << "RM2.50"
                              << "RM15.00 M"
                              << "RM2.5 k"
                              << "RM999";
@@ -139,7 +140,7 @@ private slots:
                              << "en_QA"
                              << "QAR1,234,567"
                              << "-QAR5,000"
-                             << "QAR3"
+                             << "QAR2.50"
                              << "QAR15.00 M"
                              << "QAR2.5 k"
                              << "QAR999";
@@ -148,7 +149,7 @@ private slots:
                              << "en_KW"
                              << "KWD1,234,567"
                              << "-KWD5,000"
-                             << "KWD3"
+                             << "KWD2.50"
                              << "KWD15.00 M"
                              << "KWD2.5 k"
                              << "KWD999";
@@ -156,7 +157,7 @@ private slots:
         QTest::newRow("OTHER") << "OTHER"
                                << ""
                                << "en_US" << QStringLiteral("₹1,234,567")
-                               << QStringLiteral("-₹5,000") << QStringLiteral("₹3")
+                               << QStringLiteral("-₹5,000") << QStringLiteral("₹2.50")
                                << QStringLiteral("₹15.00 M") << QStringLiteral("₹2.5 k")
                                << QStringLiteral("₹999");
     }
@@ -180,13 +181,19 @@ private slots:
     {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("half up") << 2.5 << QStringLiteral("₹3");
-        QTest::newRow("below half") << 2.49 << QStringLiteral("₹2");
-        QTest::newRow("negative half away from zero") << -2.5 << QStringLiteral("-₹3");
-        QTest::newRow("tiny negative is zero") << -0.4 << QStringLiteral("₹0");
+        // Whole amounts without decimals; any other to the paisa, so shown figures add up.
+        QTest::newRow("whole") << 500.0 << QStringLiteral("₹500");
+        QTest::newRow("fifty paise") << 499.5 << QStringLiteral("₹499.50");
+        QTest::newRow("one paisa") << 0.01 << QStringLiteral("₹0.01");
+        QTest::newRow("below a rupee") << 0.49 << QStringLiteral("₹0.49");
+        QTest::newRow("rounded to the paisa") << 1234567.891 << QStringLiteral("₹12,34,567.89");
+        QTest::newRow("lakh with paise") << 150000.5 << QStringLiteral("₹1,50,000.50");
+        QTest::newRow("half a paisa up as typed") << 1.005 << QStringLiteral("₹1.01");
+        QTest::newRow("paise that round to a whole") << 1499.999 << QStringLiteral("₹1,500");
+        QTest::newRow("negative with paise") << -2.5 << QStringLiteral("-₹2.50");
+        QTest::newRow("below half a paisa is zero") << -0.004 << QStringLiteral("₹0");
         QTest::newRow("zero") << 0.0 << QStringLiteral("₹0");
         QTest::newRow("crore grouping") << 123456789.0 << QStringLiteral("₹12,34,56,789");
-        QTest::newRow("paise dropped") << 1499.99 << QStringLiteral("₹1,500");
     }
 
     void rounding()

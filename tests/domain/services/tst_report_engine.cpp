@@ -9,6 +9,7 @@
 
 #include <QFontDatabase>
 
+using namespace Qt::StringLiterals;
 using TestSupport::containsInOrder;
 using TestSupport::PdfProbe;
 
@@ -346,10 +347,35 @@ private slots:
                                          << "..\\u1"
                                          << "Lease_Agreement__.._etc_x__u1.pdf"
                                          << "Statement__.._etc_x__u1.pdf";
-        QTest::newRow("non-ascii") << "Zoë Ñ"
-                                   << "A/1"
-                                   << "Lease_Agreement_Zo____A_1.pdf"
-                                   << "Statement_Zo____A_1.pdf";
+        // Letters and marks of every script stay; only what a file system refuses is replaced.
+        QTest::newRow("latin accents") << "Zoë Ñ"
+                                       << "A/1"
+                                       << "Lease_Agreement_Zoë_Ñ_A_1.pdf"
+                                       << "Statement_Zoë_Ñ_A_1.pdf";
+        QTest::newRow("devanagari") << "राहुल शर्मा"
+                                    << "A-101"
+                                    << "Lease_Agreement_राहुल_शर्मा_A-101.pdf"
+                                    << "Statement_राहुल_शर्मा_A-101.pdf";
+        QTest::newRow("tamil") << "பிரியா நாயர்"
+                               << "B-2"
+                               << "Lease_Agreement_பிரியா_நாயர்_B-2.pdf"
+                               << "Statement_பிரியா_நாயர்_B-2.pdf";
+        QTest::newRow("bengali and digits") << "অনিতা দাস"
+                                            << "৩০২"
+                                            << "Lease_Agreement_অনিতা_দাস_৩০২.pdf"
+                                            << "Statement_অনিতা_দাস_৩০২.pdf";
+        QTest::newRow("refused characters") << "Ravi \"Raj\" <K>|*?"
+                                            << "B:2"
+                                            << "Lease_Agreement_Ravi__Raj___K_____B_2.pdf"
+                                            << "Statement_Ravi__Raj___K_____B_2.pdf";
+        QTest::newRow("controls and direction marks")
+            << QStringLiteral("Asha\tK\u202Efdp.exe") << "C 1"
+            << "Lease_Agreement_Asha_K_fdp.exe_C 1.pdf"
+            << "Statement_Asha_K_fdp.exe_C 1.pdf";
+        QTest::newRow("dots and blanks at the ends") << "Asha."
+                                                     << " .A-101. "
+                                                     << "Lease_Agreement_Asha_A-101.pdf"
+                                                     << "Statement_Asha_A-101.pdf";
     }
 
     void fileNamesAreSafe()
@@ -433,7 +459,7 @@ private slots:
         const QString text = PdfProbe(doc.pdf()).text();
         verifyInOrder(text,
             { "Status: TERMINATED", "Email: N/A", "DOB: 02 Apr 1990", "ID: PAN Card: ABCDE1234F",
-                "Emergency Contact: Ravi", "01 Jan 2025 to 31 Dec 2025 (~11 months)",
+                "Emergency Contact: Ravi", "01 Jan 2025 to 31 Dec 2025 (~12 months)",
                 "7.5% every 12 months", "3. ASSIGNED CUSTOM SERVICES & UTILITY CHARGES",
                 "Service Name", "Billing Frequency", "Agreed Charge", "Internet",
                 "Monthly (/month)", "INR 999", "Parking", "Annual (/annual)", "INR 12,000",
@@ -515,11 +541,65 @@ private slots:
                 "INVOICES & CHARGES (3)", "Period", "Type", "Due Date", "Total", "Paid", "Balance",
                 "Status", "2025-06", "Electricity", "05 Jul 2025", "INR 25000", "INR 0",
                 "INR 25000", "Due", "Meter: 42.0 units", "meter read on the 1st", "2025-05", "Rent",
-                "INR 1235", "INR 1235", "INR 0", "Paid", "2025-04", "INR 5000", "INR 100", "INR 0",
-                "Cancelled", "This is a computer generated account statement.",
+                "INR 1234.50", "INR 1234.50", "INR 0", "Paid", "2025-04", "INR 5000", "INR 100",
+                "INR 0", "Cancelled", "This is a computer generated account statement.",
                 "Authorized Signature" });
         QCOMPARE(colorOf(doc, QStringLiteral("INR 25000.00")), red);
         QVERIFY(!pdf.renderPng(1, QStringLiteral("statement")).isEmpty());
+    }
+
+    // Rows show paise when there are any, so they add up to the totals, which keep two decimals.
+    void statementAmountsToThePaisa_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("fifty paise") << 499.5 << u"INR 499.50"_s << u"INR 499.50"_s;
+        QTest::newRow("whole") << 500.0 << u"INR 500"_s << u"INR 500.00"_s;
+        QTest::newRow("one paisa") << 0.01 << u"INR 0.01"_s << u"INR 0.01"_s;
+        QTest::newRow("finer than a paisa")
+            << 1234567.891 << u"INR 1234567.89"_s << u"INR 1234567.89"_s;
+    }
+    void statementAmountsToThePaisa()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, row);
+        QFETCH(QString, total);
+        Bill open = Fixtures::bill();
+        open.billingType = BillingType::internet;
+        open.baseAmount = open.totalAmount = open.remainingAmount = amount;
+        const PdfProbe pdf(ReportEngine::buildAgreementStatement(
+            { Fixtures::agreement(), { open }, Fixtures::property(), Fixtures::tenant(),
+                Fixtures::unit() })
+                               .pdf());
+        verifyInOrder(pdf.text(),
+            { "TOTAL INVOICED", "BALANCE OUTSTANDING", total, "INR 0.00", total, "Internet", row,
+                "INR 0", row, "Due" });
+    }
+
+    // Wi-Fi at 499.50, rent, a paisa and a large charge: the rows read back (499.50 + 500 + 0.01
+    // + 1234567.89) add up to the totals.
+    void statementRowsAddUpToTheTotals()
+    {
+        QList<Bill> bills;
+        const QList<std::pair<BillingType, double>> charges { { BillingType::internet, 499.5 },
+            { BillingType::rent, 500 }, { BillingType::other, 0.01 },
+            { BillingType::maintenance, 1234567.891 } };
+        for (const auto &[type, amount] : charges) {
+            Bill b = Fixtures::bill();
+            b.id = u"BILL_%1"_s.arg(bills.size());
+            b.billingType = type;
+            b.baseAmount = b.totalAmount = b.remainingAmount = amount;
+            bills << b;
+        }
+        const QString text = flat(PdfProbe(ReportEngine::buildAgreementStatement(
+                                               { Fixtures::agreement(), bills, Fixtures::property(),
+                                                   Fixtures::tenant(), Fixtures::unit() })
+                                               .pdf())
+                                      .text());
+        verifyInOrder(text,
+            { "INR 1235567.40", "INR 0.00", "INR 1235567.40", "INR 499.50", "INR 500", "INR 0.01",
+                "INR 1234567.89" });
     }
 
     void statementWithoutBillsShowsZeroTotalsInGreen()

@@ -135,6 +135,54 @@ private slots:
         QCOMPARE(unitStatus(), refused ? UnitStatus::available : UnitStatus::occupied);
     }
 
+    void aLeaseEndsAfterItStarts_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("refused");
+        const QDateTime start(QDate(2026, 12, 1), QTime(0, 0));
+        QTest::newRow("a year") << start << QDateTime(QDate(2027, 11, 30), QTime(0, 0)) << false;
+        QTest::newRow("the next day") << start << start.addDays(1) << false;
+        QTest::newRow("the same day") << start << start << true;
+        QTest::newRow("later that day") << start << start.addSecs(3600) << true;
+        QTest::newRow("the day before") << start << start.addDays(-1) << true;
+        QTest::newRow("years before") << start << QDateTime(QDate(2020, 1, 1), QTime(0, 0)) << true;
+    }
+    void aLeaseEndsAfterItStarts()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(bool, refused);
+        auto model = makeModel();
+        const QString sentence = u"The end date must be after the start date."_s;
+        AgreementViewModel::NewAgreement request = lease(u"TNT_1"_s);
+        request.startDate = start;
+        request.endDate = end;
+        try {
+            runSync(model->createAgreement(std::move(request)));
+            QVERIFY(!refused);
+        } catch (const ValidationFailure &failure) {
+            QVERIFY(refused);
+            QCOMPARE(failure.message(), sentence);
+        }
+        QCOMPARE(count(u"tenancy_agreements"_s), refused ? 0 : 1);
+        QCOMPARE(unitStatus(), refused ? UnitStatus::available : UnitStatus::occupied);
+
+        // An edit is held to the same rule, and a refused one changes nothing.
+        const TenancyAgreement stored = runSync(model->createAgreement(lease(u"TNT_2"_s)));
+        const TenancyAgreement edited = stored.copyWith({ .startDate = start, .endDate = end });
+        try {
+            runSync(model->updateAgreement(edited, {}));
+            QVERIFY(!refused);
+        } catch (const ValidationFailure &failure) {
+            QVERIFY(refused);
+            QCOMPARE(failure.message(), sentence);
+        }
+        const TenancyAgreement after = runSync(_agreements.getAgreementById(stored.id)).value();
+        QCOMPARE(after.endDate, refused ? stored.endDate : end);
+        QCOMPARE(unitServiceIds().isEmpty(), !refused);
+    }
+
     void anEmptyServiceListKeepsTheUnitsOnCreateAndClearsThemOnEdit()
     {
         auto model = makeModel();

@@ -390,6 +390,47 @@ private slots:
         QVERIFY(services[1].serviceId == u"SVC_GONE"_s && services[1].cost == 300.0);
     }
 
+    // A service the unit keeps is rewritten under its own identity; only a newly ticked one is
+    // made anew.
+    void keptServicesKeepTheirIdentity_data()
+    {
+        QTest::addColumn<QString>("wifiCharge");
+        QTest::addColumn<bool>("wifiTouched");
+        QTest::newRow("untouched") << QString() << false;
+        QTest::newRow("charge changed") << u"475"_s << true;
+    }
+    void keptServicesKeepTheirIdentity()
+    {
+        QFETCH(QString, wifiCharge);
+        QFETCH(bool, wifiTouched);
+        const TenancyAgreement lease = agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s);
+        repos().agreements.agreements = { lease };
+        CreateAgreementDialog *dialog = open({ .agreement = lease });
+        _platform->clock.advanceSeconds(3600);
+        for (AgreementServiceRow *row : dialog->serviceRows()) {
+            const QString id = row->property("serviceId").toString();
+            if (id == u"SVC_PARK"_s)
+                row->setSelected(true);
+            if (id == u"SVC_WIFI"_s && !wifiCharge.isEmpty())
+                row->chargeField()->setText(wifiCharge);
+        }
+        submit(dialog);
+        QHash<QString, UnitService> byService;
+        for (const UnitService &s : runSync(repos().units.getServicesForUnit(u"UNIT_1"_s)))
+            byService.insert(s.serviceId, s);
+        QCOMPARE(byService.size(), 3);
+        const UnitService wifi = byService.value(u"SVC_WIFI"_s);
+        QCOMPARE(wifi.id, u"USVC_1"_s);
+        QCOMPARE(wifi.createdAt, at(2025, 2, 1));
+        QCOMPARE(wifi.updatedAt, wifiTouched ? _platform->clock.now() : at(2025, 2, 1));
+        QVERIFY(wifi.cost == (wifiTouched ? 475.0 : 450.0));
+        QCOMPARE(byService.value(u"SVC_GONE"_s).id, u"USVC_2"_s);
+        const UnitService parking = byService.value(u"SVC_PARK"_s);
+        QVERIFY(parking.id.startsWith(u"USVC_"_s));
+        QVERIFY(parking.id != u"USVC_1"_s && parking.id != u"USVC_2"_s);
+        QCOMPARE(parking.createdAt, _platform->clock.now());
+    }
+
     void anEditWithEveryServiceUntickedClearsTheUnit()
     {
         const TenancyAgreement lease = agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s);
@@ -528,6 +569,10 @@ private slots:
         QTest::newRow("due day 32") << u"dueDay32"_s << u"Day must be between 1 and 31"_s;
         QTest::newRow("no tenant") << u"tenant"_s << u"Please select a tenant."_s;
         QTest::newRow("no unit") << u"unit"_s << u"Please select a property and unit."_s;
+        QTest::newRow("ends the day it starts")
+            << u"endOnStart"_s << u"The end date must be after the start date."_s;
+        QTest::newRow("ends before it starts")
+            << u"endBeforeStart"_s << u"The end date must be after the start date."_s;
     }
 
     void refusesIncompleteForms()
@@ -551,6 +596,12 @@ private slots:
             dialog->selectTenant(std::nullopt);
         if (change == u"unit"_s)
             dialog->selectProperty(u"PROP_2"_s);
+        const QDate start
+            = dialog->findChild<AppDatePicker *>(u"agreementStartDate"_s)->value().value();
+        if (change == u"endOnStart"_s)
+            dialog->pickEndDate(start);
+        if (change == u"endBeforeStart"_s)
+            dialog->pickEndDate(start.addMonths(-2));
         dialog->submitButton()->click();
         QStringList shown;
         for (FormField *f : dialog->findChildren<FormField *>())

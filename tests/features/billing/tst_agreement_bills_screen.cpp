@@ -130,20 +130,20 @@ private slots:
         QCOMPARE(text("agreementBillsSubtitle"), u"Lake View • Agreement #AGR_1"_s);
         QCOMPARE(text("leaseContact"), u"📞 9876543210  •  ✉️ asha@example.com"_s);
         QVERIFY(text("leaseLocation").startsWith(u"📍 Lake View • Unit 101 (12 Lake Road"_s));
-        QCOMPARE(text("leaseDueDay"), u"31th of month"_s);
+        QCOMPARE(text("leaseDueDay"), u"31st of month"_s);
         QCOMPARE_MONEY(_page->findChild<CurrencyDisplay *>(u"leaseRent"_s)->amount(), 18500.5);
 
         // Edited while open: the next build shows the stored values.
         _world->repos.agreements.agreements[0].monthlyRent = 21000;
         _world->repos.agreements.agreements[0].rentDueDay = 2;
         runSync(_world->agreements().loadAgreements());
-        QTRY_COMPARE(text("leaseDueDay"), u"2th of month"_s);
+        QTRY_COMPARE(text("leaseDueDay"), u"2nd of month"_s);
         QCOMPARE_MONEY(_page->findChild<CurrencyDisplay *>(u"leaseRent"_s)->amount(), 21000);
 
         // Gone from the loaded agreements: the page keeps the one it was opened for.
         _world->repos.agreements.agreements.removeFirst();
         runSync(_world->agreements().loadAgreements());
-        QTRY_COMPARE(text("leaseDueDay"), u"31th of month"_s);
+        QTRY_COMPARE(text("leaseDueDay"), u"31st of month"_s);
         QCOMPARE(_page->currentAgreement().id, u"AGR_1"_s);
         QCOMPARE(_page->filteredBills().size(), 5);
     }

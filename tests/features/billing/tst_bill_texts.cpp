@@ -99,8 +99,9 @@ private slots:
         QTest::addColumn<BillStatus>("status");
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("half rounds up") << BillStatus::due << 1234.5 << u"₹1235?"_s;
-        QTest::newRow("below half") << BillStatus::partiallyPaid << 999.49 << u"₹999?"_s;
+        QTest::newRow("with paise") << BillStatus::due << 1234.5 << u"₹1,234.50?"_s;
+        QTest::newRow("to the paisa") << BillStatus::partiallyPaid << 999.494 << u"₹999.49?"_s;
+        QTest::newRow("whole") << BillStatus::due << 4500.0 << u"₹4,500?"_s;
         QTest::newRow("paid names 0") << BillStatus::paid << 0.0 << u"₹0?"_s;
     }
     void confirmationsNameTheRoundedRemainder()
@@ -227,9 +228,9 @@ private slots:
             << u"Payment is overdue by 0 day(s). Was due on 01 Apr 2026."_s;
         QTest::newRow("partially paid")
             << BillStatus::partiallyPaid << QDate(2026, 3, 5)
-            << u"Partial payment of ₹3800 received. ₹1200 is still outstanding."_s;
+            << u"Partial payment of ₹3,800 received. ₹1,200 is still outstanding."_s;
         QTest::newRow("paid") << BillStatus::paid << QDate(2026, 3, 5)
-                              << u"Full payment of ₹5000 received. No balance remaining."_s;
+                              << u"Full payment of ₹5,000 received. No balance remaining."_s;
         QTest::newRow("upcoming") << BillStatus::upcoming << QDate(2026, 4, 5)
                                   << u"Scheduled bill for an upcoming cycle. Due on 05 Apr 2026."_s;
     }
@@ -255,7 +256,8 @@ private slots:
         cash.paymentDate = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
         cash.referenceNumber.reset();
         QCOMPARE(BillTexts::paymentsSummary({ upi, cash }),
-            u"2 payment(s) recorded: ₹3001 (UPI / QR) on 06 Mar 2026 • ₹800 (Cash) on 01 Mar 2026"_s);
+            u"2 payment(s) recorded: ₹3,000.50 (UPI / QR) on 06 Mar 2026 • ₹800 (Cash) on 01 Mar "
+            "2026"_s);
         QVERIFY(BillTexts::paymentDateLine(upi).endsWith(u" • Ref: UTR123"_s));
         QVERIFY(!BillTexts::paymentDateLine(cash).contains(u"Ref"_s));
         QCOMPARE(BillTexts::paymentAmountLine(cash), u"₹800 via Cash"_s);

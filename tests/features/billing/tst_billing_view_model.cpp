@@ -343,7 +343,7 @@ private slots:
         QTest::newRow("nothing left (total 0)") << u"BILL_ZERO"_s << 900.0 << 100.0 << locked;
         QTest::newRow("total below collected")
             << u"BILL_PART"_s << 900.0 << 0.0
-            << u"Total billed amount cannot be less than already collected payments (₹1000)."_s;
+            << u"Total billed amount cannot be less than already collected payments (₹1,000)."_s;
         QTest::newRow("half a cent below collected is the same amount")
             << u"BILL_PART"_s << 999.996 << 0.0 << QString();
     }

@@ -1,4 +1,5 @@
 #include "features/billing/billing_dialog_fixture.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_main.h"
 
 #include "features/billing/edit_bill_dialog.h"
@@ -191,11 +192,24 @@ private slots:
         QCOMPARE(_world->notices.lastMessage(), u"Bill updated successfully."_s);
     }
 
+    void backwardReadingsAreRefused()
+    {
+        openFor(storeBill(u"BILL_E"_s, BillingType::electricity, 700));
+        typeInto(_dialog->meterPanel()->previousField(), u"500"_s);
+        typeInto(_dialog->meterPanel()->currentField(), u"450"_s);
+        clickOn(_dialog->submitButton());
+        QTRY_VERIFY(!_dialog->isSaving());
+        QCOMPARE(_world->notices.lastMessage(),
+            u"The current reading cannot be lower than the previous reading."_s);
+        QVERIFY(_dialog->isVisible());
+        QCOMPARE(_world->repos.bills.callCount(u"saveBill"_s), 0);
+    }
+
     void partlyPaidBillRefusesATotalBelowWhatWasPaid()
     {
         openFor(storeBill(u"BILL_P"_s, BillingType::rent, 2000, 1000));
         QCOMPARE(
-            labelText("editBillPaidNote"), u"Note: ₹1000 has already been paid on this bill."_s);
+            labelText("editBillPaidNote"), u"Note: ₹1,000 has already been paid on this bill."_s);
         // Partially paid is not offered: no choice shows, and the status stays.
         QCOMPARE(_dialog->statusField()->comboBox()->currentIndex(), -1);
         QCOMPARE(_dialog->status(), BillStatus::partiallyPaid);
@@ -203,7 +217,7 @@ private slots:
         typeInto(_dialog->adjustmentsField(), u"50"_s);
         clickOn(_dialog->submitButton());
         QCOMPARE(_world->notices.lastMessage(),
-            u"Total bill amount (₹900) cannot be less than collected payment (₹1000)."_s);
+            u"Total bill amount (₹900) cannot be less than collected payment (₹1,000)."_s);
         QVERIFY(_dialog->isVisible());
         QCOMPARE(_world->repos.bills.callCount(u"saveBill"_s), 0);
 
@@ -286,6 +300,46 @@ private slots:
         runSync(std::move(_shown));
         QCOMPARE(stored(u"BILL_S"_s).status, BillStatus::overdue);
         QCOMPARE(stored(u"BILL_S"_s).dueDate.date(), QDate(2026, 3, 1));
+    }
+
+    void dueDateKeepsItsTimeOfDay_data()
+    {
+        // A time of day, or none for the day's first moment. Cairo's clocks go from 00:00 to
+        // 01:00 on 24 April 2026.
+        QTest::addColumn<QDate>("storedDay");
+        QTest::addColumn<QTime>("storedTime");
+        QTest::addColumn<QDate>("picked");
+        QTest::addColumn<QTime>("savedTime");
+        const QDate day(2026, 4, 5);
+        const QDate noMidnight(2026, 4, 24);
+        QTest::newRow("untouched keeps the moment") << day << QTime(14, 30) << day << QTime(14, 30);
+        QTest::newRow("another day keeps the time")
+            << day << QTime(14, 30) << QDate(2026, 4, 10) << QTime(14, 30);
+        QTest::newRow("untouched on a day without midnight")
+            << noMidnight << QTime() << noMidnight << QTime(1, 0);
+        QTest::newRow("midnight moved onto a day without one")
+            << day << QTime(0, 0) << noMidnight << QTime(1, 0);
+    }
+    void dueDateKeepsItsTimeOfDay()
+    {
+        QFETCH(QDate, storedDay);
+        QFETCH(QTime, storedTime);
+        QFETCH(QDate, picked);
+        QFETCH(QTime, savedTime);
+        const TestSupport::ScopedTimeZone cairo("Africa/Cairo");
+        Bill bill = World::bill(
+            u"BILL_T"_s, _world->storedAgreement(u"AGR_1"_s), u"2026-03"_s, BillingType::rent, 800);
+        bill.dueDate
+            = storedTime.isValid() ? QDateTime(storedDay, storedTime) : storedDay.startOfDay();
+        openFor(storeBill(bill));
+        if (picked != storedDay)
+            pickDate(_dialog->dueDateField(), picked);
+        clickOn(_dialog->submitButton());
+        runSync(std::move(_shown));
+        const QDateTime saved = stored(u"BILL_T"_s).dueDate;
+        QVERIFY(saved.isValid());
+        QCOMPARE(saved.date(), picked);
+        QCOMPARE(saved.time(), savedTime);
     }
 
     void refusalOfTheStoredBillIsShown()

@@ -101,7 +101,7 @@ private slots:
         // Due day 31 in the month after March: the last of April.
         QCOMPARE(_dialog->dueDate(), QDate(2026, 4, 30));
         QCOMPARE(_dialog->dueNote()->text(), u"Due in next month on 30 Apr 2026."_s);
-        QCOMPARE(months()->summaryText(), u"1 month(s) selected: Mar 2026 • Total: ₹ 18,501"_s);
+        QCOMPARE(months()->summaryText(), u"1 month(s) selected: Mar 2026 • Total: ₹ 18,500.50"_s);
         QCOMPARE(_dialog->submitButton()->text(), u"Create Bill"_s);
     }
 
@@ -129,7 +129,7 @@ private slots:
         tap(12);
         QCOMPARE(months()->selectedCount(), 21);
         QCOMPARE(months()->summaryText(),
-            u"21 month(s) selected: 21 months (Jan 2025 – Dec 2026) • Total: ₹ 3,88,511"_s);
+            u"21 month(s) selected: 21 months (Jan 2025 – Dec 2026) • Total: ₹ 3,88,510.50"_s);
         QCOMPARE(_dialog->submitButton()->text(), u"Create 21 Bills"_s);
 
         clickOn(months()->clearYearChip());

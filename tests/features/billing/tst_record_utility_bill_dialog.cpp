@@ -247,6 +247,70 @@ private slots:
         QCOMPARE(_dialog->totalField()->text(), u"640"_s);
     }
 
+    void readingsMustNotRunBackwards_data()
+    {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("forwards") << u"1200"_s << u"1320"_s << true;
+        QTest::newRow("unchanged meter") << u"1200"_s << u"1200"_s << true;
+        QTest::newRow("backwards") << u"1320"_s << u"1200"_s << false;
+        QTest::newRow("backwards by a tenth") << u"1200.5"_s << u"1200.4"_s << false;
+    }
+    void readingsMustNotRunBackwards()
+    {
+        QFETCH(QString, previous);
+        QFETCH(QString, current);
+        QFETCH(bool, accepted);
+        _world->loadModels();
+        openFor();
+        typeInto(_dialog->meterPanel()->previousField(), previous);
+        typeInto(_dialog->meterPanel()->currentField(), current);
+        typeInto(_dialog->totalField(), u"250"_s); // a fixed charge alone would still bill
+        submit();
+        if (accepted) {
+            runSync(std::move(_shown));
+            QCOMPARE(_world->notices.lastMessage(), u"Electricity bill recorded successfully."_s);
+            QCOMPARE(bills().size(), 1);
+            return;
+        }
+        QTRY_VERIFY(!_dialog->isSaving());
+        QCOMPARE(_world->notices.lastMessage(),
+            u"The current reading cannot be lower than the previous reading."_s);
+        QVERIFY(_dialog->isVisible());
+        QCOMPARE(_world->repos.bills.callCount(u"saveBill"_s), 0);
+        QCOMPARE(_dialog->meterPanel()->currentField()->text(), current);
+    }
+
+    // The month's unpaid bill of the type is written over, and the notice says so.
+    void anUnpaidBillOfTheMonthIsReplacedAndTheNoticeSaysSo()
+    {
+        _world->repos.bills.bills << World::bill(u"BILL_OPEN"_s,
+            _world->storedAgreement(u"AGR_1"_s), u"2026-03"_s, BillingType::electricity, 900);
+        _world->loadModels();
+        runSync(_world->billing().loadBillingData());
+        openFor();
+        typeInto(_dialog->totalField(), u"640"_s);
+        submit();
+        runSync(std::move(_shown));
+        QCOMPARE(_world->notices.lastMessage(),
+            u"Electricity bill recorded successfully. It replaced the earlier unpaid bill for "
+            "March 2026."_s);
+        const QList<Bill> stored = bills();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().id, u"BILL_OPEN"_s);
+        QCOMPARE_MONEY(stored.first().totalAmount, 640.0);
+
+        // Another type in that month is a bill of its own.
+        openFor();
+        choose(_dialog->chargeTypeField(), QVariant::fromValue(BillingType::water));
+        typeInto(_dialog->totalField(), u"120"_s);
+        submit();
+        runSync(std::move(_shown));
+        QCOMPARE(_world->notices.lastMessage(), u"Water bill recorded successfully."_s);
+        QCOMPARE(bills().size(), 2);
+    }
+
     void agreementsReloadedWhileOpen()
     {
         _world->loadModels();

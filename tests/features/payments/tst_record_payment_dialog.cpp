@@ -85,13 +85,45 @@ private slots:
         _world->repos.bills.bills.last().unitId = u"UNIT_GONE"_s;
         openFor();
         QCOMPARE(itemTexts(_dialog->billField()),
-            (QStringList { u"Rent • Asha Rao (101) • ₹18501 Due"_s,
-                u"Rent • Ravi Kumar (102) • ₹8000 Due"_s, u"Rent • TNT_GONE () • ₹700 Due"_s }));
+            (QStringList { u"Rent • November 2025 • TNT_GONE () • ₹700 due"_s,
+                u"Rent • February 2026 • Ravi Kumar (102) • ₹8,000 due"_s,
+                u"Rent • March 2026 • Asha Rao (101) • ₹18,500.50 due"_s }));
         // Opened without a bill: the first is shown, the amount waits for a choice.
         QCOMPARE(_dialog->billField()->comboBox()->currentIndex(), 0);
         QCOMPARE(_dialog->amountField()->text(), QString());
         choose(_dialog->billField(), u"BILL_FEB"_s);
         QCOMPARE(_dialog->amountField()->text(), u"8000"_s);
+    }
+
+    // Two rent bills of one tenant differ by their month, and the older one is proposed first.
+    void twoBillsOfOneKindAreToldApart_data()
+    {
+        QTest::addColumn<bool>("newerStoredFirst");
+        QTest::newRow("newer stored first") << true;
+        QTest::newRow("older stored first") << false;
+    }
+    void twoBillsOfOneKindAreToldApart()
+    {
+        QFETCH(bool, newerStoredFirst);
+        if (newerStoredFirst) {
+            addBill(u"BILL_JAN"_s, u"AGR_1"_s, u"2027-01"_s, 4500);
+            addBill(u"BILL_DEC"_s, u"AGR_1"_s, u"2026-12"_s, 4500);
+        } else {
+            addBill(u"BILL_DEC"_s, u"AGR_1"_s, u"2026-12"_s, 4500);
+            addBill(u"BILL_JAN"_s, u"AGR_1"_s, u"2027-01"_s, 4500);
+        }
+        openFor();
+        QCOMPARE(itemTexts(_dialog->billField()),
+            (QStringList { u"Rent • December 2026 • Asha Rao (101) • ₹4,500 due"_s,
+                u"Rent • January 2027 • Asha Rao (101) • ₹4,500 due"_s }));
+        QCOMPARE(_dialog->selectedBill()->id, u"BILL_DEC"_s);
+        typeInto(_dialog->amountField(), u"4500"_s);
+        submit();
+        runSync(std::move(_shown));
+        QCOMPARE(_world->repos.payments.payments.size(), 1);
+        QCOMPARE(_world->repos.payments.payments.first().billId, u"BILL_DEC"_s);
+        QCOMPARE(stored(u"BILL_DEC"_s).status, BillStatus::paid);
+        QVERIFY(stored(u"BILL_JAN"_s).paidAmount == 0.0);
     }
 
     void aPreselectedVoidBillStandsFirst()
@@ -101,8 +133,8 @@ private slots:
             = addBill(u"BILL_CANC"_s, u"AGR_2"_s, u"2026-01"_s, 12000, 0, BillStatus::cancelled);
         openFor(cancelled);
         QCOMPARE(_dialog->billField()->comboBox()->currentIndex(), 0);
-        QCOMPARE(
-            _dialog->billField()->comboBox()->currentText(), u"Rent • Ravi Kumar (102) • ₹0 Due"_s);
+        QCOMPARE(_dialog->billField()->comboBox()->currentText(),
+            u"Rent • January 2026 • Ravi Kumar (102) • ₹0 due"_s);
         QCOMPARE(_dialog->amountField()->text(), u"0"_s);
         submit();
         QTRY_VERIFY(!_dialog->isSaving());
@@ -144,7 +176,7 @@ private slots:
         pickDate(_dialog->dateField(), QDate(2026, 3, 8));
         submit();
         runSync(std::move(_shown));
-        QCOMPARE(_world->notices.lastMessage(), u"Payment of ₹10000 recorded successfully."_s);
+        QCOMPARE(_world->notices.lastMessage(), u"Payment of ₹10,000 recorded successfully."_s);
         const Payment first = _world->repos.payments.payments.first();
         QCOMPARE_MONEY(first.amount, 10000.0);
         QCOMPARE(first.paymentMethod, PaymentMethod::bankTransfer);
@@ -159,7 +191,7 @@ private slots:
         QCOMPARE(_dialog->amountField()->text(), u"8500.50"_s);
         submit();
         runSync(std::move(_shown));
-        QCOMPARE(_world->notices.lastMessage(), u"Payment of ₹8501 recorded successfully."_s);
+        QCOMPARE(_world->notices.lastMessage(), u"Payment of ₹8,500.50 recorded successfully."_s);
         const Bill settled = stored(u"BILL_MAR"_s);
         QCOMPARE(settled.status, BillStatus::paid);
         QVERIFY(settled.remainingAmount == 0.0);
@@ -173,7 +205,7 @@ private slots:
         typeInto(_dialog->amountField(), u"1500.80"_s);
         submit();
         runSync(std::move(_shown));
-        QCOMPARE(_world->notices.lastMessage(), u"Payment of ₹1500 recorded successfully."_s);
+        QCOMPARE(_world->notices.lastMessage(), u"Payment of ₹1,500 recorded successfully."_s);
         QCOMPARE_MONEY(_world->repos.payments.payments.first().amount, 1500.0);
     }
 

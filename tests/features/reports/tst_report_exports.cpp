@@ -8,6 +8,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/currency_formatter.h"
 #include "features/reports/report_exports.h"
+#include "features/reports/report_selection.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -73,18 +74,19 @@ private slots:
         QCOMPARE(pdf.pageCount(), 1);
         const QString text = pdf.text();
         QString missing;
-        QVERIFY2(TestSupport::containsInOrder(text,
-                     { u"FINANCIAL REPORT & STATEMENT"_s, u"Generated: 03 Mar 2025"_s,
-                         u"Rental income, billing charges, and outstanding balances"_s,
-                         u"Total Billed"_s, u"INR 12,500"_s, u"INR 2,000"_s, u"INR 10,500"_s },
-                     &missing),
+        QVERIFY2(
+            TestSupport::containsInOrder(text,
+                { u"FINANCIAL REPORT & STATEMENT"_s, u"Generated: 03 Mar 2025"_s,
+                    u"Rental income, billing charges, and outstanding balances"_s,
+                    u"Total Billed"_s, u"INR 12,500.40"_s, u"INR 2,000"_s, u"INR 10,500.40"_s },
+                &missing),
             qPrintable(missing));
-        // The row: no grouping, whole units.
+        // The row: through the formatter too, grouped and to the paisa.
         QVERIFY2(TestSupport::containsInOrder(text,
                      kHeader
                          + QStringList { u"Rent"_s, u"2025-03"_s, u"Lake View - A-101"_s,
-                             u"Asha Rao"_s, u"05 Mar 2025"_s, u"INR 12500"_s, u"INR 2000"_s,
-                             u"INR 10500"_s, u"Partially Paid"_s },
+                             u"Asha Rao"_s, u"05 Mar 2025"_s, u"INR 12,500.40"_s, u"INR 2,000"_s,
+                             u"INR 10,500.40"_s, u"Partially Paid"_s },
                      &missing),
             qPrintable(missing));
         QCOMPARE(text.count(u"Lake View - A-101"_s), 1);
@@ -115,6 +117,37 @@ private slots:
         QCOMPARE(csv.at(1).mid(1, 6),
             (QStringList { u"PROP_GONE"_s, u"UNIT_GONE"_s, u"TNT_GONE"_s, u"Service Charge"_s,
                 u"2025-Annual"_s, u"01 Mar 2025"_s }));
+    }
+
+    // Forgiven and voided bills owe nothing: the outstanding balance is what remains, not what
+    // was billed less what was paid.
+    void outstandingBalanceIsWhatRemains()
+    {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        Bill waived = bill(u"W"_s, BillingType::gas, u"2025-02"_s, BillStatus::waived, 800, 300);
+        waived.remainingAmount = 0;
+        Bill cancelled
+            = bill(u"C"_s, BillingType::electricity, u"2025-03"_s, BillStatus::cancelled, 1200, 0);
+        cancelled.remainingAmount = 0;
+        const QList<Bill> bills { bill(u"R"_s, BillingType::rent, u"2025-01"_s, BillStatus::paid,
+                                      15000, 15000),
+            bill(u"P"_s, BillingType::water, u"2025-02"_s, BillStatus::partiallyPaid, 499.5, 200),
+            waived, cancelled };
+
+        // The screen's figures and the report's summary alike.
+        const ReportTotals totals = ReportTotals::of(bills);
+        QVERIFY(totals.totalOutstanding == 299.5);
+        QVERIFY(totals.totalBilled - totals.totalCollected == 1999.5);
+        const QString text
+            = PdfProbe(ReportEngine::buildFinancialReport(input(bills)).pdf()).text();
+        QString missing;
+        QVERIFY2(TestSupport::containsInOrder(text,
+                     { u"Total Billed"_s, u"Total Collected"_s, u"Outstanding Balance"_s,
+                         u"INR 17,499.50"_s, u"INR 15,500"_s, u"INR 299.50"_s },
+                     &missing),
+            qPrintable(missing));
+        QVERIFY(!text.contains(u"INR 1,999.50"_s));
     }
 
     void longReportRepeatsItsHeader()

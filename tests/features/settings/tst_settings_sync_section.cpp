@@ -116,6 +116,10 @@ private slots:
         const QJsonObject pushed { { "bills", 3 }, { "tenants", 2 } };
         QCOMPARE(SettingsSyncSection::pushedChips(pushed),
             QStringList({ u"bills: 3 records"_s, u"tenants: 2 records"_s }));
+        // The server's order first; a key it did not name follows.
+        const QJsonObject three { { "bills", 3 }, { "tenants", 2 }, { "units", 1 } };
+        QCOMPARE(SettingsSyncSection::pushedChips(three, { u"units"_s, u"bills"_s, u"gone"_s }),
+            QStringList({ u"units: 1 records"_s, u"bills: 3 records"_s, u"tenants: 2 records"_s }));
         const QList<SkippedRecord> skipped { { u"bills"_s, u"B7"_s,
                                                  u"\"due_date\" is not a date"_s },
             { u"tenants"_s, QString(), u"it has no identifier"_s },
@@ -147,14 +151,17 @@ private slots:
 
         SyncResult cycle = SyncResult::succeeded(u"Sync completed successfully."_s);
         cycle.pulledSummary = PulledSummary { { u"tenants"_s, { 2, 0, 0 } } };
-        cycle.pushedSummary = QJsonObject { { "bills", 1 } };
+        cycle.pushedSummary = QJsonObject { { "bills", 1 }, { "properties", 2 } };
+        cycle.pushedSummaryOrder = { u"properties"_s, u"bills"_s };
         sync.setOutcome(cycle, QDateTime(QDate(2026, 3, 4), QTime(7, 5, 9)).toSecsSinceEpoch());
         QCOMPARE(card.lastSynced(), u"2026-03-04 07:05:09"_s);
         QVERIFY(card.box("syncResultBox")->isVisible());
         QCOMPARE(card.message(), u"Sync completed successfully."_s);
         QCOMPARE(
             chipsOf(card.box("pulledSummaryBox")), QStringList({ u"tenants: +2 ins, ~0 upd"_s }));
-        QCOMPARE(chipsOf(card.box("pushedSummaryBox")), QStringList({ u"bills: 1 records"_s }));
+        // In the server's order.
+        QCOMPARE(chipsOf(card.box("pushedSummaryBox")),
+            QStringList({ u"properties: 2 records"_s, u"bills: 1 records"_s }));
 
         // Busy: both buttons wait.
         sync.setState(true, 0, 0, true);

@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(textOf(*card, u"leaseProperty"_s), u"Lake View • Pune"_s);
         QCOMPARE(textOf(*card, u"leaseRent"_s), CurrencyFormatter::format(18000));
         QCOMPARE(textOf(*card, u"leaseDueDay"_s), u"Due on 5th of month"_s);
-        QCOMPARE(textOf(*card, u"leaseDeposit"_s), u"Deposit: ₹36000"_s);
+        QCOMPARE(textOf(*card, u"leaseDeposit"_s), u"Deposit: ₹36,000"_s);
         QCOMPARE(textOf(*card, u"leasePeriod"_s), u"Lease: 01 Jan 2026 to 01 Dec 2026"_s);
     }
 

@@ -337,7 +337,7 @@ private slots:
         loadFor(mira());
         runSync(vm().printReceipt(u"PAY_A1"_s));
         const QString job = _platform->documentOutput.printed.value(0).jobName;
-        QVERIFY2(QRegularExpression(u"^Receipt_[A-Za-z0-9._-]+\\.pdf$"_s).match(job).hasMatch(),
+        QVERIFY2(QRegularExpression(u"^Receipt_[^/\\\\:*?\"<>|]+\\.pdf$"_s).match(job).hasMatch(),
             qPrintable(job));
         QVERIFY(!job.contains(u'/'));
     }

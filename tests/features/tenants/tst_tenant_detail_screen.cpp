@@ -191,11 +191,11 @@ private slots:
             detail->findChild<QWidget *>(u"tenantAgreementFigures"_s)->findChildren<QLabel *>())
             figures << label->text();
         for (const QString &shown :
-            { u"1th of month"_s, u"3 Days"_s, u"01 Jan 2026 - 31 Dec 2026"_s })
+            { u"1st of month"_s, u"3 Days"_s, u"01 Jan 2026 - 31 Dec 2026"_s })
             QVERIFY2(figures.contains(shown), qPrintable(figures.join(u" | "_s)));
     }
 
-    // The tenant's own bills only, with the paid amount whole and written with a fixed "₹".
+    // The tenant's own bills only, with the paid amount to the paisa and a fixed "₹".
     void billsOfTheTenant()
     {
         _app->repos.tenants.tenants << tenant(u"TNT_1"_s, u"Ira Solenne"_s)
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(texts(detail, u"tenantBillsHeading"_s), QStringList { u"Bills & Dues (2)"_s });
         const QStringList subtitles = texts(detail, u"tenantBillSubtitle"_s);
         QCOMPARE(subtitles.size(), 2);
-        QVERIFY(subtitles.contains(u"Due: 05 Feb 2026 \u2022 Paid: \u20B912500"_s));
+        QVERIFY(subtitles.contains(u"Due: 05 Feb 2026 \u2022 Paid: \u20B912,500.40"_s));
         QVERIFY(subtitles.contains(u"Due: 05 Feb 2026 \u2022 Paid: \u20B90"_s));
         QCOMPARE(texts(detail, u"tenantBillTitle"_s).first(), u"Rent \u2022 February 2026"_s);
 

@@ -18,6 +18,7 @@
 #include "shared/forms/money_field.h"
 
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -152,6 +153,33 @@ private slots:
                 ? std::optional<Unit>(_world->context().model<PropertyViewModel>().units().first())
                 : std::nullopt);
         QCOMPARE(rowsOf(dialog), rows);
+        dialog->reject();
+        runSync(std::move(task));
+    }
+
+    // A name's "&" is text, not a shortcut mark: it shows as written and makes no shortcut.
+    void ampersandsInServiceNamesShowAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("between words") << u"Gym & Swimming Pool Access"_s;
+        QTest::newRow("inside a word") << u"R&D Lab"_s;
+        QTest::newRow("leading") << u"&Co Parking"_s;
+        QTest::newRow("doubled") << u"Tom && Jerry"_s;
+    }
+    void ampersandsInServiceNamesShowAsWritten()
+    {
+        QFETCH(QString, name);
+        seedProperty();
+        _world->repos().services.services
+            << makeService(u"SVC_AMP"_s, name, 500, ServiceCostingInterval::monthly);
+        runSync(_world->context().model<PropertyViewModel>().loadAllData());
+        auto [dialog, task] = open(u"PROP_A"_s, std::nullopt);
+        QCOMPARE(dialog->serviceRows().size(), 1);
+        const QCheckBox *box
+            = dialog->serviceRows().first()->findChild<QCheckBox *>(u"serviceTick"_s);
+        QVERIFY(box);
+        QCOMPARE(QKeySequence::mnemonic(box->text()), QKeySequence());
+        QCOMPARE(QString(box->text()).replace(u"&&"_s, u"&"_s), name);
         dialog->reject();
         runSync(std::move(task));
     }

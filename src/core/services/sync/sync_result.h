@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What one pull (or page) did to one table.
@@ -47,16 +48,18 @@ struct SyncResult
     std::optional<qint64> serverCursor;
     // The push reply's "pushed_summary" as the server sent it.
     std::optional<QJsonObject> pushedSummary;
+    // Its keys in the order the server wrote them (QJsonObject sorts its keys).
+    QStringList pushedSummaryOrder;
     std::optional<PulledSummary> pulledSummary;
     // The pulled records that were not stored (a pull's, or a cycle's pull).
     QList<SkippedRecord> skippedRecords;
 
     static SyncResult failure(const QString &message)
     {
-        return { false, message, {}, {}, {}, {}, {} };
+        return { false, message, {}, {}, {}, {}, {}, {} };
     }
     static SyncResult succeeded(const QString &message)
     {
-        return { true, message, {}, {}, {}, {}, {} };
+        return { true, message, {}, {}, {}, {}, {}, {} };
     }
 };

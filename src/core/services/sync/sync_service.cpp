@@ -258,6 +258,7 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
                 outcome.serverTimestamp = pull.serverTimestamp;
                 outcome.serverCursor = pull.serverCursor;
                 outcome.pushedSummary = push.pushedSummary;
+                outcome.pushedSummaryOrder = push.pushedSummaryOrder;
                 outcome.pulledSummary = pull.pulledSummary;
                 outcome.skippedRecords = pull.skippedRecords;
             }

@@ -4,8 +4,10 @@
 
 #include "core/errors/failure.h"
 #include "core/network/api_client.h"
+#include "core/network/json_key_order.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/sync/sync_tables.h"
 #include "core/utils/id_generator.h"
@@ -23,7 +25,8 @@ namespace {
 struct Batch
 {
     QStringList ids;
-    QJsonObject changes;
+    // Tables in the order the server applies them (QJsonObject would sort them).
+    QList<JsonBody::Member> changes;
     int recordCount = 0;
 };
 
@@ -61,17 +64,32 @@ Batch batchOf(const QList<QVariantMap> &rows)
         ++batch.recordCount;
     }
     for (const QString &table : std::as_const(tableOrder))
-        batch.changes.insert(table, byTable.value(table));
+        batch.changes.append({ table, byTable.value(table) });
     return batch;
 }
 
-int recordCountOf(const QJsonObject &changes)
+int recordCountOf(const QList<JsonBody::Member> &changes)
 {
     int count = 0;
-    for (const QJsonValue &records : changes)
-        count += int(records.toArray().size());
+    for (const JsonBody::Member &table : changes)
+        count += int(table.second.toArray().size());
     return count;
 }
+
+// A full copy's tables in the fixed order, parents before children.
+QList<JsonBody::Member> inTableOrder(const QJsonObject &copy)
+{
+    QList<JsonBody::Member> ordered;
+    for (const QString &table : SyncTables::all()) {
+        if (copy.contains(table))
+            ordered.append({ table, copy.value(table) });
+    }
+    return ordered;
+}
+
+// Set in the user's file once a full copy went up: later pushes send only changes, even before
+// a pull has stored a cursor.
+const QString kFullCopySentKey = u"full_copy_pushed"_s;
 
 } // namespace
 
@@ -116,15 +134,21 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
         const QList<QVariantMap> rows
             = co_await SyncOutboxRepository::instance().getPendingMutations();
         Batch batch = batchOf(rows);
+        bool fullCopy = false;
         if (rows.isEmpty()) {
             const DatabaseConnection db = co_await AppDatabase::database();
             const bool hasData = co_await _hasPreExistingLocalData(db);
             qint64 cursor = -1;
             if (hasData)
                 cursor = co_await getLastServerCursor();
-            if (cursor == 0) {
-                batch.changes = co_await _gatherLocalChanges(db);
+            qint64 copySent = 0;
+            if (cursor == 0)
+                copySent = co_await SyncMetaRepository::instance().getInt(kFullCopySentKey);
+            if (cursor == 0 && copySent == 0) {
+                const QJsonObject copy = co_await _gatherLocalChanges(db);
+                batch.changes = inTableOrder(copy);
                 batch.recordCount = recordCountOf(batch.changes);
+                fullCopy = true;
             }
         }
         if (batch.recordCount == 0)
@@ -135,11 +159,11 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
             markedIds = batch.ids;
             settled = false;
         }
-        const JsonBody body = JsonBody::orderedObject({
+        JsonBody body = JsonBody::orderedObject({
             { u"device_id"_s, QStringLiteral(TOLVEX_SYNC_DEVICE_ID) },
             { u"client_sync_id"_s, IdGenerator::generate() },
-            { u"changes"_s, batch.changes },
         });
+        body.appendMember(u"changes"_s, JsonBody::orderedObject(batch.changes));
         const QString path = u"/sync/push"_s;
         const ApiResponse<QJsonValue> reply
             = co_await ApiClient::instance().post<QJsonValue>(path, body);
@@ -168,11 +192,16 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
         if (sync.isObject())
             result.serverCursor
                 = SyncService::_wholeNumber(sync.toObject().value(u"server_cursor"_s));
-        if (data.value(u"pushed_summary"_s).isObject())
+        if (data.value(u"pushed_summary"_s).isObject()) {
             result.pushedSummary = data.value(u"pushed_summary"_s).toObject();
+            result.pushedSummaryOrder
+                = JsonKeyOrder::keysAt(reply.body, { u"data"_s, u"pushed_summary"_s });
+        }
 
         co_await SyncOutboxRepository::instance().markCommitted(markedIds);
         settled = true;
+        if (fullCopy)
+            co_await SyncMetaRepository::instance().setInt(kFullCopySentKey, 1);
         setLastPushTimestamp(*result.serverTimestamp);
         setLastSyncTimestamp(*result.serverTimestamp);
         // The reply's cursor is not the pull cursor: changes other devices made before it have

@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
 #include "domain/services/money_math.h"
 #include "features/billing/widgets/month_tile.h"
 #include "shared/components/app_button.h"
@@ -219,11 +220,8 @@ void BillingMonthsPanel::_refresh()
         return;
     QString total;
     if (_amount && MoneyMath::isPositive(*_amount)) {
-        // The sum in Indian grouping, whole units: "#,##,###".
         const double sum = MoneyMath::roundCents(*_amount * double(count));
-        const qlonglong whole = MoneyMath::fixed(sum, 0).toLongLong();
-        total = QStringLiteral(" • Total: ₹ ")
-            + QLocale(QLocale::English, QLocale::India).toString(whole);
+        total = QStringLiteral(" • Total: ") + CurrencyFormatter::format(sum, QStringLiteral("₹ "));
     }
     _summary->setText(QStringLiteral("%1 month(s) selected: %2%3")
                           .arg(count)

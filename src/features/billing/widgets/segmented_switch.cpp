@@ -1,6 +1,7 @@
 #include "features/billing/widgets/segmented_switch.h"
 
 #include "shared/components/app_button.h"
+#include "shared/components/literal_text.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -13,9 +14,7 @@ SegmentedSwitch::SegmentedSwitch(const QStringList &labels, QWidget *parent)
     _row = new QHBoxLayout;
     _row->setSpacing(4);
     for (int i = 0; i < labels.size(); ++i) {
-        // A label's "&" is text, not a shortcut mark.
-        auto *segment = AppButton::textButton(
-            QString(labels.at(i)).replace(QStringLiteral("&"), QStringLiteral("&&")));
+        auto *segment = AppButton::textButton(LiteralText::forButton(labels.at(i)));
         segment->setObjectName(QStringLiteral("segment%1").arg(i));
         segment->setAutoDefault(false);
         segment->setCheckable(true);

@@ -359,11 +359,21 @@ QStringList SettingsSyncSection::pulledChips(const PulledSummary &summary)
     return chips;
 }
 
-QStringList SettingsSyncSection::pushedChips(const QJsonObject &summary)
+QStringList SettingsSyncSection::pushedChips(const QJsonObject &summary, const QStringList &order)
 {
-    QStringList chips;
+    // The server's order; a key it did not name (or no order at all) follows in sorted order.
+    QStringList keys;
+    for (const QString &key : order) {
+        if (summary.contains(key) && !keys.contains(key))
+            keys << key;
+    }
     for (auto it = summary.begin(); it != summary.end(); ++it) {
-        const QJsonValue value = it.value();
+        if (!keys.contains(it.key()))
+            keys << it.key();
+    }
+    QStringList chips;
+    for (const QString &key : std::as_const(keys)) {
+        const QJsonValue value = summary.value(key);
         QString text;
         if (value.isDouble())
             text = QString::number(value.toDouble(), 'g', 15);
@@ -375,7 +385,7 @@ QStringList SettingsSyncSection::pushedChips(const QJsonObject &summary)
             text = QStringLiteral("null");
         else
             text = QString::fromUtf8(JsonBody::encodeValue(value));
-        chips << it.key() + QStringLiteral(": ") + text + QStringLiteral(" records");
+        chips << key + QStringLiteral(": ") + text + QStringLiteral(" records");
     }
     return chips;
 }
@@ -430,7 +440,9 @@ void SettingsSyncSection::_refresh()
     _setChips(_pulledChips, pulled);
     _pulledBox->setVisible(showPulled);
     const bool showPushed = result && result->pushedSummary && !result->pushedSummary->isEmpty();
-    _setChips(_pushedChips, showPushed ? pushedChips(*result->pushedSummary) : QStringList());
+    _setChips(_pushedChips,
+        showPushed ? pushedChips(*result->pushedSummary, result->pushedSummaryOrder)
+                   : QStringList());
     _pushedBox->setVisible(showPushed);
     const QList<SkippedRecord> skipped = result ? result->skippedRecords : QList<SkippedRecord>();
     _skippedBox->setVisible(!skipped.isEmpty());

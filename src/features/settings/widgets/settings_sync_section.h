@@ -34,7 +34,7 @@ public:
     // One chip per table that changed: "bills: +3 ins, ~1 upd" (", -2 del" when any went).
     static QStringList pulledChips(const PulledSummary &summary);
     // One chip per member, in the reply's order: "bills: 3 records".
-    static QStringList pushedChips(const QJsonObject &summary);
+    static QStringList pushedChips(const QJsonObject &summary, const QStringList &order = {});
     // The skipped records, one line each ("bills \"B7\": \"due_date\" is not a date"), at most
     // `limit` of them and then "and 3 more".
     static QStringList skippedLines(const QList<SkippedRecord> &skipped, int limit = 5);

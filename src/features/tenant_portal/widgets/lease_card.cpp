@@ -1,6 +1,8 @@
 #include "features/tenant_portal/widgets/lease_card.h"
 
 #include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/lease_calendar.h"
 #include "features/tenant_portal/widgets/portal_colors.h"
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_card.h"
@@ -125,7 +127,8 @@ LeaseCard::LeaseCard(const TenancyAgreement &agreement, const std::optional<Prop
         { .amount = agreement.monthlyRent, .fontSize = 28, .fontWeight = 700, .color = white() },
         rent);
     amount->setObjectName(QStringLiteral("leaseRent"));
-    auto *dueDay = whiteLabel(QStringLiteral("Due on %1th of month").arg(agreement.rentDueDay),
+    auto *dueDay = whiteLabel(
+        QStringLiteral("Due on %1 of month").arg(LeaseCalendar::dayOrdinal(agreement.rentDueDay)),
         &AppTypography::bodySmall, 0.8, QStringLiteral("leaseDueDay"), rent);
     rentColumn->addWidget(rentCaption);
     rentColumn->addWidget(amount);
@@ -150,8 +153,8 @@ LeaseCard::LeaseCard(const TenancyAgreement &agreement, const std::optional<Prop
 
     column->addWidget(new Divider(this));
 
-    const QString deposit
-        = QStringLiteral("Deposit: ₹") + QString::number(std::llround(agreement.securityDeposit));
+    const QString deposit = QStringLiteral("Deposit: ")
+        + CurrencyFormatter::format(agreement.securityDeposit, QStringLiteral("₹"));
     const QString period = QStringLiteral("Lease: ") + AppDateUtils::formatDate(agreement.startDate)
         + QStringLiteral(" to ") + AppDateUtils::formatDate(agreement.endDate);
     auto *foot = new AdaptiveLayout;

@@ -15,6 +15,7 @@
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/sync/sync_service.h"
 #include "data/repositories/sqlite_property_repository.h"
+#include "data/repositories/sqlite_tenant_repository.h"
 #include "data/repositories/sqlite_unit_repository.h"
 
 #include <QJsonArray>
@@ -272,11 +273,73 @@ private slots:
         saveProperty(u"P2"_s);
         QCOMPARE(runSync(_sync->executePushToCloud()).message, u"Successfully pushed 1 records."_s);
 
+        // The copy went up once: before any pull, an empty outbox still means nothing to push.
+        QCOMPARE(cursor(), 0);
+        QCOMPARE(
+            runSync(_sync->executePushToCloud()).message, u"No local records found to push."_s);
+        QCOMPARE(requestsTo(u"/sync/push"_s).size(), 2);
+
         // Once a pull stored a cursor an empty outbox means nothing to push.
         runSync(SyncMetaRepository::instance().setLastPullCursor(5));
         QCOMPARE(
             runSync(_sync->executePushToCloud()).message, u"No local records found to push."_s);
         QCOMPARE(requestsTo(u"/sync/push"_s).size(), 2);
+    }
+
+    // A refused full copy is sent again by the next push.
+    void aRefusedFullCopyIsSentAgain()
+    {
+        saveProperty(u"P1"_s);
+        exec(u"DELETE FROM sync_outbox"_s);
+        _server->respondNext(u"/sync/push"_s, HttpResponse::envelope(500, false, u"Busy."_s));
+        QCOMPARE(runSync(_sync->executePushToCloud()).message, u"Busy."_s);
+        QCOMPARE(runSync(_sync->executePushToCloud()).message, u"Successfully pushed 1 records."_s);
+        QCOMPARE(requestsTo(u"/sync/push"_s).size(), 2);
+    }
+
+    // The body's tables, as bytes: a full copy parents first, a batch in the order it first names
+    // them; never the alphabetical order of a JSON object.
+    void pushBodyWritesTablesInOrder_data()
+    {
+        QTest::addColumn<bool>("fullCopy");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("full copy") << true << QStringList { "properties", "units", "tenants" };
+        QTest::newRow("batch") << false << QStringList { "tenants", "properties", "units" };
+    }
+    void pushBodyWritesTablesInOrder()
+    {
+        QFETCH(bool, fullCopy);
+        QFETCH(QStringList, tables);
+        runSync(SqliteTenantRepository(*_queue).saveTenant(makeTenant(u"T1"_s)));
+        _platform->clock.advanceSeconds(1);
+        saveProperty(u"P1"_s);
+        runSync(SqliteUnitRepository(*_queue).saveUnit(makeUnit(u"U1"_s, u"P1"_s)));
+        if (fullCopy)
+            exec(u"DELETE FROM sync_outbox"_s);
+        QVERIFY(runSync(_sync->executePushToCloud()).success);
+        const QByteArray body = _sent->lastTo(u"/sync/push"_s)->body;
+        const qsizetype changes = body.indexOf("\"changes\":{");
+        QVERIFY(changes > body.indexOf("\"client_sync_id\":"));
+        qsizetype last = changes;
+        for (const QString &table : tables) {
+            const qsizetype at = body.indexOf("\"" + table.toUtf8() + "\":[", changes);
+            QVERIFY2(at > last, qPrintable(table));
+            last = at;
+        }
+    }
+
+    // The chips of a push summary follow the server's order, which a JSON object would lose.
+    void thePushSummaryKeepsTheServersOrder()
+    {
+        saveProperty(u"P1"_s);
+        const QByteArray reply = R"({"success":true,"message":"ok","data":{"server_timestamp":5,)"
+                                 R"("pushed_summary":{"units":0,"properties":1,"bills":0}}})";
+        HttpResponse scripted;
+        scripted.body = reply;
+        _server->respondNext(u"/sync/push"_s, scripted);
+        const SyncResult result = runSync(_sync->executePushToCloud());
+        QVERIFY2(result.success, qPrintable(result.message));
+        QCOMPARE(result.pushedSummaryOrder, QStringList({ "units", "properties", "bills" }));
     }
 
     void rowsOnlyOfTablesThatAreNotLocalDataSendNothing()
