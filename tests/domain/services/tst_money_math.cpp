@@ -88,10 +88,11 @@ private slots:
         QCOMPARE(MoneyMath::shortest(value), text);
     }
 
-    void pdfCurrencyIsWholeAndGroupedIndian()
+    void pdfCurrencyIsGroupedIndianToThePaisa()
     {
         QCOMPARE(ReportEngine::_formatPdfCurrency(125000), QStringLiteral("INR 1,25,000"));
-        QCOMPARE(ReportEngine::_formatPdfCurrency(1234.5), QStringLiteral("INR 1,235"));
+        QCOMPARE(ReportEngine::_formatPdfCurrency(1234.5), QStringLiteral("INR 1,234.50"));
+        QCOMPARE(ReportEngine::_formatPdfCurrency(1234567.891), QStringLiteral("INR 12,34,567.89"));
         QCOMPARE(ReportEngine::_formatPdfCurrency(0), QStringLiteral("INR 0"));
     }
 };

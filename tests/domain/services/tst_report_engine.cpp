@@ -258,7 +258,7 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Service Charge Charge")));
     }
 
-    void receiptIsOneA5PageWithTheAmountInWholeRupees()
+    void receiptIsOneA5PageWithTheAmountToThePaisa()
     {
         Bill bill = Fixtures::bill();
         bill.paidAmount = 101234.5;
@@ -274,12 +274,13 @@ private slots:
         QVERIFY2(pdf.info().contains(QStringLiteral("A5")), qPrintable(pdf.info()));
         verifyInOrder(pdf.text(),
             { "RENT PAYMENT RECEIPT", "Lakeview Residency", "Receipt #: REC-2025-123456",
-                "12 MG Road", "Date: 20 Jun 2025", "Received From:", "Billing Details:",
-                "Asha Kumar", "Type: Rent", "Unit: A-101", "Period: June 2025", "Phone: 9876543210",
-                "Payment Mode: UPI / QR", "Amount Paid:", "INR 1,01,235",
-                "Total Bill: INR 1,25,000", "Remaining Due: INR 23,766", "Ref / Txn ID: UTR778899",
+                "12 MG Road", "Date: 20 Jun 2025",
+                "Received From:", "Billing Details:", "Asha Kumar", "Type: Rent", "Unit: A-101",
+                "Period: June 2025", "Phone: 9876543210", "Payment Mode: UPI / QR",
+                "Amount Paid:", "INR 1,01,234.50", "Total Bill: INR 1,25,000",
+                "Remaining Due: INR 23,765.50", "Ref / Txn ID: UTR778899",
                 "This is a computer generated receipt.", "Authorized Signature" });
-        QCOMPARE(colorOf(doc, QStringLiteral("INR 1,01,235")), green);
+        QCOMPARE(colorOf(doc, QStringLiteral("INR 1,01,234.50")), green);
         QVERIFY(!pdf.renderPng(1, QStringLiteral("receipt")).isEmpty());
     }
 
@@ -339,10 +340,11 @@ private slots:
         QTest::addColumn<QString>("unitNumber");
         QTest::addColumn<QString>("contract");
         QTest::addColumn<QString>("statement");
+        // A name's blanks become "_"; a unit number keeps its own.
         QTest::newRow("spaces") << "Ravi  Shankar Rao"
                                 << "B 2"
-                                << "Lease_Agreement_Ravi__Shankar_Rao_B_2.pdf"
-                                << "Statement_Ravi__Shankar_Rao_B_2.pdf";
+                                << "Lease_Agreement_Ravi__Shankar_Rao_B 2.pdf"
+                                << "Statement_Ravi__Shankar_Rao_B 2.pdf";
         QTest::newRow("path characters") << "../../etc/x"
                                          << "..\\u1"
                                          << "Lease_Agreement__.._etc_x__u1.pdf"
@@ -549,22 +551,25 @@ private slots:
     }
 
     // Rows show paise when there are any, so they add up to the totals, which keep two decimals.
+    // A narrow column may wrap a long amount after "INR", so rows are matched by their figures.
     void statementAmountsToThePaisa_data()
     {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("total");
-        QTest::newRow("fifty paise") << 499.5 << u"INR 499.50"_s << u"INR 499.50"_s;
-        QTest::newRow("whole") << 500.0 << u"INR 500"_s << u"INR 500.00"_s;
-        QTest::newRow("one paisa") << 0.01 << u"INR 0.01"_s << u"INR 0.01"_s;
+        QTest::addColumn<QString>("neverShown");
+        QTest::newRow("fifty paise") << 499.5 << u"499.50"_s << u"INR 499.50"_s << u"INR 500 "_s;
+        QTest::newRow("whole") << 500.0 << u"500"_s << u"INR 500.00"_s << u"500.00 INR 0 "_s;
+        QTest::newRow("one paisa") << 0.01 << u"0.01"_s << u"INR 0.01"_s << u"0.010"_s;
         QTest::newRow("finer than a paisa")
-            << 1234567.891 << u"INR 1234567.89"_s << u"INR 1234567.89"_s;
+            << 1234567.891 << u"1234567.89"_s << u"INR 1234567.89"_s << u"1234568"_s;
     }
     void statementAmountsToThePaisa()
     {
         QFETCH(double, amount);
         QFETCH(QString, row);
         QFETCH(QString, total);
+        QFETCH(QString, neverShown);
         Bill open = Fixtures::bill();
         open.billingType = BillingType::internet;
         open.baseAmount = open.totalAmount = open.remainingAmount = amount;
@@ -572,9 +577,11 @@ private slots:
             { Fixtures::agreement(), { open }, Fixtures::property(), Fixtures::tenant(),
                 Fixtures::unit() })
                                .pdf());
-        verifyInOrder(pdf.text(),
-            { "TOTAL INVOICED", "BALANCE OUTSTANDING", total, "INR 0.00", total, "Internet", row,
-                "INR 0", row, "Due" });
+        const QString text = pdf.text();
+        verifyInOrder(text,
+            { "TOTAL INVOICED", "BALANCE OUTSTANDING", total, "INR 0.00", total, "Internet", "INR",
+                row, "INR 0", row, "Due" });
+        QVERIFY2(!flat(text).contains(neverShown), qPrintable(text));
     }
 
     // Wi-Fi at 499.50, rent, a paisa and a large charge: the rows read back (499.50 + 500 + 0.01
@@ -592,14 +599,14 @@ private slots:
             b.baseAmount = b.totalAmount = b.remainingAmount = amount;
             bills << b;
         }
-        const QString text = flat(PdfProbe(ReportEngine::buildAgreementStatement(
-                                               { Fixtures::agreement(), bills, Fixtures::property(),
-                                                   Fixtures::tenant(), Fixtures::unit() })
-                                               .pdf())
-                                      .text());
+        const QString text = PdfProbe(ReportEngine::buildAgreementStatement(
+                                          { Fixtures::agreement(), bills, Fixtures::property(),
+                                              Fixtures::tenant(), Fixtures::unit() })
+                                          .pdf())
+                                 .text();
         verifyInOrder(text,
-            { "INR 1235567.40", "INR 0.00", "INR 1235567.40", "INR 499.50", "INR 500", "INR 0.01",
-                "INR 1234567.89" });
+            { "INR 1235567.40", "INR 0.00", "INR 1235567.40", "Internet", "INR 499.50", "Rent",
+                "INR 500", "Other", "INR 0.01", "Maintenance", "1234567.89", "1234567.89" });
     }
 
     void statementWithoutBillsShowsZeroTotalsInGreen()

@@ -180,7 +180,7 @@ private slots:
         request.recordedBy = u"USR_1"_s;
         runSync(_world->billing().recordPayment(std::move(request)));
         QTRY_COMPARE(text("billDetailPaymentsTitle"), u"Recorded Payments (1)"_s);
-        QCOMPARE(text("billPaymentAmount"), u"₹1500 via Cash"_s);
+        QCOMPARE(text("billPaymentAmount"), u"₹1,500 via Cash"_s);
         QCOMPARE(text("billStatusLine"), u"Status: PARTIALLY PAID"_s);
         QCOMPARE_MONEY(
             _dialog->findChild<CurrencyDisplay *>(u"billRemainingAmount"_s)->amount(), 3500);

@@ -412,9 +412,6 @@ private slots:
         QTest::newRow("no current reading: stored units stay")
             << BillStatus::overdue << std::optional<double>(90.0) << std::optional<double>()
             << std::optional<QString>() << qint64(53) << std::optional<double>(7) << u"old notes"_s;
-        QTest::newRow("current below previous: 0 units")
-            << BillStatus::due << std::optional<double>() << std::optional<double>(50.0)
-            << std::optional<QString>() << qint64(53) << std::optional<double>(0) << u"old notes"_s;
         QTest::newRow("waived owes nothing")
             << BillStatus::waived << std::optional<double>() << std::optional<double>()
             << std::optional<QString>() << qint64(0) << std::optional<double>(7) << u"old notes"_s;
@@ -469,6 +466,40 @@ private slots:
             QCOMPARE(loaded, BillStatus::partiallyPaid);
         if (status == BillStatus::waived)
             QVERIFY(model().getTotalBalanceForAgreement(u"AGR_1"_s) == 0.0);
+    }
+
+    // A meter does not run backwards: a current reading below the previous one is refused, the
+    // stored previous reading counting when none is given.
+    void updateBillDetailsRefusesBackwardReadings_data()
+    {
+        QTest::addColumn<std::optional<double>>("previous");
+        QTest::addColumn<std::optional<double>>("current");
+        QTest::newRow("below the stored previous")
+            << std::optional<double>() << std::optional<double>(50.0);
+        QTest::newRow("below the given previous")
+            << std::optional<double>(200.0) << std::optional<double>(150.0);
+    }
+    void updateBillDetailsRefusesBackwardReadings()
+    {
+        QFETCH(std::optional<double>, previous);
+        QFETCH(std::optional<double>, current);
+        seedBill(u"BILL_MAY"_s, u"2024-05"_s, Existing::partlyPaid);
+        const Bill before = stored(u"BILL_MAY"_s);
+        BillingViewModel::BillDetails details { .billId = u"BILL_MAY"_s,
+            .baseAmount = 2000,
+            .adjustments = 0,
+            .dueDate = before.dueDate,
+            .status = BillStatus::due,
+            .meterPreviousReading = previous,
+            .meterCurrentReading = current };
+        try {
+            runSync(model().updateBillDetails(std::move(details)));
+            QFAIL("a backward reading was saved");
+        } catch (const ValidationFailure &failure) {
+            QCOMPARE(failure.message(),
+                u"The current reading cannot be lower than the previous reading."_s);
+        }
+        QCOMPARE(stored(u"BILL_MAY"_s).updatedAt, before.updatedAt);
     }
 
     void generatesDuesAndReloads()
