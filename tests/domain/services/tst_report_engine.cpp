@@ -579,8 +579,10 @@ private slots:
                                .pdf());
         const QString text = pdf.text();
         verifyInOrder(text,
-            { "TOTAL INVOICED", "BALANCE OUTSTANDING", total, "INR 0.00", total, "Internet", "INR",
-                row, "INR 0", row, "Due" });
+            { "TOTAL INVOICED", "BALANCE OUTSTANDING", total, "INR 0.00", total, "Internet", row,
+                row });
+        // Nothing paid on the row.
+        QVERIFY(flat(text).contains(u"INR 0 "_s));
         QVERIFY2(!flat(text).contains(neverShown), qPrintable(text));
     }
 

@@ -26,6 +26,7 @@ struct Form
     std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
     QWidget *control = nullptr; // what the wheel is turned over
     QWidget *focusTarget = nullptr;
+    QLineEdit *otherField = nullptr; // where the keyboard focus is while the user scrolls past
     std::function<QString()> value;
 };
 
@@ -34,6 +35,8 @@ Form makeForm(const QString &kind)
     Form form;
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
+    form.otherField = new QLineEdit;
+    layout->addWidget(form.otherField);
     if (kind == u"dropdown") {
         QList<AppDropdown::Item> items;
         for (const char *type : { "1 BHK", "2 BHK", "3 BHK", "4 BHK" })
@@ -67,7 +70,8 @@ Form makeForm(const QString &kind)
         form.control = form.focusTarget = spin;
         form.value = [spin] { return QString::number(spin->value()); };
     } else if (kind == u"date box") {
-        auto *date = new QDateEdit(QDate(2026, 12, 1));
+        auto *date = new QDateEdit(QDate(2026, 12, 15));
+        date->setCurrentSection(QDateTimeEdit::DaySection);
         layout->addWidget(date);
         form.control = form.focusTarget = date;
         form.value = [date] { return date->date().toString(Qt::ISODate); };
@@ -113,10 +117,10 @@ private slots:
         for (const char *kind :
             { "dropdown", "combo box", "spin box", "decimal box", "date box", "date field" }) {
             const QString name = QString::fromLatin1(kind);
-            QTest::newRow(qPrintable(name + u" without focus scrolls the form"))
+            QTest::newRow(qPrintable(name + QStringLiteral(" without focus scrolls the form")))
                 << name << false << false;
             // The read-only date field never takes a value from the wheel.
-            QTest::newRow(qPrintable(name + u" with focus"))
+            QTest::newRow(qPrintable(name + QStringLiteral(" with focus")))
                 << name << true << (name != u"date field");
         }
     }
@@ -128,12 +132,13 @@ private slots:
         Form form = makeForm(kind);
         form.area->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.area.get()));
-        if (focused) {
-            form.area->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form.area.get()));
-            form.focusTarget->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY(form.focusTarget->hasFocus());
-        }
+        form.area->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.area.get()));
+        QWidget *focus = focused ? form.focusTarget : form.otherField;
+        focus->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focus->hasFocus());
+        if (auto *date = qobject_cast<QDateEdit *>(form.focusTarget))
+            date->setCurrentSection(QDateTimeEdit::DaySection);
         const QString before = form.value();
         QScrollBar *scroll = form.area->verticalScrollBar();
         QCOMPARE(scroll->value(), 0);
