@@ -134,6 +134,12 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
             _setTarget(isKeyboardReason(reason) && drawsRingFor(widget) ? widget : nullptr);
         break;
     }
+    case QEvent::MouseButtonPress:
+        // A click ends keyboard navigation, also on what takes no focus (a card, the page):
+        // the ring would otherwise stay on the control that Tab last reached.
+        if (_target && watched->isWidgetType())
+            _setTarget(nullptr);
+        break;
     case QEvent::FocusOut:
         if (watched == _target) {
             if (isPassingReason(static_cast<QFocusEvent *>(event)->reason()))
