@@ -193,6 +193,16 @@ private slots:
         QTRY_VERIFY(!ring->isVisible());
         QVERIFY(button->hasFocus()); // the focus itself stays where it was
         QCOMPARE(FocusRing::instance()->target(), nullptr);
+        // After a click, a focus Qt passes on "by Tab" (its control was rebuilt) draws none.
+        button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(!ring->isVisible());
+        // A key brings keyboard navigation back.
+        QTest::keyClick(&host.window, Qt::Key_Shift);
+        button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(ring->isVisible());
     }
 
     // The field shows the focus of its editor; the eye beside it has its own.
