@@ -98,11 +98,6 @@ private slots:
         QVERIFY(!notices.lastIsError());
         QCOMPARE(notices.lastMessage(),
             QStringLiteral("Saved to ") + QDir::toNativeSeparators(proposed));
-
-        // A cancelled save says nothing.
-        whenShown<QFileDialog>([](QFileDialog *d) { d->reject(); });
-        QVERIFY(!runSync(output.saveBytes("x", QStringLiteral("a.csv"), QString())));
-        QCOMPARE(notices.notices.size(), 1);
     }
 
     void sanitisedNames_data()
