@@ -13,6 +13,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
+#include "features/settings/widgets/settings_sync_section.h"
 #include "features/settings/widgets/toggle_switch.h"
 #include "features/settings/widgets/update_dialog_opener.h"
 #include "shared/components/app_button.h"
