@@ -96,6 +96,8 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
         &AppTypography::bodySmall, TextRole::muted);
     place->setObjectName(u"agreementPlace"_s);
     place->setElide(true);
+    // As wide as its text while there is room, elided only when the card is narrow.
+    place->setSizePolicy(QSizePolicy::Preferred, place->sizePolicy().verticalPolicy());
     placeRow->addWidget(place);
     placeRow->addWidget(new ThemedLabel(u"|"_s, &AppTypography::bodySmall, TextRole::muted));
     auto *phoneText = new IconText(u"phone"_s, phone, &AppTypography::bodySmall, TextRole::muted);
