@@ -7,8 +7,8 @@
 #include "app/sync_chip.h"
 #include "core/services/app_update_service.h"
 #include "navigation/app_sidebar.h"
-#include "shared/components/tab_order.h"
 #include "shared/components/page_stack.h"
+#include "shared/components/tab_order.h"
 #include "shared/shell/shell_style.h"
 #include "shared/theme/theme_controller.h"
 
@@ -415,8 +415,16 @@ void AppShell::_buildHeader()
               .arg(ShellStyle::muted(this).name(), ShellStyle::pageBackground(this).name(),
                   ShellStyle::onSurface(this).name());
 
-    // The tenant view has no sidebar to toggle; its one screen names itself.
-    if (_builtOwner) {
+    // The tenant view has no sidebar to toggle; its one screen names itself, and its settings
+    // lead back to it.
+    const bool renterSettings = _showsRenterSettings();
+    if (renterSettings) {
+        auto *back = headerIconButton(QStringLiteral("backToPortal"), QStringLiteral("arrow_back"),
+            QStringLiteral("Back to Tenant Portal"), header);
+        back->setStyleSheet(mutedStyle);
+        connect(back, &QToolButton::clicked, this, [this] { _navigate(AppRoutes::dashboard); });
+        row->addWidget(back);
+    } else if (_builtOwner) {
         const bool open = isSidebarOpen();
         auto *toggle = headerIconButton(QStringLiteral("sidebarToggle"),
             open ? QStringLiteral("menu_open") : QStringLiteral("menu"),
@@ -428,8 +436,8 @@ void AppShell::_buildHeader()
         row->addSpacing(8);
     }
 
-    auto *title
-        = new ElidedLabel(_builtOwner ? _pageTitle() : QStringLiteral("Tenant Portal"), header);
+    auto *title = new ElidedLabel(
+        _builtOwner || renterSettings ? _pageTitle() : QStringLiteral("Tenant Portal"), header);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setFont(ShellStyle::headingFont(mobile ? 17 : 19, QFont::DemiBold));
     QPalette titlePalette = title->palette();
@@ -567,9 +575,12 @@ QMenu *AppShell::_buildAccountMenu(QWidget *parent)
                 _session->toggleRoleView();
         });
     }
-    QAction *settings = addEntry(QStringLiteral("settings"), QStringLiteral("settings"),
-        QStringLiteral("Settings"), iconColour);
-    connect(settings, &QAction::triggered, this, [this] { _navigate(AppRoutes::settings); });
+    // The tenant view offers the settings only where it can open them.
+    if (_builtOwner || RouteScreens::canCreateRenterSettings(_context)) {
+        QAction *settings = addEntry(QStringLiteral("settings"), QStringLiteral("settings"),
+            QStringLiteral("Settings"), iconColour);
+        connect(settings, &QAction::triggered, this, [this] { _navigate(AppRoutes::settings); });
+    }
     QAction *logout = addEntry(QStringLiteral("logout"), QStringLiteral("logout"),
         QStringLiteral("Sign Out"), ThemeController::roles().error);
     connect(logout, &QAction::triggered, this, &AppShell::_signOut);
@@ -583,21 +594,41 @@ QMenu *AppShell::_buildAccountMenu(QWidget *parent)
     return menu;
 }
 
+bool AppShell::_showsRenterSettings() const
+{
+    return !_builtOwner && _currentRoute == AppRoutes::settings
+        && RouteScreens::canCreateRenterSettings(_context);
+}
+
 void AppShell::_ensureContent()
 {
+    if (_showsRenterSettings()) {
+        if (_content && _contentIsRenterSettings)
+            return;
+        retire(_content);
+        _content = RouteScreens::createRenterSettings(_context, _body);
+        _contentIsPortal = false;
+        _contentIsRenterSettings = true;
+        _contentRoute = _currentRoute;
+        _content->show();
+        return;
+    }
     if (!_builtOwner) {
         if (_content && _contentIsPortal)
             return;
         retire(_content);
         _content = RouteScreens::createTenantPortal(_context, _body);
         _contentIsPortal = true;
+        _contentIsRenterSettings = false;
         _contentRoute.clear();
     } else {
-        if (_content && !_contentIsPortal && _contentRoute == _currentRoute)
+        if (_content && !_contentIsPortal && !_contentIsRenterSettings
+            && _contentRoute == _currentRoute)
             return;
         retire(_content);
         _content = RouteScreens::create(_currentRoute, _context, _body);
         _contentIsPortal = false;
+        _contentIsRenterSettings = false;
         _contentRoute = _currentRoute;
     }
     _content->show();

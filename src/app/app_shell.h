@@ -60,6 +60,8 @@ private:
     void _buildBody();
     void _buildFooterNavBar();
     void _ensureContent();
+    // A renter chose Settings: their settings stand in for the portal until they go back.
+    bool _showsRenterSettings() const;
     void _layoutBody();
     void _setSidebarOpen(bool open);
     void _setSidebarMode(SidebarMode mode);
@@ -81,6 +83,7 @@ private:
     bool _builtOwner = true;
     QString _contentRoute;
     bool _contentIsPortal = false;
+    bool _contentIsRenterSettings = false;
 
     QVBoxLayout *_root = nullptr;
     QWidget *_header = nullptr;

@@ -129,6 +129,20 @@ QWidget *createTenantPortal(AppContext &context, QWidget *parent)
     return page;
 }
 
+bool canCreateRenterSettings(AppContext &context)
+{
+    return context.canMake<SettingsViewModel>();
+}
+
+QWidget *createRenterSettings(AppContext &context, QWidget *parent)
+{
+    auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
+    screen->setRenterView(true);
+    screen->setProviderScope(&context);
+    screen->setProperty("route", AppRoutes::settings);
+    return screen;
+}
+
 QWidget *createLogin(AppContext &context, QWidget *parent)
 {
     // A sign-in from here reloads the view models published under the context.

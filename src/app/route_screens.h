@@ -13,6 +13,9 @@ namespace RouteScreens {
 QWidget *create(const QString &route, AppContext &context, QWidget *parent);
 // The tenant portal of the tenant view.
 QWidget *createTenantPortal(AppContext &context, QWidget *parent);
+// The settings a renter may use; only when the context can make them.
+bool canCreateRenterSettings(AppContext &context);
+QWidget *createRenterSettings(AppContext &context, QWidget *parent);
 // The login screen of the root screen.
 QWidget *createLogin(AppContext &context, QWidget *parent);
 

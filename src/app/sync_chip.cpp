@@ -25,33 +25,58 @@ SyncTone toneOf(SyncChip::State state)
 }
 } // namespace
 
-SyncChip::Look SyncChip::lookFor(bool isSyncing, const SyncService::Stats &stats, bool isConnected)
+SyncChip::Look SyncChip::lookFor(const Inputs &inputs)
 {
     Look look;
+    const SyncService::Stats &stats = inputs.stats;
     if (stats.failedCount > 0) {
         look.colourState = State::errors;
         look.tooltip = QStringLiteral("%1 sync errors").arg(stats.failedCount);
         look.label = QStringLiteral("Errors (%1)").arg(stats.failedCount);
     } else if (stats.pendingCount > 0) {
         look.colourState = State::pending;
-        look.tooltip = QStringLiteral("%1 pending sync").arg(stats.pendingCount);
-        look.label = QStringLiteral("Pending (%1)").arg(stats.pendingCount);
-    } else if (isConnected) {
-        look.colourState = State::connected;
-        look.tooltip = QStringLiteral("Cloud Connected");
-        look.label = QStringLiteral("Cloud Synced");
-    } else {
+        look.label = stats.pendingCount == 1
+            ? QStringLiteral("1 change to sync")
+            : QStringLiteral("%1 changes to sync").arg(stats.pendingCount);
+        look.tooltip = stats.pendingCount == 1
+            ? QStringLiteral("1 change waits to be sent to the cloud")
+            : QStringLiteral("%1 changes wait to be sent to the cloud").arg(stats.pendingCount);
+    } else if (!inputs.isConnected) {
         look.colourState = State::offline;
         look.tooltip = QStringLiteral("Offline Mode");
         look.label = QStringLiteral("Offline");
+    } else if (inputs.lastFailure) {
+        look.colourState = State::errors;
+        look.tooltip = QStringLiteral("Last sync failed: ") + *inputs.lastFailure;
+        look.label = QStringLiteral("Sync failed");
+    } else if (!inputs.hasSynced) {
+        look.colourState = State::pending;
+        look.tooltip = QStringLiteral("This computer has not synced with the cloud yet");
+        look.label = QStringLiteral("Not synced yet");
+    } else {
+        look.colourState = State::connected;
+        look.tooltip = QStringLiteral("Cloud Connected");
+        look.label = QStringLiteral("Cloud Synced");
     }
     look.state = look.colourState;
-    if (isSyncing) {
+    if (inputs.isSyncing) {
         look.state = State::syncing;
         look.tooltip = QStringLiteral("Syncing in progress...");
         look.label = QStringLiteral("Syncing...");
     }
     return look;
+}
+
+SyncChip::Inputs SyncChip::inputsOf(const SyncService &sync)
+{
+    Inputs inputs;
+    inputs.isSyncing = sync.isSyncing();
+    inputs.stats = sync.stats();
+    inputs.isConnected = sync.isConnected();
+    inputs.hasSynced = sync.lastSyncedAt() > 0;
+    if (sync.lastResult() && !sync.lastResult()->success)
+        inputs.lastFailure = sync.lastResult()->message;
+    return inputs;
 }
 
 SyncChip::SyncChip(SyncService *sync, QWidget *parent)
@@ -84,8 +109,7 @@ void SyncChip::setShowsLabel(bool shows)
 
 void SyncChip::_refresh()
 {
-    _look = _sync ? lookFor(_sync->isSyncing(), _sync->stats(), _sync->isConnected())
-                  : lookFor(false, {}, false);
+    _look = _sync ? lookFor(inputsOf(*_sync)) : lookFor({});
     setToolTip(_look.tooltip);
     setAccessibleName(_look.label);
     setText(_look.label);

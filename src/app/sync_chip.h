@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -22,7 +23,20 @@ public:
         QString label;
     };
 
-    static Look lookFor(bool isSyncing, const SyncService::Stats &stats, bool isConnected);
+    // What the chip is told: the service's state as it stands.
+    struct Inputs
+    {
+        bool isSyncing = false;
+        SyncService::Stats stats {};
+        bool isConnected = false;
+        bool hasSynced = false; // a sync has succeeded here before
+        std::optional<QString> lastFailure {}; // the message of the last outcome, when it failed
+    };
+
+    // "Cloud Synced" only when nothing waits and the last sync succeeded; otherwise what waits,
+    // that nothing was synced yet, or that the last sync failed.
+    static Look lookFor(const Inputs &inputs);
+    static Inputs inputsOf(const SyncService &sync);
 
     explicit SyncChip(SyncService *sync, QWidget *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "app/widget_document_output.h"
 
+#include "core/errors/error_handler.h"
 #include "shared/dialogs/dialog_result.h"
 
 #include <QApplication>
@@ -12,6 +13,18 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <memory>
+
+namespace {
+// Never a folder that is not there: the dialog would offer it and the write would fail. A new
+// account has no documents folder yet, so it is made; the home folder when it cannot be.
+QString saveFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return documents;
+    return QDir::homePath();
+}
+} // namespace
 
 WidgetDocumentOutput::WidgetDocumentOutput(QWidget *fallbackParent)
     : _fallbackParent(fallbackParent)
@@ -67,7 +80,7 @@ QCoro::Task<bool> WidgetDocumentOutput::printPages(
 QCoro::Task<bool> WidgetDocumentOutput::saveBytes(
     const QByteArray &bytes, const QString &suggestedName, const QString &mimeType)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = saveFolder();
     QPointer<QFileDialog> dialog = new QFileDialog(_parent(), QObject::tr("Save document"), folder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -86,7 +99,10 @@ QCoro::Task<bool> WidgetDocumentOutput::saveBytes(
         co_return false;
     // Written whole or not at all: a failed save never leaves half a file behind.
     QSaveFile file(chosen.first());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         co_return false;
-    co_return file.commit();
+    // The user learns where the file went (the dialog is gone by now).
+    ErrorHandler::showSuccessSnackBar(
+        QStringLiteral("Saved to ") + QDir::toNativeSeparators(chosen.first()));
+    co_return true;
 }

@@ -420,6 +420,8 @@ private slots:
                 QCOMPARE(title(*shell), QStringLiteral("Tenant Portal"));
                 QCOMPARE(shell->contentScreen()->objectName(), QStringLiteral("tenantPortal"));
                 QVERIFY(!menuEntries(*shell).join(",").contains("switch_role"));
+                // No settings to open here: the menu does not offer an entry that does nothing.
+                QVERIFY(!menuEntries(*shell).join(",").contains("settings="));
             }
         }
     }
@@ -430,23 +432,49 @@ private slots:
         QTest::addColumn<int>("failed");
         QTest::addColumn<int>("pending");
         QTest::addColumn<bool>("connected");
+        QTest::addColumn<qint64>("lastSyncedAt");
+        QTest::addColumn<QString>("lastFailure"); // empty: the last outcome succeeded
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<SyncChip::State>("colours");
 
         using S = SyncChip::State;
-        QTest::newRow("syncing wins, error colours") << true << 2 << 5 << true << "Syncing..."
+        const qint64 synced = 1'750'000'000;
+        QTest::newRow("syncing wins, error colours") << true << 2 << 5 << true << synced << ""
+                                                     << "Syncing..."
                                                      << "Syncing in progress..." << S::errors;
-        QTest::newRow("syncing, nothing queued, connected")
-            << true << 0 << 0 << true << "Syncing..."
+        QTest::newRow("syncing, nothing queued, synced before")
+            << true << 0 << 0 << true << synced << ""
+            << "Syncing..."
             << "Syncing in progress..." << S::connected;
-        QTest::newRow("errors over pending") << false << 2 << 5 << true << "Errors (2)"
+        QTest::newRow("errors over pending") << false << 2 << 5 << true << synced << ""
+                                             << "Errors (2)"
                                              << "2 sync errors" << S::errors;
-        QTest::newRow("pending") << false << 0 << 5 << true << "Pending (5)"
-                                 << "5 pending sync" << S::pending;
-        QTest::newRow("connected") << false << 0 << 0 << true << "Cloud Synced"
-                                   << "Cloud Connected" << S::connected;
-        QTest::newRow("offline") << false << 0 << 0 << false << "Offline"
+        QTest::newRow("25 changes wait after a good sync")
+            << false << 0 << 25 << true << synced << ""
+            << "25 changes to sync"
+            << "25 changes wait to be sent to the cloud" << S::pending;
+        QTest::newRow("one change waits") << false << 0 << 1 << true << qint64(0) << ""
+                                          << "1 change to sync"
+                                          << "1 change waits to be sent to the cloud" << S::pending;
+        QTest::newRow("changes wait while offline")
+            << false << 0 << 3 << false << qint64(0) << ""
+            << "3 changes to sync"
+            << "3 changes wait to be sent to the cloud" << S::pending;
+        QTest::newRow("nothing waits, never synced")
+            << false << 0 << 0 << true << qint64(0) << ""
+            << "Not synced yet"
+            << "This computer has not synced with the cloud yet" << S::pending;
+        QTest::newRow("nothing waits, last sync failed")
+            << false << 0 << 0 << true << synced << "Server unreachable."
+            << "Sync failed"
+            << "Last sync failed: Server unreachable." << S::errors;
+        QTest::newRow("nothing waits, last sync succeeded")
+            << false << 0 << 0 << true << synced << ""
+            << "Cloud Synced"
+            << "Cloud Connected" << S::connected;
+        QTest::newRow("offline") << false << 0 << 0 << false << synced << ""
+                                 << "Offline"
                                  << "Offline Mode" << S::offline;
     }
 
@@ -456,22 +484,24 @@ private slots:
         QFETCH(int, failed);
         QFETCH(int, pending);
         QFETCH(bool, connected);
+        QFETCH(qint64, lastSyncedAt);
+        QFETCH(QString, lastFailure);
         QFETCH(QString, label);
         QFETCH(QString, tooltip);
         QFETCH(SyncChip::State, colours);
 
-        const auto look = SyncChip::lookFor(syncing, { pending, failed }, connected);
-        QCOMPARE(look.label, label);
-        QCOMPARE(look.tooltip, tooltip);
-        QCOMPARE(look.colourState, colours);
-
         // The header's chip follows the service as it notifies.
         Fixture f;
         auto shell = f.shell(1024);
+        const std::optional<SyncResult> outcome = lastFailure.isEmpty()
+            ? SyncResult::succeeded(QStringLiteral("Sync completed successfully."))
+            : SyncResult::failure(lastFailure);
+        f.sync.setOutcome(outcome, lastSyncedAt);
         f.sync.setState(syncing, pending, failed, connected);
         auto *chip = child<SyncChip>(*shell, "syncChip");
         QCOMPARE(chip->look().label, label);
         QCOMPARE(chip->toolTip(), tooltip);
+        QCOMPARE(chip->look().colourState, colours);
     }
 
     void accountMenu_data()

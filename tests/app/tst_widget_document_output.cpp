@@ -1,15 +1,22 @@
+#include "support/isolated_home.h"
 #include "support/pdf_probe.h"
+#include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
 #include "app/widget_document_output.h"
+#include "core/errors/error_handler.h"
 #include "domain/services/documents/doc_text_block.h"
 #include "domain/services/documents/document_layout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,6 +67,37 @@ private slots:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("%PDF-bytes"));
+    }
+
+    // A new account has no documents folder: the dialog offers one that exists, saving there
+    // without choosing another folder writes the file, and the notice says where it went.
+    void saveProposesAFolderThatExistsAndSaysWhereItSaved()
+    {
+        TestSupport::IsolatedHome home;
+        TestSupport::RecordingNoticePresenter notices;
+        ErrorHandler::setPresenter(&notices);
+        const auto unset = qScopeGuard([] { ErrorHandler::setPresenter(nullptr); });
+        const QString documents
+            = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY2(documents.startsWith(home.path()), qPrintable(documents));
+        QVERIFY(!QFileInfo::exists(documents));
+        QString proposed;
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            proposed = d->selectedFiles().value(0);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        WidgetDocumentOutput output;
+        QVERIFY(runSync(output.saveBytes("a,b\n", QStringLiteral("Financial_Report_2026-03-14.csv"),
+            QStringLiteral("text/csv"))));
+        QCOMPARE(
+            proposed, QDir(documents).filePath(QStringLiteral("Financial_Report_2026-03-14.csv")));
+        QFile file(proposed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("a,b\n"));
+        QCOMPARE(notices.notices.size(), 1);
+        QVERIFY(!notices.lastIsError());
+        QCOMPARE(notices.lastMessage(),
+            QStringLiteral("Saved to ") + QDir::toNativeSeparators(proposed));
     }
 
     void sanitisedNames_data()

@@ -589,8 +589,8 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
         if (ReleaseFile::looksLikeStub(content)) {
             co_return AppUpdateResult::failure(
                 QStringLiteral("Server served release metadata or error stub instead of physical "
-                               "binary (%1 bytes). Please upload the compiled APK to the release "
-                               "on server.")
+                               "binary (%1 bytes). Please upload the compiled installer to the "
+                               "release on server.")
                     .arg(size));
         }
         co_return AppUpdateResult::failure(
@@ -625,14 +625,14 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
         co_return AppUpdateResult { true, launchSentence(release.versionName), path };
     case Outcome::noApplication:
         co_return AppUpdateResult::failure(
-            QStringLiteral("No installer application found on device to open APK. File saved to: ")
+            QStringLiteral("No application found on this computer to open the installer. File "
+                           "saved to: ")
                 + shownPath,
             path);
     case Outcome::permissionDenied:
         co_return AppUpdateResult::failure(
-            QStringLiteral(
-                "Permission denied. Please allow \"Install unknown apps\" permission for "
-                "Vorsanth in Android Settings."),
+            QStringLiteral("Permission denied. Windows did not allow the installer to start; "
+                           "run it as an administrator or ask your administrator to allow it."),
             path);
     case Outcome::notFound:
         co_return AppUpdateResult::failure(

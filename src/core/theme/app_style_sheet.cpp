@@ -93,6 +93,17 @@ QString AppStyleSheet::build(const ThemeData &t)
              .arg(css(AppColors::mix(r.brandAccent, AppColors::white(), 0.10)));
     s << QStringLiteral("QPushButton[variant=\"accent\"]:disabled { background: %1; color: %2; }")
              .arg(css(disabledFill), css(disabledText));
+    // A filled button of the success tone (the update card's "Install Update"): a green on
+    // which the white text stays above 4.5:1 in both themes.
+    const QColor successFill(0x0B, 0x82, 0x5B);
+    s << QStringLiteral("QPushButton[variant=\"filled\"][tone=\"success\"] { background: %1; }")
+             .arg(css(successFill));
+    s << QStringLiteral(
+        "QPushButton[variant=\"filled\"][tone=\"success\"]:hover { background: %1; }")
+             .arg(css(AppColors::mix(successFill, QColor(Qt::black), 0.08)));
+    s << QStringLiteral(
+        "QPushButton[variant=\"filled\"][tone=\"success\"]:pressed { background: %1; }")
+             .arg(css(AppColors::mix(successFill, QColor(Qt::black), 0.14)));
     s << QStringLiteral(
         "QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
         " border-radius: %2px; padding: %3; }")

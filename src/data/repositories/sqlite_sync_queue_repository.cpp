@@ -3,6 +3,7 @@
 #include "core/database/connection/database_connection.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/services/record_change_events.h"
 #include "data/database/app_database.h"
 #include "domain/entities/record_map.h"
 
@@ -51,6 +52,9 @@ void writeOutbox(Transaction &tx, const QString &updateSql, const QVariantList &
 void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &payload,
     const QString &recordId, const QString &tableName, const QDateTime &now)
 {
+    // Delivered on the event loop, where whoever reads again queues behind this transaction
+    // (one that rolls back only costs a needless read).
+    RecordChangeEvents::instance().announce(tableName);
     const QList<QVariantMap> open = tx.query(
         u"SELECT * FROM sync_queue WHERE table_name = ? AND record_id = ? AND status IN (?, ?) "
         "LIMIT 1"_s,

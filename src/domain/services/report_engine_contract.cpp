@@ -182,7 +182,7 @@ ReportDocument ReportEngine::buildAgreementContract(const ContractInput &in)
     };
     layout.footer = [=](int page, int count) -> DocBlockPtr {
         return DocRowBlock::make(
-            { { text(QStringLiteral("Generated via Corvantide Vorsanth | Page %1 of %2")
+            { { text(QStringLiteral("Generated via Tolvex Ivrel | Page %1 of %2")
                          .arg(page)
                          .arg(count),
                   caption(8)) },

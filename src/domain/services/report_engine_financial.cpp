@@ -21,6 +21,26 @@ const QColor captionGrey(0x75, 0x75, 0x75);
 const QColor subtitleGrey(0x61, 0x61, 0x61);
 const QColor pureBlack(0, 0, 0);
 
+// Widths that fit the widest texts when the table has room; otherwise every column keeps its
+// longest word and the rest of the width follows what each column still lacks.
+QList<qreal> columnWidths(const QList<qreal> &widest, const QList<qreal> &longestWord, qreal width)
+{
+    qreal wanted = 0;
+    qreal floor = 0;
+    for (qsizetype c = 0; c < widest.size(); ++c) {
+        wanted += widest.at(c);
+        floor += longestWord.at(c);
+    }
+    if (wanted <= width || floor >= width)
+        return wanted <= width ? widest : longestWord;
+    const qreal spare = width - floor;
+    const qreal lacking = wanted - floor;
+    QList<qreal> widths;
+    for (qsizetype c = 0; c < widest.size(); ++c)
+        widths << longestWord.at(c) + spare * (widest.at(c) - longestWord.at(c)) / lacking;
+    return widths;
+}
+
 DocBlockPtr summaryColumn(const QString &caption, const QString &amount, const QColor &color)
 {
     return column({ text(caption, body(9).withColor(captionGrey), Qt::AlignHCenter),
@@ -94,16 +114,28 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
     const DocTextStyle headStyle = body(9).asBold().withColor(Qt::white);
     const DocTextStyle cellStyle = body(8);
     const QMarginsF padding(6, 4, 6, 4);
-    // Columns share the width in proportion to their widest text and its padding.
-    QList<qreal> weights;
+    // Each column is at least as wide as its longest word, so text wraps only at spaces; the
+    // width left over goes to the columns in proportion to how much more their texts need.
+    QList<qreal> widest;
+    QList<qreal> longestWord;
+    const qreal chrome = padding.left() + padding.right() + 1;
     for (qsizetype c = 0; c < headers.size(); ++c) {
-        qreal widest = headStyle.metrics().horizontalAdvance(headers.at(c));
+        qreal line = 0;
+        qreal word = 0;
+        const auto measure = [&line, &word](const QString &value, const DocTextStyle &style) {
+            line = qMax(line, style.metrics().horizontalAdvance(value));
+            for (const QString &part : value.split(u' ', Qt::SkipEmptyParts))
+                word = qMax(word, style.metrics().horizontalAdvance(part));
+        };
+        measure(headers.at(c), headStyle);
         for (const QStringList &row : cells)
-            widest = qMax(widest, cellStyle.metrics().horizontalAdvance(row.at(c)));
-        weights << widest + padding.left() + padding.right() + 1;
+            measure(row.at(c), cellStyle);
+        widest << line + chrome;
+        longestWord << word + chrome;
     }
+    const qreal tableWidth = 595.28 - 2 * 32;
     DocTableBlock::Look look;
-    look.columnWeights = weights;
+    look.columnWeights = columnWidths(widest, longestWord, tableWidth);
     look.grid = true;
     look.lineColor = pureBlack;
     look.lineWidth = 1;

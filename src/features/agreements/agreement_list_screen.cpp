@@ -144,6 +144,7 @@ void AgreementListScreen::_refresh()
     _shown = _agreements.filteredAgreements();
     // The spinner only stands in while nothing was read yet: a reload keeps the rows in place.
     _list->setLoading(_agreements.isLoading() && _agreements.agreements().isEmpty());
+    _list->setReloading(_agreements.isLoading());
     if (_resetOnRefresh) {
         _resetOnRefresh = false;
         _list->resetPaging();

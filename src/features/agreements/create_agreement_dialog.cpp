@@ -185,8 +185,8 @@ CreateAgreementDialog::CreateAgreementDialog(QWidget *parent, AppContext &contex
     _rentController = new MoneyField(
         { .label = QStringLiteral("Agreed Monthly Rent"), .text = rent, .isRequired = true });
     _rentController->setObjectName(QStringLiteral("agreementRent"));
-    _depositController
-        = new RequiredAmountField({ .label = QStringLiteral("Security Deposit"), .text = deposit });
+    _depositController = new RequiredAmountField(
+        { .label = QStringLiteral("Security Deposit"), .text = deposit, .isRequired = true });
     _depositController->setObjectName(QStringLiteral("agreementDeposit"));
     form->addWidget(row({ _rentController, _depositController }));
 
@@ -203,8 +203,8 @@ CreateAgreementDialog::CreateAgreementDialog(QWidget *parent, AppContext &contex
         .keyboardType = AppTextField::KeyboardType::number,
         .isRequired = true });
     _gracePeriodController->setObjectName(QStringLiteral("agreementGracePeriod"));
-    _lateFeeController
-        = new RequiredAmountField({ .label = QStringLiteral("Late Payment Fee"), .text = lateFee });
+    _lateFeeController = new RequiredAmountField(
+        { .label = QStringLiteral("Late Payment Fee"), .text = lateFee, .isRequired = true });
     _lateFeeController->setObjectName(QStringLiteral("agreementLateFee"));
     form->addWidget(row({ _dueDayController, _gracePeriodController, _lateFeeController }, 540));
 

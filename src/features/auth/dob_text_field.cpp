@@ -23,6 +23,7 @@ DobTextField::DobTextField(Params params, QWidget *parent)
             .readOnly = true,
             .onTap = [this] { _startPick(); },
             .prefixIcon = new IconGlyph(QStringLiteral("cake"), 20, TextRole::muted),
+            .isRequired = params.isRequired,
         },
         parent)
 {

@@ -21,6 +21,7 @@ public:
         QString label {};
         QString hint {};
         TextRule validator {};
+        bool isRequired = false;
     };
 
     explicit DobTextField(Params params, QWidget *parent = nullptr);

@@ -184,6 +184,7 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
                 return std::nullopt;
             },
             .prefixIcon = new IconGlyph(QStringLiteral("mail_outline"), 20, TextRole::muted),
+            .isRequired = true,
         },
         card);
     _emailField->setObjectName(QStringLiteral("emailField"));
@@ -200,6 +201,7 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
                     return required(text, QStringLiteral("Please enter your phone number"));
                 },
             .prefixIcon = new IconGlyph(QStringLiteral("phone"), 20, TextRole::muted),
+            .isRequired = true,
         },
         card);
     _phoneField->setObjectName(QStringLiteral("phoneField"));
@@ -214,6 +216,7 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
                 [](const QString &text) {
                     return required(text, QStringLiteral("Please select your date of birth"));
                 },
+            .isRequired = true,
         },
         card);
     _dobField->setObjectName(QStringLiteral("dobField"));
@@ -231,6 +234,7 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
                     return QStringLiteral("Password must be at least 6 characters");
                 return std::nullopt;
             },
+            .isRequired = true,
         },
         card);
     _passwordField->setObjectName(QStringLiteral("newPasswordField"));
@@ -247,6 +251,7 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
                     return QStringLiteral("Passwords do not match");
                 return std::nullopt;
             },
+            .isRequired = true,
         },
         card);
     _confirmField->setObjectName(QStringLiteral("confirmPasswordField"));

@@ -102,6 +102,7 @@ QWidget *LoginScreen::_buildLoginPage()
                 return std::nullopt;
             },
             .prefixIcon = new IconGlyph(QStringLiteral("person_outline"), 20, TextRole::muted),
+            .isRequired = true,
         },
         card);
     _loginField->setObjectName(QStringLiteral("loginField"));
@@ -119,6 +120,7 @@ QWidget *LoginScreen::_buildLoginPage()
                     return QStringLiteral("Please enter your password");
                 return std::nullopt;
             },
+            .isRequired = true,
         },
         card);
     _passwordField->setObjectName(QStringLiteral("passwordField"));

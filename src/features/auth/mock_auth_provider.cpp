@@ -1,9 +1,11 @@
 #include "features/auth/mock_auth_provider.h"
 
+#include "core/errors/started_task.h"
 #include "core/network/json_body.h"
 #include "core/network/token_store.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/services/sync/first_pull.h"
 #include "core/services/sync/sync_service.h"
 #include "core/services/user_database_events.h"
 #include "data/database/app_database.h"
@@ -184,6 +186,32 @@ void MockAuthProvider::_reloadViewModels(const std::optional<ScreenContext> &con
     SyncService::refreshAllProviders(*context->providers);
 }
 
+namespace {
+QCoro::Task<void> pullOnce(QPointer<SyncService> sync, SyncService::ScreenContext context)
+{
+    co_await FirstPull::pullIfNeverPulled(sync, std::move(context));
+}
+
+// A first sign-in on a file that never pulled brings the user's records at once; the view
+// models published with the sign-in reload once they are merged.
+void startFirstPull(
+    MockAuthProvider *session, const std::optional<MockAuthProvider::ScreenContext> &context)
+{
+    SyncService *sync = SyncService::instance();
+    if (!sync)
+        return;
+    // The scope outlives the session (it owns it); the signing-in screen is gone by then.
+    ProviderScope *providers = context ? context->providers : nullptr;
+    QPointer<MockAuthProvider> self(session);
+    SyncService::ScreenContext pullContext;
+    pullContext.shownScope = [self, providers]() -> ProviderScope * {
+        return self && self->currentUser() ? providers : nullptr;
+    };
+    StartedTask::logFailures(pullOnce(sync, std::move(pullContext)),
+        QStringLiteral("[MockAuthProvider] First pull after sign-in"));
+}
+} // namespace
+
 QCoro::Task<void> MockAuthProvider::checkAuthStatus()
 {
     _isCheckingAuth = true;
@@ -282,6 +310,7 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
                 co_await _switchDatabase(serverUser.user.id);
                 co_await _establish(serverUser, *token, true);
                 _reloadViewModels(context);
+                startFirstPull(this, context);
                 _isLoading = false;
                 _notify();
                 co_return true;
@@ -359,6 +388,7 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
             co_await _establish(serverUser, *token, false);
             // As after a login: the previous user's records must not stay on screen.
             _reloadViewModels(context);
+            startFirstPull(this, context);
             _isLoading = false;
             _notify();
             co_return true;

@@ -15,6 +15,7 @@ PasswordTextField::PasswordTextField(Params params, QWidget *parent)
             .hint = params.hint,
             .validator = std::move(params.validator),
             .prefixIcon = new IconGlyph(QStringLiteral("lock_outline"), 20, TextRole::muted),
+            .isRequired = params.isRequired,
         },
         parent)
 {

@@ -16,6 +16,7 @@ public:
         QString label {};
         QString hint {};
         TextRule validator {};
+        bool isRequired = false;
     };
 
     explicit PasswordTextField(Params params, QWidget *parent = nullptr);

@@ -169,7 +169,7 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, ProviderScope *providers,
 
     _nameField = new AppTextField(
         {
-            .label = QStringLiteral("Full Name *"),
+            .label = QStringLiteral("Full Name"),
             .hint = QStringLiteral("e.g. Korrin Brisset"),
             .validator = [](const QString &text) -> std::optional<QString> {
                 if (text.trimmed().isEmpty())
@@ -177,13 +177,14 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, ProviderScope *providers,
                 return std::nullopt;
             },
             .prefixIcon = new IconGlyph(QStringLiteral("person_outline"), 20, TextRole::muted),
+            .isRequired = true,
         },
         card);
     _nameField->setObjectName(QStringLiteral("nameField"));
 
     _emailField = new AppTextField(
         {
-            .label = QStringLiteral("Email Address *"),
+            .label = QStringLiteral("Email Address"),
             .hint = QStringLiteral("e.g. korrin@brisset.example"),
             .validator = [](const QString &text) -> std::optional<QString> {
                 if (!text.contains(QLatin1Char('@')))
@@ -191,6 +192,7 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, ProviderScope *providers,
                 return std::nullopt;
             },
             .prefixIcon = new IconGlyph(QStringLiteral("mail_outline"), 20, TextRole::muted),
+            .isRequired = true,
         },
         card);
     _emailField->setObjectName(QStringLiteral("emailField"));
@@ -226,26 +228,28 @@ RegisterScreen::RegisterScreen(MockAuthProvider &auth, ProviderScope *providers,
 
     _passwordField = new PasswordTextField(
         {
-            .label = QStringLiteral("Password *"),
+            .label = QStringLiteral("Password"),
             .hint = QStringLiteral("Minimum 6 characters"),
             .validator = [](const QString &text) -> std::optional<QString> {
                 if (text.size() < 6)
                     return QStringLiteral("Password must be at least 6 characters");
                 return std::nullopt;
             },
+            .isRequired = true,
         },
         card);
     _passwordField->setObjectName(QStringLiteral("passwordField"));
 
     _confirmField = new PasswordTextField(
         {
-            .label = QStringLiteral("Confirm Password *"),
+            .label = QStringLiteral("Confirm Password"),
             .hint = QStringLiteral("Re-enter your password"),
             .validator = [this](const QString &text) -> std::optional<QString> {
                 if (text != _passwordField->text())
                     return QStringLiteral("Passwords do not match");
                 return std::nullopt;
             },
+            .isRequired = true,
         },
         card);
     _confirmField->setObjectName(QStringLiteral("confirmPasswordField"));

@@ -26,8 +26,10 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/fit_label.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_text.h"
 #include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/progress_spinner.h"
@@ -110,9 +112,8 @@ QWidget *kpiTile(const QColor &accent, const QString &icon, const QString &label
         glyph->setRole(TextRole::muted);
     top->addWidget(glyph);
     tile->contentLayout()->addLayout(top);
-    auto *text = new ThemedLabel(value, &AppTypography::titleMedium, TextRole::text);
+    auto *text = new FitLabel(value, &AppTypography::titleMedium, TextRole::text);
     text->setObjectName(u"kpiValue"_s);
-    text->setElide(true);
     if (accent.isValid())
         text->setCustomColor(accent);
     tile->contentLayout()->addWidget(text);
@@ -336,6 +337,7 @@ void AgreementBillsScreen::_rebuild()
     _rebuildLeaseCard();
     _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
     _list->setLoading(_billing.isLoading());
+    _list->setReloading(_billing.isLoading());
     _list->refresh();
 }
 
@@ -388,18 +390,31 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
         = found.tenant && !found.tenant->phone.isEmpty() ? found.tenant->phone : u"-"_s;
     const QString email
         = found.tenant && !found.tenant->email.isEmpty() ? found.tenant->email : u"-"_s;
-    auto *contact = new ThemedLabel(
-        u"📞 "_s + phone + u"  •  ✉️ "_s + email, &AppTypography::bodySmall, TextRole::muted);
+    auto *contact = new QWidget;
     contact->setObjectName(u"leaseContact"_s);
-    contact->setElide(true);
+    auto *contactRow = new QHBoxLayout(contact);
+    contactRow->setContentsMargins(0, 0, 0, 0);
+    contactRow->setSpacing(8);
+    auto *phoneText
+        = new IconText(u"phone"_s, phone, &AppTypography::bodySmall, TextRole::muted, contact);
+    phoneText->setObjectName(u"leasePhone"_s);
+    auto *emailText
+        = new IconText(u"email"_s, email, &AppTypography::bodySmall, TextRole::muted, contact);
+    emailText->setObjectName(u"leaseEmail"_s);
+    emailText->label()->setElide(true);
+    contactRow->addWidget(phoneText);
+    contactRow->addWidget(
+        new ThemedLabel(u"•"_s, &AppTypography::bodySmall, TextRole::muted, contact));
+    contactRow->addWidget(emailText, 1);
     lines->addWidget(contact);
-    auto *location = new ThemedLabel(u"📍 "_s + (found.property ? found.property->name : QString())
-            + u" • Unit "_s + (found.unit ? found.unit->unitNumber : QString()) + u" ("_s
+    auto *location = new IconText(u"place"_s,
+        (found.property ? found.property->name : QString()) + u" • Unit "_s
+            + (found.unit ? found.unit->unitNumber : QString()) + u" ("_s
             + (found.property ? found.property->fullAddress() : QString()) + u")"_s,
         &AppTypography::bodySmall, TextRole::muted);
     location->setObjectName(u"leaseLocation"_s);
-    location->setWordWrap(true);
-    location->setMaximumHeight(int(location->fontMetrics().lineSpacing() * 2.4));
+    location->label()->setWordWrap(true);
+    location->label()->setMaximumHeight(int(location->label()->fontMetrics().lineSpacing() * 2.4));
     lines->addWidget(location);
     who->addLayout(lines, 1);
     column->addLayout(who);

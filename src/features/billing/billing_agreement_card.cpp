@@ -13,6 +13,7 @@
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/flow_layout.h"
+#include "shared/components/icon_text.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 
@@ -89,12 +90,22 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
     lines->addLayout(nameRow);
     const QString phone
         = found.tenant && !found.tenant->phone.isEmpty() ? found.tenant->phone : u"-"_s;
+    auto *placeRow = new QHBoxLayout;
+    placeRow->setSpacing(8);
     auto *place = new ThemedLabel((found.unit ? found.unit->unitNumber : QString()) + u" • "_s
-            + (found.property ? found.property->name : QString()) + u"  |  📞 "_s + phone,
+            + (found.property ? found.property->name : QString()),
         &AppTypography::bodySmall, TextRole::muted);
     place->setObjectName(u"agreementPlace"_s);
     place->setElide(true);
-    lines->addWidget(place);
+    // As wide as its text while there is room, elided only when the card is narrow.
+    place->setSizePolicy(QSizePolicy::Preferred, place->sizePolicy().verticalPolicy());
+    placeRow->addWidget(place);
+    placeRow->addWidget(new ThemedLabel(u"|"_s, &AppTypography::bodySmall, TextRole::muted));
+    auto *phoneText = new IconText(u"phone"_s, phone, &AppTypography::bodySmall, TextRole::muted);
+    phoneText->setObjectName(u"agreementPhone"_s);
+    placeRow->addWidget(phoneText);
+    placeRow->addStretch(1);
+    lines->addLayout(placeRow);
     who->addLayout(lines, 1);
     topLayout->addLayout(who, 1);
 

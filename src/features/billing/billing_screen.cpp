@@ -226,6 +226,7 @@ void BillingScreen::_rebuild()
     _updateEmptyState();
     _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
     _list->setLoading(_agreements.isLoading() || _billing.isLoading());
+    _list->setReloading(_agreements.isLoading() || _billing.isLoading());
     _list->refresh();
 }
 

@@ -25,6 +25,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
+#include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QHBoxLayout>
@@ -120,6 +121,10 @@ OwnerDashboardScreen::OwnerDashboardScreen(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("ownerDashboardScreen"));
     UnreadableNotice::watch(this, { &_model });
+    new ReloadWhileShown(this,
+        { { &_model,
+            { QStringLiteral("properties"), QStringLiteral("units"), QStringLiteral("tenants"),
+                QStringLiteral("bills"), QStringLiteral("payments") } } });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _scroll = new QScrollArea(this);

@@ -156,6 +156,7 @@ void PropertyListScreen::_onModelChanged()
 {
     const bool loading = _properties.isLoading();
     _list->setLoading(loading);
+    _list->setReloading(loading);
     // The cards are made once the load has ended; meanwhile the spinner stands in for them.
     if (loading)
         return;

@@ -28,6 +28,7 @@
 #include "shared/components/status_badge.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/theme_controller.h"
+#include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QComboBox>
@@ -118,6 +119,12 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     for (ViewModel *model : { static_cast<ViewModel *>(&_billing),
              static_cast<ViewModel *>(&_properties), static_cast<ViewModel *>(&_tenants) })
         connect(model, &ViewModel::changed, this, &ReportsScreen::_onModelsChanged);
+    new ReloadWhileShown(this,
+        { { &_billing, { QStringLiteral("bills"), QStringLiteral("payments") } },
+            { &_properties,
+                { QStringLiteral("properties"), QStringLiteral("buildings"),
+                    QStringLiteral("units"), QStringLiteral("unit_services") } },
+            { &_tenants, { QStringLiteral("tenants") } } });
 
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
@@ -360,6 +367,7 @@ void ReportsScreen::_onModelsChanged()
         _reselect();
     }
     _list->setLoading(_billing.isLoading() && _billing.bills().isEmpty());
+    _list->setReloading(_billing.isLoading());
     if (billsChanged || tenantsChanged || propertiesChanged) {
         _list->refresh();
         _showFigures();
@@ -582,7 +590,7 @@ QWidget *ReportsScreen::_buildAnalysisSection()
     const bool owes = t.totalOutstanding > 0;
     const KpiCard::Params cards[] = {
         { QStringLiteral("Total Billed"), CurrencyFormatter::format(t.totalBilled),
-            QStringLiteral("receipt_long"), FinancePalette::blue, false },
+            QStringLiteral("receipt"), FinancePalette::blue, false },
         { QStringLiteral("Total Collected"), CurrencyFormatter::format(t.totalCollected),
             QStringLiteral("check_circle"), FinancePalette::green, false },
         { QStringLiteral("Outstanding Due"), CurrencyFormatter::format(t.totalOutstanding),

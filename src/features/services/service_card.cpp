@@ -8,6 +8,7 @@
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/line_clamp_label.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
@@ -103,14 +104,11 @@ QWidget *ServiceCard::_buildTop(const Params &params)
     name->setMinimumWidth(0);
     texts->addWidget(name);
     const bool described = _service.description && !_service.description->trimmed().isEmpty();
-    auto *description = new ThemedLabel(
-        described ? *_service.description : QStringLiteral("No specific details provided"),
+    // Two lines at most, the second ending in an ellipsis when there is more.
+    auto *description = new LineClampLabel(
+        described ? *_service.description : QStringLiteral("No specific details provided"), 2,
         &AppTypography::bodySmall, TextRole::muted, top);
     description->setObjectName(QStringLiteral("serviceDescription"));
-    description->setWordWrap(true);
-    // Two lines at most; the rest is cut off.
-    description->setMaximumHeight(int(description->textStyle().lineSpacing() * 2 + 1));
-    description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(description);
     texts->addStretch(1);
     row->addLayout(texts, 1);

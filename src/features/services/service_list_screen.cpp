@@ -326,6 +326,7 @@ void ServiceListScreen::_refresh()
     _annualValue->setText(QString::number(_viewModel.annualServicesCount()));
     // The spinner only stands in while nothing was read yet: a reload keeps the cards in place.
     _list->setLoading(_viewModel.isLoading() && _viewModel.services().isEmpty());
+    _list->setReloading(_viewModel.isLoading());
     // A new search or filter starts again at the first page.
     if (_resetOnRefresh) {
         _resetOnRefresh = false;

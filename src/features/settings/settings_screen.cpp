@@ -205,16 +205,18 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
 
     _saveButton = AppButton::filled(QStringLiteral("Save Settings"), QStringLiteral("save"));
     _saveButton->setObjectName(QStringLiteral("saveSettingsButton"));
-    column->addWidget(new PageHeader(
+    _pageHeader = new PageHeader(
         {
             .title = QStringLiteral("Settings & Preferences"),
             .subtitle = QStringLiteral(
                 "Customize business details, billing defaults, themes, and data management"),
             .action = _saveButton,
         },
-        _content));
+        _content);
+    column->addWidget(_pageHeader);
 
-    column->addWidget(_buildBusinessSection(_content));
+    _businessSection = _buildBusinessSection(_content);
+    column->addWidget(_businessSection);
     column->addWidget(_buildAppearanceSection(_content));
     _syncSection = new SettingsSyncSection(SyncService::instance(), _content);
     column->addWidget(_syncSection);
@@ -249,6 +251,18 @@ SettingsScreen::~SettingsScreen() = default;
 void SettingsScreen::setProviderScope(ProviderScope *providers)
 {
     _syncSection->setProviderScope(providers);
+}
+
+void SettingsScreen::setRenterView(bool renter)
+{
+    _renterView = renter;
+    _businessSection->setVisible(!renter);
+    _saveButton->setVisible(!renter);
+    if (ThemedLabel *subtitle = _pageHeader->subtitleLabel())
+        subtitle->setText(renter
+                ? QStringLiteral("Theme, cloud sync, app updates and data management")
+                : QStringLiteral(
+                    "Customize business details, billing defaults, themes, and data management"));
 }
 
 QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)

@@ -64,6 +64,10 @@ public:
     SettingsSyncSection *syncSection() const { return _syncSection; }
     // The view models the sync card's pull reloads.
     void setProviderScope(ProviderScope *providers);
+    // What a renter may use: the theme, the sync, the updates and the about card; the business
+    // details and billing defaults (and their Save button) are the owner's.
+    void setRenterView(bool renter);
+    bool isRenterView() const { return _renterView; }
 
     // Chooses a value of the currency list as a user would.
     void chooseCurrency(const QString &code);
@@ -113,4 +117,7 @@ private:
     QWidget *_aboutLogoHolder = nullptr;
     SettingsAppUpdateSection *_updateSection = nullptr;
     SettingsSyncSection *_syncSection = nullptr;
+    QWidget *_businessSection = nullptr;
+    class PageHeader *_pageHeader = nullptr;
+    bool _renterView = false;
 };

@@ -189,6 +189,7 @@ void TenantListScreen::_refresh()
     _shown = _tenants.filteredTenants();
     // The spinner only stands in while nothing was read yet: a reload keeps the rows in place.
     _list->setLoading(_tenants.isLoading() && _tenants.tenants().isEmpty());
+    _list->setReloading(_tenants.isLoading());
     // A new search or filter starts again at the first page.
     if (_resetOnRefresh) {
         _resetOnRefresh = false;

@@ -192,7 +192,7 @@ AddEditUnitDialog::AddEditUnitDialog(QWidget *parent, AppContext &context,
     _rentField->setObjectName(QStringLiteral("unitRentField"));
     _depositField = new MoneyField({ .label = QStringLiteral("Security Deposit"),
         .text = _unit ? editText(start.securityDeposit) : QString(),
-        .refusesBlank = true });
+        .isRequired = true });
     _depositField->setObjectName(QStringLiteral("unitDepositField"));
     formLayout()->addWidget(new AdaptiveFormRow({ .children = { _rentField, _depositField } }));
 

@@ -200,6 +200,7 @@ void UnitListScreen::_onModelChanged()
 {
     const bool loading = _properties.isLoading();
     _list->setLoading(loading);
+    _list->setReloading(loading);
     _addButton->setEnabled(!_properties.properties().isEmpty());
     if (loading)
         return;

@@ -29,8 +29,13 @@ PageHeader::PageHeader(Params params, QWidget *parent)
     _layout->setColumnSpacing(16);
     _layout->setRowAlignment(Qt::AlignVCenter);
     _layout->addWidget(texts, 1);
-    if (_action)
+    if (_action) {
         _layout->addWidget(_action, 0, Qt::AlignLeft);
+        // Beside a wide row of actions the title and its line keep room to read; narrower
+        // than that, the actions go under them (a billing desk of three buttons at 900 pixels).
+        const int besideActions = _action->sizeHint().width() + 16 + minimumTextWidth;
+        _layout->setBreakpoint(qMax(breakpoint, besideActions));
+    }
 }
 
 bool PageHeader::isStacked() const

@@ -14,6 +14,8 @@ class PageHeader : public QWidget
 
 public:
     static constexpr int breakpoint = 650;
+    // The least width the title and subtitle keep beside the action.
+    static constexpr int minimumTextWidth = 400;
 
     struct Params
     {

@@ -3,6 +3,7 @@
 #include "core/constants/app_assets.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -74,6 +75,25 @@ QColor palettePrimary(const QWidget *parent)
     return palette.color(QPalette::Highlight);
 }
 
+// The strip's navy lettering drawn light, for a dark background; the blue tile keeps its
+// colours and every pixel its transparency.
+QImage lightLettering(QImage image)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QColor light(0xE2, 0xE8, 0xF0);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = line[x];
+            if (qAlpha(px) == 0)
+                continue;
+            if (QColor::fromRgb(px).lightness() < 100)
+                line[x] = qRgba(light.red(), light.green(), light.blue(), qAlpha(px));
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 namespace AppImages {
@@ -127,10 +147,14 @@ QLabel *appLogoImage(qreal cornerRadius, int size, QWidget *parent)
 
 QLabel *brandingImage(QWidget *parent)
 {
-    const QPixmap source = loadImage(AppAssets::branding);
+    const bool dark = paletteIsDark(parent);
+    QPixmap source = loadImage(AppAssets::branding);
     if (source.isNull())
-        return textLabel(
-            "brandingImage", QColor(0x1E, 0x3A, 0x8A), 11, QFont::ExtraBold, 0.8, parent);
+        return textLabel("brandingImage",
+            dark ? QColor(0xE2, 0xE8, 0xF0) : QColor(0x1E, 0x3A, 0x8A), 11, QFont::ExtraBold, 0.8,
+            parent);
+    if (dark)
+        source = QPixmap::fromImage(lightLettering(source.toImage()));
     return imageLabel(fitted(source, QSize(110, 18), pixelRatio(parent)), "brandingImage", parent);
 }
 

@@ -1,6 +1,7 @@
 #include "shared/components/paged_list_view.h"
 
 #include "shared/components/lazy_loading_footer.h"
+#include "shared/components/linear_progress_bar.h"
 #include "shared/components/progress_spinner.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,12 @@ PagedListView::PagedListView(Params params, QWidget *parent)
     setWidget(_content);
     setEmptyState(_params.empty);
 
+    // Over the top edge of the view, not in the scrolled content: it stays in sight.
+    _reloadLine = new LinearProgressBar(this);
+    _reloadLine->setObjectName(QStringLiteral("pagedListReloadLine"));
+    _reloadLine->setValue(std::nullopt);
+    _reloadLine->hide();
+
     _pager->attach(this);
     // The footer changes face inside a batch (see _sync), not when the pager says so.
     _footer->setOnLoadMore([this] { _pager->loadMore(); });
@@ -136,6 +143,21 @@ void PagedListView::setLoading(bool loading)
         return;
     _loading = loading;
     _updateFaces();
+}
+
+void PagedListView::setReloading(bool reloading)
+{
+    if (reloading == _reloading)
+        return;
+    _reloading = reloading;
+    _updateFaces();
+}
+
+void PagedListView::_placeReloadLine()
+{
+    const QRect area = viewport()->geometry();
+    _reloadLine->setGeometry(area.left(), area.top(), area.width(), 3);
+    _reloadLine->raise();
 }
 
 void PagedListView::setEmptyState(EmptyState::Params empty)
@@ -172,6 +194,7 @@ void PagedListView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     _updateColumns();
+    _placeReloadLine();
 }
 
 void PagedListView::showEvent(QShowEvent *event)
@@ -369,4 +392,10 @@ void PagedListView::_updateFaces()
         _empty->setVisible(empty);
     _gridBox->setVisible(!_loading && !empty);
     _footer->setVisible(!_loading && !empty);
+    if (!_reloadLine)
+        return;
+    const bool line = _reloading && !_loading;
+    if (line)
+        _placeReloadLine();
+    _reloadLine->setVisible(line);
 }

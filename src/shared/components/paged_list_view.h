@@ -10,6 +10,7 @@
 
 class QVBoxLayout;
 class LazyLoadingFooter;
+class LinearProgressBar;
 class ProgressSpinner;
 
 // A list screen's body: cards in a grid shown a page at a time, the LazyLoadingFooter under them,
@@ -60,6 +61,10 @@ public:
     void resetPaging();
     // A spinner instead of the cards while the model loads.
     void setLoading(bool loading);
+    // A reload of a list that has rows: they stay, with a thin running line above them.
+    void setReloading(bool reloading);
+    bool isReloading() const { return _reloading; }
+    LinearProgressBar *reloadLine() const { return _reloadLine; }
     // Replaces the empty state, e.g. when its action depends on the data.
     void setEmptyState(EmptyState::Params empty);
     // A widget that scrolls above the cards (a header, counters); owned by the view.
@@ -93,6 +98,7 @@ private:
     void _showBlocks();
     void _updateColumns();
     void _updateFaces();
+    void _placeReloadLine();
     int _windowWidth() const;
 
     Params _params;
@@ -121,4 +127,6 @@ private:
     bool _buryQueued = false;
     int _columns = 1;
     bool _loading = false;
+    bool _reloading = false;
+    LinearProgressBar *_reloadLine = nullptr;
 };

@@ -5,11 +5,36 @@
 #include "shared/forms/input_frame.h"
 #include "shared/theme/theme_controller.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QListView>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+// The list opens as wide as the whole field (the frame with its arrow), not only the text part.
+class FieldComboBox final : public QComboBox
+{
+public:
+    explicit FieldComboBox(QWidget *frame)
+        : QComboBox(frame)
+        , _frame(frame)
+    { }
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget *popup = view()->window();
+        const QPoint origin = _frame->mapToGlobal(QPoint(0, 0));
+        popup->setGeometry(
+            origin.x(), popup->y(), qMax(popup->width(), _frame->width()), popup->height());
+    }
+
+private:
+    QWidget *_frame;
+};
+} // namespace
 
 AppDropdown::AppDropdown(Params params, QWidget *parent)
     : FormField(params.label, params.isRequired, parent)
@@ -17,7 +42,7 @@ AppDropdown::AppDropdown(Params params, QWidget *parent)
     , _validator(std::move(params.validator))
 {
     _frame = new InputFrame(this);
-    _combo = new QComboBox(_frame);
+    _combo = new FieldComboBox(_frame);
     _combo->setProperty("inputRole", QStringLiteral("inner"));
     _combo->setItemDelegate(new QStyledItemDelegate(_combo));
     _combo->setPlaceholderText(params.hint);

@@ -131,9 +131,22 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
         if (isPassingReason(reason) && widget == _target)
             _scheduleUpdate();
         else
-            _setTarget(isKeyboardReason(reason) && drawsRingFor(widget) ? widget : nullptr);
+            _setTarget(isKeyboardReason(reason) && !_afterClick && drawsRingFor(widget) ? widget
+                                                                                        : nullptr);
         break;
     }
+    case QEvent::KeyPress:
+        _afterClick = false;
+        break;
+    case QEvent::MouseButtonPress:
+        // A click ends keyboard navigation, also on what takes no focus (a card, the page):
+        // the ring would otherwise stay on the control that Tab last reached.
+        if (watched->isWidgetType()) {
+            _afterClick = true;
+            if (_target)
+                _setTarget(nullptr);
+        }
+        break;
     case QEvent::FocusOut:
         if (watched == _target) {
             if (isPassingReason(static_cast<QFocusEvent *>(event)->reason()))

@@ -38,4 +38,7 @@ private:
     QPointer<QWidget> _target;
     QList<QPointer<QWidget>> _chain;
     bool _updateQueued = false;
+    // The last input was a click: a focus that Qt then passes on "by Tab" (the focused control
+    // was hidden or rebuilt) is no keyboard navigation.
+    bool _afterClick = false;
 };

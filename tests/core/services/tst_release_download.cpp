@@ -463,12 +463,12 @@ private slots:
         QTest::newRow("opened") << int(Outcome::opened) << "" << true
                                 << "Update v1.1.0 installer launched.";
         QTest::newRow("no application") << int(Outcome::noApplication) << "" << false
-                                        << "No installer application found on device to open APK. "
-                                           "File saved to: ";
+                                        << "No application found on this computer to open the "
+                                           "installer. File saved to: ";
         QTest::newRow("permission denied")
             << int(Outcome::permissionDenied) << "" << false
-            << "Permission denied. Please allow \"Install unknown apps\" permission for Vorsanth "
-               "in Android Settings.";
+            << "Permission denied. Windows did not allow the installer to start; run it as an "
+               "administrator or ask your administrator to allow it.";
         QTest::newRow("file not found") << int(Outcome::notFound) << "" << false
                                         << "The installer could not be opened: the file was not "
                                            "found. File saved to: ";

@@ -1,10 +1,13 @@
 #include "data/repositories/repository_fixture.h"
 #include "support/test_main.h"
 
+#include "core/services/record_change_events.h"
+#include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -104,6 +107,19 @@ private slots:
         QCOMPARE(o.value("created_at").toLongLong(), last.toSecsSinceEpoch());
         QCOMPARE(o.value("attempt_count").toInt(), 0);
         QVERIFY(o.value("business_id").isNull());
+    }
+
+    // Every queued change tells the screens which table changed, on the event loop: inside a
+    // record's own write (a property) and as a change of its own (a bill status).
+    void eachQueuedChangeIsAnnounced()
+    {
+        QSignalSpy announced(&RecordChangeEvents::instance(), &RecordChangeEvents::changed);
+        SqlitePropertyRepository properties(_queue);
+        runSync(properties.saveProperty(makeProperty(u"PROP_1"_s)));
+        enqueue(SyncOperation::update, { { "id", "BILL_1" } }, u"BILL_1"_s, u"bills"_s);
+        QTRY_COMPARE(announced.size(), 2);
+        QCOMPARE(announced.at(0).at(0).toString(), u"properties"_s);
+        QCOMPARE(announced.at(1).at(0).toString(), u"bills"_s);
     }
 
     void outboxDropsTheFractionOfASecond()

@@ -296,7 +296,10 @@ private slots:
         QCOMPARE(repos().units.find(u"UNIT_1"_s)->status, UnitStatus::occupied);
 
         // The terminated card lost its actions; the other lease is still active.
-        QTRY_VERIFY(!card(screen, 0)->findChild<AppButton *>(u"terminateAgreementButton"_s));
+        // The cards are made again over a few turns after the reload.
+        QTRY_VERIFY(card(screen, 0)
+            && !card(screen, 0)->findChild<AppButton *>(u"terminateAgreementButton"_s));
+        QTRY_VERIFY(card(screen, 1));
         card(screen, 1)->findChild<AppButton *>(u"terminateAgreementButton"_s)->click();
         confirmation()->confirmButton()->click();
         QTRY_COMPARE(repos().units.find(u"UNIT_1"_s)->status, UnitStatus::available);

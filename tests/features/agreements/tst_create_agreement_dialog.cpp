@@ -1,3 +1,4 @@
+#include "support/required_markers.h"
 #include "support/test_main.h"
 
 #include "agreement_records.h"
@@ -246,6 +247,7 @@ private slots:
             = dialog->findChild<AppDropdown *>(u"agreementTenant"_s)->items();
         QCOMPARE(tenants.size(), 3);
         QCOMPARE(tenants.first().text, u"Asha Rao (98765 43210)"_s);
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
         // A new lease falls due on the day it starts; in an edit the due day stays.
         dialog->pickStartDate(QDate(2026, 6, 15));
         QCOMPARE(field(dialog, "agreementDueDay")->text(), u"15"_s);

@@ -20,6 +20,7 @@
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
 #include "support/request_capture.h"
+#include "support/required_markers.h"
 #include "support/run_sync.h"
 #include "support/scripted_date_picker.h"
 #include "support/test_main.h"
@@ -552,6 +553,18 @@ private slots:
         login->forgotPasswordScreen()->backToSignInLink()->click();
         QTRY_VERIFY(!login->forgotPasswordScreen());
         QCOMPARE(login->topPage(), loginPage);
+    }
+
+    void everyRequiredFieldIsMarked()
+    {
+        auto login = makeLogin();
+        QCOMPARE(TestSupport::unmarkedRequiredFields(login.get()), QStringList());
+        login->openRegister();
+        QCOMPARE(TestSupport::unmarkedRequiredFields(login->registerScreen()), QStringList());
+        login.reset();
+        login = makeLogin();
+        login->openForgotPassword();
+        QCOMPARE(TestSupport::unmarkedRequiredFields(login->forgotPasswordScreen()), QStringList());
     }
 };
 

@@ -1,10 +1,15 @@
+#include "../../data/repositories/repository_fixture.h"
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
 #include "core/network/token_store.h"
 #include "core/platform/platform.h"
+#include "core/services/sync/first_pull.h"
 #include "core/services/sync/provider_scope.h"
+#include "core/services/sync/sync_service.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_settings_repository.h"
+#include "data/repositories/sqlite_sync_queue_repository.h"
+#include "data/repositories/sqlite_tenant_repository.h"
 #include "data/repositories/sqlite_user_repository.h"
 #include "domain/repositories/tenant_repository.h"
 #include "features/auth/mock_auth_provider.h"
@@ -387,6 +392,44 @@ private slots:
         QCOMPARE(scope.started,
             (QList<M> {
                 M::property, M::tenant, M::agreement, M::billing, M::dashboard, M::service }));
+    }
+
+    // A second computer: the account's records are on the server, this file has never pulled.
+    void firstSignInOnAFileThatNeverPulledPullsAtOnce()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        QJsonArray tenants;
+        for (const char *id : { "TNT_1", "TNT_2" })
+            tenants.append(QJsonObject::fromVariantMap(
+                RepositoryFixture::makeTenant(QString::fromLatin1(id)).toMap()));
+        _server->sync().store().push(account.account.id, { { "tenants", tenants } });
+        SqliteSyncQueueRepository queue;
+        SyncService sync(queue);
+        auto session = makeSession();
+        RecordingScope scope;
+        QWidget screen; // the login screen, gone once the frame shows
+        bool sawRunning = false;
+        connect(&sync, &SyncService::changed, this, [&] { sawRunning |= sync.isSyncing(); });
+
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
+            MockAuthProvider::ScreenContext { &screen, &scope })));
+        QTRY_VERIFY(sync.lastResult().has_value() && !sync.isSyncing());
+        QVERIFY(sawRunning);
+        QVERIFY2(sync.lastResult()->success, qPrintable(sync.lastResult()->message));
+        QCOMPARE(_server->requestCount(QStringLiteral("/sync/pull")), 1);
+        SqliteTenantRepository tenantRows(queue);
+        QCOMPARE(runSync(tenantRows.getAllTenants()).size(), 2);
+        // The merged records reach the screens, though the signing-in screen is hidden.
+        QCOMPARE(scope.started.size(), 6);
+        QVERIFY(runSync(FirstPull::hasPulledOpenFile()));
+
+        // The same user again: the file has pulled, the schedule takes over.
+        runSync(session->logout());
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
+        // The sign-in's look at the file is answered before this later read.
+        QVERIFY(runSync(FirstPull::hasPulledOpenFile()));
+        QVERIFY(!sync.isSyncing());
+        QCOMPARE(_server->requestCount(QStringLiteral("/sync/pull")), 1);
     }
 
     void registrationSignsTheNewOwnerIn()

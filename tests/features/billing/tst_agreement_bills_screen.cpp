@@ -10,7 +10,9 @@
 #include "features/payments/record_payment_dialog.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/empty_state.h"
+#include "shared/components/fit_label.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_text.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
@@ -87,6 +89,12 @@ class TestAgreementBillsScreen : public QObject
         auto *label = _page->findChild<QLabel *>(QString::fromLatin1(name));
         return label ? label->text() : QString();
     }
+    // "<icon name>: <text>" of an icon-and-text line: the icon is a glyph of the icon font.
+    QString iconText(const char *name) const
+    {
+        auto *line = _page->findChild<IconText *>(QString::fromLatin1(name));
+        return line ? line->glyph()->name() + u": "_s + line->text() : QString();
+    }
     QString kpi(const char *name) const
     {
         auto *tile = _page->findChild<FillBox *>(QString::fromLatin1(name));
@@ -128,8 +136,10 @@ private slots:
         openPage();
         QCOMPARE(text("agreementBillsTitle"), u"Asha Rao • Unit 101"_s);
         QCOMPARE(text("agreementBillsSubtitle"), u"Lake View • Agreement #AGR_1"_s);
-        QCOMPARE(text("leaseContact"), u"📞 9876543210  •  ✉️ asha@example.com"_s);
-        QVERIFY(text("leaseLocation").startsWith(u"📍 Lake View • Unit 101 (12 Lake Road"_s));
+        QCOMPARE(iconText("leasePhone"), u"phone: 9876543210"_s);
+        QCOMPARE(iconText("leaseEmail"), u"email: asha@example.com"_s);
+        QVERIFY(
+            iconText("leaseLocation").startsWith(u"place: Lake View • Unit 101 (12 Lake Road"_s));
         QCOMPARE(text("leaseDueDay"), u"31st of month"_s);
         QCOMPARE_MONEY(_page->findChild<CurrencyDisplay *>(u"leaseRent"_s)->amount(), 18500.5);
 
@@ -148,6 +158,19 @@ private slots:
         QCOMPARE(_page->filteredBills().size(), 5);
     }
 
+    // The figures shrink to fit their tiles (FitLabel) instead of ending in "…".
+    void figuresShrinkToFitTheirTiles()
+    {
+        addBill(u"BIG"_s, u"2026-03"_s, BillingType::rent, 987654321.0);
+        openPage(1100);
+        for (const char *tile :
+            { "kpiInvoiced", "kpiCollected", "kpiOutstanding", "kpiInvoices" }) {
+            auto *value = _page->findChild<FillBox *>(QString::fromLatin1(tile))
+                              ->findChild<FitLabel *>(u"kpiValue"_s);
+            QVERIFY2(value && !value->elides(), tile);
+        }
+    }
+
     void missingTenantAndArchivedProperty()
     {
         seedBills();
@@ -158,8 +181,9 @@ private slots:
         QCOMPARE(text("agreementBillsSubtitle"), u" • Agreement #AGR_1"_s);
         QCOMPARE(text("leaseTenantName"), u"Unknown Tenant"_s);
         QCOMPARE(_page->findChild<LetterAvatar *>(u"leaseAvatar"_s)->initial(), u"T"_s);
-        QCOMPARE(text("leaseContact"), u"📞 -  •  ✉️ -"_s);
-        QCOMPARE(text("leaseLocation"), u"📍  • Unit 101 ()"_s);
+        QCOMPARE(iconText("leasePhone"), u"phone: -"_s);
+        QCOMPARE(iconText("leaseEmail"), u"email: -"_s);
+        QCOMPARE(iconText("leaseLocation"), u"place:  • Unit 101 ()"_s);
 
         clickOn(_page->findChild<AppButton *>(u"leaseStatementButton"_s));
         QCOMPARE(_world->notices.lastMessage(), u"Required lease details missing for statement."_s);

@@ -1,5 +1,6 @@
 #include "features/billing/billing_dialog_fixture.h"
 #include "support/scoped_time_zone.h"
+#include "support/required_markers.h"
 #include "support/test_main.h"
 
 #include "features/billing/edit_bill_dialog.h"
@@ -386,6 +387,13 @@ private slots:
         QVERIFY(_world->notices.lastIsError());
         QCOMPARE(_dialog->baseField()->text(), u"825"_s);
         QCOMPARE(_dialog->notesField()->text(), u"Late fee waived"_s);
+    }
+
+    void everyRequiredFieldIsMarked()
+    {
+        EditBillDialog *dialog = openFor(storeBill(u"BILL_1"_s, BillingType::electricity, 900));
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
+        dialog->reject();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "features/billing/billing_dialog_fixture.h"
+#include "support/required_markers.h"
 #include "support/test_main.h"
 
 #include "features/billing/generate_agreement_bills_dialog.h"
@@ -385,6 +386,15 @@ private slots:
         QCOMPARE(months()->selectedPeriods(), (QStringList { u"2026-03"_s, u"2026-06"_s }));
         QCOMPARE(_dialog->submitButton()->text(), u"Create 2 Bills"_s);
         QVERIFY(!_world->billing().isLoading());
+    }
+
+    void everyRequiredFieldIsMarked()
+    {
+        GenerateAgreementBillsDialog *dialog = openDialog();
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
+        clickOn(dialog->modeSwitch()->segment(1));
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
+        dialog->reject();
     }
 };
 

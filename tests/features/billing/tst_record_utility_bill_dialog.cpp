@@ -1,4 +1,5 @@
 #include "features/billing/billing_dialog_fixture.h"
+#include "support/required_markers.h"
 #include "support/test_main.h"
 
 #include "core/utils/app_date_utils.h"
@@ -352,6 +353,13 @@ private slots:
         QCOMPARE(_dialog->totalField()->text(), u"170.00"_s);
         QCOMPARE(_dialog->meterPanel()->currentField()->text(), u"20"_s);
         QCOMPARE(_dialog->notesField()->text(), u"Meter 4"_s);
+    }
+
+    void everyRequiredFieldIsMarked()
+    {
+        RecordUtilityBillDialog *dialog = openFor();
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
+        dialog->reject();
     }
 };
 

@@ -2,6 +2,7 @@
 #include "dashboard_fixture.h"
 #include "support/test_main.h"
 
+#include "core/services/record_change_events.h"
 #include "core/utils/currency_formatter.h"
 #include "features/dashboard/dashboard_view_model.h"
 #include "features/dashboard/financial_trends_chart.h"
@@ -196,6 +197,44 @@ private slots:
         QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), billReads + 3);
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(1).section(u" | "_s, 1, 1), u"3"_s);
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(0).section(u" | "_s, 1, 1), u"1"_s);
+    }
+
+    // A payment recorded elsewhere shows without a refresh: at once while the page is shown
+    // (its queued change announces the table), and when the page is shown again.
+    void figuresFollowWhatChangesElsewhere()
+    {
+        _world->seedPortfolio();
+        using DashboardFixture::bill;
+        addBill(bill(u"R_MAR"_s, BillingType::rent, u"2026-03"_s, BillStatus::due, 1000, 0));
+        OwnerDashboardScreen *screen = open();
+        const auto collected
+            = [screen] { return tileTexts(screen, u"moneyTiles"_s).at(1).section(u" | "_s, 1, 1); };
+        QCOMPARE(collected(), u"₹0"_s);
+
+        Bill paid = _world->repos.bills.bills.first();
+        paid.paidAmount = 400;
+        paid.remainingAmount = 600;
+        paid.status = BillStatus::partiallyPaid;
+        _world->repos.bills.bills.first() = paid;
+        RecordChangeEvents::instance().announce(u"bills"_s);
+        QTRY_COMPARE(collected(), u"₹400"_s);
+        // Tables the dashboard does not copy change nothing.
+        const int reads = _world->repos.bills.callCount(u"getAllBills"_s);
+        RecordChangeEvents::instance().announce(u"custom_services"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), reads);
+
+        // Hidden, a change waits; shown again, the page reads anew.
+        screen->hide();
+        paid.paidAmount = 1000;
+        paid.remainingAmount = 0;
+        paid.status = BillStatus::paid;
+        _world->repos.bills.bills.first() = paid;
+        RecordChangeEvents::instance().announce(u"payments"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(collected(), u"₹400"_s);
+        screen->show();
+        QTRY_COMPARE(collected(), u"₹1,000"_s);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "features/billing/billing_dialog_fixture.h"
+#include "support/required_markers.h"
 #include "support/test_main.h"
 
 #include "features/payments/record_payment_dialog.h"
@@ -254,6 +255,14 @@ private slots:
         _world->repos.payments.release();
         QTRY_COMPARE(stored(u"BILL_MAR"_s).status, BillStatus::paid);
         QVERIFY(_world->notices.notices.isEmpty());
+    }
+
+    void everyRequiredFieldIsMarked()
+    {
+        // Without a bill chosen: the picker, the amount and the date refuse a blank.
+        RecordPaymentDialog *dialog = openFor();
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
+        dialog->reject();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "features/properties/portfolio_screen_fixture.h"
+#include "support/required_markers.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -216,6 +217,7 @@ private slots:
                 child<AppTextField>(dialog, required)->errorText(), u"This field is required"_s);
         QVERIFY(!child<AppTextField>(dialog, "propertyLandmarkField")->hasError());
         QCOMPARE(_world->repos().properties.callCount(u"saveProperty"_s), 0);
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
         dialog->reject();
         runSync(std::move(task));
     }
@@ -336,6 +338,7 @@ private slots:
             = AddEditBuildingDialog::show(_world->window.get(), _world->context(), u"PROP_A"_s);
         auto *dialog = openDialog<AddEditBuildingDialog>(_world->window.get());
         QCOMPARE(child<AppTextField>(dialog, "buildingFloorsField")->text(), u"1"_s);
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
         child<AppTextField>(dialog, "buildingFloorsField")->setText(u" "_s);
         dialog->submit();
         QCOMPARE(child<AppTextField>(dialog, "buildingNameField")->errorText(),

@@ -150,6 +150,30 @@ private slots:
         QVERIFY(!text.contains(u"INR 1,999.50"_s));
     }
 
+    // Long names crowd the table: its columns still hold every word whole, the header's too,
+    // and the long texts wrap at their spaces.
+    void crowdedColumnsWrapAtSpaces()
+    {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        ReportEngine::FinancialReportInput in = input({ bill(u"B1"_s, BillingType::maintenance,
+            u"2025-03"_s, BillStatus::partiallyPaid, 1250000, 2000) });
+        in.propertiesById.insert(u"PROP_1"_s,
+            propertyRecord(u"PROP_1"_s, u"Lakeview Residency Tower Block Eastern Wing"_s));
+        in.tenantsById.insert(
+            u"TNT_1"_s, tenant(u"TNT_1"_s, u"Ashwathama Venkataraghavan Subramaniam Iyer"_s));
+        const PdfProbe pdf(ReportEngine::buildFinancialReport(in).pdf());
+        const QStringList tokens = pdf.text().simplified().split(u' ');
+        QStringList words;
+        for (const QString &h : kHeader)
+            words += h.split(u' ');
+        words
+            += { u"Lakeview"_s, u"Residency"_s, u"Eastern"_s, u"Ashwathama"_s, u"Venkataraghavan"_s,
+                   u"Subramaniam"_s, u"Maintenance"_s, u"Partially"_s, u"12,50,000"_s };
+        for (const QString &word : std::as_const(words))
+            QVERIFY2(tokens.contains(word), qPrintable(word + u" is cut: "_s + pdf.text()));
+    }
+
     void longReportRepeatsItsHeader()
     {
         if (!PdfProbe::toolsAvailable())

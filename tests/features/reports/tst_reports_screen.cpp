@@ -2,6 +2,7 @@
 #include "../dashboard/dashboard_fixture.h"
 #include "support/test_main.h"
 
+#include "core/services/record_change_events.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
 #include "features/reports/date_range_dialog.h"
@@ -89,6 +90,32 @@ private slots:
         QCOMPARE(screen->selectedBills().size(), 6);
         QVERIFY(!button(u"resetFiltersButton"_s)->isVisible());
         QVERIFY(!screen->findChild<QLabel *>(u"activeFilterCount"_s)->isVisible());
+    }
+
+    // Bills added elsewhere show at once while the page is shown; tenants saved elsewhere
+    // reach its lists when the page is shown again.
+    void followsWhatChangesElsewhere()
+    {
+        addMonthlyBills(2);
+        ReportsScreen *screen = open();
+        QCOMPARE(screen->selectedBills().size(), 2);
+        Bill added = _world->repos.bills.bills.last();
+        added.id = u"B_NEW"_s;
+        added.billingPeriod = u"2026-01"_s;
+        added.dueDate = QDateTime(QDate(2026, 1, 10), QTime(0, 0));
+        _world->repos.bills.bills << added;
+        RecordChangeEvents::instance().announce(u"bills"_s);
+        QTRY_COMPARE(screen->selectedBills().size(), 3);
+        QCOMPARE_MONEY(screen->totals().totalBilled, 3000);
+
+        screen->hide();
+        Tenant newcomer = _world->repos.tenants.tenants.first();
+        newcomer.id = u"TNT_9"_s;
+        newcomer.fullName = u"Zara Khan"_s;
+        _world->repos.tenants.tenants << newcomer;
+        screen->show();
+        auto *tenants = screen->findChild<AppDropdown *>(u"tenantFilter"_s);
+        QTRY_COMPARE(tenants->items().size(), 1 + _world->repos.tenants.tenants.size());
     }
 
     void pagesOfTwenty()

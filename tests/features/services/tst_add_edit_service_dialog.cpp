@@ -11,6 +11,7 @@
 #include "support/fake_platform.h"
 #include "support/memory_app_context.h"
 #include "support/recording_notice_presenter.h"
+#include "support/required_markers.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -107,6 +108,7 @@ private slots:
         QCOMPARE(intervals,
             QStringList({ u"Monthly (/month)"_s, u"Annual (/annual)"_s,
                 u"Included in Rent (/included in the unit cost)"_s }));
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
         dialog->reject();
         QCOMPARE(runSync(std::move(task)), std::nullopt);
     }

@@ -5,6 +5,8 @@
 #include "features/services/service_view_model.h"
 #include "shared/components/app_button.h"
 #include "shared/components/lazy_loading_footer.h"
+#include "shared/components/line_clamp_label.h"
+#include "shared/components/linear_progress_bar.h"
 #include "shared/components/list_pager.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
@@ -222,6 +224,52 @@ private slots:
         QCOMPARE(unitsLine(1), u"Not assigned to units"_s);
         auto *toggle1 = screen->list()->cardAt(1)->findChild<QAction *>(u"toggleService"_s);
         QCOMPARE(toggle1->text(), u"Activate"_s);
+    }
+
+    // Two lines of a long description, the second ending in an ellipsis; a short one whole.
+    void aLongDescriptionEndsInAnEllipsis()
+    {
+        using I = ServiceCostingInterval;
+        CustomService longOne = service(1, u"Gym"_s, I::monthly, true);
+        longOne.description = u"Treadmills, rowing machines and free weights on the ground floor, "
+                              "open from six in the morning to eleven at night, with a trainer "
+                              "on weekends and lockers for every resident of the block"_s;
+        CustomService shortOne = service(2, u"Pool"_s, I::annual, true);
+        shortOne.description = u"Heated pool"_s;
+        _app->repos.services.services << longOne << shortOne;
+        ServiceListScreen *screen = openScreen();
+        const auto description = [screen](int i) {
+            return screen->list()->cardAt(i)->findChild<LineClampLabel *>(u"serviceDescription"_s);
+        };
+        LineClampLabel *cut = description(0);
+        const QStringList lines = cut->shownLines(cut->contentsRect().width());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.last().endsWith(u"…"_s), qPrintable(lines.last()));
+        QVERIFY(cut->height() >= cut->heightForWidth(cut->width()));
+        LineClampLabel *whole = description(1);
+        QCOMPARE(
+            whole->shownLines(whole->contentsRect().width()), QStringList { u"Heated pool"_s });
+    }
+
+    // A reload keeps the cards and runs a thin line over them until it ends.
+    void aReloadShowsTheLineOverTheCards()
+    {
+        seedMany(3);
+        ServiceListScreen *screen = openScreen();
+        PagedListView *list = screen->list();
+        QVERIFY(!list->reloadLine()->isVisible());
+        _app->repos.services.hold(u"getAllServices"_s);
+        auto &model = _app->context.model<ServiceViewModel>();
+        model.startLoad();
+        QTRY_COMPARE(_app->repos.services.waiting(), 1);
+        QVERIFY(list->reloadLine()->isVisible());
+        QVERIFY(list->reloadLine()->isRunning());
+        QCOMPARE(list->reloadLine()->y(), list->viewport()->y());
+        QCOMPARE(list->cardCount(), 3);
+        QVERIFY(!list->findChild<QWidget *>(u"pagedListSpinner"_s)->isVisible());
+        _app->repos.services.release();
+        QTRY_VERIFY(!model.isLoading());
+        QVERIFY(!list->reloadLine()->isVisible());
     }
 
     void deleteAsksFirstAndKeepsTheUnitCopies_data()

@@ -13,6 +13,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
+#include "features/settings/widgets/settings_sync_section.h"
 #include "features/settings/widgets/toggle_switch.h"
 #include "features/settings/widgets/update_dialog_opener.h"
 #include "shared/components/app_button.h"
@@ -27,6 +28,7 @@
 #include "support/focus_chain.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
+#include "support/required_markers.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -296,6 +298,25 @@ private slots:
         QCOMPARE(stored().businessName, AppSettings().businessName);
     }
 
+    void everyRequiredFieldIsMarked()
+    {
+        auto screen = makeScreen();
+        screen->chooseCurrency(QStringLiteral("OTHER"));
+        QCOMPARE(TestSupport::unmarkedRequiredFields(screen.get()), QStringList());
+    }
+
+    // A renter's settings: no business details, no Save; theme, sync and updates stay.
+    void theRenterViewLeavesOutTheOwnersSections()
+    {
+        auto screen = makeScreen();
+        screen->setRenterView(true);
+        QVERIFY(!screen->businessNameField()->isVisibleTo(screen.get()));
+        QVERIFY(!screen->saveButton()->isVisibleTo(screen.get()));
+        QVERIFY(screen->darkModeSwitch()->isVisibleTo(screen.get()));
+        QVERIFY(screen->syncSection()->isVisibleTo(screen.get()));
+        QVERIFY(screen->updateSection()->isVisibleTo(screen.get()));
+    }
+
     void aGracePeriodOfZeroIsFine()
     {
         auto screen = makeScreen();
@@ -399,6 +420,41 @@ private slots:
         QVERIFY(!_notices.lastIsError());
     }
 
+    // Up to date: the update icon on a blue tint, a muted line and the outlined check; a known
+    // release: the new-release icon, a green line and the green "Install Update".
+    void theUpdateCardsFaces()
+    {
+        AppUpdateModel release;
+        release.updateAvailable = true;
+        release.versionName = QStringLiteral("2.0.0");
+        SettingsAppUpdateSection section({
+            .state = { .version = QStringLiteral("1.0.0") },
+            .onCheck = [] {},
+            .onAfterDialog = [] {},
+        });
+        section.show();
+        auto *icon = section.findChild<IconGlyph *>(QStringLiteral("updateIcon"));
+        auto *status = section.findChild<ThemedLabel *>(QStringLiteral("updateStatus"));
+        auto *install = qobject_cast<AppButton *>(section.installButton());
+        QCOMPARE(icon->name(), QStringLiteral("system_update"));
+        QCOMPARE(icon->color(), ThemedLabel::colorFor(TextRole::accent));
+        QCOMPARE(status->role(), TextRole::muted);
+        QVERIFY(section.checkButton()->isVisible() && !install->isVisible());
+
+        section.setState({ .version = QStringLiteral("1.0.0"), .availableUpdate = release });
+        QCOMPARE(icon->name(), QStringLiteral("new_releases"));
+        QCOMPARE(icon->color(), ThemedLabel::colorFor(TextRole::success));
+        QCOMPARE(status->role(), TextRole::success);
+        QCOMPARE(status->text(), QStringLiteral("New release v2.0.0 is ready to download"));
+        QVERIFY(install->isVisible() && !section.checkButton()->isVisible());
+        // Drawn green, its white text readable.
+        const QImage face = install->grab().toImage();
+        const QColor fill = face.pixelColor(face.width() / 2, 3);
+        QVERIFY2(fill.green() > fill.red() + 60 && fill.green() > fill.blue() + 20,
+            qPrintable(fill.name()));
+        QVERIFY(TestSupport::contrastRatio(install->foregroundColor(), fill) >= 4.5);
+    }
+
     // An install dialog that failed to open is reported and the button opens it next time.
     void aFailedInstallDialogLeavesTheButtonWorking()
     {
@@ -483,6 +539,13 @@ private slots:
         std::unique_ptr<QWidget> settings(
             RouteScreens::create(QStringLiteral("/settings"), context, nullptr));
         QVERIFY(qobject_cast<SettingsScreen *>(settings.get()));
+        // The renter's own settings, which the tenant view's menu opens.
+        QVERIFY(RouteScreens::canCreateRenterSettings(context));
+        std::unique_ptr<QWidget> renterSettings(
+            RouteScreens::createRenterSettings(context, nullptr));
+        auto *renterScreen = qobject_cast<SettingsScreen *>(renterSettings.get());
+        QVERIFY(renterScreen && renterScreen->isRenterView());
+        renterSettings.reset();
         std::unique_ptr<QWidget> login(RouteScreens::createLogin(context, nullptr));
         QVERIFY(qobject_cast<LoginScreen *>(login.get()));
         // Both models outlive their first reads here only if those have ended; the sign-in
@@ -496,6 +559,7 @@ private slots:
 
         // Without them (the shell's own tests), the placeholders stay.
         AppContext bare(nullptr);
+        QVERIFY(!RouteScreens::canCreateRenterSettings(bare));
         std::unique_ptr<QWidget> placeholder(RouteScreens::createLogin(bare, nullptr));
         QVERIFY(!qobject_cast<LoginScreen *>(placeholder.get()));
     }

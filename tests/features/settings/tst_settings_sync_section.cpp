@@ -280,12 +280,12 @@ private slots:
         AppSidebar sidebar(params, nullptr, sync);
         const auto badge
             = [&] { return sidebar.findChild<SidebarNavItem *>(u"nav_settings"_s)->badge(); };
-        QCOMPARE(chip.look().label, u"Cloud Synced"_s);
+        QCOMPARE(chip.look().label, u"Not synced yet"_s);
 
+        // Saved records are counted as they are saved, nobody asking.
         runSync(properties.saveProperty(makeProperty(u"P1"_s)));
         runSync(properties.saveProperty(makeProperty(u"P2"_s)));
-        runSync(sync->refreshStats());
-        QCOMPARE(chip.look().label, u"Pending (2)"_s);
+        QTRY_COMPARE(chip.look().label, u"2 changes to sync"_s);
         QCOMPARE(badge().text, u"2"_s);
 
         // A stalled reply keeps the chip on "Syncing...".

@@ -10,6 +10,7 @@
 #include "support/fake_platform.h"
 #include "support/memory_app_context.h"
 #include "support/recording_notice_presenter.h"
+#include "support/required_markers.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -125,6 +126,7 @@ private slots:
         auto *status = field<AppDropdown>(dialog, "tenantStatusField");
         QCOMPARE(status->comboBox()->currentText(), u"Active"_s);
         QCOMPARE(status->items().last().text, u"Pending Approval"_s);
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
         dialog->reject();
         QCOMPARE(runSync(std::move(task)), std::nullopt);
     }

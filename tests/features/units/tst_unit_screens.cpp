@@ -1,4 +1,5 @@
 #include "features/properties/portfolio_screen_fixture.h"
+#include "support/required_markers.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -221,6 +222,8 @@ private slots:
         QCOMPARE(child<MoneyField>(dialog, "unitDepositField")->errorText(),
             u"Security Deposit is required"_s);
         QCOMPARE(_world->repos().units.callCount(u"saveUnit"_s), 0);
+        // Every field that refuses a blank says so before the user tries.
+        QCOMPARE(TestSupport::unmarkedRequiredFields(dialog), QStringList());
         dialog->reject();
         runSync(std::move(task));
     }

@@ -8,10 +8,14 @@
 #include "shared/components/app_header.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/empty_state.h"
+#include "shared/components/fit_label.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -109,6 +113,56 @@ private slots:
         std::unique_ptr<StatusBadge> badge(StatusBadge::fromBillStatus(BillStatus::paid));
         QCOMPARE(badge->spec().label, QStringLiteral("Paid"));
         QVERIFY(badge->sizeHint().width() > badge->sizeHint().height());
+    }
+
+    // A figure shrinks its type until it fits, down to a floor; with room it keeps its size.
+    void fitLabelShrinksToItsWidth()
+    {
+        QWidget host;
+        auto *label = new FitLabel(
+            QStringLiteral("₹98,76,54,32,198"), &AppTypography::titleMedium, TextRole::text, &host);
+        host.show();
+        const qreal natural = QFontInfo(label->font()).pixelSize();
+        label->setGeometry(0, 0, 400, 30);
+        QCOMPARE(label->fittedPixelSize(), natural);
+        label->setGeometry(0, 0, 90, 30);
+        const qreal fitted = label->fittedPixelSize();
+        QVERIFY(fitted < natural);
+        QFont shrunk = label->font();
+        shrunk.setPixelSize(qRound(fitted));
+        QVERIFY(QFontMetricsF(shrunk).horizontalAdvance(label->text()) <= 90);
+        label->setGeometry(0, 0, 10, 30);
+        QCOMPARE(label->fittedPixelSize(), FitLabel::minimumPixelSize);
+    }
+
+    // Three buttons take most of a 900-pixel row: the header stacks instead of squeezing its
+    // title into a narrow column; given room, they stand beside it again.
+    void pageHeaderStacksBesideWideActions()
+    {
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *actions = new QWidget;
+        auto *row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (const char *label : { "Generate All Dues", "Record Utility", "Record Payment" })
+            row->addWidget(AppButton::filled(QString::fromLatin1(label)));
+        auto *header = new PageHeader({ .title = QStringLiteral("Billing & Dues"),
+            .subtitle = QStringLiteral("Select an active tenancy agreement to view bills, manage "
+                                       "dues, record payments, and print invoices"),
+            .action = actions });
+        column->addWidget(header);
+        column->addStretch();
+        const int beside = actions->sizeHint().width() + 16 + PageHeader::minimumTextWidth;
+        QVERIFY(beside > 650);
+        host.resize(beside - 1, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(header->isStacked());
+        QVERIFY(header->titleLabel()->width() >= PageHeader::minimumTextWidth);
+        host.resize(beside + 40, 400);
+        QTRY_VERIFY(!header->isStacked());
+        QVERIFY(header->titleLabel()->width() >= PageHeader::minimumTextWidth);
     }
 
     void pageHeaderBreakpoint_data()

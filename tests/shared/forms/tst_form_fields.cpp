@@ -19,6 +19,7 @@
 
 #include "shared/components/app_button.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -225,6 +226,28 @@ private slots:
         QCOMPARE(changedTo.toInt(), 1);
         dropdown.setValue(QVariant(7));
         QVERIFY(!dropdown.value().isValid());
+    }
+
+    // The list drops from the field's left edge and is at least as wide as the whole field.
+    void dropdownListIsAsWideAsTheField()
+    {
+        QWidget window;
+        auto *dropdown = new AppDropdown({ .label = QStringLiteral("Status"),
+                                             .items = { { 1, QStringLiteral("Active"), {} },
+                                                 { 2, QStringLiteral("Inactive"), {} } } },
+            &window);
+        window.resize(420, 200);
+        dropdown->setGeometry(10, 10, 400, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        dropdown->comboBox()->showPopup();
+        QWidget *popup = dropdown->comboBox()->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY2(popup->width() >= dropdown->frame()->width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(popup->width()).arg(dropdown->frame()->width())));
+        QCOMPARE(popup->x(), dropdown->frame()->mapToGlobal(QPoint(0, 0)).x());
+        dropdown->comboBox()->hidePopup();
     }
 
     void datePickerOpensOnAClampedDate_data()

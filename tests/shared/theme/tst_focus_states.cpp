@@ -173,6 +173,38 @@ private slots:
         QVERIFY(!ring->isVisible());
     }
 
+    // A click after Tab ends the ring, also a click on what takes no focus at all.
+    void aClickEndsTheRing()
+    {
+        ActiveHost host;
+        auto *button = AppButton::filled(QStringLiteral("Save Settings"), QStringLiteral("save"));
+        auto *plain = new QWidget;
+        plain->setFixedSize(120, 60);
+        plain->setFocusPolicy(Qt::NoFocus);
+        host.column->addWidget(button, 0, Qt::AlignLeft);
+        host.column->addWidget(plain, 0, Qt::AlignLeft);
+        host.column->addStretch();
+        QVERIFY(host.show());
+        button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        QWidget *ring = FocusRing::ringOf(&host.window);
+        QTRY_VERIFY(ring && ring->isVisible());
+        QTest::mouseClick(plain, Qt::LeftButton);
+        QTRY_VERIFY(!ring->isVisible());
+        QVERIFY(button->hasFocus()); // the focus itself stays where it was
+        QCOMPARE(FocusRing::instance()->target(), nullptr);
+        // After a click, a focus Qt passes on "by Tab" (its control was rebuilt) draws none.
+        button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(!ring->isVisible());
+        // A key brings keyboard navigation back.
+        QTest::keyClick(&host.window, Qt::Key_Shift);
+        button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(ring->isVisible());
+    }
+
     // The field shows the focus of its editor; the eye beside it has its own.
     void aButtonInsideAFieldTakesTheRingNotTheFrame()
     {

@@ -208,3 +208,29 @@ GALLERY_PAGE(settings_custom_currency,
             press(screen->saveButton());
         },
         0 }));
+
+// The update card's three faces, one under the other: up to date, checking, a release known.
+GALLERY_PAGE(settings_update_faces,
+    ({ "settings_update_faces",
+        [](QWidget *host, const GalleryContext &) {
+            auto *column = new QVBoxLayout(host);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->setSpacing(16);
+            AppUpdateModel release;
+            release.updateAvailable = true;
+            release.versionName = QStringLiteral("1.4.0");
+            const SettingsAppUpdateSection::State states[] = {
+                { .version = QStringLiteral("1.3.2"), .buildNumber = QStringLiteral("41") },
+                { .version = QStringLiteral("1.3.2"),
+                    .buildNumber = QStringLiteral("41"),
+                    .isChecking = true },
+                { .version = QStringLiteral("1.3.2"),
+                    .buildNumber = QStringLiteral("41"),
+                    .availableUpdate = release },
+            };
+            for (const SettingsAppUpdateSection::State &state : states)
+                column->addWidget(new SettingsAppUpdateSection(
+                    { .state = state, .onCheck = [] {}, .onAfterDialog = [] {} }, host));
+            column->addStretch(1);
+        },
+        0 }));

@@ -20,7 +20,9 @@
 #include "features/tenants/tenant_view_model.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -238,6 +240,19 @@ GALLERY_PAGE(billingDesk,
     { u"billing_desk"_s,
         [](QWidget *host, const GalleryContext &) {
             fill(host, new BillingScreen(world().context));
+        },
+        1250 });
+
+// The desk as a 900-pixel window shows it: 640 pixels beside the docked sidebar.
+GALLERY_PAGE(billingDesk900,
+    { u"billing_desk_900"_s,
+        [](QWidget *host, const GalleryContext &context) {
+            auto *row = new QHBoxLayout(host);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto *screen = new BillingScreen(world().context);
+            screen->setFixedWidth(std::min(640, context.width));
+            row->addWidget(screen);
+            row->addStretch(1);
         },
         1250 });
 

@@ -9,7 +9,9 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "domain/services/billing_engine.h"
+#include "domain/services/documents/laid_out_document.h"
 #include "domain/services/payment_service.h"
+#include "domain/services/report_engine.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
@@ -21,7 +23,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -244,3 +251,40 @@ GALLERY_PAGE(reports_range_dialog,
             QCoreApplication::processEvents();
         },
         900 }));
+
+// The first page of the financial report PDF of a crowded selection (long property and tenant
+// names): every column keeps its words whole and wraps at spaces. The page is a document, the
+// same in both themes.
+GALLERY_PAGE(report_pdf_crowded,
+    ({ "report_pdf_crowded",
+        [](QWidget *host, const GalleryContext &context) {
+            FinanceWorld &w = world(true);
+            ReportsScreen screen(w.context);
+            screen.applyPreset(QStringLiteral("all"));
+            ReportEngine::FinancialReportInput input = screen.exportInput();
+            for (auto it = input.propertiesById.begin(); it != input.propertiesById.end(); ++it)
+                it->name += QStringLiteral(" Residency Towers, Eastern Wing");
+            for (auto it = input.tenantsById.begin(); it != input.tenantsById.end(); ++it)
+                it->fullName += QStringLiteral(" Venkataraghavan Subramaniam");
+            const ReportDocument doc = ReportEngine::buildFinancialReport(input);
+            const qreal scale = std::max(0.5, (context.width - 32) / 595.28);
+            QImage image(QSize(qRound(595.28 * scale), qRound(841.89 * scale)),
+                QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            // The document paints in points at the device's resolution: 72 points per inch.
+            const int dotsPerMeter = qRound(72.0 * scale / 0.0254);
+            image.setDotsPerMeterX(dotsPerMeter);
+            image.setDotsPerMeterY(dotsPerMeter);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                doc.pages->paintPage(0, painter);
+            }
+            auto *column = new QVBoxLayout(host);
+            column->setContentsMargins(16, 16, 16, 16);
+            auto *picture = new QLabel(host);
+            picture->setPixmap(QPixmap::fromImage(image));
+            column->addWidget(picture);
+        },
+        0 }));

@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
+#include "core/services/record_change_events.h"
 #include "core/services/sync/provider_scope.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
@@ -14,7 +15,9 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 #include <exception>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +61,18 @@ SyncService::SyncService(SyncQueueRepository &queue, QObject *parent)
     // Another user's file holds other counts.
     connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this, [this] {
         StartedTask::logFailures(refreshStats(), u"[SyncService] Counting the queue"_s);
+    });
+    // Each saved record waits in the queue: the header counts it at once. One count for the
+    // changes of one turn (a batch of dues announces every bill).
+    const auto queued = std::make_shared<bool>(false);
+    connect(&RecordChangeEvents::instance(), &RecordChangeEvents::changed, this, [this, queued] {
+        if (*queued)
+            return;
+        *queued = true;
+        QTimer::singleShot(0, this, [this, queued] {
+            *queued = false;
+            StartedTask::logFailures(refreshStats(), u"[SyncService] Counting the queue"_s);
+        });
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,6 +57,47 @@ protected:
         ThemedLabel::paintEvent(event);
     }
 };
+// The card's icon on a rounded tint of its own colour: blue while up to date, green once a
+// release is known.
+class IconTile : public QWidget
+{
+public:
+    explicit IconTile(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(44, 44);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        glyph = new IconGlyph(QStringLiteral("system_update"), 24, TextRole::accent, this);
+        glyph->setObjectName(QStringLiteral("updateIcon"));
+        row->addWidget(glyph, 0, Qt::AlignCenter);
+    }
+    void setRole(TextRole role)
+    {
+        glyph->setRole(role);
+        update();
+    }
+
+    IconGlyph *glyph;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        const bool dark = ThemeController::current().isDark();
+        p.fillPath(path, AppColors::withAlpha(glyph->color(), dark ? 0.18 : 0.12));
+    }
+};
+
+TextStyle releaseLineStyle(const QColor &color)
+{
+    TextStyle style = AppTypography::bodySmall(color);
+    style.weight = 600;
+    return style;
+}
 } // namespace
 
 SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *parent)
@@ -68,8 +110,11 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
     AppCard *card = SettingsSection::makeCard();
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
-    head->addWidget(new IconGlyph(QStringLiteral("system_update"), 26, TextRole::accent, card), 0,
-        Qt::AlignTop);
+    auto *tile = new IconTile(card);
+    tile->setObjectName(QStringLiteral("updateIconTile"));
+    _iconTile = tile;
+    _icon = tile->glyph;
+    head->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
@@ -107,6 +152,9 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
 
     _installButton
         = AppButton::filled(QStringLiteral("Install Update"), QStringLiteral("download"), card);
+    _installButton->setProperty("tone", QStringLiteral("success"));
+    _installButton->style()->unpolish(_installButton);
+    _installButton->style()->polish(_installButton);
     _installButton->setObjectName(QStringLiteral("installUpdateButton"));
     _installButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     card->contentLayout()->addWidget(_installButton);
@@ -163,6 +211,13 @@ void SettingsAppUpdateSection::_refresh()
             + QStringLiteral(" is ready to download"));
     else
         _status->setText(QStringLiteral("Your app is running the latest production build."));
+    _icon->setName(offered ? QStringLiteral("new_releases") : QStringLiteral("system_update"));
+    static_cast<IconTile *>(_iconTile)->setRole(offered ? TextRole::success : TextRole::accent);
+    if (offered)
+        _status->setTextStyle(&releaseLineStyle);
+    else
+        _status->setTextStyle(&AppTypography::bodySmall);
+    _status->setRole(offered ? TextRole::success : TextRole::muted);
     _checkButton->parentWidget()->setVisible(!offered);
     _installButton->setVisible(offered);
     _checkButton->setEnabled(!_state.isChecking);

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppButton;
+class IconGlyph;
 class ThemedLabel;
 class QPushButton;
 
@@ -53,6 +54,8 @@ private:
     State _state;
     std::function<void()> _onCheck;
     std::function<void()> _onAfterDialog;
+    QWidget *_iconTile;
+    IconGlyph *_icon;
     ThemedLabel *_version;
     ThemedLabel *_build;
     ThemedLabel *_status;

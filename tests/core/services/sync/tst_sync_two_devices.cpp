@@ -109,12 +109,16 @@ class TestSyncTwoDevices : public QObject
     void signIn(Device &device)
     {
         activate(device);
+        // The device's one sync service exists before anyone signs in, as in the application.
+        device.sync = std::make_unique<SyncService>(_repos.queue);
         MockAuthProvider auth(_repos.tenants, _repos.users);
         QTRY_VERIFY_WITH_TIMEOUT(!auth.isCheckingAuth(), 5000);
         QVERIFY(runSync(auth.loginWithApi(_account.account.email, _account.password)));
         device.token = ApiClient::instance().token().value_or(QString());
         QVERIFY(!device.token.isEmpty());
-        device.sync = std::make_unique<SyncService>(_repos.queue);
+        // The first sign-in on the device's file pulls at once.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            device.sync->lastResult().has_value() && !device.sync->isSyncing(), 10000);
         runSync(device.sync->refreshStats());
     }
 
@@ -189,9 +193,9 @@ private slots:
         QCOMPARE(_a.sync->stats().pendingCount, 0);
         const auto onA = snapshot();
 
-        // B signs in on its own home and pulls the same records.
+        // B signs in on its own home: its first sign-in pulls the same records by itself.
         signIn(_b);
-        QVERIFY2(runSync(_b.sync->pullFromCloud({})), qPrintable(_b.sync->lastResult()->message));
+        QVERIFY2(_b.sync->lastResult()->success, qPrintable(_b.sync->lastResult()->message));
         const auto onB = snapshot();
         for (const QString &table : kTables)
             QVERIFY2(onB.value(table) == onA.value(table),
