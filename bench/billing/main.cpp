@@ -10,6 +10,7 @@
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
@@ -100,8 +101,9 @@ int run(int agreementCount, int monthsAhead)
     SqliteBillRepository bills(queue);
     SqlitePaymentRepository payments(queue);
     SqliteAuditRepository audit;
-    BillingEngine engine(bills, agreements, units);
-    PaymentService paymentService(payments, bills, audit);
+    SqliteUnitOfWork work;
+    BillingEngine engine(bills, agreements, units, work);
+    PaymentService paymentService(payments, bills, audit, work);
 
     await(AppDatabase::switchUser(u"bench_"_s + QUuid::createUuid().toString(QUuid::Id128)));
 

@@ -5,6 +5,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "domain/entities/record_map.h"
 
 using namespace Qt::StringLiterals;
@@ -18,6 +19,21 @@ const SqlRows::Table &table()
 }
 
 const QString kById = u"SELECT * FROM bills WHERE id = ?"_s;
+const QString kRecurringWhere
+    = u" FROM bills WHERE agreement_id = ? AND billing_type = ? AND billing_period = ? LIMIT 1"_s;
+const QString kRecurringServiceWhere
+    = u" FROM bills WHERE agreement_id = ? AND (service_id = ? OR billing_type = ?) "
+      "AND billing_period = ? LIMIT 1"_s;
+const QString kRecurring = u"SELECT *"_s + kRecurringWhere;
+const QString kRecurringService = u"SELECT *"_s + kRecurringServiceWhere;
+
+// Whether the statement gives a row, without making a record of it.
+bool anyRow(Transaction &tx, const QString &sql, const QVariantList &values)
+{
+    bool found = false;
+    tx.forEachRow(sql, values, [&found](const SqlRow &) { found = true; });
+    return found;
+}
 
 } // namespace
 
@@ -47,10 +63,7 @@ QCoro::Task<std::optional<Bill>> SqliteBillRepository::findRecurringBill(
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { agreementId, Enums::stored(billingType), billingPeriod };
-    co_return co_await SqlRows::readOne<Bill>(db,
-        u"SELECT * FROM bills WHERE agreement_id = ? AND billing_type = ? AND billing_period = ? "
-        "LIMIT 1"_s,
-        values);
+    co_return co_await SqlRows::readOne<Bill>(db, kRecurring, values);
 }
 
 QCoro::Task<std::optional<Bill>> SqliteBillRepository::findRecurringServiceBill(
@@ -58,10 +71,7 @@ QCoro::Task<std::optional<Bill>> SqliteBillRepository::findRecurringServiceBill(
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { agreementId, serviceId, u"svc_"_s + serviceId, billingPeriod };
-    co_return co_await SqlRows::readOne<Bill>(db,
-        u"SELECT * FROM bills WHERE agreement_id = ? AND (service_id = ? OR billing_type = ?) "
-        "AND billing_period = ? LIMIT 1"_s,
-        values);
+    co_return co_await SqlRows::readOne<Bill>(db, kRecurringService, values);
 }
 
 QCoro::Task<void> SqliteBillRepository::saveBill(Bill bill)
@@ -116,4 +126,31 @@ QCoro::Task<void> SqliteBillRepository::updateBillStatus(QString billId, BillSta
             queue.enqueueIn(tx, SyncOperation::update, updated->toMap(), billId, table().name, now);
     };
     co_await db.transaction(update);
+}
+
+std::optional<Bill> SqliteBillRepository::getBillById(WriteScope &scope, const QString &id)
+{
+    return SqlRows::readFirst<Bill>(SqliteWriteScope::of(scope).tx, kById, { id });
+}
+
+bool SqliteBillRepository::hasRecurringBill(WriteScope &scope, const QString &agreementId,
+    BillingType billingType, const QString &billingPeriod)
+{
+    static const QString sql = u"SELECT 1"_s + kRecurringWhere;
+    return anyRow(SqliteWriteScope::of(scope).tx, sql,
+        { agreementId, Enums::stored(billingType), billingPeriod });
+}
+
+bool SqliteBillRepository::hasRecurringServiceBill(WriteScope &scope, const QString &agreementId,
+    const QString &serviceId, const QString &billingPeriod)
+{
+    static const QString sql = u"SELECT 1"_s + kRecurringServiceWhere;
+    return anyRow(SqliteWriteScope::of(scope).tx, sql,
+        { agreementId, serviceId, u"svc_"_s + serviceId, billingPeriod });
+}
+
+void SqliteBillRepository::saveBill(WriteScope &scope, const Bill &bill)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    QueuedWrites::saveIn(in.tx, syncQueueRepository, table(), bill.toMap(), in.now);
 }

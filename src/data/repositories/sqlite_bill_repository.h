@@ -20,5 +20,12 @@ public:
     QCoro::Task<void> saveBills(QList<Bill> bills) override;
     QCoro::Task<void> updateBillStatus(QString billId, BillStatus status) override;
 
+    std::optional<Bill> getBillById(WriteScope &scope, const QString &id) override;
+    bool hasRecurringBill(WriteScope &scope, const QString &agreementId, BillingType billingType,
+        const QString &billingPeriod) override;
+    bool hasRecurringServiceBill(WriteScope &scope, const QString &agreementId,
+        const QString &serviceId, const QString &billingPeriod) override;
+    void saveBill(WriteScope &scope, const Bill &bill) override;
+
     SqliteSyncQueueRepository &syncQueueRepository;
 };

@@ -10,6 +10,7 @@
 #include "data/repositories/sqlite_payment_repository.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
@@ -51,8 +52,9 @@ class TestBillingViewModel : public QObject
     SqliteBillRepository _bills { _queue };
     SqlitePaymentRepository _payments { _queue };
     SqliteAuditRepository _audit;
-    BillingEngine _engine { _bills, _agreements, _units };
-    PaymentService _paymentService { _payments, _bills, _audit };
+    SqliteUnitOfWork _work;
+    BillingEngine _engine { _bills, _agreements, _units, _work };
+    PaymentService _paymentService { _payments, _bills, _audit, _work };
     TenancyAgreement _agreement;
     std::unique_ptr<BillingViewModel> _model;
 

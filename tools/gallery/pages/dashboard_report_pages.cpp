@@ -39,8 +39,8 @@ struct FinanceWorld
 {
     GalleryClock clock;
     TestSupport::MemoryRepositories repos;
-    BillingEngine engine { repos.bills, repos.agreements, repos.units };
-    PaymentService paymentService { repos.payments, repos.bills, repos.audit };
+    BillingEngine engine { repos.bills, repos.agreements, repos.units, repos.work };
+    PaymentService paymentService { repos.payments, repos.bills, repos.audit, repos.work };
     AppContext context { nullptr };
 
     explicit FinanceWorld(bool seeded)
@@ -57,7 +57,7 @@ struct FinanceWorld
                 repos.bills, engine, repos.payments, paymentService);
         });
         context.setFactory<TenantViewModel>([this](AppContext &) {
-            return std::make_unique<TenantViewModel>(repos.tenants, repos.users);
+            return std::make_unique<TenantViewModel>(repos.tenants, repos.users, repos.work);
         });
         context.setFactory<PropertyViewModel>([this](AppContext &) {
             return std::make_unique<PropertyViewModel>(
