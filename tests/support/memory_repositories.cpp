@@ -530,7 +530,7 @@ QCoro::Task<void> MemoryServiceRepository::deleteService(QString id)
 
 // Bills, payments, audit
 
-QCoro::Task<RecordList<Bill>> MemoryBillRepository::getAllBills(std::optional<QString> tenantId)
+QList<Bill> MemoryBillRepository::_sorted(const std::optional<QString> &tenantId) const
 {
     QList<Bill> result;
     for (const Bill &b : std::as_const(bills)) {
@@ -542,8 +542,41 @@ QCoro::Task<RecordList<Bill>> MemoryBillRepository::getAllBills(std::optional<QS
             return a.dueDate > b.dueDate;
         return a.createdAt > b.createdAt;
     });
+    return result;
+}
+
+QCoro::Task<RecordList<Bill>> MemoryBillRepository::getAllBills(std::optional<QString> tenantId)
+{
+    const QList<Bill> result = _sorted(tenantId);
     co_await _enter(u"getAllBills"_s);
     co_return result;
+}
+
+QList<BillRepository::StatusFacts> MemoryBillRepository::getStatusFacts(WriteScope &)
+{
+    _enterNow(u"getStatusFacts"_s);
+    QList<StatusFacts> facts;
+    for (const Bill &b : _sorted(std::nullopt))
+        facts << StatusFacts { b.id, b.billingPeriod, b.dueDate, b.paidAmount, b.totalAmount,
+            b.status };
+    return facts;
+}
+
+void MemoryBillRepository::updateBillStatus(WriteScope &, const QString &billId, BillStatus status)
+{
+    _enterNow(u"updateBillStatus"_s, billId + u' ' + Enums::name(status));
+    _setStatus(billId, status);
+}
+
+void MemoryBillRepository::_setStatus(const QString &billId, BillStatus status)
+{
+    for (Bill &b : bills) {
+        if (b.id != billId)
+            continue;
+        b.status = status;
+        if (status == BillStatus::cancelled || status == BillStatus::waived)
+            b.remainingAmount = 0;
+    }
 }
 
 QCoro::Task<std::optional<Bill>> MemoryBillRepository::getBillById(QString id)
@@ -632,13 +665,7 @@ QCoro::Task<void> MemoryBillRepository::saveBills(QList<Bill> list)
 QCoro::Task<void> MemoryBillRepository::updateBillStatus(QString billId, BillStatus status)
 {
     co_await _enter(u"updateBillStatus"_s, billId + u' ' + Enums::name(status));
-    for (Bill &b : bills) {
-        if (b.id != billId)
-            continue;
-        b.status = status;
-        if (status == BillStatus::cancelled || status == BillStatus::waived)
-            b.remainingAmount = 0;
-    }
+    _setStatus(billId, status);
 }
 
 QCoro::Task<RecordList<Payment>> MemoryPaymentRepository::getAllPayments(

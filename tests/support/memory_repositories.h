@@ -216,8 +216,12 @@ public:
     bool hasRecurringServiceBill(WriteScope &scope, const QString &agreementId,
         const QString &serviceId, const QString &billingPeriod) override;
     void saveBill(WriteScope &scope, const Bill &bill) override;
+    QList<StatusFacts> getStatusFacts(WriteScope &scope) override;
+    void updateBillStatus(WriteScope &scope, const QString &billId, BillStatus status) override;
 
 private:
+    QList<Bill> _sorted(const std::optional<QString> &tenantId) const;
+    void _setStatus(const QString &billId, BillStatus status);
     std::optional<Bill> _recurring(
         const QString &agreementId, BillingType billingType, const QString &billingPeriod) const;
     std::optional<Bill> _recurringService(

@@ -6,7 +6,9 @@
 #include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
 #include "data/repositories/sqlite_unit_of_work.h"
+#include "domain/entities/record_format_error.h"
 #include "domain/entities/record_map.h"
+#include "domain/entities/record_row.h"
 
 using namespace Qt::StringLiterals;
 
@@ -111,21 +113,59 @@ QCoro::Task<void> SqliteBillRepository::updateBillStatus(QString billId, BillSta
     const DatabaseConnection db = co_await AppDatabase::database();
     const QDateTime now = Platform::clock().now();
     const SqliteSyncQueueRepository &queue = syncQueueRepository;
-    // The update, the read back and the queuing are one job: only a row that exists is queued.
-    const auto update = [&queue, billId, status, now](Transaction &tx) {
-        const QString stamp = RecordMap::formatDateTime(now);
-        if (status == BillStatus::cancelled || status == BillStatus::waived)
-            tx.execute(
-                u"UPDATE bills SET status = ?, updated_at = ?, remaining_amount = ? WHERE id = ?"_s,
-                { Enums::stored(status), stamp, 0.0, billId });
-        else
-            tx.execute(u"UPDATE bills SET status = ?, updated_at = ? WHERE id = ?"_s,
-                { Enums::stored(status), stamp, billId });
-        const auto updated = SqlRows::readFirst<Bill>(tx, kById, { billId });
-        if (updated)
-            queue.enqueueIn(tx, SyncOperation::update, updated->toMap(), billId, table().name, now);
-    };
+    const auto update = [&queue, billId, status, now](
+                            Transaction &tx) { _updateStatus(tx, queue, billId, status, now); };
     co_await db.transaction(update);
+}
+
+// The update, the read back and the queuing: only a row that exists is queued.
+void SqliteBillRepository::_updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
+    const QString &billId, BillStatus status, const QDateTime &now)
+{
+    const QString stamp = RecordMap::formatDateTime(now);
+    if (status == BillStatus::cancelled || status == BillStatus::waived)
+        tx.execute(
+            u"UPDATE bills SET status = ?, updated_at = ?, remaining_amount = ? WHERE id = ?"_s,
+            { Enums::stored(status), stamp, 0.0, billId });
+    else
+        tx.execute(u"UPDATE bills SET status = ?, updated_at = ? WHERE id = ?"_s,
+            { Enums::stored(status), stamp, billId });
+    const auto updated = SqlRows::readFirst<Bill>(tx, kById, { billId });
+    if (updated)
+        queue.enqueueIn(tx, SyncOperation::update, updated->toMap(), billId, table().name, now);
+}
+
+QList<BillRepository::StatusFacts> SqliteBillRepository::getStatusFacts(WriteScope &scope)
+{
+    QList<StatusFacts> facts;
+    DateTimeMemo memo;
+    // Only what the rule reads, so a refresh over every bill makes no whole records.
+    SqliteWriteScope::of(scope).tx.forEachRow(
+        u"SELECT id, billing_period, due_date, paid_amount, total_amount, status FROM bills "
+        "ORDER BY due_date DESC, created_at DESC"_s,
+        {}, [&facts, &memo](const SqlRow &sqlRow) {
+            const RecordRow row(sqlRow, &memo);
+            try {
+                StatusFacts bill;
+                bill.id = RecordMap::requiredText(row, u"id"_s);
+                bill.billingPeriod = RecordMap::requiredText(row, u"billing_period"_s);
+                bill.dueDate = RecordMap::requiredDateTime(row, u"due_date"_s);
+                bill.paidAmount = RecordMap::real(row, u"paid_amount"_s, 0.0);
+                bill.totalAmount = RecordMap::real(row, u"total_amount"_s, 0.0);
+                bill.status = Bill::parseBillStatus(row.value(u"status"_s));
+                facts.append(bill);
+            } catch (const RecordFormatError &) {
+                // A bill that does not read has no status to work out.
+            }
+        });
+    return facts;
+}
+
+void SqliteBillRepository::updateBillStatus(
+    WriteScope &scope, const QString &billId, BillStatus status)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    _updateStatus(in.tx, syncQueueRepository, billId, status, in.now);
 }
 
 std::optional<Bill> SqliteBillRepository::getBillById(WriteScope &scope, const QString &id)

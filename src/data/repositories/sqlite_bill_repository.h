@@ -26,6 +26,12 @@ public:
     bool hasRecurringServiceBill(WriteScope &scope, const QString &agreementId,
         const QString &serviceId, const QString &billingPeriod) override;
     void saveBill(WriteScope &scope, const Bill &bill) override;
+    QList<StatusFacts> getStatusFacts(WriteScope &scope) override;
+    void updateBillStatus(WriteScope &scope, const QString &billId, BillStatus status) override;
+
+private:
+    static void _updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
+        const QString &billId, BillStatus status, const QDateTime &now);
 
     SqliteSyncQueueRepository &syncQueueRepository;
 };

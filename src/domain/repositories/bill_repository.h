@@ -12,6 +12,17 @@
 class BillRepository
 {
 public:
+    // What a bill's status is worked out from.
+    struct StatusFacts
+    {
+        QString id {};
+        QString billingPeriod {};
+        QDateTime dueDate {};
+        double paidAmount = 0;
+        double totalAmount = 0;
+        BillStatus status = BillStatus::due;
+    };
+
     virtual ~BillRepository() = default;
 
     // All bills, or one tenant's; latest due date first, then latest created.
@@ -41,4 +52,8 @@ public:
         const QString &serviceId, const QString &billingPeriod)
         = 0;
     virtual void saveBill(WriteScope &scope, const Bill &bill) = 0;
+    // Every bill's status facts, in the order of getAllBills; a row that does not read as a
+    // bill is left out.
+    virtual QList<StatusFacts> getStatusFacts(WriteScope &scope) = 0;
+    virtual void updateBillStatus(WriteScope &scope, const QString &billId, BillStatus status) = 0;
 };

@@ -10,9 +10,6 @@
 #include "domain/repositories/unit_repository.h"
 #include "domain/services/money_math.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-
 namespace {
 QDate firstOfMonth(const QDate &date)
 {
@@ -213,30 +210,22 @@ QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForUnit(Unit unit)
     co_return co_await _generate(agreements, 0, false);
 }
 
-QList<BillingEngine::StatusChange> BillingEngine::_statusChanges(QList<Bill> bills, QDate today)
-{
-    QList<StatusChange> changes;
-    for (const Bill &bill : bills) {
-        if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived
-            || bill.status == BillStatus::paid)
-            continue;
-        const BillStatus status = statusOn(today, bill.billingPeriod, bill.dueDate, bill.paidAmount,
-            bill.totalAmount, bill.status);
-        if (status != bill.status)
-            changes.append({ bill.id, status });
-    }
-    return changes;
-}
-
 QCoro::Task<void> BillingEngine::refreshAllBillStatuses()
 {
-    QList<Bill> bills = co_await _bills.getAllBills();
-    // Working through every bill (and freeing the list) takes long enough on a large portfolio
-    // to stall the window: it runs on a pool thread, against the date read here.
+    // One unit on the worker: the facts of every bill are read there and each status that
+    // changed is stored with its sync entry, all or none; the event loop waits for nothing.
     const QDate today = Platform::clock().now().date();
-    QFuture<QList<StatusChange>> working
-        = QtConcurrent::run(&BillingEngine::_statusChanges, std::move(bills), today);
-    const QList<StatusChange> changes = co_await working;
-    for (const StatusChange &change : changes)
-        co_await _bills.updateBillStatus(change.billId, change.status);
+    BillRepository &bills = _bills;
+    const auto refresh = [&bills, today](WriteScope &scope) {
+        for (const BillRepository::StatusFacts &bill : bills.getStatusFacts(scope)) {
+            if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived
+                || bill.status == BillStatus::paid)
+                continue;
+            const BillStatus status = statusOn(today, bill.billingPeriod, bill.dueDate,
+                bill.paidAmount, bill.totalAmount, bill.status);
+            if (status != bill.status)
+                bills.updateBillStatus(scope, bill.id, status);
+        }
+    };
+    co_await _unitOfWork.run(refresh);
 }

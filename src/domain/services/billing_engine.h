@@ -35,6 +35,7 @@ public:
     QCoro::Task<QList<Bill>> generateServiceDuesForAgreement(
         TenancyAgreement agreement, int monthsAhead);
     QCoro::Task<QList<Bill>> generateServiceDuesForUnit(Unit unit);
+    // Stores the worked-out status of every open bill whose status changed, as one unit.
     QCoro::Task<void> refreshAllBillStatuses();
 
     // The one rule that gives a bill its status. Amounts are compared within half a cent.
@@ -49,12 +50,6 @@ public:
     static constexpr int kAgreementsPerBatch = 100;
 
 private:
-    struct StatusChange
-    {
-        QString billId;
-        BillStatus status;
-    };
-    static QList<StatusChange> _statusChanges(QList<Bill> bills, QDate today);
     QCoro::Task<QList<Bill>> _generate(
         QList<TenancyAgreement> agreements, int monthsAhead, bool withRent);
     // Inside a unit of work, with the time read before it.

@@ -77,6 +77,18 @@ public:
         return recurringService(agreementId, serviceId, period).has_value();
     }
     void saveBill(WriteScope &, const Bill &bill) override { store(bill); }
+    QList<StatusFacts> getStatusFacts(WriteScope &) override
+    {
+        QList<StatusFacts> facts;
+        for (const Bill &b : bills)
+            facts << StatusFacts { b.id, b.billingPeriod, b.dueDate, b.paidAmount, b.totalAmount,
+                b.status };
+        return facts;
+    }
+    void updateBillStatus(WriteScope &, const QString &billId, BillStatus status) override
+    {
+        setStatus(billId, status);
+    }
 
     std::optional<Bill> byId(const QString &id) const
     {
@@ -126,12 +138,16 @@ public:
     }
     QCoro::Task<void> updateBillStatus(QString billId, BillStatus status) override
     {
+        setStatus(billId, status);
+        co_return;
+    }
+    void setStatus(const QString &billId, BillStatus status)
+    {
         _log.write(QStringLiteral("updateBillStatus"), billId + u' ' + Enums::name(status));
         for (Bill &b : bills) {
             if (b.id == billId)
                 b.status = status;
         }
-        co_return;
     }
 
 private:

@@ -239,6 +239,24 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    // A status refresh stores every change as one unit: a refused write of the last changed
+    // bill leaves the earlier ones unchanged too.
+    void aRefusedStatusWriteLeavesEveryStatusAsItWas()
+    {
+        runSync(_bills.saveBill(makeBill(u"BILL_DEC"_s, _agreement, u"2025-12"_s)));
+        runSync(_bills.saveBill(makeBill(u"BILL_NOV"_s, _agreement, u"2025-11"_s)));
+        const QStringList before = snapshot();
+        {
+            // The bills are worked through latest due first: November's is the last.
+            const RefusedWrite refused(u"bills"_s, { u"UPDATE"_s }, u"NEW.id = 'BILL_NOV'"_s);
+            QCOMPARE(errorOf(_engine.refreshAllBillStatuses()), RefusedWrite::reported());
+        }
+        QCOMPARE(snapshot(), before);
+        runSync(_engine.refreshAllBillStatuses());
+        QCOMPARE(runSync(_bills.getBillById(u"BILL_DEC"_s))->status, BillStatus::overdue);
+        QCOMPARE(runSync(_bills.getBillById(u"BILL_NOV"_s))->status, BillStatus::overdue);
+    }
+
     // Dues are written in a few large units, not one per bill; a unit that fails keeps none of
     // its bills, and each bill that is stored is queued with it.
     void duesOfManyAgreementsAreWrittenInBatches()
