@@ -261,6 +261,10 @@ private slots:
                 return;
             }
         }
+        qInfo("%s: %d kills, %d after an action had begun, %d inside an action; %lld actions "
+              "begun, %lld reported done; every check after every kill held",
+            qPrintable(action), kTrials, trialsWithActions, killedMidAction,
+            qlonglong(begun.size()), qlonglong(done.size()));
         QVERIFY2(trialsWithActions >= kTrials / 2, "too few trials got as far as an action");
         QVERIFY2(killedMidAction > 0, "no kill landed inside an action");
         QVERIFY(done.size() > 30);

@@ -10,6 +10,8 @@
 #include "domain/repositories/unit_repository.h"
 #include "domain/services/money_math.h"
 
+#include <memory>
+
 namespace {
 QDate firstOfMonth(const QDate &date)
 {
@@ -160,13 +162,16 @@ QCoro::Task<QList<Bill>> BillingEngine::_generate(
 {
     BillRepository &bills = _bills;
     UnitRepository &units = _units;
-    QList<Bill> made;
+    // The bills made are gathered where they are made, after each unit's last write: moving
+    // thousands of bills between lists on the event loop would stall it.
+    const auto made = std::make_shared<QList<Bill>>();
     for (qsizetype start = 0; start < agreements.size(); start += kAgreementsPerBatch) {
         const QList<TenancyAgreement> batch = agreements.mid(start, kAgreementsPerBatch);
         // Each batch is one unit on the worker: the lookups, the bills and their sync entries.
         // The time is read here, for the bills' stamps and statuses.
         const QDateTime now = Platform::clock().now();
-        const auto work = [&bills, &units, batch, monthsAhead, withRent, now](WriteScope &scope) {
+        const auto work = [&bills, &units, batch, monthsAhead, withRent, now, made](
+                              WriteScope &scope) {
             QList<Bill> written;
             for (const TenancyAgreement &agreement : batch) {
                 if (withRent)
@@ -174,12 +179,12 @@ QCoro::Task<QList<Bill>> BillingEngine::_generate(
                         _monthLoop(scope, bills, agreement, monthsAhead, std::nullopt, now));
                 written.append(_serviceDues(scope, bills, units, agreement, monthsAhead, now));
             }
-            return written;
+            made->append(std::move(written));
         };
-        QList<Bill> written = co_await _unitOfWork.run(work);
-        made.append(std::move(written));
+        co_await _unitOfWork.run(work);
     }
-    co_return made;
+    QList<Bill> all = std::move(*made);
+    co_return all;
 }
 
 QCoro::Task<QList<Bill>> BillingEngine::generateDuesForSingleAgreement(
