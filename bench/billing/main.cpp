@@ -242,7 +242,7 @@ int run(int agreementCount, int monthsAhead)
     }
     const double seedMs = seeding.nsecsElapsed() / 1e6;
 
-    BillingViewModel model(bills, engine, payments, paymentService);
+    BillingViewModel model(bills, engine, payments, paymentService, work);
     while (model.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 

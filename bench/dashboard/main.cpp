@@ -233,7 +233,7 @@ int run(int unitCount, int months)
             DashboardViewModel::Repositories { bills, payments, properties, tenants, units });
     });
     context.setFactory<BillingViewModel>([&](AppContext &) {
-        return std::make_unique<BillingViewModel>(bills, engine, payments, paymentService);
+        return std::make_unique<BillingViewModel>(bills, engine, payments, paymentService, work);
     });
     context.setFactory<PropertyViewModel>([&](AppContext &) {
         return std::make_unique<PropertyViewModel>(buildings, properties, units);

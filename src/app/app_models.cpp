@@ -37,7 +37,7 @@ void registerDefaults(AppContext &context, AppServices &s)
     });
     context.setFactory<BillingViewModel>([&s](AppContext &) {
         return std::make_unique<BillingViewModel>(
-            *s.bills, *s.billingEngine, *s.payments, *s.paymentService);
+            *s.bills, *s.billingEngine, *s.payments, *s.paymentService, *s.unitOfWork);
     });
     context.setFactory<DashboardViewModel>([&s](AppContext &) {
         return std::make_unique<DashboardViewModel>(DashboardViewModel::Repositories {

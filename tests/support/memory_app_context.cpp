@@ -32,7 +32,7 @@ MemoryAppContext::MemoryAppContext()
     });
     context.setFactory<BillingViewModel>([this](AppContext &) {
         return std::make_unique<BillingViewModel>(
-            repos.bills, billingEngine, repos.payments, paymentService);
+            repos.bills, billingEngine, repos.payments, paymentService, repos.work);
     });
 }
 

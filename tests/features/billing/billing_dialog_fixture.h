@@ -60,7 +60,7 @@ struct World
         context = std::make_unique<AppContext>(nullptr);
         context->setFactory<BillingViewModel>([this](AppContext &) {
             return std::make_unique<BillingViewModel>(
-                repos.bills, engine, repos.payments, paymentService);
+                repos.bills, engine, repos.payments, paymentService, repos.work);
         });
         context->setFactory<AgreementViewModel>([this](AppContext &) {
             return std::make_unique<AgreementViewModel>(repos.agreements, repos.units, repos.work);

@@ -181,7 +181,7 @@ struct DeskWorld
 
         context.setFactory<BillingViewModel>([this](AppContext &) {
             return std::make_unique<BillingViewModel>(
-                repos.bills, engine, repos.payments, paymentService);
+                repos.bills, engine, repos.payments, paymentService, repos.work);
         });
         context.setFactory<AgreementViewModel>([this](AppContext &) {
             return std::make_unique<AgreementViewModel>(repos.agreements, repos.units, repos.work);

@@ -54,7 +54,7 @@ struct FinanceWorld
         });
         context.setFactory<BillingViewModel>([this](AppContext &) {
             return std::make_unique<BillingViewModel>(
-                repos.bills, engine, repos.payments, paymentService);
+                repos.bills, engine, repos.payments, paymentService, repos.work);
         });
         context.setFactory<TenantViewModel>([this](AppContext &) {
             return std::make_unique<TenantViewModel>(repos.tenants, repos.users, repos.work);
