@@ -1,6 +1,7 @@
 // Dues generation benchmark: generateUpcomingDues over a large portfolio, as the "Run Billing
-// Engine" button starts it, timed against plain SQLite inserts of the same bill rows, and the
-// longest time the event loop could not run meanwhile (what the window feels).
+// Engine" button starts it, timed against plain SQLite inserts of the same bill rows (alone, and
+// with the sync entries the run wrote for them, into the app's schema), and the longest time the
+// event loop could not run meanwhile (what the window feels).
 
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
@@ -10,6 +11,7 @@
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
@@ -90,6 +92,88 @@ double plainInserts(const QString &path, const QList<QVariantMap> &rows, bool on
     return ms;
 }
 
+// Every row the dues run wrote, as the app's file holds them: the bills, their sync entries and
+// outbox rows, with the statements that made those tables and their indexes.
+struct WrittenRows
+{
+    QStringList schema;
+    QList<std::pair<QString, QList<QVariantMap>>> tables;
+    qint64 count = 0;
+};
+
+WrittenRows writtenRows()
+{
+    const DatabaseConnection db = await(AppDatabase::database());
+    WrittenRows written;
+    const QList<QVariantMap> schema = await(db.query(
+        u"SELECT sql FROM sqlite_master WHERE tbl_name IN ('bills', 'sync_queue', 'sync_outbox') "
+        "AND sql IS NOT NULL ORDER BY type DESC"_s));
+    for (const QVariantMap &row : schema)
+        written.schema << row.value(u"sql"_s).toString();
+    const QList<std::pair<QString, QString>> reads {
+        { u"bills"_s, u"SELECT * FROM bills"_s },
+        { u"sync_queue"_s, u"SELECT * FROM sync_queue WHERE table_name = 'bills'"_s },
+        { u"sync_outbox"_s, u"SELECT * FROM sync_outbox WHERE table_name = 'bills'"_s },
+    };
+    for (const auto &[table, sql] : reads) {
+        const QList<QVariantMap> rows = await(db.query(sql));
+        written.count += rows.size();
+        written.tables.append({ table, rows });
+    }
+    return written;
+}
+
+// The same rows through the C API into a scratch file of the same schema, one transaction.
+double plainSchemaInserts(const QString &path, const WrittenRows &written)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    for (const QString &statement : written.schema)
+        sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto &[table, rows] : written.tables) {
+        if (rows.isEmpty())
+            continue;
+        const QStringList columns = rows.first().keys();
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << u"?"_s;
+        const QByteArray insert = (u"INSERT INTO "_s + table + u" ("_s + columns.join(u", "_s)
+            + u") VALUES ("_s + marks.join(u", "_s) + u")"_s)
+                                      .toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
+        for (const QVariantMap &row : rows) {
+            int c = 0;
+            for (auto it = row.cbegin(); it != row.cend(); ++it, ++c) {
+                const QVariant &value = it.value();
+                if (value.isNull()) {
+                    sqlite3_bind_null(stmt, c + 1);
+                } else if (value.typeId() == QMetaType::Double) {
+                    sqlite3_bind_double(stmt, c + 1, value.toDouble());
+                } else if (value.typeId() == QMetaType::LongLong) {
+                    sqlite3_bind_int64(stmt, c + 1, value.toLongLong());
+                } else {
+                    const QByteArray text = value.toString().toUtf8();
+                    sqlite3_bind_text(
+                        stmt, c + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
 int run(int agreementCount, int monthsAhead)
 {
     SqliteSyncQueueRepository queue;
@@ -100,8 +184,9 @@ int run(int agreementCount, int monthsAhead)
     SqliteBillRepository bills(queue);
     SqlitePaymentRepository payments(queue);
     SqliteAuditRepository audit;
-    BillingEngine engine(bills, agreements, units);
-    PaymentService paymentService(payments, bills, audit);
+    SqliteUnitOfWork work;
+    BillingEngine engine(bills, agreements, units, work);
+    PaymentService paymentService(payments, bills, audit, work);
 
     await(AppDatabase::switchUser(u"bench_"_s + QUuid::createUuid().toString(QUuid::Id128)));
 
@@ -157,7 +242,7 @@ int run(int agreementCount, int monthsAhead)
     }
     const double seedMs = seeding.nsecsElapsed() / 1e6;
 
-    BillingViewModel model(bills, engine, payments, paymentService);
+    BillingViewModel model(bills, engine, payments, paymentService, work);
     while (model.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
@@ -188,6 +273,8 @@ int run(int agreementCount, int monthsAhead)
     QTemporaryDir scratch;
     const double autocommitMs = plainInserts(scratch.filePath(u"each.db"_s), rows, false);
     const double batchMs = plainInserts(scratch.filePath(u"batch.db"_s), rows, true);
+    const WrittenRows written = writtenRows();
+    const double schemaMs = plainSchemaInserts(scratch.filePath(u"schema.db"_s), written);
 
     std::printf("Dues generation benchmark: %d active agreements, 2 monthly services each, "
                 "generateUpcomingDues(%d) through the billing view model (engine, then reload)\n"
@@ -209,6 +296,12 @@ int run(int agreementCount, int monthsAhead)
         autocommitMs > 0 ? generateMs / autocommitMs : 0.0);
     std::printf("  all in one transaction:     %8.0f ms   ratio %6.1f\n", batchMs,
         batchMs > 0 ? generateMs / batchMs : 0.0);
+    std::printf("\nplain SQLite inserts of every row the run wrote (%lld: the bills, their sync "
+                "entries and outbox rows),\ninto the app's schema with its indexes, in one "
+                "transaction:\n",
+        written.count);
+    std::printf("  all in one transaction:     %8.0f ms   ratio %6.1f\n", schemaMs,
+        schemaMs > 0 ? generateMs / schemaMs : 0.0);
     std::fflush(stdout);
     await(AppDatabase::close());
     return 0;

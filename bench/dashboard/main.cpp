@@ -15,6 +15,7 @@
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "data/repositories/sqlite_user_repository.h"
 #include "domain/services/billing_engine.h"
@@ -114,8 +115,9 @@ int run(int unitCount, int months)
     SqliteBillRepository bills(queue);
     SqlitePaymentRepository payments(queue);
     SqliteAuditRepository audit;
-    BillingEngine engine(bills, agreements, units);
-    PaymentService paymentService(payments, bills, audit);
+    SqliteUnitOfWork work;
+    BillingEngine engine(bills, agreements, units, work);
+    PaymentService paymentService(payments, bills, audit, work);
 
     await(AppDatabase::switchUser(u"bench_"_s + QUuid::createUuid().toString(QUuid::Id128)));
 
@@ -231,13 +233,13 @@ int run(int unitCount, int months)
             DashboardViewModel::Repositories { bills, payments, properties, tenants, units });
     });
     context.setFactory<BillingViewModel>([&](AppContext &) {
-        return std::make_unique<BillingViewModel>(bills, engine, payments, paymentService);
+        return std::make_unique<BillingViewModel>(bills, engine, payments, paymentService, work);
     });
     context.setFactory<PropertyViewModel>([&](AppContext &) {
         return std::make_unique<PropertyViewModel>(buildings, properties, units);
     });
     context.setFactory<TenantViewModel>(
-        [&](AppContext &) { return std::make_unique<TenantViewModel>(tenants, users); });
+        [&](AppContext &) { return std::make_unique<TenantViewModel>(tenants, users, work); });
 
     DashboardViewModel &dashboard = context.model<DashboardViewModel>();
     while (dashboard.isLoading())

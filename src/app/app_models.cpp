@@ -25,10 +25,11 @@ void registerDefaults(AppContext &context, AppServices &s)
     context.setFactory<PropertyViewModel>([&s](AppContext &) {
         return std::make_unique<PropertyViewModel>(*s.buildings, *s.properties, *s.units);
     });
-    context.setFactory<TenantViewModel>(
-        [&s](AppContext &) { return std::make_unique<TenantViewModel>(*s.tenants, *s.users); });
+    context.setFactory<TenantViewModel>([&s](AppContext &) {
+        return std::make_unique<TenantViewModel>(*s.tenants, *s.users, *s.unitOfWork);
+    });
     context.setFactory<AgreementViewModel>([&s](AppContext &) {
-        return std::make_unique<AgreementViewModel>(*s.agreements, *s.units);
+        return std::make_unique<AgreementViewModel>(*s.agreements, *s.units, *s.unitOfWork);
     });
     context.setFactory<TenantPortalViewModel>([&s](AppContext &c) {
         return std::make_unique<TenantPortalViewModel>(
@@ -36,7 +37,7 @@ void registerDefaults(AppContext &context, AppServices &s)
     });
     context.setFactory<BillingViewModel>([&s](AppContext &) {
         return std::make_unique<BillingViewModel>(
-            *s.bills, *s.billingEngine, *s.payments, *s.paymentService);
+            *s.bills, *s.billingEngine, *s.payments, *s.paymentService, *s.unitOfWork);
     });
     context.setFactory<DashboardViewModel>([&s](AppContext &) {
         return std::make_unique<DashboardViewModel>(DashboardViewModel::Repositories {

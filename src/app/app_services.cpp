@@ -3,6 +3,7 @@
 AppServices AppServices::build()
 {
     AppServices s;
+    s.unitOfWork = std::make_unique<SqliteUnitOfWork>();
     s.users = std::make_unique<SqliteUserRepository>();
     s.syncQueue = std::make_unique<SqliteSyncQueueRepository>();
     SqliteSyncQueueRepository &queue = *s.syncQueue;
@@ -15,9 +16,11 @@ AppServices AppServices::build()
     s.payments = std::make_unique<SqlitePaymentRepository>(queue);
     s.settings = std::make_unique<SqliteSettingsRepository>();
     s.services = std::make_unique<SqliteServiceRepository>(queue);
-    s.billingEngine = std::make_unique<BillingEngine>(*s.bills, *s.agreements, *s.units);
+    s.billingEngine
+        = std::make_unique<BillingEngine>(*s.bills, *s.agreements, *s.units, *s.unitOfWork);
     s.audit = std::make_unique<SqliteAuditRepository>();
-    s.paymentService = std::make_unique<PaymentService>(*s.payments, *s.bills, *s.audit);
+    s.paymentService
+        = std::make_unique<PaymentService>(*s.payments, *s.bills, *s.audit, *s.unitOfWork);
     s.syncService = std::make_unique<SyncService>(*s.syncQueue);
     return s;
 }

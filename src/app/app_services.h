@@ -11,6 +11,7 @@
 #include "data/repositories/sqlite_settings_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "data/repositories/sqlite_user_repository.h"
 #include "domain/services/billing_engine.h"
@@ -19,9 +20,11 @@
 #include <memory>
 
 // The process-wide objects start-up makes once, in this order, and shares by reference for the
-// whole run. The eight sync-aware repositories hold the one sync-queue repository.
+// whole run. The eight sync-aware repositories hold the one sync-queue repository; the unit of
+// work is how an action that writes several records commits them as one.
 struct AppServices
 {
+    std::unique_ptr<SqliteUnitOfWork> unitOfWork;
     std::unique_ptr<SqliteUserRepository> users;
     std::unique_ptr<SqliteSyncQueueRepository> syncQueue;
     std::unique_ptr<SqlitePropertyRepository> properties;

@@ -15,6 +15,7 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<void> saveTenant(Tenant) override { co_return; }
+    void saveTenant(WriteScope &, const Tenant &) override { }
 };
 
 } // namespace TestSupport

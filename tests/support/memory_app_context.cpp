@@ -12,8 +12,8 @@
 namespace TestSupport {
 
 MemoryAppContext::MemoryAppContext()
-    : billingEngine(repos.bills, repos.agreements, repos.units)
-    , paymentService(repos.payments, repos.bills, repos.audit)
+    : billingEngine(repos.bills, repos.agreements, repos.units, repos.work)
+    , paymentService(repos.payments, repos.bills, repos.audit, repos.work)
     , context(&sync)
 {
     MemoryRepositories &r = repos;
@@ -24,13 +24,15 @@ MemoryAppContext::MemoryAppContext()
     context.setFactory<PropertyViewModel>([&r](AppContext &) {
         return std::make_unique<PropertyViewModel>(r.buildings, r.properties, r.units);
     });
-    context.setFactory<TenantViewModel>(
-        [&r](AppContext &) { return std::make_unique<TenantViewModel>(r.tenants, r.users); });
-    context.setFactory<AgreementViewModel>(
-        [&r](AppContext &) { return std::make_unique<AgreementViewModel>(r.agreements, r.units); });
+    context.setFactory<TenantViewModel>([&r](AppContext &) {
+        return std::make_unique<TenantViewModel>(r.tenants, r.users, r.work);
+    });
+    context.setFactory<AgreementViewModel>([&r](AppContext &) {
+        return std::make_unique<AgreementViewModel>(r.agreements, r.units, r.work);
+    });
     context.setFactory<BillingViewModel>([this](AppContext &) {
         return std::make_unique<BillingViewModel>(
-            repos.bills, billingEngine, repos.payments, paymentService);
+            repos.bills, billingEngine, repos.payments, paymentService, repos.work);
     });
 }
 

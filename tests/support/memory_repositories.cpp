@@ -56,6 +56,14 @@ int MemoryRepository::callCount(const QString &operation) const
     return n;
 }
 
+void MemoryRepository::_enterNow(const QString &operation, const QString &detail)
+{
+    calls << (detail.isEmpty() ? operation : operation + u' ' + detail);
+    const auto failing = _failing.constFind(operation);
+    if (failing != _failing.constEnd())
+        std::rethrow_exception(*failing);
+}
+
 QCoro::Task<void> MemoryRepository::_enter(QString operation, QString detail)
 {
     calls << (detail.isEmpty() ? operation : operation + u' ' + detail);
@@ -245,10 +253,36 @@ QCoro::Task<void> MemoryUnitRepository::saveUnitServices(QString unitId, QList<U
 QCoro::Task<void> MemoryUnitRepository::updateUnitStatus(QString unitId, UnitStatus status)
 {
     co_await _enter(u"updateUnitStatus"_s, unitId + u' ' + Enums::name(status));
+    _setStatus(unitId, status);
+}
+
+void MemoryUnitRepository::_setStatus(const QString &unitId, UnitStatus status)
+{
     for (Unit &u : units) {
         if (u.id == unitId)
             u.status = status;
     }
+}
+
+QList<UnitService> MemoryUnitRepository::getServicesForUnit(WriteScope &, const QString &unitId)
+{
+    _enterNow(u"getServicesForUnit"_s, unitId);
+    Unit probe;
+    probe.id = unitId;
+    return _withServices(probe).services;
+}
+
+void MemoryUnitRepository::saveUnitServices(
+    WriteScope &, const QString &unitId, const QList<UnitService> &list)
+{
+    _enterNow(u"saveUnitServices"_s, unitId);
+    _replaceServices(unitId, list);
+}
+
+void MemoryUnitRepository::updateUnitStatus(WriteScope &, const QString &unitId, UnitStatus status)
+{
+    _enterNow(u"updateUnitStatus"_s, unitId + u' ' + Enums::name(status));
+    _setStatus(unitId, status);
 }
 
 // Tenants and users
@@ -283,6 +317,12 @@ QCoro::Task<void> MemoryTenantRepository::saveTenant(Tenant tenant)
     upsert(tenants, tenant);
 }
 
+void MemoryTenantRepository::saveTenant(WriteScope &, const Tenant &tenant)
+{
+    _enterNow(u"saveTenant"_s, tenant.id);
+    upsert(tenants, tenant);
+}
+
 QCoro::Task<RecordList<User>> MemoryUserRepository::getAllUsers()
 {
     QList<User> result = users;
@@ -302,6 +342,23 @@ QCoro::Task<std::optional<User>> MemoryUserRepository::getUserById(QString id)
 QCoro::Task<void> MemoryUserRepository::saveUser(User user)
 {
     co_await _enter(u"saveUser"_s, user.id);
+    _store(user);
+}
+
+std::optional<User> MemoryUserRepository::getUserById(WriteScope &, const QString &id)
+{
+    _enterNow(u"getUserById"_s, id);
+    return firstWhere(users, [&id](const User &u) { return u.id == id; });
+}
+
+void MemoryUserRepository::saveUser(WriteScope &, const User &user)
+{
+    _enterNow(u"saveUser"_s, user.id);
+    _store(user);
+}
+
+void MemoryUserRepository::_store(User user)
+{
     if (user.roles.isEmpty())
         user.roles = { user.role };
     upsert(users, user);
@@ -337,8 +394,7 @@ QCoro::Task<std::optional<TenancyAgreement>> MemoryAgreementRepository::getAgree
     co_return found;
 }
 
-QCoro::Task<RecordList<TenancyAgreement>> MemoryAgreementRepository::getActiveAgreementsForUnit(
-    QString unitId)
+QList<TenancyAgreement> MemoryAgreementRepository::_activeOfUnit(const QString &unitId) const
 {
     QList<TenancyAgreement> result;
     for (const TenancyAgreement &a : std::as_const(agreements)) {
@@ -349,8 +405,43 @@ QCoro::Task<RecordList<TenancyAgreement>> MemoryAgreementRepository::getActiveAg
         result.begin(), result.end(), [](const TenancyAgreement &a, const TenancyAgreement &b) {
             return a.startDate > b.startDate;
         });
+    return result;
+}
+
+QCoro::Task<RecordList<TenancyAgreement>> MemoryAgreementRepository::getActiveAgreementsForUnit(
+    QString unitId)
+{
+    const QList<TenancyAgreement> result = _activeOfUnit(unitId);
     co_await _enter(u"getActiveAgreementsForUnit"_s, unitId);
     co_return result;
+}
+
+QList<TenancyAgreement> MemoryAgreementRepository::getActiveAgreementsForUnit(
+    WriteScope &, const QString &unitId)
+{
+    _enterNow(u"getActiveAgreementsForUnit"_s, unitId);
+    return _activeOfUnit(unitId);
+}
+
+void MemoryAgreementRepository::saveAgreement(WriteScope &, const TenancyAgreement &agreement)
+{
+    _enterNow(u"saveAgreement"_s, agreement.id);
+    upsert(agreements, agreement);
+}
+
+void MemoryAgreementRepository::updateAgreementStatus(
+    WriteScope &, const QString &agreementId, AgreementStatus status)
+{
+    _enterNow(u"updateAgreementStatus"_s, agreementId + u' ' + Enums::name(status));
+    _setStatus(agreementId, status);
+}
+
+void MemoryAgreementRepository::_setStatus(const QString &agreementId, AgreementStatus status)
+{
+    for (TenancyAgreement &a : agreements) {
+        if (a.id == agreementId)
+            a.status = status;
+    }
 }
 
 QCoro::Task<std::optional<TenancyAgreement>> MemoryAgreementRepository::getActiveAgreementForTenant(
@@ -390,10 +481,7 @@ QCoro::Task<void> MemoryAgreementRepository::updateAgreementStatus(
     QString agreementId, AgreementStatus status)
 {
     co_await _enter(u"updateAgreementStatus"_s, agreementId + u' ' + Enums::name(status));
-    for (TenancyAgreement &a : agreements) {
-        if (a.id == agreementId)
-            a.status = status;
-    }
+    _setStatus(agreementId, status);
 }
 
 // Service catalogue
@@ -442,7 +530,7 @@ QCoro::Task<void> MemoryServiceRepository::deleteService(QString id)
 
 // Bills, payments, audit
 
-QCoro::Task<RecordList<Bill>> MemoryBillRepository::getAllBills(std::optional<QString> tenantId)
+QList<Bill> MemoryBillRepository::_sorted(const std::optional<QString> &tenantId) const
 {
     QList<Bill> result;
     for (const Bill &b : std::as_const(bills)) {
@@ -454,8 +542,41 @@ QCoro::Task<RecordList<Bill>> MemoryBillRepository::getAllBills(std::optional<QS
             return a.dueDate > b.dueDate;
         return a.createdAt > b.createdAt;
     });
+    return result;
+}
+
+QCoro::Task<RecordList<Bill>> MemoryBillRepository::getAllBills(std::optional<QString> tenantId)
+{
+    const QList<Bill> result = _sorted(tenantId);
     co_await _enter(u"getAllBills"_s);
     co_return result;
+}
+
+QList<BillRepository::StatusFacts> MemoryBillRepository::getStatusFacts(WriteScope &)
+{
+    _enterNow(u"getStatusFacts"_s);
+    QList<StatusFacts> facts;
+    for (const Bill &b : _sorted(std::nullopt))
+        facts << StatusFacts { b.id, b.billingPeriod, b.dueDate, b.paidAmount, b.totalAmount,
+            b.status };
+    return facts;
+}
+
+void MemoryBillRepository::updateBillStatus(WriteScope &, const QString &billId, BillStatus status)
+{
+    _enterNow(u"updateBillStatus"_s, billId + u' ' + Enums::name(status));
+    _setStatus(billId, status);
+}
+
+void MemoryBillRepository::_setStatus(const QString &billId, BillStatus status)
+{
+    for (Bill &b : bills) {
+        if (b.id != billId)
+            continue;
+        b.status = status;
+        if (status == BillStatus::cancelled || status == BillStatus::waived)
+            b.remainingAmount = 0;
+    }
 }
 
 QCoro::Task<std::optional<Bill>> MemoryBillRepository::getBillById(QString id)
@@ -465,14 +586,31 @@ QCoro::Task<std::optional<Bill>> MemoryBillRepository::getBillById(QString id)
     co_return found;
 }
 
-QCoro::Task<std::optional<Bill>> MemoryBillRepository::findRecurringBill(
-    QString agreementId, BillingType billingType, QString billingPeriod)
+std::optional<Bill> MemoryBillRepository::_recurring(
+    const QString &agreementId, BillingType billingType, const QString &billingPeriod) const
 {
     const QString type = Enums::name(billingType);
-    const auto found = firstWhere(bills, [&](const Bill &b) {
+    return firstWhere(bills, [&](const Bill &b) {
         return b.agreementId == agreementId && b.storedBillingType() == type
             && b.billingPeriod == billingPeriod;
     });
+}
+
+std::optional<Bill> MemoryBillRepository::_recurringService(
+    const QString &agreementId, const QString &serviceId, const QString &billingPeriod) const
+{
+    const QString type = u"svc_"_s + serviceId;
+    return firstWhere(bills, [&](const Bill &b) {
+        return b.agreementId == agreementId
+            && (b.serviceId == serviceId || b.storedBillingType() == type)
+            && b.billingPeriod == billingPeriod;
+    });
+}
+
+QCoro::Task<std::optional<Bill>> MemoryBillRepository::findRecurringBill(
+    QString agreementId, BillingType billingType, QString billingPeriod)
+{
+    const auto found = _recurring(agreementId, billingType, billingPeriod);
     co_await _enter(u"findRecurringBill"_s, agreementId);
     co_return found;
 }
@@ -480,14 +618,35 @@ QCoro::Task<std::optional<Bill>> MemoryBillRepository::findRecurringBill(
 QCoro::Task<std::optional<Bill>> MemoryBillRepository::findRecurringServiceBill(
     QString agreementId, QString serviceId, QString billingPeriod)
 {
-    const QString type = u"svc_"_s + serviceId;
-    const auto found = firstWhere(bills, [&](const Bill &b) {
-        return b.agreementId == agreementId
-            && (b.serviceId == serviceId || b.storedBillingType() == type)
-            && b.billingPeriod == billingPeriod;
-    });
+    const auto found = _recurringService(agreementId, serviceId, billingPeriod);
     co_await _enter(u"findRecurringServiceBill"_s, agreementId);
     co_return found;
+}
+
+std::optional<Bill> MemoryBillRepository::getBillById(WriteScope &, const QString &id)
+{
+    _enterNow(u"getBillById"_s, id);
+    return firstWhere(bills, [&id](const Bill &b) { return b.id == id; });
+}
+
+bool MemoryBillRepository::hasRecurringBill(
+    WriteScope &, const QString &agreementId, BillingType billingType, const QString &billingPeriod)
+{
+    _enterNow(u"findRecurringBill"_s, agreementId);
+    return _recurring(agreementId, billingType, billingPeriod).has_value();
+}
+
+bool MemoryBillRepository::hasRecurringServiceBill(WriteScope &, const QString &agreementId,
+    const QString &serviceId, const QString &billingPeriod)
+{
+    _enterNow(u"findRecurringServiceBill"_s, agreementId);
+    return _recurringService(agreementId, serviceId, billingPeriod).has_value();
+}
+
+void MemoryBillRepository::saveBill(WriteScope &, const Bill &bill)
+{
+    _enterNow(u"saveBill"_s, bill.id);
+    upsert(bills, bill);
 }
 
 QCoro::Task<void> MemoryBillRepository::saveBill(Bill bill)
@@ -506,13 +665,7 @@ QCoro::Task<void> MemoryBillRepository::saveBills(QList<Bill> list)
 QCoro::Task<void> MemoryBillRepository::updateBillStatus(QString billId, BillStatus status)
 {
     co_await _enter(u"updateBillStatus"_s, billId + u' ' + Enums::name(status));
-    for (Bill &b : bills) {
-        if (b.id != billId)
-            continue;
-        b.status = status;
-        if (status == BillStatus::cancelled || status == BillStatus::waived)
-            b.remainingAmount = 0;
-    }
+    _setStatus(billId, status);
 }
 
 QCoro::Task<RecordList<Payment>> MemoryPaymentRepository::getAllPayments(
@@ -545,15 +698,100 @@ QCoro::Task<void> MemoryPaymentRepository::savePayment(Payment payment)
     upsert(payments, payment);
 }
 
+void MemoryPaymentRepository::savePayment(WriteScope &, const Payment &payment)
+{
+    _enterNow(u"savePayment"_s, payment.id);
+    upsert(payments, payment);
+}
+
 QCoro::Task<void> MemoryAuditRepository::recordAudit(AuditRecord record)
 {
     co_await _enter(u"recordAudit"_s, record.id);
     records << record;
 }
 
+void MemoryAuditRepository::recordAudit(WriteScope &, const AuditRecord &record)
+{
+    _enterNow(u"recordAudit"_s, record.id);
+    upsert(records, record);
+}
+
+// Unit of work
+
+namespace {
+
+class MemoryWriteScope final : public WriteScope
+{
+};
+
+// Every list a unit of work may change, copied.
+struct Tables
+{
+    explicit Tables(const MemoryRepositories &r)
+        : properties(r.properties.properties)
+        , buildings(r.buildings.buildings)
+        , units(r.units.units)
+        , unitServices(r.units.services)
+        , tenants(r.tenants.tenants)
+        , users(r.users.users)
+        , agreements(r.agreements.agreements)
+        , terms(r.agreements.terms)
+        , services(r.services.services)
+        , bills(r.bills.bills)
+        , payments(r.payments.payments)
+        , audit(r.audit.records)
+    { }
+
+    void restore(MemoryRepositories &r) const
+    {
+        r.properties.properties = properties;
+        r.buildings.buildings = buildings;
+        r.units.units = units;
+        r.units.services = unitServices;
+        r.tenants.tenants = tenants;
+        r.users.users = users;
+        r.agreements.agreements = agreements;
+        r.agreements.terms = terms;
+        r.services.services = services;
+        r.bills.bills = bills;
+        r.payments.payments = payments;
+        r.audit.records = audit;
+    }
+
+    QList<Property> properties;
+    QList<Building> buildings;
+    QList<Unit> units;
+    QList<UnitService> unitServices;
+    QList<Tenant> tenants;
+    QList<User> users;
+    QList<TenancyAgreement> agreements;
+    QList<RentalTerm> terms;
+    QList<CustomService> services;
+    QList<Bill> bills;
+    QList<Payment> payments;
+    QList<AuditRecord> audit;
+};
+
+} // namespace
+
+QCoro::Task<void> MemoryUnitOfWork::_run(std::function<void(WriteScope &)> work)
+{
+    co_await _enter(u"run"_s);
+    MemoryRepositories &r = *repositories;
+    const Tables before(r);
+    MemoryWriteScope scope;
+    try {
+        work(scope);
+    } catch (...) {
+        before.restore(r);
+        throw;
+    }
+}
+
 MemoryRepositories::MemoryRepositories()
 {
     properties.buildings = &buildings;
+    work.repositories = this;
     properties.units = &units;
     properties.agreements = &agreements;
     properties.bills = &bills;

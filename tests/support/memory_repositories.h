@@ -8,6 +8,7 @@
 #include "domain/repositories/property_repository.h"
 #include "domain/repositories/service_repository.h"
 #include "domain/repositories/tenant_repository.h"
+#include "domain/repositories/unit_of_work.h"
 #include "domain/repositories/unit_repository.h"
 #include "domain/repositories/user_repository.h"
 
@@ -23,7 +24,9 @@ namespace TestSupport {
 // read. Tests fill the public lists directly. Every call is logged in `calls` ("saveProperty
 // PROP_1"); `failOn` makes an operation throw (a "database is locked" error unless another is
 // given); `hold` makes an operation wait, with what it read at the call, until `release`, so a
-// test can look at the state while a read or a save is in flight.
+// test can look at the state while a read or a save is in flight. The operations run inside a
+// unit of work log and fail in the same way but cannot wait: hold the unit of work ("run")
+// instead.
 class MemoryRepository : public QObject
 {
     Q_OBJECT
@@ -45,6 +48,8 @@ signals:
 protected:
     // Logs the call, waits while the operation is held, then throws when it is set to fail.
     QCoro::Task<void> _enter(QString operation, QString detail = {});
+    // The same for an operation inside a unit of work, which cannot wait.
+    void _enterNow(const QString &operation, const QString &detail = {});
 
 private:
     QHash<QString, std::exception_ptr> _failing;
@@ -101,6 +106,10 @@ public:
     QCoro::Task<void> saveUnit(Unit unit) override;
     QCoro::Task<void> saveUnitServices(QString unitId, QList<UnitService> list) override;
     QCoro::Task<void> updateUnitStatus(QString unitId, UnitStatus status) override;
+    QList<UnitService> getServicesForUnit(WriteScope &scope, const QString &unitId) override;
+    void saveUnitServices(
+        WriteScope &scope, const QString &unitId, const QList<UnitService> &list) override;
+    void updateUnitStatus(WriteScope &scope, const QString &unitId, UnitStatus status) override;
 
     // Adds a unit and its services in one go.
     void add(const Unit &unit);
@@ -109,6 +118,7 @@ public:
 private:
     Unit _withServices(Unit unit) const;
     void _replaceServices(const QString &unitId, const QList<UnitService> &list);
+    void _setStatus(const QString &unitId, UnitStatus status);
 };
 
 class MemoryTenantRepository final : public MemoryRepository, public TenantRepository
@@ -121,6 +131,7 @@ public:
     QCoro::Task<std::optional<Tenant>> getTenantById(QString id) override;
     QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString userId) override;
     QCoro::Task<void> saveTenant(Tenant tenant) override;
+    void saveTenant(WriteScope &scope, const Tenant &tenant) override;
 };
 
 class MemoryUserRepository final : public MemoryRepository, public UserRepository
@@ -132,6 +143,11 @@ public:
     QCoro::Task<RecordList<User>> getAllUsers() override;
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
     QCoro::Task<void> saveUser(User user) override;
+    std::optional<User> getUserById(WriteScope &scope, const QString &id) override;
+    void saveUser(WriteScope &scope, const User &user) override;
+
+private:
+    void _store(User user);
 };
 
 class MemoryAgreementRepository final : public MemoryRepository, public AgreementRepository
@@ -150,8 +166,17 @@ public:
     QCoro::Task<RecordList<RentalTerm>> getTermsForAgreement(QString agreementId) override;
     QCoro::Task<void> saveAgreement(TenancyAgreement agreement) override;
     QCoro::Task<void> updateAgreementStatus(QString agreementId, AgreementStatus status) override;
+    QList<TenancyAgreement> getActiveAgreementsForUnit(
+        WriteScope &scope, const QString &unitId) override;
+    void saveAgreement(WriteScope &scope, const TenancyAgreement &agreement) override;
+    void updateAgreementStatus(
+        WriteScope &scope, const QString &agreementId, AgreementStatus status) override;
 
     std::optional<TenancyAgreement> find(const QString &id) const;
+
+private:
+    QList<TenancyAgreement> _activeOfUnit(const QString &unitId) const;
+    void _setStatus(const QString &agreementId, AgreementStatus status);
 };
 
 class MemoryServiceRepository final : public MemoryRepository, public ServiceRepository
@@ -185,6 +210,22 @@ public:
     QCoro::Task<void> saveBill(Bill bill) override;
     QCoro::Task<void> saveBills(QList<Bill> list) override;
     QCoro::Task<void> updateBillStatus(QString billId, BillStatus status) override;
+    std::optional<Bill> getBillById(WriteScope &scope, const QString &id) override;
+    bool hasRecurringBill(WriteScope &scope, const QString &agreementId, BillingType billingType,
+        const QString &billingPeriod) override;
+    bool hasRecurringServiceBill(WriteScope &scope, const QString &agreementId,
+        const QString &serviceId, const QString &billingPeriod) override;
+    void saveBill(WriteScope &scope, const Bill &bill) override;
+    QList<StatusFacts> getStatusFacts(WriteScope &scope) override;
+    void updateBillStatus(WriteScope &scope, const QString &billId, BillStatus status) override;
+
+private:
+    QList<Bill> _sorted(const std::optional<QString> &tenantId) const;
+    void _setStatus(const QString &billId, BillStatus status);
+    std::optional<Bill> _recurring(
+        const QString &agreementId, BillingType billingType, const QString &billingPeriod) const;
+    std::optional<Bill> _recurringService(
+        const QString &agreementId, const QString &serviceId, const QString &billingPeriod) const;
 };
 
 class MemoryPaymentRepository final : public MemoryRepository, public PaymentRepository
@@ -197,6 +238,7 @@ public:
         std::optional<QString> tenantId = std::nullopt) override;
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override;
     QCoro::Task<void> savePayment(Payment payment) override;
+    void savePayment(WriteScope &scope, const Payment &payment) override;
 };
 
 class MemoryAuditRepository final : public MemoryRepository, public AuditRepository
@@ -206,6 +248,22 @@ public:
     QList<AuditRecord> records;
 
     QCoro::Task<void> recordAudit(AuditRecord record) override;
+    void recordAudit(WriteScope &scope, const AuditRecord &record) override;
+};
+
+struct MemoryRepositories;
+
+// Runs a unit of work at once on the loop; when it throws, every list of the repositories goes
+// back to what it held before the unit began, as a rolled-back transaction leaves the tables.
+// Its one operation, "run", can be held and failed like any other.
+class MemoryUnitOfWork final : public MemoryRepository, public UnitOfWork
+{
+    Q_OBJECT
+public:
+    MemoryRepositories *repositories = nullptr;
+
+protected:
+    QCoro::Task<void> _run(std::function<void(WriteScope &)> work) override;
 };
 
 // One of each, wired as the database's rules tie them together (a property's delete reaches
@@ -226,6 +284,7 @@ struct MemoryRepositories
     MemoryBillRepository bills;
     MemoryPaymentRepository payments;
     MemoryAuditRepository audit;
+    MemoryUnitOfWork work;
 };
 
 } // namespace TestSupport

@@ -9,11 +9,16 @@ QueuedWrites::Job QueuedWrites::save(
     const SqliteSyncQueueRepository &queue, const SqlRows::Table &table, QVariantMap row)
 {
     const QDateTime now = Platform::clock().now();
-    return [&queue, table, row = std::move(row), now](Transaction &tx) {
-        const bool inserted = SqlRows::saveInPlace(tx, table, row);
-        queue.enqueueIn(tx, inserted ? SyncOperation::create : SyncOperation::update, row,
-            row.value(u"id"_s).toString(), table.name, now);
-    };
+    return [&queue, table, row = std::move(row), now](
+               Transaction &tx) { saveIn(tx, queue, table, row, now); };
+}
+
+void QueuedWrites::saveIn(Transaction &tx, const SqliteSyncQueueRepository &queue,
+    const SqlRows::Table &table, const QVariantMap &row, const QDateTime &now)
+{
+    const bool inserted = SqlRows::saveInPlace(tx, table, row);
+    queue.enqueueIn(tx, inserted ? SyncOperation::create : SyncOperation::update, row,
+        row.value(u"id"_s).toString(), table.name, now);
 }
 
 QueuedWrites::Job QueuedWrites::remove(const SqliteSyncQueueRepository &queue,

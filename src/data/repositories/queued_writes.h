@@ -22,6 +22,9 @@ using Job = std::function<void(Transaction &)>;
 
 // Saves the row in place and queues `create` (no row had its identifier) or `update`.
 Job save(const SqliteSyncQueueRepository &queue, const SqlRows::Table &table, QVariantMap row);
+// The same, run at once inside the caller's transaction, with the time the caller read.
+void saveIn(Transaction &tx, const SqliteSyncQueueRepository &queue, const SqlRows::Table &table,
+    const QVariantMap &row, const QDateTime &now);
 
 // The delete's payload, read inside the job before the delete; none gives a payload holding
 // only "id".

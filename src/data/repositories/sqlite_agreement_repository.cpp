@@ -5,6 +5,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "domain/entities/record_map.h"
 
 using namespace Qt::StringLiterals;
@@ -18,6 +19,8 @@ const SqlRows::Table &table()
 }
 
 const QString kById = u"SELECT * FROM tenancy_agreements WHERE id = ?"_s;
+const QString kActiveOfUnit = u"SELECT * FROM tenancy_agreements WHERE unit_id = ? AND status = ? "
+                              "ORDER BY start_date DESC"_s;
 
 } // namespace
 
@@ -47,10 +50,7 @@ QCoro::Task<RecordList<TenancyAgreement>> SqliteAgreementRepository::getActiveAg
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { unitId, Enums::stored(AgreementStatus::active) };
-    co_return co_await SqlRows::readAll<TenancyAgreement>(db,
-        u"SELECT * FROM tenancy_agreements WHERE unit_id = ? AND status = ? "
-        "ORDER BY start_date DESC"_s,
-        values);
+    co_return co_await SqlRows::readAll<TenancyAgreement>(db, kActiveOfUnit, values);
 }
 
 QCoro::Task<std::optional<TenancyAgreement>> SqliteAgreementRepository::getActiveAgreementForTenant(
@@ -86,14 +86,41 @@ QCoro::Task<void> SqliteAgreementRepository::updateAgreementStatus(
     const DatabaseConnection db = co_await AppDatabase::database();
     const QDateTime now = Platform::clock().now();
     const SqliteSyncQueueRepository &queue = syncQueueRepository;
-    // The update, the read back and the queuing are one job: only a row that exists is queued.
     const auto update = [&queue, agreementId, status, now](Transaction &tx) {
-        tx.execute(u"UPDATE tenancy_agreements SET status = ?, updated_at = ? WHERE id = ?"_s,
-            { Enums::stored(status), RecordMap::formatDateTime(now), agreementId });
-        const auto updated = SqlRows::readFirst<TenancyAgreement>(tx, kById, { agreementId });
-        if (updated)
-            queue.enqueueIn(
-                tx, SyncOperation::update, updated->toMap(), agreementId, table().name, now);
+        _updateStatus(tx, queue, agreementId, status, now);
     };
     co_await db.transaction(update);
+}
+
+QList<TenancyAgreement> SqliteAgreementRepository::getActiveAgreementsForUnit(
+    WriteScope &scope, const QString &unitId)
+{
+    return SqlRows::readRecords<TenancyAgreement>(SqliteWriteScope::of(scope).tx, kActiveOfUnit,
+        { unitId, Enums::stored(AgreementStatus::active) });
+}
+
+void SqliteAgreementRepository::saveAgreement(WriteScope &scope, const TenancyAgreement &agreement)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    QueuedWrites::saveIn(in.tx, syncQueueRepository, table(), agreement.toMap(), in.now);
+}
+
+void SqliteAgreementRepository::updateAgreementStatus(
+    WriteScope &scope, const QString &agreementId, AgreementStatus status)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    _updateStatus(in.tx, syncQueueRepository, agreementId, status, in.now);
+}
+
+// The update, the read back and the queuing: only a row that exists is queued.
+void SqliteAgreementRepository::_updateStatus(Transaction &tx,
+    const SqliteSyncQueueRepository &queue, const QString &agreementId, AgreementStatus status,
+    const QDateTime &now)
+{
+    tx.execute(u"UPDATE tenancy_agreements SET status = ?, updated_at = ? WHERE id = ?"_s,
+        { Enums::stored(status), RecordMap::formatDateTime(now), agreementId });
+    const auto updated = SqlRows::readFirst<TenancyAgreement>(tx, kById, { agreementId });
+    if (updated)
+        queue.enqueueIn(
+            tx, SyncOperation::update, updated->toMap(), agreementId, table().name, now);
 }

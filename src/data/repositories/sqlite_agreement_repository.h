@@ -20,5 +20,15 @@ public:
     QCoro::Task<void> saveAgreement(TenancyAgreement agreement) override;
     QCoro::Task<void> updateAgreementStatus(QString agreementId, AgreementStatus status) override;
 
+    QList<TenancyAgreement> getActiveAgreementsForUnit(
+        WriteScope &scope, const QString &unitId) override;
+    void saveAgreement(WriteScope &scope, const TenancyAgreement &agreement) override;
+    void updateAgreementStatus(
+        WriteScope &scope, const QString &agreementId, AgreementStatus status) override;
+
     SqliteSyncQueueRepository &syncQueueRepository;
+
+private:
+    static void _updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
+        const QString &agreementId, AgreementStatus status, const QDateTime &now);
 };

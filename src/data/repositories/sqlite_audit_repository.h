@@ -6,4 +6,5 @@ class SqliteAuditRepository final : public AuditRepository
 {
 public:
     QCoro::Task<void> recordAudit(AuditRecord record) override;
+    void recordAudit(WriteScope &scope, const AuditRecord &record) override;
 };

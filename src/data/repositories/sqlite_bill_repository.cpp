@@ -5,7 +5,10 @@
 #include "data/database/app_database.h"
 #include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
+#include "data/repositories/sqlite_unit_of_work.h"
+#include "domain/entities/record_format_error.h"
 #include "domain/entities/record_map.h"
+#include "domain/entities/record_row.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +21,21 @@ const SqlRows::Table &table()
 }
 
 const QString kById = u"SELECT * FROM bills WHERE id = ?"_s;
+const QString kRecurringWhere
+    = u" FROM bills WHERE agreement_id = ? AND billing_type = ? AND billing_period = ? LIMIT 1"_s;
+const QString kRecurringServiceWhere
+    = u" FROM bills WHERE agreement_id = ? AND (service_id = ? OR billing_type = ?) "
+      "AND billing_period = ? LIMIT 1"_s;
+const QString kRecurring = u"SELECT *"_s + kRecurringWhere;
+const QString kRecurringService = u"SELECT *"_s + kRecurringServiceWhere;
+
+// Whether the statement gives a row, without making a record of it.
+bool anyRow(Transaction &tx, const QString &sql, const QVariantList &values)
+{
+    bool found = false;
+    tx.forEachRow(sql, values, [&found](const SqlRow &) { found = true; });
+    return found;
+}
 
 } // namespace
 
@@ -47,10 +65,7 @@ QCoro::Task<std::optional<Bill>> SqliteBillRepository::findRecurringBill(
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { agreementId, Enums::stored(billingType), billingPeriod };
-    co_return co_await SqlRows::readOne<Bill>(db,
-        u"SELECT * FROM bills WHERE agreement_id = ? AND billing_type = ? AND billing_period = ? "
-        "LIMIT 1"_s,
-        values);
+    co_return co_await SqlRows::readOne<Bill>(db, kRecurring, values);
 }
 
 QCoro::Task<std::optional<Bill>> SqliteBillRepository::findRecurringServiceBill(
@@ -58,10 +73,7 @@ QCoro::Task<std::optional<Bill>> SqliteBillRepository::findRecurringServiceBill(
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     const QVariantList values { agreementId, serviceId, u"svc_"_s + serviceId, billingPeriod };
-    co_return co_await SqlRows::readOne<Bill>(db,
-        u"SELECT * FROM bills WHERE agreement_id = ? AND (service_id = ? OR billing_type = ?) "
-        "AND billing_period = ? LIMIT 1"_s,
-        values);
+    co_return co_await SqlRows::readOne<Bill>(db, kRecurringService, values);
 }
 
 QCoro::Task<void> SqliteBillRepository::saveBill(Bill bill)
@@ -101,19 +113,84 @@ QCoro::Task<void> SqliteBillRepository::updateBillStatus(QString billId, BillSta
     const DatabaseConnection db = co_await AppDatabase::database();
     const QDateTime now = Platform::clock().now();
     const SqliteSyncQueueRepository &queue = syncQueueRepository;
-    // The update, the read back and the queuing are one job: only a row that exists is queued.
-    const auto update = [&queue, billId, status, now](Transaction &tx) {
-        const QString stamp = RecordMap::formatDateTime(now);
-        if (status == BillStatus::cancelled || status == BillStatus::waived)
-            tx.execute(
-                u"UPDATE bills SET status = ?, updated_at = ?, remaining_amount = ? WHERE id = ?"_s,
-                { Enums::stored(status), stamp, 0.0, billId });
-        else
-            tx.execute(u"UPDATE bills SET status = ?, updated_at = ? WHERE id = ?"_s,
-                { Enums::stored(status), stamp, billId });
-        const auto updated = SqlRows::readFirst<Bill>(tx, kById, { billId });
-        if (updated)
-            queue.enqueueIn(tx, SyncOperation::update, updated->toMap(), billId, table().name, now);
-    };
+    const auto update = [&queue, billId, status, now](
+                            Transaction &tx) { _updateStatus(tx, queue, billId, status, now); };
     co_await db.transaction(update);
+}
+
+// The update, the read back and the queuing: only a row that exists is queued.
+void SqliteBillRepository::_updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
+    const QString &billId, BillStatus status, const QDateTime &now)
+{
+    const QString stamp = RecordMap::formatDateTime(now);
+    if (status == BillStatus::cancelled || status == BillStatus::waived)
+        tx.execute(
+            u"UPDATE bills SET status = ?, updated_at = ?, remaining_amount = ? WHERE id = ?"_s,
+            { Enums::stored(status), stamp, 0.0, billId });
+    else
+        tx.execute(u"UPDATE bills SET status = ?, updated_at = ? WHERE id = ?"_s,
+            { Enums::stored(status), stamp, billId });
+    const auto updated = SqlRows::readFirst<Bill>(tx, kById, { billId });
+    if (updated)
+        queue.enqueueIn(tx, SyncOperation::update, updated->toMap(), billId, table().name, now);
+}
+
+QList<BillRepository::StatusFacts> SqliteBillRepository::getStatusFacts(WriteScope &scope)
+{
+    QList<StatusFacts> facts;
+    DateTimeMemo memo;
+    // Only what the rule reads, so a refresh over every bill makes no whole records.
+    SqliteWriteScope::of(scope).tx.forEachRow(
+        u"SELECT id, billing_period, due_date, paid_amount, total_amount, status FROM bills "
+        "ORDER BY due_date DESC, created_at DESC"_s,
+        {}, [&facts, &memo](const SqlRow &sqlRow) {
+            const RecordRow row(sqlRow, &memo);
+            try {
+                StatusFacts bill;
+                bill.id = RecordMap::requiredText(row, u"id"_s);
+                bill.billingPeriod = RecordMap::requiredText(row, u"billing_period"_s);
+                bill.dueDate = RecordMap::requiredDateTime(row, u"due_date"_s);
+                bill.paidAmount = RecordMap::real(row, u"paid_amount"_s, 0.0);
+                bill.totalAmount = RecordMap::real(row, u"total_amount"_s, 0.0);
+                bill.status = Bill::parseBillStatus(row.value(u"status"_s));
+                facts.append(bill);
+            } catch (const RecordFormatError &) {
+                // A bill that does not read has no status to work out.
+            }
+        });
+    return facts;
+}
+
+void SqliteBillRepository::updateBillStatus(
+    WriteScope &scope, const QString &billId, BillStatus status)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    _updateStatus(in.tx, syncQueueRepository, billId, status, in.now);
+}
+
+std::optional<Bill> SqliteBillRepository::getBillById(WriteScope &scope, const QString &id)
+{
+    return SqlRows::readFirst<Bill>(SqliteWriteScope::of(scope).tx, kById, { id });
+}
+
+bool SqliteBillRepository::hasRecurringBill(WriteScope &scope, const QString &agreementId,
+    BillingType billingType, const QString &billingPeriod)
+{
+    static const QString sql = u"SELECT 1"_s + kRecurringWhere;
+    return anyRow(SqliteWriteScope::of(scope).tx, sql,
+        { agreementId, Enums::stored(billingType), billingPeriod });
+}
+
+bool SqliteBillRepository::hasRecurringServiceBill(WriteScope &scope, const QString &agreementId,
+    const QString &serviceId, const QString &billingPeriod)
+{
+    static const QString sql = u"SELECT 1"_s + kRecurringServiceWhere;
+    return anyRow(SqliteWriteScope::of(scope).tx, sql,
+        { agreementId, serviceId, u"svc_"_s + serviceId, billingPeriod });
+}
+
+void SqliteBillRepository::saveBill(WriteScope &scope, const Bill &bill)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    QueuedWrites::saveIn(in.tx, syncQueueRepository, table(), bill.toMap(), in.now);
 }

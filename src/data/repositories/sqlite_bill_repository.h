@@ -20,5 +20,18 @@ public:
     QCoro::Task<void> saveBills(QList<Bill> bills) override;
     QCoro::Task<void> updateBillStatus(QString billId, BillStatus status) override;
 
+    std::optional<Bill> getBillById(WriteScope &scope, const QString &id) override;
+    bool hasRecurringBill(WriteScope &scope, const QString &agreementId, BillingType billingType,
+        const QString &billingPeriod) override;
+    bool hasRecurringServiceBill(WriteScope &scope, const QString &agreementId,
+        const QString &serviceId, const QString &billingPeriod) override;
+    void saveBill(WriteScope &scope, const Bill &bill) override;
+    QList<StatusFacts> getStatusFacts(WriteScope &scope) override;
+    void updateBillStatus(WriteScope &scope, const QString &billId, BillStatus status) override;
+
+private:
+    static void _updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
+        const QString &billId, BillStatus status, const QDateTime &now);
+
     SqliteSyncQueueRepository &syncQueueRepository;
 };

@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,4 +44,10 @@ QCoro::Task<void> SqlitePaymentRepository::savePayment(Payment payment)
     const DatabaseConnection db = co_await AppDatabase::database();
     const auto save = QueuedWrites::save(syncQueueRepository, table(), payment.toMap());
     co_await db.transaction(save);
+}
+
+void SqlitePaymentRepository::savePayment(WriteScope &scope, const Payment &payment)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    QueuedWrites::saveIn(in.tx, syncQueueRepository, table(), payment.toMap(), in.now);
 }

@@ -13,6 +13,7 @@ public:
     QCoro::Task<RecordList<Payment>> getAllPayments(std::optional<QString> tenantId) override;
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override;
     QCoro::Task<void> savePayment(Payment payment) override;
+    void savePayment(WriteScope &scope, const Payment &payment) override;
 
     SqliteSyncQueueRepository &syncQueueRepository;
 };

@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,4 +45,10 @@ QCoro::Task<void> SqliteTenantRepository::saveTenant(Tenant tenant)
     const DatabaseConnection db = co_await AppDatabase::database();
     const auto save = QueuedWrites::save(syncQueueRepository, table(), tenant.toMap());
     co_await db.transaction(save);
+}
+
+void SqliteTenantRepository::saveTenant(WriteScope &scope, const Tenant &tenant)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    QueuedWrites::saveIn(in.tx, syncQueueRepository, table(), tenant.toMap(), in.now);
 }

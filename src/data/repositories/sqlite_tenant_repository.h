@@ -14,6 +14,7 @@ public:
     QCoro::Task<std::optional<Tenant>> getTenantById(QString id) override;
     QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString userId) override;
     QCoro::Task<void> saveTenant(Tenant tenant) override;
+    void saveTenant(WriteScope &scope, const Tenant &tenant) override;
 
     SqliteSyncQueueRepository &syncQueueRepository;
 };

@@ -4,6 +4,7 @@
 #include "core/platform/platform.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sql_rows.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "domain/entities/record_map.h"
 
 #include <QHash>
@@ -165,14 +166,39 @@ QCoro::Task<void> SqliteUnitRepository::updateUnitStatus(QString unitId, UnitSta
     const DatabaseConnection db = co_await AppDatabase::database();
     const QDateTime now = Platform::clock().now();
     const SqliteSyncQueueRepository &queue = syncQueueRepository;
-    // The update, the read back and the queuing are one job: only a unit that exists is queued.
-    const auto update = [&queue, unitId, status, now](Transaction &tx) {
-        tx.execute(u"UPDATE units SET status = ?, updated_at = ? WHERE id = ?"_s,
-            { Enums::stored(status), RecordMap::formatDateTime(now), unitId });
-        const auto updated
-            = SqlRows::readFirst<Unit>(tx, u"SELECT * FROM units WHERE id = ?"_s, { unitId });
-        if (updated)
-            queue.enqueueIn(tx, SyncOperation::update, _rowOf(*updated), unitId, kUnits, now);
-    };
+    const auto update = [&queue, unitId, status, now](
+                            Transaction &tx) { _updateStatus(tx, queue, unitId, status, now); };
     co_await db.transaction(update);
+}
+
+void SqliteUnitRepository::_updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
+    const QString &unitId, UnitStatus status, const QDateTime &now)
+{
+    tx.execute(u"UPDATE units SET status = ?, updated_at = ? WHERE id = ?"_s,
+        { Enums::stored(status), RecordMap::formatDateTime(now), unitId });
+    const auto updated
+        = SqlRows::readFirst<Unit>(tx, u"SELECT * FROM units WHERE id = ?"_s, { unitId });
+    if (updated)
+        queue.enqueueIn(tx, SyncOperation::update, _rowOf(*updated), unitId, kUnits, now);
+}
+
+QList<UnitService> SqliteUnitRepository::getServicesForUnit(
+    WriteScope &scope, const QString &unitId)
+{
+    return SqlRows::readRecords<UnitService>(
+        SqliteWriteScope::of(scope).tx, kServicesOfUnit, { unitId });
+}
+
+void SqliteUnitRepository::saveUnitServices(
+    WriteScope &scope, const QString &unitId, const QList<UnitService> &services)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    _replaceServices(in.tx, syncQueueRepository, unitId, services, in.now);
+}
+
+void SqliteUnitRepository::updateUnitStatus(
+    WriteScope &scope, const QString &unitId, UnitStatus status)
+{
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    _updateStatus(in.tx, syncQueueRepository, unitId, status, in.now);
 }

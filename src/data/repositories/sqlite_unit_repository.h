@@ -17,6 +17,11 @@ public:
     QCoro::Task<void> saveUnitServices(QString unitId, QList<UnitService> services) override;
     QCoro::Task<void> updateUnitStatus(QString unitId, UnitStatus status) override;
 
+    QList<UnitService> getServicesForUnit(WriteScope &scope, const QString &unitId) override;
+    void saveUnitServices(
+        WriteScope &scope, const QString &unitId, const QList<UnitService> &services) override;
+    void updateUnitStatus(WriteScope &scope, const QString &unitId, UnitStatus status) override;
+
     SqliteSyncQueueRepository &syncQueueRepository;
 
 private:
@@ -26,4 +31,8 @@ private:
     // and new one is queued.
     static void _replaceServices(Transaction &tx, const SqliteSyncQueueRepository &queue,
         const QString &unitId, const QList<UnitService> &services, const QDateTime &now);
+    // On the worker: the status update, the read back and the queuing; only a unit that exists
+    // is queued.
+    static void _updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
+        const QString &unitId, UnitStatus status, const QDateTime &now);
 };

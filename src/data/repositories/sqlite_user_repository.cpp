@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/repositories/sql_rows.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,8 @@ const QString &upsertSql()
     return sql;
 }
 
+const QString kById = u"SELECT * FROM users WHERE id = ?"_s;
+
 } // namespace
 
 QCoro::Task<RecordList<User>> SqliteUserRepository::getAllUsers()
@@ -34,7 +37,7 @@ QCoro::Task<RecordList<User>> SqliteUserRepository::getAllUsers()
 QCoro::Task<std::optional<User>> SqliteUserRepository::getUserById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const auto rows = co_await db.query(u"SELECT * FROM users WHERE id = ?"_s, id);
+    const auto rows = co_await db.query(kById, id);
     co_return SqlRows::first<User>(rows);
 }
 
@@ -42,4 +45,15 @@ QCoro::Task<void> SqliteUserRepository::saveUser(User user)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     co_await db.execute(upsertSql(), SqlRows::values(user.toMap(), User::columns()));
+}
+
+std::optional<User> SqliteUserRepository::getUserById(WriteScope &scope, const QString &id)
+{
+    return SqlRows::first<User>(SqliteWriteScope::of(scope).tx.query(kById, { id }));
+}
+
+void SqliteUserRepository::saveUser(WriteScope &scope, const User &user)
+{
+    SqliteWriteScope::of(scope).tx.execute(
+        upsertSql(), SqlRows::values(user.toMap(), User::columns()));
 }

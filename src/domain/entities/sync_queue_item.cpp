@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace RecordMap;
@@ -52,8 +54,92 @@ QVariantMap SyncQueueItem::toMap() const
     };
 }
 
+namespace {
+
+// A text that needs nothing but `"` and `\` escaped: no control character and no surrogate.
+bool isPlainText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+// The compact JSON of a flat row map, as QJsonDocument writes it (keys in order, shortest
+// numbers, raw UTF-8), without building a QJsonObject: a batch queues thousands of rows. False
+// for a value it does not write the same way for certain; the caller then asks Qt.
+bool appendRowJson(QByteArray &out, const QVariantMap &row)
+{
+    out += '{';
+    bool first = true;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (!isPlainText(it.key()))
+            return false;
+        if (!first)
+            out += ',';
+        first = false;
+        appendText(out, it.key());
+        out += ':';
+        const QVariant &value = it.value();
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            out += "null";
+            break;
+        case QMetaType::Bool:
+            out += value.toBool() ? "true" : "false";
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            out += QByteArray::number(value.toLongLong());
+            break;
+        case QMetaType::Double: {
+            const double number = value.toDouble();
+            // Qt writes a whole number up to 2^53 with all its digits, anything else shortest.
+            const bool whole
+                = std::abs(number) <= 9007199254740992.0 && std::trunc(number) == number;
+            if (qIsFinite(number))
+                out += QByteArray::number(
+                    number, whole ? 'f' : 'g', QLocale::FloatingPointShortest);
+            else
+                out += "null";
+            break;
+        }
+        case QMetaType::QString: {
+            const QString text = value.toString();
+            if (!isPlainText(text))
+                return false;
+            appendText(out, text);
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    out += '}';
+    return true;
+}
+
+} // namespace
+
 QString SyncQueueItem::encodePayload(const QVariantMap &payload)
 {
+    QByteArray json;
+    json.reserve(64 * payload.size());
+    if (appendRowJson(json, payload))
+        return QString::fromUtf8(json);
     return QString::fromUtf8(
         QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact));
 }

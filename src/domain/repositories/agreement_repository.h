@@ -4,6 +4,7 @@
 #include "domain/entities/rental_term.h"
 #include "domain/entities/tenancy_agreement.h"
 #include "domain/repositories/record_list.h"
+#include "domain/repositories/unit_of_work.h"
 
 #include <QList>
 #include <optional>
@@ -30,5 +31,14 @@ public:
     virtual QCoro::Task<void> saveAgreement(TenancyAgreement agreement) = 0;
     // The only way an agreement's status changes.
     virtual QCoro::Task<void> updateAgreementStatus(QString agreementId, AgreementStatus status)
+        = 0;
+
+    // The same inside a unit of work (see UnitOfWork).
+    virtual QList<TenancyAgreement> getActiveAgreementsForUnit(
+        WriteScope &scope, const QString &unitId)
+        = 0;
+    virtual void saveAgreement(WriteScope &scope, const TenancyAgreement &agreement) = 0;
+    virtual void updateAgreementStatus(
+        WriteScope &scope, const QString &agreementId, AgreementStatus status)
         = 0;
 };

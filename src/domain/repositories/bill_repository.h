@@ -3,6 +3,7 @@
 #include "core/constants/domain_enums.h"
 #include "domain/entities/bill.h"
 #include "domain/repositories/record_list.h"
+#include "domain/repositories/unit_of_work.h"
 
 #include <QList>
 #include <optional>
@@ -11,6 +12,17 @@
 class BillRepository
 {
 public:
+    // What a bill's status is worked out from.
+    struct StatusFacts
+    {
+        QString id {};
+        QString billingPeriod {};
+        QDateTime dueDate {};
+        double paidAmount = 0;
+        double totalAmount = 0;
+        BillStatus status = BillStatus::due;
+    };
+
     virtual ~BillRepository() = default;
 
     // All bills, or one tenant's; latest due date first, then latest created.
@@ -29,4 +41,19 @@ public:
     virtual QCoro::Task<void> saveBills(QList<Bill> bills) = 0;
     // Cancelled and waived also clear the remaining amount. Tests no rule.
     virtual QCoro::Task<void> updateBillStatus(QString billId, BillStatus status) = 0;
+
+    // The same inside a unit of work (see UnitOfWork), which commits or drops them together.
+    virtual std::optional<Bill> getBillById(WriteScope &scope, const QString &id) = 0;
+    // Whether findRecurringBill or findRecurringServiceBill would find a bill.
+    virtual bool hasRecurringBill(WriteScope &scope, const QString &agreementId,
+        BillingType billingType, const QString &billingPeriod)
+        = 0;
+    virtual bool hasRecurringServiceBill(WriteScope &scope, const QString &agreementId,
+        const QString &serviceId, const QString &billingPeriod)
+        = 0;
+    virtual void saveBill(WriteScope &scope, const Bill &bill) = 0;
+    // Every bill's status facts, in the order of getAllBills; a row that does not read as a
+    // bill is left out.
+    virtual QList<StatusFacts> getStatusFacts(WriteScope &scope) = 0;
+    virtual void updateBillStatus(WriteScope &scope, const QString &billId, BillStatus status) = 0;
 };

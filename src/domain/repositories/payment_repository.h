@@ -2,6 +2,7 @@
 
 #include "domain/entities/payment.h"
 #include "domain/repositories/record_list.h"
+#include "domain/repositories/unit_of_work.h"
 
 #include <QList>
 #include <optional>
@@ -18,4 +19,7 @@ public:
         = 0;
     virtual QCoro::Task<std::optional<Payment>> getPaymentById(QString id) = 0;
     virtual QCoro::Task<void> savePayment(Payment payment) = 0;
+
+    // The same inside a unit of work (see UnitOfWork).
+    virtual void savePayment(WriteScope &scope, const Payment &payment) = 0;
 };

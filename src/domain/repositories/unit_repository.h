@@ -4,6 +4,7 @@
 #include "domain/entities/unit.h"
 #include "domain/entities/unit_service.h"
 #include "domain/repositories/record_list.h"
+#include "domain/repositories/unit_of_work.h"
 
 #include <QList>
 #include <optional>
@@ -24,4 +25,11 @@ public:
     // Replaces the whole set of services of the unit.
     virtual QCoro::Task<void> saveUnitServices(QString unitId, QList<UnitService> services) = 0;
     virtual QCoro::Task<void> updateUnitStatus(QString unitId, UnitStatus status) = 0;
+
+    // The same inside a unit of work (see UnitOfWork).
+    virtual QList<UnitService> getServicesForUnit(WriteScope &scope, const QString &unitId) = 0;
+    virtual void saveUnitServices(
+        WriteScope &scope, const QString &unitId, const QList<UnitService> &services)
+        = 0;
+    virtual void updateUnitStatus(WriteScope &scope, const QString &unitId, UnitStatus status) = 0;
 };

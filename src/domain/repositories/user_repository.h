@@ -2,6 +2,7 @@
 
 #include "domain/entities/user.h"
 #include "domain/repositories/record_list.h"
+#include "domain/repositories/unit_of_work.h"
 
 #include <QList>
 #include <optional>
@@ -17,4 +18,8 @@ public:
     virtual QCoro::Task<std::optional<User>> getUserById(QString id) = 0;
     // Inserts, or overwrites every column of the row with the same identifier.
     virtual QCoro::Task<void> saveUser(User user) = 0;
+
+    // The same inside a unit of work (see UnitOfWork).
+    virtual std::optional<User> getUserById(WriteScope &scope, const QString &id) = 0;
+    virtual void saveUser(WriteScope &scope, const User &user) = 0;
 };

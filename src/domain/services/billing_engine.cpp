@@ -6,11 +6,11 @@
 #include "core/utils/id_generator.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/bill_repository.h"
+#include "domain/repositories/unit_of_work.h"
 #include "domain/repositories/unit_repository.h"
 #include "domain/services/money_math.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
+#include <memory>
 
 namespace {
 QDate firstOfMonth(const QDate &date)
@@ -19,21 +19,22 @@ QDate firstOfMonth(const QDate &date)
 }
 } // namespace
 
-BillingEngine::BillingEngine(
-    BillRepository &bills, AgreementRepository &agreements, UnitRepository &units)
+BillingEngine::BillingEngine(BillRepository &bills, AgreementRepository &agreements,
+    UnitRepository &units, UnitOfWork &unitOfWork)
     : _bills(bills)
     , _agreements(agreements)
     , _units(units)
+    , _unitOfWork(unitOfWork)
 { }
 
 BillStatus BillingEngine::calculateBillStatus(const QString &billingPeriod,
     const QDateTime &dueDate, double paidAmount, double totalAmount, BillStatus currentStatus)
 {
-    return _statusOn(Platform::clock().now().date(), billingPeriod, dueDate, paidAmount,
-        totalAmount, currentStatus);
+    return statusOn(Platform::clock().now().date(), billingPeriod, dueDate, paidAmount, totalAmount,
+        currentStatus);
 }
 
-BillStatus BillingEngine::_statusOn(const QDate &today, const QString &billingPeriod,
+BillStatus BillingEngine::statusOn(const QDate &today, const QString &billingPeriod,
     const QDateTime &dueDate, double paidAmount, double totalAmount, BillStatus currentStatus)
 {
     if (currentStatus == BillStatus::cancelled || currentStatus == BillStatus::waived)
@@ -60,9 +61,8 @@ BillStatus BillingEngine::_statusOn(const QDate &today, const QString &billingPe
 
 Bill BillingEngine::_newBill(const TenancyAgreement &agreement,
     const std::optional<UnitService> &service, const QString &period, const QDateTime &dueDate,
-    double amount, const QString &notes)
+    double amount, const QString &notes, const QDateTime &now)
 {
-    const QDateTime now = Platform::clock().now();
     Bill bill;
     bill.id = IdGenerator::bill();
     bill.agreementId = agreement.id;
@@ -81,17 +81,18 @@ Bill BillingEngine::_newBill(const TenancyAgreement &agreement,
     bill.totalAmount = amount;
     bill.paidAmount = 0;
     bill.remainingAmount = amount;
-    bill.status = calculateBillStatus(period, dueDate, 0, amount);
+    bill.status = statusOn(now.date(), period, dueDate, 0, amount);
     bill.notes = notes;
     bill.createdAt = now;
     bill.updatedAt = now;
     return bill;
 }
 
-QCoro::Task<QList<Bill>> BillingEngine::_monthLoop(
-    TenancyAgreement agreement, int monthsAhead, std::optional<UnitService> service)
+QList<Bill> BillingEngine::_monthLoop(WriteScope &scope, BillRepository &bills,
+    const TenancyAgreement &agreement, int monthsAhead, const std::optional<UnitService> &service,
+    const QDateTime &now)
 {
-    const QDate today = Platform::clock().now().date();
+    const QDate today = now.date();
     const QDate startMonth = firstOfMonth(agreement.startDate.date());
     const QDate endMonthLast = firstOfMonth(agreement.endDate.date()).addMonths(1).addDays(-1);
     const double amount = service ? service->cost : agreement.monthlyRent;
@@ -102,14 +103,10 @@ QCoro::Task<QList<Bill>> BillingEngine::_monthLoop(
         if (month < startMonth || month > endMonthLast)
             continue;
         // Any bill of the period blocks a new one, cancelled and waived ones too.
-        // (No co_await inside ?: — g++ 12 miscompiles it.)
-        std::optional<Bill> existing;
-        if (service)
-            existing = co_await _bills.findRecurringServiceBill(
-                agreement.id, service->serviceId, period);
-        else
-            existing = co_await _bills.findRecurringBill(agreement.id, BillingType::rent, period);
-        if (existing)
+        const bool exists = service
+            ? bills.hasRecurringServiceBill(scope, agreement.id, service->serviceId, period)
+            : bills.hasRecurringBill(scope, agreement.id, BillingType::rent, period);
+        if (exists)
             continue;
         const QString monthName = AppDateUtils::formatPeriod(period);
         const QString notes = service ? service->serviceName + QStringLiteral(" service charge (")
@@ -118,49 +115,38 @@ QCoro::Task<QList<Bill>> BillingEngine::_monthLoop(
                                       : QStringLiteral("Auto-generated rent due for ") + monthName;
         const Bill bill = _newBill(agreement, service, period,
             AppDateUtils::calculateDueDate(agreement.rentDueDay, month.month(), month.year()),
-            amount, notes);
-        co_await _bills.saveBill(bill);
+            amount, notes, now);
+        bills.saveBill(scope, bill);
         made.append(bill);
     }
-    co_return made;
+    return made;
 }
 
-QCoro::Task<QList<Bill>> BillingEngine::generateDuesForSingleAgreement(
-    TenancyAgreement agreement, int monthsAhead)
+QList<Bill> BillingEngine::_serviceDues(WriteScope &scope, BillRepository &bills,
+    UnitRepository &units, const TenancyAgreement &agreement, int monthsAhead, const QDateTime &now)
 {
-    QList<Bill> made = co_await _monthLoop(agreement, monthsAhead, std::nullopt);
-    made.append(co_await generateServiceDuesForAgreement(agreement, monthsAhead));
-    co_return made;
-}
-
-QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForAgreement(
-    TenancyAgreement agreement, int monthsAhead)
-{
-    const QList<UnitService> services = co_await _units.getServicesForUnit(agreement.unitId);
+    const QList<UnitService> services = units.getServicesForUnit(scope, agreement.unitId);
     QList<Bill> made;
-    if (services.isEmpty())
-        co_return made;
-    const QDate today = Platform::clock().now().date();
+    const QDate today = now.date();
     for (const UnitService &service : services) {
         if (!(service.cost > 0))
             continue;
         switch (service.costingInterval) {
         case ServiceCostingInterval::monthly:
-            made.append(co_await _monthLoop(agreement, monthsAhead, service));
+            made.append(_monthLoop(scope, bills, agreement, monthsAhead, service, now));
             break;
         case ServiceCostingInterval::annual: {
             // One charge per calendar year, whatever the agreement's dates.
             const QString year = QString::number(today.year());
             const QString period = year + QStringLiteral("-Annual");
-            const std::optional<Bill> existing
-                = co_await _bills.findRecurringServiceBill(agreement.id, service.serviceId, period);
-            if (existing)
+            if (bills.hasRecurringServiceBill(scope, agreement.id, service.serviceId, period))
                 break;
             const Bill bill = _newBill(agreement, service, period,
                 AppDateUtils::calculateDueDate(agreement.rentDueDay, today.month(), today.year()),
                 service.cost,
-                service.serviceName + QStringLiteral(" annual service charge for year ") + year);
-            co_await _bills.saveBill(bill);
+                service.serviceName + QStringLiteral(" annual service charge for year ") + year,
+                now);
+            bills.saveBill(scope, bill);
             made.append(bill);
             break;
         }
@@ -168,53 +154,83 @@ QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForAgreement(
             break;
         }
     }
-    co_return made;
+    return made;
+}
+
+QCoro::Task<QList<Bill>> BillingEngine::_generate(
+    QList<TenancyAgreement> agreements, int monthsAhead, bool withRent)
+{
+    BillRepository &bills = _bills;
+    UnitRepository &units = _units;
+    // The bills made are gathered where they are made, after each unit's last write: moving
+    // thousands of bills between lists on the event loop would stall it.
+    const auto made = std::make_shared<QList<Bill>>();
+    for (qsizetype start = 0; start < agreements.size(); start += kAgreementsPerBatch) {
+        const QList<TenancyAgreement> batch = agreements.mid(start, kAgreementsPerBatch);
+        // Each batch is one unit on the worker: the lookups, the bills and their sync entries.
+        // The time is read here, for the bills' stamps and statuses.
+        const QDateTime now = Platform::clock().now();
+        const auto work = [&bills, &units, batch, monthsAhead, withRent, now, made](
+                              WriteScope &scope) {
+            QList<Bill> written;
+            for (const TenancyAgreement &agreement : batch) {
+                if (withRent)
+                    written.append(
+                        _monthLoop(scope, bills, agreement, monthsAhead, std::nullopt, now));
+                written.append(_serviceDues(scope, bills, units, agreement, monthsAhead, now));
+            }
+            made->append(std::move(written));
+        };
+        co_await _unitOfWork.run(work);
+    }
+    QList<Bill> all = std::move(*made);
+    co_return all;
+}
+
+QCoro::Task<QList<Bill>> BillingEngine::generateDuesForSingleAgreement(
+    TenancyAgreement agreement, int monthsAhead)
+{
+    const QList<TenancyAgreement> one { agreement };
+    co_return co_await _generate(one, monthsAhead, true);
+}
+
+QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForAgreement(
+    TenancyAgreement agreement, int monthsAhead)
+{
+    const QList<TenancyAgreement> one { agreement };
+    co_return co_await _generate(one, monthsAhead, false);
 }
 
 QCoro::Task<QList<Bill>> BillingEngine::generateRecurringRentDues(int monthsAhead)
 {
     const QList<TenancyAgreement> agreements
         = co_await _agreements.getAllAgreements(AgreementStatus::active);
-    QList<Bill> made;
-    for (const TenancyAgreement &agreement : agreements)
-        made.append(co_await generateDuesForSingleAgreement(agreement, monthsAhead));
-    co_return made;
+    co_return co_await _generate(agreements, monthsAhead, true);
 }
 
 QCoro::Task<QList<Bill>> BillingEngine::generateServiceDuesForUnit(Unit unit)
 {
     const QList<TenancyAgreement> agreements
         = co_await _agreements.getActiveAgreementsForUnit(unit.id);
-    QList<Bill> made;
-    for (const TenancyAgreement &agreement : agreements)
-        made.append(co_await generateServiceDuesForAgreement(agreement, 0));
-    co_return made;
-}
-
-QList<BillingEngine::StatusChange> BillingEngine::_statusChanges(QList<Bill> bills, QDate today)
-{
-    QList<StatusChange> changes;
-    for (const Bill &bill : bills) {
-        if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived
-            || bill.status == BillStatus::paid)
-            continue;
-        const BillStatus status = _statusOn(today, bill.billingPeriod, bill.dueDate,
-            bill.paidAmount, bill.totalAmount, bill.status);
-        if (status != bill.status)
-            changes.append({ bill.id, status });
-    }
-    return changes;
+    co_return co_await _generate(agreements, 0, false);
 }
 
 QCoro::Task<void> BillingEngine::refreshAllBillStatuses()
 {
-    QList<Bill> bills = co_await _bills.getAllBills();
-    // Working through every bill (and freeing the list) takes long enough on a large portfolio
-    // to stall the window: it runs on a pool thread, against the date read here.
+    // One unit on the worker: the facts of every bill are read there and each status that
+    // changed is stored with its sync entry, all or none; the event loop waits for nothing.
     const QDate today = Platform::clock().now().date();
-    QFuture<QList<StatusChange>> working
-        = QtConcurrent::run(&BillingEngine::_statusChanges, std::move(bills), today);
-    const QList<StatusChange> changes = co_await working;
-    for (const StatusChange &change : changes)
-        co_await _bills.updateBillStatus(change.billId, change.status);
+    BillRepository &bills = _bills;
+    const auto refresh = [&bills, today](WriteScope &scope) {
+        for (const BillRepository::StatusFacts &bill : bills.getStatusFacts(scope)) {
+            if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived
+                || bill.status == BillStatus::paid)
+                continue;
+            const BillStatus status = statusOn(today, bill.billingPeriod, bill.dueDate,
+                bill.paidAmount, bill.totalAmount, bill.status);
+            if (status != bill.status)
+                bills.updateBillStatus(scope, bill.id, status);
+        }
+    };
+    co_await _unitOfWork.run(refresh);
 }

@@ -12,11 +12,12 @@
 #include "domain/services/billing_engine.h"
 #include "domain/services/money_math.h"
 
-PaymentService::PaymentService(
-    PaymentRepository &payments, BillRepository &bills, AuditRepository &audit)
+PaymentService::PaymentService(PaymentRepository &payments, BillRepository &bills,
+    AuditRepository &audit, UnitOfWork &unitOfWork)
     : _payments(payments)
     , _bills(bills)
     , _audit(audit)
+    , _unitOfWork(unitOfWork)
 { }
 
 QString PaymentService::receiptNumber(const QDateTime &now)
@@ -31,7 +32,23 @@ QCoro::Task<Payment> PaymentService::recordPayment(Request request)
     // Less than half a cent is no payment at all.
     if (!MoneyMath::isPositive(request.amount))
         throw ValidationFailure(QStringLiteral("Payment amount must be greater than zero."));
-    const std::optional<Bill> found = co_await _bills.getBillById(request.billId);
+
+    // Read here, on the event loop: the unit of work runs on the database worker.
+    const Stamp stamp { Platform::clock().now(), IdGenerator::payment(), IdGenerator::audit() };
+    PaymentRepository &payments = _payments;
+    BillRepository &bills = _bills;
+    AuditRepository &audit = _audit;
+    const auto record = [&payments, &bills, &audit, request, stamp](WriteScope &scope) {
+        return _record(scope, payments, bills, audit, request, stamp);
+    };
+    const Payment payment = co_await _unitOfWork.run(record);
+    co_return payment;
+}
+
+Payment PaymentService::_record(WriteScope &scope, PaymentRepository &payments,
+    BillRepository &bills, AuditRepository &audit, const Request &request, const Stamp &stamp)
+{
+    const std::optional<Bill> found = bills.getBillById(scope, request.billId);
     if (!found)
         throw NotFoundFailure(QStringLiteral("Bill not found."));
     const Bill &bill = *found;
@@ -51,9 +68,9 @@ QCoro::Task<Payment> PaymentService::recordPayment(Request request)
     if (!MoneyMath::isPositive(applied))
         throw BusinessRuleFailure(QStringLiteral("This bill has no remaining balance."));
 
-    const QDateTime now = Platform::clock().now();
+    const QDateTime &now = stamp.now;
     Payment payment;
-    payment.id = IdGenerator::payment();
+    payment.id = stamp.paymentId;
     payment.billId = bill.id;
     payment.agreementId = bill.agreementId;
     payment.tenantId = bill.tenantId;
@@ -66,29 +83,29 @@ QCoro::Task<Payment> PaymentService::recordPayment(Request request)
     payment.isReversed = false;
     payment.createdAt = now;
     payment.updatedAt = now;
-    co_await _payments.savePayment(payment);
+    payments.savePayment(scope, payment);
 
     const double paid
         = qBound(0.0, MoneyMath::roundCents(bill.paidAmount + applied), bill.totalAmount);
     double left = MoneyMath::roundCents(bill.totalAmount - paid);
     if (left < MoneyMath::tolerance)
         left = 0;
-    const BillStatus status = BillingEngine::calculateBillStatus(
-        bill.billingPeriod, bill.dueDate, paid, bill.totalAmount);
+    const BillStatus status = BillingEngine::statusOn(
+        now.date(), bill.billingPeriod, bill.dueDate, paid, bill.totalAmount);
     const Bill updated = bill.copyWith(
         { .status = status, .remainingAmount = left, .updatedAt = now, .paidAmount = paid });
-    co_await _bills.saveBill(updated);
+    bills.saveBill(scope, updated);
 
-    AuditRecord audit;
-    audit.id = IdGenerator::audit();
-    audit.userId = request.recordedBy;
-    audit.action = AuditAction::create;
-    audit.entityName = QStringLiteral("Payment");
-    audit.entityId = payment.id;
-    audit.description = QStringLiteral("Recorded payment of ₹")
+    AuditRecord record;
+    record.id = stamp.auditId;
+    record.userId = request.recordedBy;
+    record.action = AuditAction::create;
+    record.entityName = QStringLiteral("Payment");
+    record.entityId = payment.id;
+    record.description = QStringLiteral("Recorded payment of ₹")
         + MoneyMath::shortest(request.amount) + QStringLiteral(" for bill ") + bill.billingPeriod
         + QStringLiteral(" (") + Enums::label(bill.billingType) + u')';
-    audit.timestamp = now;
-    co_await _audit.recordAudit(audit);
-    co_return payment;
+    record.timestamp = now;
+    audit.recordAudit(scope, record);
+    return payment;
 }

@@ -6,6 +6,7 @@
 #include "core/utils/id_generator.h"
 #include "core/utils/lease_calendar.h"
 #include "domain/repositories/agreement_repository.h"
+#include "domain/repositories/unit_of_work.h"
 #include "domain/repositories/unit_repository.h"
 
 #include <QPointer>
@@ -31,11 +32,12 @@ QString AgreementViewModel::duplicateTenancyMessage()
     return QStringLiteral("This tenant already has an active tenancy agreement in this unit.");
 }
 
-AgreementViewModel::AgreementViewModel(
-    AgreementRepository &agreementRepository, UnitRepository &unitRepository, QObject *parent)
+AgreementViewModel::AgreementViewModel(AgreementRepository &agreementRepository,
+    UnitRepository &unitRepository, UnitOfWork &unitOfWork, QObject *parent)
     : ViewModel(QStringLiteral("AgreementViewModel"), parent)
     , _agreementRepository(agreementRepository)
     , _unitRepository(unitRepository)
+    , _unitOfWork(unitOfWork)
 {
     startLoad();
 }
@@ -82,13 +84,6 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::createAgreement(NewAgreement i
         = LeaseCalendar::checkDates(input.startDate, input.endDate))
         throw ValidationFailure(*refusal);
 
-    const QList<TenancyAgreement> active
-        = co_await agreements.getActiveAgreementsForUnit(input.unitId);
-    for (const TenancyAgreement &existing : active) {
-        if (existing.tenantId == input.tenantId)
-            throw ConflictFailure(duplicateTenancyMessage());
-    }
-
     const QDateTime now = Platform::clock().now();
     TenancyAgreement agreement;
     agreement.id = IdGenerator::agreement();
@@ -114,13 +109,23 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::createAgreement(NewAgreement i
     agreement.createdAt = now;
     agreement.updatedAt = now;
 
-    co_await agreements.saveAgreement(agreement);
     // An empty list leaves the unit's services as they are.
-    if (!input.services.isEmpty()) {
-        const QList<UnitService> services = boundTo(input.services, input.unitId);
-        co_await units.saveUnitServices(input.unitId, services);
-    }
-    co_await units.updateUnitStatus(input.unitId, UnitStatus::occupied);
+    const bool replaceServices = !input.services.isEmpty();
+    const QList<UnitService> services = boundTo(input.services, input.unitId);
+    const auto create
+        = [&agreements, &units, agreement, replaceServices, services](WriteScope &scope) {
+              const QList<TenancyAgreement> active
+                  = agreements.getActiveAgreementsForUnit(scope, agreement.unitId);
+              for (const TenancyAgreement &existing : active) {
+                  if (existing.tenantId == agreement.tenantId)
+                      throw ConflictFailure(duplicateTenancyMessage());
+              }
+              agreements.saveAgreement(scope, agreement);
+              if (replaceServices)
+                  units.saveUnitServices(scope, agreement.unitId, services);
+              units.updateUnitStatus(scope, agreement.unitId, UnitStatus::occupied);
+          };
+    co_await _unitOfWork.run(create);
     if (self)
         co_await loadAgreements();
     co_return agreement;
@@ -136,10 +141,13 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::updateAgreement(
         = LeaseCalendar::checkDates(agreement.startDate, agreement.endDate))
         throw ValidationFailure(*refusal);
     const TenancyAgreement changed = agreement.copyWith({ .updatedAt = Platform::clock().now() });
-    co_await agreements.saveAgreement(changed);
     // The services belong to the unit: an empty list removes every one of them.
     const QList<UnitService> bound = boundTo(services, changed.unitId);
-    co_await units.saveUnitServices(changed.unitId, bound);
+    const auto update = [&agreements, &units, changed, bound](WriteScope &scope) {
+        agreements.saveAgreement(scope, changed);
+        units.saveUnitServices(scope, changed.unitId, bound);
+    };
+    co_await _unitOfWork.run(update);
     if (self)
         co_await loadAgreements();
     co_return changed;
@@ -150,13 +158,16 @@ QCoro::Task<void> AgreementViewModel::terminateAgreement(QString agreementId, QS
     AgreementRepository &agreements = _agreementRepository;
     UnitRepository &units = _unitRepository;
     QPointer<AgreementViewModel> self(this);
-    co_await agreements.updateAgreementStatus(agreementId, AgreementStatus::terminated);
-    const QList<TenancyAgreement> active = co_await agreements.getActiveAgreementsForUnit(unitId);
-    const bool stillLet = std::any_of(active.cbegin(), active.cend(),
-        [&agreementId](const TenancyAgreement &a) { return a.id != agreementId; });
-    // A shared unit stays occupied while another tenant's agreement lets it.
-    if (!stillLet)
-        co_await units.updateUnitStatus(unitId, UnitStatus::available);
+    const auto terminate = [&agreements, &units, agreementId, unitId](WriteScope &scope) {
+        agreements.updateAgreementStatus(scope, agreementId, AgreementStatus::terminated);
+        const QList<TenancyAgreement> active = agreements.getActiveAgreementsForUnit(scope, unitId);
+        const bool stillLet = std::any_of(active.cbegin(), active.cend(),
+            [&agreementId](const TenancyAgreement &a) { return a.id != agreementId; });
+        // A shared unit stays occupied while another tenant's agreement lets it.
+        if (!stillLet)
+            units.updateUnitStatus(scope, unitId, UnitStatus::available);
+    };
+    co_await _unitOfWork.run(terminate);
     if (self)
         co_await loadAgreements();
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AgreementRepository;
+class UnitOfWork;
 class UnitRepository;
 
 // Every tenancy agreement, newest start first, with the agreement list's status filter. The one
@@ -41,7 +42,7 @@ public:
 
     // Starts the first load.
     AgreementViewModel(AgreementRepository &agreementRepository, UnitRepository &unitRepository,
-        QObject *parent = nullptr);
+        UnitOfWork &unitOfWork, QObject *parent = nullptr);
 
     const QList<TenancyAgreement> &agreements() const { return _agreements; }
     const std::optional<AgreementStatus> &statusFilter() const { return _statusFilter; }
@@ -57,8 +58,11 @@ public:
 
     void setStatusFilter(std::optional<AgreementStatus> status);
 
+    // Each change below is one unit of work: the agreement, the unit's services and its status
+    // are stored together or not at all, and an error reaches the caller unchanged.
+    //
     // Refused with a ConflictFailure when the tenant already holds an active agreement on the
-    // unit; other errors reach the caller unchanged, the steps already done stay done.
+    // unit (tested inside the unit, so two quick submissions cannot both pass).
     QCoro::Task<TenancyAgreement> createAgreement(NewAgreement agreement);
     // Saves the agreement and replaces its unit's services (an empty list clears them).
     QCoro::Task<TenancyAgreement> updateAgreement(
@@ -74,6 +78,7 @@ protected:
 private:
     AgreementRepository &_agreementRepository;
     UnitRepository &_unitRepository;
+    UnitOfWork &_unitOfWork;
     QList<TenancyAgreement> _agreements;
     std::optional<AgreementStatus> _statusFilter;
 };

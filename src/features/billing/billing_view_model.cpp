@@ -9,6 +9,7 @@
 #include "core/utils/release_off_thread.h"
 #include "domain/repositories/bill_repository.h"
 #include "domain/repositories/payment_repository.h"
+#include "domain/repositories/unit_of_work.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/money_math.h"
 
@@ -39,12 +40,14 @@ bool isVoided(BillStatus status)
 } // namespace
 
 BillingViewModel::BillingViewModel(BillRepository &billRepository, BillingEngine &billingEngine,
-    PaymentRepository &paymentRepository, PaymentService &paymentService, QObject *parent)
+    PaymentRepository &paymentRepository, PaymentService &paymentService, UnitOfWork &unitOfWork,
+    QObject *parent)
     : ViewModel(QStringLiteral("BillingViewModel"), parent)
     , _billRepository(billRepository)
     , _billingEngine(billingEngine)
     , _paymentRepository(paymentRepository)
     , _paymentService(paymentService)
+    , _unitOfWork(unitOfWork)
 {
     startLoad();
 }
@@ -321,10 +324,22 @@ QCoro::Task<void> BillingViewModel::updateBillDetails(BillDetails details)
 {
     QPointer<BillingViewModel> self(this);
     BillRepository &repository = _billRepository;
-    const std::optional<Bill> found = co_await repository.getBillById(details.billId);
-    if (!found)
-        throw NotFoundFailure(QStringLiteral("Bill not found."));
-    const Bill &bill = *found;
+    const QDateTime now = Platform::clock().now();
+    // The bill is read, checked and written back in one unit: a payment recorded meanwhile is
+    // never overwritten by the amounts this edit read.
+    const auto edit = [&repository, details, now](WriteScope &scope) {
+        const std::optional<Bill> found = repository.getBillById(scope, details.billId);
+        if (!found)
+            throw NotFoundFailure(QStringLiteral("Bill not found."));
+        repository.saveBill(scope, _edited(*found, details, now));
+    };
+    co_await _unitOfWork.run(edit);
+    if (self)
+        co_await self->loadBillingData();
+}
+
+Bill BillingViewModel::_edited(const Bill &bill, const BillDetails &details, const QDateTime &now)
+{
     if (bill.status == BillStatus::paid || !MoneyMath::isPositive(bill.remainingAmount))
         throw BusinessRuleFailure(QStringLiteral("Paid bills cannot be edited. Paid transactions "
                                                  "are locked for financial audit integrity."));
@@ -355,10 +370,10 @@ QCoro::Task<void> BillingViewModel::updateBillDetails(BillDetails details)
         ? 0.0
         : std::max(0.0, MoneyMath::roundCents(total - bill.paidAmount));
 
-    const Bill edited = bill.copyWith({
+    return bill.copyWith({
         .status = details.status,
         .remainingAmount = remaining,
-        .updatedAt = Platform::clock().now(),
+        .updatedAt = now,
         .baseAmount = base,
         .adjustments = adjustments,
         .totalAmount = total,
@@ -369,7 +384,4 @@ QCoro::Task<void> BillingViewModel::updateBillDetails(BillDetails details)
         .meterRatePerUnit = rate,
         .notes = details.notes,
     });
-    co_await repository.saveBill(edited);
-    if (self)
-        co_await self->loadBillingData();
 }

@@ -16,6 +16,8 @@
 class BillRepository;
 class BillingEngine;
 class PaymentRepository;
+class UnitOfWork;
+class WriteScope;
 
 // Meter values a bill carries; each may be absent.
 struct MeterReadings
@@ -81,7 +83,7 @@ public:
     // Starts loadBillingData at once.
     BillingViewModel(BillRepository &billRepository, BillingEngine &billingEngine,
         PaymentRepository &paymentRepository, PaymentService &paymentService,
-        QObject *parent = nullptr);
+        UnitOfWork &unitOfWork, QObject *parent = nullptr);
 
     // Latest due date first, then latest created.
     const QList<Bill> &bills() const { return _bills; }
@@ -124,7 +126,8 @@ public:
     // Creates or overwrites the period's bill; refuses a bill that holds money and a period that
     // names no real month.
     QCoro::Task<Bill> createUtilityBill(UtilityBill request);
-    // Refuses a missing bill, a paid or settled one, and a total below what was collected.
+    // Refuses a missing bill, a paid or settled one, and a total below what was collected. The
+    // bill is read and written back in one unit of work.
     QCoro::Task<void> updateBillDetails(BillDetails details);
 
     // The (year, month) of a "yyyy-MM" period, when it names a real month.
@@ -139,11 +142,15 @@ private:
         BillingType billingType, const QDateTime &dueDate, double amount,
         const MeterReadings &meter, const std::optional<QString> &notes,
         const std::optional<Bill> &existing, const QDateTime &now);
+    // The bill as the edit leaves it, or the refusal of a paid bill or of a total below what
+    // was collected.
+    static Bill _edited(const Bill &bill, const BillDetails &details, const QDateTime &now);
 
     BillRepository &_billRepository;
     BillingEngine &_billingEngine;
     PaymentRepository &_paymentRepository;
     PaymentService &_paymentService;
+    UnitOfWork &_unitOfWork;
     QList<Bill> _bills;
     QList<Payment> _payments;
 };

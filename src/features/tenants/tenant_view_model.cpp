@@ -5,17 +5,19 @@
 #include "core/utils/id_generator.h"
 #include "domain/entities/user.h"
 #include "domain/repositories/tenant_repository.h"
+#include "domain/repositories/unit_of_work.h"
 #include "domain/repositories/user_repository.h"
 
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
-TenantViewModel::TenantViewModel(
-    TenantRepository &tenantRepository, UserRepository &userRepository, QObject *parent)
+TenantViewModel::TenantViewModel(TenantRepository &tenantRepository, UserRepository &userRepository,
+    UnitOfWork &unitOfWork, QObject *parent)
     : ViewModel(QStringLiteral("TenantViewModel"), parent)
     , _tenantRepository(tenantRepository)
     , _userRepository(userRepository)
+    , _unitOfWork(unitOfWork)
 {
     startLoad();
 }
@@ -104,8 +106,12 @@ QCoro::Task<Tenant> TenantViewModel::addTenant(NewTenant input)
     UserRepository &users = _userRepository;
     TenantRepository &tenants = _tenantRepository;
     QPointer<TenantViewModel> self(this);
-    co_await users.saveUser(account);
-    co_await tenants.saveTenant(tenant);
+    // No account without its tenant: both rows are written in one unit.
+    const auto add = [&users, &tenants, account, tenant](WriteScope &scope) {
+        users.saveUser(scope, account);
+        tenants.saveTenant(scope, tenant);
+    };
+    co_await _unitOfWork.run(add);
     if (self)
         co_await loadTenants();
     co_return tenant;
@@ -113,22 +119,26 @@ QCoro::Task<Tenant> TenantViewModel::addTenant(NewTenant input)
 
 QCoro::Task<void> TenantViewModel::updateTenant(Tenant tenant)
 {
-    const Tenant changed = tenant.copyWith({ .updatedAt = Platform::clock().now() });
+    const QDateTime now = Platform::clock().now();
+    const Tenant changed = tenant.copyWith({ .updatedAt = now });
     UserRepository &users = _userRepository;
     TenantRepository &tenants = _tenantRepository;
     QPointer<TenantViewModel> self(this);
-    co_await tenants.saveTenant(changed);
-    if (changed.userId) {
-        const QString userId = *changed.userId;
-        const std::optional<User> account = co_await users.getUserById(userId);
-        if (account) {
-            const User synced = account->copyWith({ .name = changed.fullName,
-                .email = changed.email,
-                .phone = changed.phone,
-                .updatedAt = Platform::clock().now() });
-            co_await users.saveUser(synced);
-        }
-    }
+    // The account is read and written back in the same unit as the tenant.
+    const auto update = [&users, &tenants, changed, now](WriteScope &scope) {
+        tenants.saveTenant(scope, changed);
+        if (!changed.userId)
+            return;
+        const std::optional<User> account = users.getUserById(scope, *changed.userId);
+        if (!account)
+            return;
+        const User synced = account->copyWith({ .name = changed.fullName,
+            .email = changed.email,
+            .phone = changed.phone,
+            .updatedAt = now });
+        users.saveUser(scope, synced);
+    };
+    co_await _unitOfWork.run(update);
     if (self)
         co_await loadTenants();
 }

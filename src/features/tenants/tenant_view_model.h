@@ -8,6 +8,7 @@
 #include <optional>
 
 class TenantRepository;
+class UnitOfWork;
 class UserRepository;
 
 // Every tenant by full name, with the tenant list's status filter and search text. Adding a
@@ -36,7 +37,7 @@ public:
 
     // Starts the first load.
     TenantViewModel(TenantRepository &tenantRepository, UserRepository &userRepository,
-        QObject *parent = nullptr);
+        UnitOfWork &unitOfWork, QObject *parent = nullptr);
 
     const QList<Tenant> &tenants() const { return _tenants; }
     const std::optional<TenantStatus> &statusFilter() const { return _statusFilter; }
@@ -55,8 +56,10 @@ public:
     void setSearchQuery(const QString &query);
     void setStatusFilter(std::optional<TenantStatus> status);
 
-    // Writes the renter account, then the tenant; errors reach the caller unchanged.
+    // Writes the renter account, then the tenant, as one unit: both are stored or neither is.
+    // Errors reach the caller unchanged.
     QCoro::Task<Tenant> addTenant(NewTenant tenant);
+    // The tenant and its account's name, e-mail and phone, as one unit.
     QCoro::Task<void> updateTenant(Tenant tenant);
 
 protected:
@@ -65,6 +68,7 @@ protected:
 private:
     TenantRepository &_tenantRepository;
     UserRepository &_userRepository;
+    UnitOfWork &_unitOfWork;
     QList<Tenant> _tenants;
     std::optional<TenantStatus> _statusFilter;
     QString _searchQuery;

@@ -4,6 +4,7 @@
 #include "support/run_sync.h"
 
 #include "core/database/connection/database_connection.h"
+#include "core/database/connection/database_error.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/entities/bill.h"
@@ -15,6 +16,7 @@
 #include "domain/entities/unit.h"
 
 #include <QUuid>
+#include <memory>
 
 // Each test gets a database file of its own (a fresh user's file) and a fake clock.
 namespace RepositoryFixture {
@@ -53,6 +55,92 @@ inline QStringList queue()
                 + row.value("record_id").toString();
     return list;
 }
+
+// Every row of every table that an action can reach, the sync queue and outbox among them, as
+// text: two equal snapshots hold the same records.
+inline QStringList snapshot()
+{
+    static const QStringList tables { u"properties"_s, u"buildings"_s, u"units"_s,
+        u"unit_services"_s, u"custom_services"_s, u"tenants"_s, u"users"_s, u"tenancy_agreements"_s,
+        u"bills"_s, u"payments"_s, u"audit_records"_s, u"sync_queue"_s, u"sync_outbox"_s };
+    QStringList lines;
+    for (const QString &table : tables) {
+        for (const QVariantMap &row : rows(u"SELECT * FROM "_s + table + u" ORDER BY rowid"_s)) {
+            QStringList cells;
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                cells << it.key() + u'=' + (it->isNull() ? u"NULL"_s : it->toString());
+            lines << table + u": "_s + cells.join(u", "_s);
+        }
+    }
+    return lines;
+}
+
+// While it lives the database refuses one kind of write, as a full disk or a broken constraint
+// would: a trigger aborts each statement of the events given (on the rows that `when` picks,
+// written with NEW). The refusal is a DatabaseError with code 1811 and message().
+class RefusedWrite
+{
+public:
+    RefusedWrite(const QString &table, const QStringList &events, const QString &when = {})
+    {
+        for (const QString &event : events) {
+            const QString name = u"refuse_"_s + event.toLower() + u'_' + table;
+            exec(u"CREATE TRIGGER "_s + name + u" BEFORE "_s + event + u" ON "_s + table
+                + (when.isEmpty() ? QString() : u" WHEN "_s + when)
+                + u" BEGIN SELECT RAISE(ABORT, '"_s + message() + u"'); END"_s);
+            _triggers << name;
+        }
+    }
+    ~RefusedWrite()
+    {
+        for (const QString &name : std::as_const(_triggers))
+            exec(u"DROP TRIGGER IF EXISTS "_s + name);
+    }
+    RefusedWrite(const RefusedWrite &) = delete;
+    RefusedWrite &operator=(const RefusedWrite &) = delete;
+
+    static QString message() { return u"refused for the test"_s; }
+    static QString reported() { return u"1811 "_s + message(); }
+
+private:
+    QStringList _triggers;
+};
+
+// What an action refused by RefusedWrite threw, as "<code> <message>": the refusal reaches the
+// caller unchanged when this is RefusedWrite::reported().
+template<typename T> QString errorOf(QCoro::Task<T> task)
+{
+    try {
+        runSync(std::move(task));
+    } catch (const DatabaseError &error) {
+        return QString::number(error.extendedCode()) + u' ' + error.message();
+    } catch (const std::exception &error) {
+        return u"other error: "_s + QString::fromUtf8(error.what());
+    }
+    return u"no error"_s;
+}
+
+// A fault position: which write of an action the database refuses.
+struct WriteFault
+{
+    QString table;
+    QStringList events;
+    QString when;
+
+    std::unique_ptr<RefusedWrite> install() const
+    {
+        return std::make_unique<RefusedWrite>(table, events, when);
+    }
+
+    static WriteFault insertInto(const QString &table) { return { table, { u"INSERT"_s }, {} }; }
+    static WriteFault updateOf(const QString &table) { return { table, { u"UPDATE"_s }, {} }; }
+    // The queue entry of a change to a record of `table` (a new entry or a coalesced one).
+    static WriteFault queueOf(const QString &table)
+    {
+        return { u"sync_queue"_s, { u"INSERT"_s, u"UPDATE"_s },
+            u"NEW.table_name = '"_s + table + u'\'' };
+    }
+};
 
 inline QDateTime stamp()
 {
@@ -164,3 +252,5 @@ inline Payment makePayment(const QString &id, const Bill &b, const QDate &day)
 }
 
 } // namespace RepositoryFixture
+
+Q_DECLARE_METATYPE(RepositoryFixture::WriteFault)

@@ -165,6 +165,32 @@ private slots:
         QVERIFY(queue().isEmpty());
     }
 
+    // The batch and its sync entries are one transaction: a refused queue write, for the first
+    // or the last bill, leaves none of the batch stored, not only none queued.
+    void aRefusedQueueWriteStoresNoneOfTheBatch_data()
+    {
+        QTest::addColumn<QString>("refusedId");
+        QTest::newRow("the first bill's entry") << u"BILL_2"_s;
+        QTest::newRow("the last bill's entry") << u"BILL_4"_s;
+    }
+
+    void aRefusedQueueWriteStoresNoneOfTheBatch()
+    {
+        QFETCH(QString, refusedId);
+        runSync(_bills.saveBill(makeBill(u"BILL_1"_s, _agreementA, u"2026-03"_s)));
+        const QList<Bill> batch { makeBill(u"BILL_2"_s, _agreementA, u"2026-04"_s),
+            makeBill(u"BILL_3"_s, _agreementA, u"2026-05"_s),
+            makeBill(u"BILL_4"_s, _agreementA, u"2026-06"_s) };
+        const QStringList before = snapshot();
+        {
+            const RefusedWrite refused(u"sync_queue"_s, { u"INSERT"_s },
+                u"NEW.table_name = 'bills' AND NEW.record_id = '"_s + refusedId + u'\'');
+            QCOMPARE(errorOf(_bills.saveBills(batch)), RefusedWrite::reported());
+        }
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(count(u"bills"_s), 1);
+    }
+
     void updateBillStatus_data()
     {
         QTest::addColumn<BillStatus>("status");

@@ -7,6 +7,7 @@
 #include "domain/services/billing_engine.h"
 
 using Fixtures::at;
+using namespace Qt::StringLiterals;
 
 namespace {
 QStringList periodsOf(const QList<Bill> &bills)
@@ -28,7 +29,8 @@ private:
     Fakes::BillRepo _bills { _log };
     Fakes::AgreementRepo _agreements;
     Fakes::UnitRepo _units;
-    BillingEngine _engine { _bills, _agreements, _units };
+    Fakes::Work _work { _log, &_bills };
+    BillingEngine _engine { _bills, _agreements, _units, _work };
 
 private slots:
     void init()
@@ -38,6 +40,7 @@ private slots:
         _bills.bills.clear();
         _agreements.agreements.clear();
         _units.services.clear();
+        _work.runs = 0;
     }
 
     void billStatus_data()
@@ -319,17 +322,52 @@ private slots:
                 "updateBillStatus overdue-moved upcoming", "updateBillStatus upcoming-now due" }));
     }
 
-    void aDatabaseErrorEndsTheRunKeepingEarlierBills()
+    // A run writes its agreements in batches, each as one unit: a failing write drops the whole
+    // batch it is in and ends the run; the batches before it stay written.
+    void aDatabaseErrorDropsItsBatchAndKeepsTheEarlierOnes_data()
     {
-        _log.failOn = QStringLiteral("saveBill#2");
-        bool threw = false;
-        try {
-            runSync(_engine.generateDuesForSingleAgreement(Fixtures::agreement(), 3));
-        } catch (const std::runtime_error &) {
-            threw = true;
+        QTest::addColumn<int>("agreements");
+        QTest::addColumn<int>("monthsAhead");
+        QTest::addColumn<QString>("failOn");
+        QTest::addColumn<int>("kept");
+        const int batch = BillingEngine::kAgreementsPerBatch;
+        QTest::newRow("second bill of one agreement") << 1 << 3 << "saveBill#2" << 0;
+        QTest::newRow("first bill of the second batch")
+            << batch + 5 << 0 << u"saveBill#%1"_s.arg(batch + 1) << batch;
+        QTest::newRow("last bill of the second batch")
+            << batch + 5 << 0 << u"saveBill#%1"_s.arg(batch + 5) << batch;
+    }
+
+    void aDatabaseErrorDropsItsBatchAndKeepsTheEarlierOnes()
+    {
+        QFETCH(int, agreements);
+        QFETCH(int, monthsAhead);
+        QFETCH(QString, failOn);
+        QFETCH(int, kept);
+        for (int i = 0; i < agreements; ++i) {
+            TenancyAgreement a = Fixtures::agreement();
+            a.id = u"AGR_%1"_s.arg(i, 4, 10, QChar(u'0'));
+            _agreements.agreements << a;
         }
-        QVERIFY(threw);
-        QCOMPARE(periodsOf(_bills.bills), QStringList { "2025-06" });
+        _log.failOn = failOn;
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, runSync(_engine.generateRecurringRentDues(monthsAhead)));
+        QCOMPARE(_bills.bills.size(), kept);
+        QCOMPARE(_log.entries.size(), kept);
+        for (int i = 0; i < kept; ++i)
+            QCOMPARE(_bills.bills[i].agreementId, _agreements.agreements[i].id);
+    }
+
+    void aRunIsAFewUnitsOfWorkNotOnePerBill()
+    {
+        for (int i = 0; i < 2 * BillingEngine::kAgreementsPerBatch + 1; ++i) {
+            TenancyAgreement a = Fixtures::agreement();
+            a.id = u"AGR_%1"_s.arg(i, 4, 10, QChar(u'0'));
+            _agreements.agreements << a;
+        }
+        QCOMPARE(runSync(_engine.generateRecurringRentDues(2)).size(),
+            3 * _agreements.agreements.size());
+        QCOMPARE(_work.runs, 3);
     }
 };
 

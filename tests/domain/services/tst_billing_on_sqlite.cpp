@@ -9,6 +9,7 @@
 #include "data/repositories/sqlite_payment_repository.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
@@ -30,8 +31,9 @@ class TestBillingOnSqlite : public QObject
     SqliteBillRepository _bills { _queue };
     SqlitePaymentRepository _payments { _queue };
     SqliteAuditRepository _audit;
-    BillingEngine _engine { _bills, _agreements, _units };
-    PaymentService _paymentService { _payments, _bills, _audit };
+    SqliteUnitOfWork _work;
+    BillingEngine _engine { _bills, _agreements, _units, _work };
+    PaymentService _paymentService { _payments, _bills, _audit, _work };
     TenancyAgreement _agreement;
 
 private slots:
@@ -162,6 +164,140 @@ private slots:
                 .toInt(),
             0);
         QVERIFY(runSync(_bills.getAllBills(std::nullopt)).isEmpty());
+    }
+
+    // A payment is one unit: whichever of its writes the database refuses, the bill, the
+    // payments, the audit records, the sync queue and the outbox are as they were, and the
+    // refusal reaches the caller unchanged.
+    void aRefusedWriteLeavesNothingOfThePayment_data()
+    {
+        QTest::addColumn<WriteFault>("fault");
+        QTest::newRow("the payment row") << WriteFault::insertInto(u"payments"_s);
+        QTest::newRow("the payment's queue entry") << WriteFault::queueOf(u"payments"_s);
+        QTest::newRow("the bill row") << WriteFault::updateOf(u"bills"_s);
+        QTest::newRow("the bill's queue entry") << WriteFault::queueOf(u"bills"_s);
+        QTest::newRow("the audit record") << WriteFault::insertInto(u"audit_records"_s);
+    }
+
+    void aRefusedWriteLeavesNothingOfThePayment()
+    {
+        QFETCH(WriteFault, fault);
+        const Bill bill = makeBill(u"BILL_1"_s, _agreement, u"2026-01"_s);
+        runSync(_bills.saveBill(bill));
+        const PaymentService::Request request { bill.id, 5000,
+            QDateTime(QDate(2026, 1, 9), QTime(0, 0)), PaymentMethod::upi, u"UTR1"_s, std::nullopt,
+            u"API_1"_s };
+        const QStringList before = snapshot();
+        {
+            const auto refused = fault.install();
+            QCOMPARE(errorOf(_paymentService.recordPayment(request)), RefusedWrite::reported());
+        }
+        QCOMPARE(snapshot(), before);
+
+        // Nothing was left half done: the same payment goes through once the fault is gone.
+        runSync(_paymentService.recordPayment(request));
+        QCOMPARE(runSync(_bills.getBillById(bill.id))->paidAmount, 5000.0);
+        QCOMPARE(count(u"payments"_s), 1);
+        QCOMPARE(count(u"audit_records"_s), 1);
+    }
+
+    // The second payment starts before the first has finished: each reads the bill inside its
+    // own unit, after the one before it was written, so neither amount is lost.
+    void paymentsRecordedBackToBackBothCount()
+    {
+        const Bill bill = makeBill(u"BILL_1"_s, _agreement, u"2026-01"_s);
+        runSync(_bills.saveBill(bill));
+        const QDateTime day(QDate(2026, 1, 9), QTime(0, 0));
+        const PaymentService::Request first { bill.id, 5000, day, PaymentMethod::cash, std::nullopt,
+            std::nullopt, u"API_1"_s };
+        const PaymentService::Request second { bill.id, 3000, day, PaymentMethod::upi, std::nullopt,
+            std::nullopt, u"API_1"_s };
+        QCoro::Task<Payment> recordingFirst = _paymentService.recordPayment(first);
+        QCoro::Task<Payment> recordingSecond = _paymentService.recordPayment(second);
+        runSync(std::move(recordingFirst));
+        runSync(std::move(recordingSecond));
+        const Bill stored = *runSync(_bills.getBillById(bill.id));
+        QCOMPARE(stored.paidAmount, 8000.0);
+        QCOMPARE(stored.remainingAmount, 12000.0);
+        QCOMPARE(stored.status, BillStatus::partiallyPaid);
+        QCOMPARE(count(u"payments"_s), 2);
+        QCOMPARE(count(u"audit_records"_s), 2);
+    }
+
+    // A refusal inside the unit (the bill is already settled) stores nothing either.
+    void aRefusalFoundInsideTheUnitStoresNothing()
+    {
+        Bill bill = makeBill(u"BILL_1"_s, _agreement, u"2026-01"_s);
+        bill.status = BillStatus::waived;
+        runSync(_bills.saveBill(bill));
+        const QStringList before = snapshot();
+        const PaymentService::Request request { bill.id, 100,
+            QDateTime(QDate(2026, 1, 9), QTime(0, 0)), PaymentMethod::cash, std::nullopt,
+            std::nullopt, u"API_1"_s };
+        QVERIFY_THROWS_EXCEPTION(
+            BusinessRuleFailure, runSync(_paymentService.recordPayment(request)));
+        QCOMPARE(snapshot(), before);
+    }
+
+    // A status refresh stores every change as one unit: a refused write of the last changed
+    // bill leaves the earlier ones unchanged too.
+    void aRefusedStatusWriteLeavesEveryStatusAsItWas()
+    {
+        runSync(_bills.saveBill(makeBill(u"BILL_DEC"_s, _agreement, u"2025-12"_s)));
+        runSync(_bills.saveBill(makeBill(u"BILL_NOV"_s, _agreement, u"2025-11"_s)));
+        const QStringList before = snapshot();
+        {
+            // The bills are worked through latest due first: November's is the last.
+            const RefusedWrite refused(u"bills"_s, { u"UPDATE"_s }, u"NEW.id = 'BILL_NOV'"_s);
+            QCOMPARE(errorOf(_engine.refreshAllBillStatuses()), RefusedWrite::reported());
+        }
+        QCOMPARE(snapshot(), before);
+        runSync(_engine.refreshAllBillStatuses());
+        QCOMPARE(runSync(_bills.getBillById(u"BILL_DEC"_s))->status, BillStatus::overdue);
+        QCOMPARE(runSync(_bills.getBillById(u"BILL_NOV"_s))->status, BillStatus::overdue);
+    }
+
+    // Dues are written in a few large units, not one per bill; a unit that fails keeps none of
+    // its bills, and each bill that is stored is queued with it.
+    void duesOfManyAgreementsAreWrittenInBatches()
+    {
+        const int agreements = BillingEngine::kAgreementsPerBatch + 3;
+        for (int i = 0; i < agreements; ++i) {
+            const QString unitId = u"UNIT_B%1"_s.arg(i);
+            const QString tenantId = u"TNT_B%1"_s.arg(i);
+            runSync(_units.saveUnit(makeUnit(unitId, u"PROP_1"_s, QString::number(200 + i))));
+            runSync(_tenants.saveTenant(makeTenant(tenantId)));
+            runSync(_agreements.saveAgreement(makeAgreement(
+                u"AGR_B%1"_s.arg(i, 3, 10, QChar(u'0')), tenantId, u"PROP_1"_s, unitId)));
+        }
+        // The rent of an agreement of the second batch is refused: the first batch stays.
+        const QString lastId
+            = runSync(_agreements.getAllAgreements(AgreementStatus::active)).last().id;
+        const QStringList before = snapshot();
+        {
+            const RefusedWrite refused(
+                u"bills"_s, { u"INSERT"_s }, u"NEW.agreement_id = '"_s + lastId + u'\'');
+            QCOMPARE(errorOf(_engine.generateRecurringRentDues(0)), RefusedWrite::reported());
+        }
+        QVERIFY(snapshot() != before);
+        const qint64 kept = count(u"bills"_s);
+        QVERIFY(kept > 0);
+        QCOMPARE(rows(u"SELECT COUNT(*) AS n FROM bills b WHERE NOT EXISTS (SELECT 1 FROM "
+                      "sync_queue q JOIN sync_outbox o ON o.id = q.id WHERE q.record_id = b.id)"_s)
+                     .first()
+                     .value("n")
+                     .toInt(),
+            0);
+        // One whole batch of agreements has its bills; none of the failing batch has any.
+        QCOMPARE(rows(u"SELECT COUNT(DISTINCT agreement_id) AS n FROM bills"_s)
+                     .first()
+                     .value("n")
+                     .toInt(),
+            BillingEngine::kAgreementsPerBatch);
+        // Once the fault is gone the run makes the rest, and none twice.
+        const QList<Bill> rest = runSync(_engine.generateRecurringRentDues(0));
+        QCOMPARE(count(u"bills"_s), kept + rest.size());
+        QVERIFY(runSync(_engine.generateRecurringRentDues(0)).isEmpty());
     }
 };
 

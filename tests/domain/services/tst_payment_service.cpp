@@ -23,7 +23,8 @@ private:
     Fakes::BillRepo _bills { _log };
     Fakes::PaymentRepo _payments { _log };
     Fakes::AuditRepo _audit { _log };
-    PaymentService _service { _payments, _bills, _audit };
+    Fakes::Work _work { _log, &_bills, &_payments, &_audit };
+    PaymentService _service { _payments, _bills, _audit, _work };
 
     Bill _bill(double total, double paid, BillStatus status = BillStatus::due)
     {
@@ -265,15 +266,39 @@ private slots:
             QStringLiteral("REC-2025-123456"));
     }
 
-    void aFailedBillWriteStopsBeforeTheAudit()
+    // The payment, the bill and the audit record are one unit: a write that fails at any step
+    // leaves the bill as it was and no payment or audit record, and its error reaches the caller.
+    void aFailedWriteLeavesNothingOfThePayment_data()
     {
-        _bill(1000, 0);
-        _log.failOn = QStringLiteral("saveBill");
-        QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error, runSync(_service.recordPayment(_request(100))));
-        QCOMPARE(_log.entries.size(), 1);
-        QVERIFY(_log.entries[0].startsWith(QStringLiteral("savePayment")));
+        QTest::addColumn<QString>("failOn");
+        QTest::newRow("the payment") << "savePayment";
+        QTest::newRow("the bill") << "saveBill";
+        QTest::newRow("the audit record") << "recordAudit";
+    }
+
+    void aFailedWriteLeavesNothingOfThePayment()
+    {
+        QFETCH(QString, failOn);
+        const Bill before = _bill(1000, 250, BillStatus::partiallyPaid);
+        _log.failOn = failOn;
+        try {
+            runSync(_service.recordPayment(_request(100)));
+            QFAIL("the payment was recorded");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("database is locked"));
+        }
+        QVERIFY(_log.entries.isEmpty());
+        QVERIFY(_payments.payments.isEmpty());
         QVERIFY(_audit.records.isEmpty());
+        QCOMPARE(_bills.bills.size(), 1);
+        QCOMPARE(_bills.bills[0].toMap(), before.toMap());
+
+        // Nothing was left half done: the same payment goes through once the fault is gone.
+        _log.failOn.clear();
+        runSync(_service.recordPayment(_request(100)));
+        QCOMPARE_MONEY(_bills.bills[0].paidAmount, 350.0);
+        QCOMPARE(_payments.payments.size(), 1);
+        QCOMPARE(_audit.records.size(), 1);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "features/agreements/agreement_view_model.h"
 
@@ -24,10 +25,11 @@ class TestAgreementViewModel : public QObject
     SqliteUnitRepository _units { _queue };
     SqliteTenantRepository _tenants { _queue };
     SqliteAgreementRepository _agreements { _queue };
+    SqliteUnitOfWork _work;
 
     std::unique_ptr<AgreementViewModel> makeModel()
     {
-        auto model = std::make_unique<AgreementViewModel>(_agreements, _units);
+        auto model = std::make_unique<AgreementViewModel>(_agreements, _units, _work);
         if (!QTest::qWaitFor([&] { return !model->isLoading(); }, 5000))
             qFatal("the first load did not end");
         return model;
@@ -228,6 +230,68 @@ private slots:
         QCOMPARE(model->filteredAgreements().first().id, first.id);
         model->setStatusFilter(std::nullopt);
         QCOMPARE(model->filteredAgreements().size(), shared ? 2 : 1);
+    }
+
+    // Creating, editing and terminating are each one unit: whichever write the database
+    // refuses, the agreements, the unit, its services, the queue and the outbox are as they
+    // were, and the refusal reaches the caller unchanged.
+    void eachChangeIsWholeOrAbsent_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<WriteFault>("fault");
+        const WriteFault removedService { u"unit_services"_s, { u"DELETE"_s }, {} };
+        QTest::newRow("create: the agreement")
+            << "create" << WriteFault::insertInto(u"tenancy_agreements"_s);
+        QTest::newRow("create: its entry")
+            << "create" << WriteFault::queueOf(u"tenancy_agreements"_s);
+        QTest::newRow("create: the unit's old services") << "create" << removedService;
+        QTest::newRow("create: the new services")
+            << "create" << WriteFault::insertInto(u"unit_services"_s);
+        QTest::newRow("create: the services' entries")
+            << "create" << WriteFault::queueOf(u"unit_services"_s);
+        QTest::newRow("create: the unit's status") << "create" << WriteFault::updateOf(u"units"_s);
+        QTest::newRow("create: the unit's entry") << "create" << WriteFault::queueOf(u"units"_s);
+        QTest::newRow("edit: the agreement")
+            << "edit" << WriteFault::updateOf(u"tenancy_agreements"_s);
+        QTest::newRow("edit: its entry") << "edit" << WriteFault::queueOf(u"tenancy_agreements"_s);
+        QTest::newRow("edit: the new services")
+            << "edit" << WriteFault::insertInto(u"unit_services"_s);
+        QTest::newRow("edit: the services' entries")
+            << "edit" << WriteFault::queueOf(u"unit_services"_s);
+        QTest::newRow("terminate: the agreement")
+            << "terminate" << WriteFault::updateOf(u"tenancy_agreements"_s);
+        QTest::newRow("terminate: its entry")
+            << "terminate" << WriteFault::queueOf(u"tenancy_agreements"_s);
+        QTest::newRow("terminate: the unit's status")
+            << "terminate" << WriteFault::updateOf(u"units"_s);
+        QTest::newRow("terminate: the unit's entry")
+            << "terminate" << WriteFault::queueOf(u"units"_s);
+    }
+
+    void eachChangeIsWholeOrAbsent()
+    {
+        QFETCH(QString, action);
+        QFETCH(WriteFault, fault);
+        auto model = makeModel();
+        std::optional<TenancyAgreement> existing;
+        if (action != u"create"_s)
+            existing = runSync(model->createAgreement(lease(u"TNT_1"_s)));
+        const QList<UnitService> services { makeUnitService(u"USVC_NEW"_s, u"UNIT_1"_s) };
+        const QStringList before = snapshot();
+        {
+            const auto refused = fault.install();
+            QString error;
+            if (action == u"create"_s) {
+                error = errorOf(model->createAgreement(lease(u"TNT_1"_s, services)));
+            } else if (action == u"edit"_s) {
+                const TenancyAgreement edited = existing->copyWith({ .monthlyRent = 19000 });
+                error = errorOf(model->updateAgreement(edited, services));
+            } else {
+                error = errorOf(model->terminateAgreement(existing->id, u"UNIT_1"_s));
+            }
+            QCOMPARE(error, RefusedWrite::reported());
+        }
+        QCOMPARE(snapshot(), before);
     }
 
     void servicesOfAnAgreementAreItsUnits()

@@ -75,6 +75,19 @@ public:
     {
         return _inner.updateUnitStatus(std::move(unitId), status);
     }
+    QList<UnitService> getServicesForUnit(WriteScope &scope, const QString &unitId) override
+    {
+        return _inner.getServicesForUnit(scope, unitId);
+    }
+    void saveUnitServices(
+        WriteScope &scope, const QString &unitId, const QList<UnitService> &list) override
+    {
+        _inner.saveUnitServices(scope, unitId, list);
+    }
+    void updateUnitStatus(WriteScope &scope, const QString &unitId, UnitStatus status) override
+    {
+        _inner.updateUnitStatus(scope, unitId, status);
+    }
 
 signals:
     void opened();
@@ -194,7 +207,7 @@ private slots:
         GatedUnits *gated = _gated.get();
         TestSupport::MemoryRepositories &r = _app->repos;
         _app->context.setFactory<AgreementViewModel>([gated, &r](AppContext &) {
-            return std::make_unique<AgreementViewModel>(r.agreements, *gated);
+            return std::make_unique<AgreementViewModel>(r.agreements, *gated, r.work);
         });
         seed();
         _window = std::make_unique<QWidget>();

@@ -50,6 +50,16 @@ public:
             throw std::runtime_error("disk full");
         co_await _real.saveUser(user);
     }
+    std::optional<User> getUserById(WriteScope &scope, const QString &id) override
+    {
+        return _real.getUserById(scope, id);
+    }
+    void saveUser(WriteScope &scope, const User &user) override
+    {
+        if (failSave)
+            throw std::runtime_error("disk full");
+        _real.saveUser(scope, user);
+    }
     bool failSave = false;
 
 private:

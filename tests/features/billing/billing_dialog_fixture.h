@@ -46,8 +46,8 @@ struct World
 {
     TestSupport::FakePlatform platform;
     TestSupport::MemoryRepositories repos;
-    BillingEngine engine { repos.bills, repos.agreements, repos.units };
-    PaymentService paymentService { repos.payments, repos.bills, repos.audit };
+    BillingEngine engine { repos.bills, repos.agreements, repos.units, repos.work };
+    PaymentService paymentService { repos.payments, repos.bills, repos.audit, repos.work };
     TestSupport::RecordingNoticePresenter notices;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<QWidget> window;
@@ -60,13 +60,13 @@ struct World
         context = std::make_unique<AppContext>(nullptr);
         context->setFactory<BillingViewModel>([this](AppContext &) {
             return std::make_unique<BillingViewModel>(
-                repos.bills, engine, repos.payments, paymentService);
+                repos.bills, engine, repos.payments, paymentService, repos.work);
         });
         context->setFactory<AgreementViewModel>([this](AppContext &) {
-            return std::make_unique<AgreementViewModel>(repos.agreements, repos.units);
+            return std::make_unique<AgreementViewModel>(repos.agreements, repos.units, repos.work);
         });
         context->setFactory<TenantViewModel>([this](AppContext &) {
-            return std::make_unique<TenantViewModel>(repos.tenants, repos.users);
+            return std::make_unique<TenantViewModel>(repos.tenants, repos.users, repos.work);
         });
         context->setFactory<PropertyViewModel>([this](AppContext &) {
             return std::make_unique<PropertyViewModel>(

@@ -10,6 +10,7 @@
 #include "data/repositories/sqlite_payment_repository.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_unit_repository.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
@@ -51,16 +52,17 @@ class TestBillingViewModel : public QObject
     SqliteBillRepository _bills { _queue };
     SqlitePaymentRepository _payments { _queue };
     SqliteAuditRepository _audit;
-    BillingEngine _engine { _bills, _agreements, _units };
-    PaymentService _paymentService { _payments, _bills, _audit };
+    SqliteUnitOfWork _work;
+    BillingEngine _engine { _bills, _agreements, _units, _work };
+    PaymentService _paymentService { _payments, _bills, _audit, _work };
     TenancyAgreement _agreement;
     std::unique_ptr<BillingViewModel> _model;
 
     BillingViewModel &model()
     {
         if (!_model) {
-            _model
-                = std::make_unique<BillingViewModel>(_bills, _engine, _payments, _paymentService);
+            _model = std::make_unique<BillingViewModel>(
+                _bills, _engine, _payments, _paymentService, _work);
             settle();
         }
         return *_model;
@@ -128,7 +130,7 @@ private slots:
         seedBill(u"BILL_A"_s, u"2024-03"_s, Existing::unpaid);
         runSync(
             _payments.savePayment(makePayment(u"PAY_1"_s, stored(u"BILL_A"_s), QDate(2024, 3, 9))));
-        auto *made = new BillingViewModel(_bills, _engine, _payments, _paymentService);
+        auto *made = new BillingViewModel(_bills, _engine, _payments, _paymentService, _work);
         _model.reset(made);
         settle();
         QCOMPARE(made->bills().size(), 1);
@@ -502,6 +504,32 @@ private slots:
         QCOMPARE(stored(u"BILL_MAY"_s).updatedAt, before.updatedAt);
     }
 
+    // A payment started while an edit of the same bill is under way: the edit reads the bill
+    // inside its own unit, so it never writes back the paid amount from before the payment.
+    void aPaymentDuringAnEditIsKept()
+    {
+        seedBill(u"BILL_MAY"_s, u"2024-05"_s, Existing::unpaid);
+        model();
+        BillingViewModel::BillDetails details { .billId = u"BILL_MAY"_s,
+            .baseAmount = 21000,
+            .adjustments = 0,
+            .dueDate = QDateTime(QDate(2024, 5, 5), QTime(0, 0)),
+            .status = BillStatus::due };
+        PaymentService::Request request { .billId = u"BILL_MAY"_s,
+            .amount = 5000,
+            .paymentDate = _platform.clock.now(),
+            .paymentMethod = PaymentMethod::cash,
+            .recordedBy = u"USR_1"_s };
+        QCoro::Task<void> editing = model().updateBillDetails(std::move(details));
+        QCoro::Task<Payment> paying = model().recordPayment(std::move(request));
+        runSync(std::move(editing));
+        runSync(std::move(paying));
+        const Bill bill = stored(u"BILL_MAY"_s);
+        QVERIFY(bill.totalAmount == 21000.0);
+        QVERIFY(bill.paidAmount == 5000.0);
+        QVERIFY(bill.remainingAmount == 16000.0);
+    }
+
     void generatesDuesAndReloads()
     {
         QList<bool> loadingSeen;
@@ -631,7 +659,8 @@ private slots:
     {
         AppContext context(nullptr);
         context.setFactory<BillingViewModel>([this](AppContext &) {
-            return std::make_unique<BillingViewModel>(_bills, _engine, _payments, _paymentService);
+            return std::make_unique<BillingViewModel>(
+                _bills, _engine, _payments, _paymentService, _work);
         });
         QVERIFY(!context.startReload(ProviderScope::Model::billing));
         BillingViewModel &made = context.model<BillingViewModel>();

@@ -362,7 +362,8 @@ private slots:
     void busyWhileSavingAndClosedMidSave()
     {
         openFor(storeBill(u"BILL_B"_s, BillingType::rent, 800));
-        _world->repos.bills.hold(u"saveBill"_s);
+        // The edit reads and writes the bill in one unit of work: hold the unit.
+        _world->repos.work.hold(u"run"_s);
         typeInto(_dialog->notesField(), u"Corrected"_s);
         clickOn(_dialog->submitButton());
         expectSaving(_dialog, true);
@@ -370,7 +371,7 @@ private slots:
         QVERIFY(_dialog->isVisible());
         _world->window.reset();
         runSync(std::move(_shown));
-        _world->repos.bills.release();
+        _world->repos.work.release();
         QTRY_COMPARE(stored(u"BILL_B"_s).notes, std::optional<QString>(u"Corrected"_s));
         QVERIFY(_world->notices.notices.isEmpty());
     }

@@ -68,7 +68,7 @@ private slots:
 
     void busyWhileTheRunIsPendingThenCloses()
     {
-        _world->repos.bills.hold(u"saveBill"_s);
+        _world->repos.work.hold(u"run"_s);
         auto shown = GenerateDuesDialog::show(_world->window.get(), *_world->context);
         QPointer<GenerateDuesDialog> dialog = _world->open<GenerateDuesDialog>();
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
@@ -79,7 +79,7 @@ private slots:
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(dialog->isVisible());
 
-        _world->repos.bills.release();
+        _world->repos.work.release();
         runSync(std::move(shown));
         QTRY_VERIFY(!dialog);
         QVERIFY(!_world->billing().isLoading());
@@ -108,12 +108,12 @@ private slots:
 
     void windowClosedMidRunShowsNothing()
     {
-        _world->repos.bills.hold(u"saveBill"_s);
+        _world->repos.work.hold(u"run"_s);
         auto shown = GenerateDuesDialog::show(_world->window.get(), *_world->context);
         QTest::mouseClick(_world->open<GenerateDuesDialog>()->submitButton(), Qt::LeftButton);
         _world->window.reset();
         runSync(std::move(shown));
-        _world->repos.bills.release();
+        _world->repos.work.release();
         QTRY_VERIFY(!_world->billing().isLoading());
         QVERIFY(_world->notices.notices.isEmpty());
     }

@@ -245,14 +245,14 @@ private slots:
     {
         const Bill bill = addBill(u"BILL_MAR"_s, u"AGR_2"_s, u"2026-03"_s, 1500);
         openFor(bill);
-        _world->repos.payments.hold(u"savePayment"_s);
+        _world->repos.work.hold(u"run"_s);
         submit();
         expectSaving(_dialog, true);
         QTest::keyClick(_dialog, Qt::Key_Escape);
         QVERIFY(_dialog->isVisible());
         _world->window.reset();
         runSync(std::move(_shown));
-        _world->repos.payments.release();
+        _world->repos.work.release();
         QTRY_COMPARE(stored(u"BILL_MAR"_s).status, BillStatus::paid);
         QVERIFY(_world->notices.notices.isEmpty());
     }

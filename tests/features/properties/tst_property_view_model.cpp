@@ -312,6 +312,60 @@ private slots:
         QCOMPARE(model->selectedPropertyId(), std::nullopt);
     }
 
+    // Deleting a property takes its buildings, units and their services with it in one
+    // transaction with the property's queue entry: whichever of those writes the database
+    // refuses, every table, the queue and the outbox are as they were, and the refusal reaches
+    // the caller unchanged.
+    void aRefusedDeleteLeavesThePropertyWhole_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<WriteFault>("fault");
+        const auto removed = [](const QString &table) {
+            return WriteFault { table, { u"DELETE"_s }, {} };
+        };
+        QTest::newRow("the property") << true << removed(u"properties"_s);
+        QTest::newRow("its buildings") << true << removed(u"buildings"_s);
+        QTest::newRow("its units") << true << removed(u"units"_s);
+        QTest::newRow("its units' services") << true << removed(u"unit_services"_s);
+        QTest::newRow("its delete entry") << true << WriteFault::queueOf(u"properties"_s);
+        // Never pushed: the delete drops the property's pending create instead.
+        QTest::newRow("its dropped create entry")
+            << false
+            << WriteFault { u"sync_queue"_s, { u"DELETE"_s }, u"OLD.table_name = 'properties'"_s };
+    }
+
+    void aRefusedDeleteLeavesThePropertyWhole()
+    {
+        QFETCH(bool, pushed);
+        QFETCH(WriteFault, fault);
+        saveProperty(u"PROP_A"_s, u"Alpha"_s);
+        saveProperty(u"PROP_B"_s, u"Beta"_s);
+        runSync(_buildings.saveBuilding(makeBuilding(u"BLDG_1"_s, u"PROP_A"_s)));
+        Unit unit = makeUnit(u"UNIT_1"_s, u"PROP_A"_s);
+        unit.buildingId = u"BLDG_1"_s;
+        unit.services = { makeUnitService(u"USVC_1"_s, unit.id) };
+        runSync(_units.saveUnit(unit));
+        saveUnit(u"UNIT_B"_s, u"PROP_B"_s, u"201"_s);
+        if (pushed) {
+            exec(u"DELETE FROM sync_queue"_s);
+            exec(u"DELETE FROM sync_outbox"_s);
+        }
+        auto model = makeModel();
+        const QStringList before = snapshot();
+        {
+            const auto refused = fault.install();
+            QCOMPARE(errorOf(model->deleteProperty(u"PROP_A"_s)), RefusedWrite::reported());
+        }
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(model->selectedPropertyId(), std::optional(u"PROP_A"_s));
+
+        runSync(model->deleteProperty(u"PROP_A"_s));
+        QCOMPARE(namesOf(model->properties()), QStringList { "Beta" });
+        QCOMPARE(idsOf(model->units()), QStringList { "UNIT_B" });
+        QCOMPARE(count(u"buildings"_s), 0);
+        QCOMPARE(count(u"unit_services"_s), 0);
+    }
+
     void aFailedWriteReachesTheCallerAndReloadsNothing()
     {
         auto model = makeModel();

@@ -234,13 +234,15 @@ private slots:
     {
         ReportsScreen *screen = open();
         const int bills = _world->repos.bills.callCount(u"getAllBills"_s);
+        const int statusReads = _world->repos.bills.callCount(u"getStatusFacts"_s);
         const int tenants = _world->repos.tenants.callCount(u"getAllTenants"_s);
         const int properties = _world->repos.properties.callCount(u"getAllProperties"_s);
         addMonthlyBills(1);
         clickOn(button(u"refreshButton"_s));
         QTRY_COMPARE(_world->repos.tenants.callCount(u"getAllTenants"_s), tenants + 1);
-        // The status refresh reads the bills too.
-        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), bills + 2);
+        // The bills, after the status refresh has read what it works statuses out from.
+        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), bills + 1);
+        QCOMPARE(_world->repos.bills.callCount(u"getStatusFacts"_s), statusReads + 1);
         QCOMPARE(_world->repos.properties.callCount(u"getAllProperties"_s), properties + 1);
         QTRY_COMPARE(screen->selectedBills().size(), 1);
         QTRY_VERIFY(button(u"refreshButton"_s)->isEnabled());

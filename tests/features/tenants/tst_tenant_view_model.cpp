@@ -2,6 +2,7 @@
 #include "support/test_main.h"
 
 #include "data/repositories/sqlite_tenant_repository.h"
+#include "data/repositories/sqlite_unit_of_work.h"
 #include "data/repositories/sqlite_user_repository.h"
 #include "features/tenants/tenant_view_model.h"
 
@@ -19,10 +20,11 @@ class TestTenantViewModel : public QObject
     SqliteSyncQueueRepository _queue;
     SqliteTenantRepository _tenants { _queue };
     SqliteUserRepository _users;
+    SqliteUnitOfWork _work;
 
     std::unique_ptr<TenantViewModel> makeModel()
     {
-        auto model = std::make_unique<TenantViewModel>(_tenants, _users);
+        auto model = std::make_unique<TenantViewModel>(_tenants, _users, _work);
         if (!QTest::qWaitFor([&] { return !model->isLoading(); }, 5000))
             qFatal("the first load did not end");
         return model;
@@ -131,6 +133,46 @@ private slots:
             QCOMPARE(account->role, UserRole::renter);
             QCOMPARE(account->updatedAt, _platform.clock.now());
         }
+    }
+
+    // Adding a tenant (account, then tenant) and editing one (tenant, then its account) are each
+    // one unit: whichever write the database refuses, the users, the tenants, the queue and the
+    // outbox are as they were, and the refusal reaches the caller unchanged.
+    void eachChangeIsWholeOrAbsent_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<WriteFault>("fault");
+        QTest::newRow("add: the account") << "add" << WriteFault::insertInto(u"users"_s);
+        QTest::newRow("add: the tenant") << "add" << WriteFault::insertInto(u"tenants"_s);
+        QTest::newRow("add: the tenant's entry") << "add" << WriteFault::queueOf(u"tenants"_s);
+        QTest::newRow("edit: the tenant") << "edit" << WriteFault::updateOf(u"tenants"_s);
+        QTest::newRow("edit: the tenant's entry") << "edit" << WriteFault::queueOf(u"tenants"_s);
+        QTest::newRow("edit: the account") << "edit" << WriteFault::updateOf(u"users"_s);
+    }
+
+    void eachChangeIsWholeOrAbsent()
+    {
+        QFETCH(QString, action);
+        QFETCH(WriteFault, fault);
+        auto model = makeModel();
+        const TenantViewModel::NewTenant asha { .fullName = u"Asha Rao"_s,
+            .phone = u"9876543210"_s };
+        std::optional<Tenant> existing;
+        if (action == u"edit"_s)
+            existing = runSync(model->addTenant(asha));
+        const QStringList before = snapshot();
+        {
+            const auto refused = fault.install();
+            QString error;
+            if (action == u"add"_s) {
+                error = errorOf(model->addTenant(asha));
+            } else {
+                const Tenant edited = existing->copyWith({ .phone = u"9000000001"_s });
+                error = errorOf(model->updateTenant(edited));
+            }
+            QCOMPARE(error, RefusedWrite::reported());
+        }
+        QCOMPARE(snapshot(), before);
     }
 
     void aFailedLoadKeepsThePreviousList()

@@ -35,6 +35,7 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<void> saveTenant(Tenant) override { co_return; }
+    void saveTenant(WriteScope &, const Tenant &) override { }
 };
 
 class NoUsers final : public UserRepository
@@ -43,6 +44,8 @@ public:
     QCoro::Task<RecordList<User>> getAllUsers() override { co_return {}; }
     QCoro::Task<std::optional<User>> getUserById(QString) override { co_return std::nullopt; }
     QCoro::Task<void> saveUser(User) override { co_return; }
+    std::optional<User> getUserById(WriteScope &, const QString &) override { return std::nullopt; }
+    void saveUser(WriteScope &, const User &) override { }
 };
 
 // Settings held in memory, as an owner would have them.

@@ -55,8 +55,8 @@ struct BillingWorld
 {
     GalleryClock clock;
     TestSupport::MemoryRepositories repos;
-    BillingEngine engine { repos.bills, repos.agreements, repos.units };
-    PaymentService paymentService { repos.payments, repos.bills, repos.audit };
+    BillingEngine engine { repos.bills, repos.agreements, repos.units, repos.work };
+    PaymentService paymentService { repos.payments, repos.bills, repos.audit, repos.work };
     AppContext context { nullptr };
     TenancyAgreement asha;
     TenancyAgreement ravi;
@@ -104,13 +104,13 @@ struct BillingWorld
 
         context.setFactory<BillingViewModel>([this](AppContext &) {
             return std::make_unique<BillingViewModel>(
-                repos.bills, engine, repos.payments, paymentService);
+                repos.bills, engine, repos.payments, paymentService, repos.work);
         });
         context.setFactory<AgreementViewModel>([this](AppContext &) {
-            return std::make_unique<AgreementViewModel>(repos.agreements, repos.units);
+            return std::make_unique<AgreementViewModel>(repos.agreements, repos.units, repos.work);
         });
         context.setFactory<TenantViewModel>([this](AppContext &) {
-            return std::make_unique<TenantViewModel>(repos.tenants, repos.users);
+            return std::make_unique<TenantViewModel>(repos.tenants, repos.users, repos.work);
         });
         context.setFactory<PropertyViewModel>([this](AppContext &) {
             return std::make_unique<PropertyViewModel>(

@@ -46,8 +46,8 @@ struct FinanceWorld
 {
     GalleryClock clock;
     TestSupport::MemoryRepositories repos;
-    BillingEngine engine { repos.bills, repos.agreements, repos.units };
-    PaymentService paymentService { repos.payments, repos.bills, repos.audit };
+    BillingEngine engine { repos.bills, repos.agreements, repos.units, repos.work };
+    PaymentService paymentService { repos.payments, repos.bills, repos.audit, repos.work };
     AppContext context { nullptr };
 
     explicit FinanceWorld(bool seeded)
@@ -61,10 +61,10 @@ struct FinanceWorld
         });
         context.setFactory<BillingViewModel>([this](AppContext &) {
             return std::make_unique<BillingViewModel>(
-                repos.bills, engine, repos.payments, paymentService);
+                repos.bills, engine, repos.payments, paymentService, repos.work);
         });
         context.setFactory<TenantViewModel>([this](AppContext &) {
-            return std::make_unique<TenantViewModel>(repos.tenants, repos.users);
+            return std::make_unique<TenantViewModel>(repos.tenants, repos.users, repos.work);
         });
         context.setFactory<PropertyViewModel>([this](AppContext &) {
             return std::make_unique<PropertyViewModel>(
