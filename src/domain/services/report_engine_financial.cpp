@@ -99,12 +99,16 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
     const DocTextStyle headStyle = body(9).asBold().withColor(Qt::white);
     const DocTextStyle cellStyle = body(8);
     const QMarginsF padding(6, 4, 6, 4);
-    // Columns share the width in proportion to their widest text and its padding.
+    // Columns share the width in proportion to their widest text and its padding. A text
+    // counts up to a cap, so a very long name wraps inside its column instead of squeezing
+    // every other column.
+    constexpr qreal widestCounted = 120;
     QList<qreal> weights;
     for (qsizetype c = 0; c < headers.size(); ++c) {
         qreal widest = headStyle.metrics().horizontalAdvance(headers.at(c));
         for (const QStringList &row : cells)
-            widest = qMax(widest, cellStyle.metrics().horizontalAdvance(row.at(c)));
+            widest = qMax(
+                widest, qMin(widestCounted, cellStyle.metrics().horizontalAdvance(row.at(c))));
         weights << widest + padding.left() + padding.right() + 1;
     }
     DocTableBlock::Look look;

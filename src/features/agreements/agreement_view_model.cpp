@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/id_generator.h"
+#include "domain/entities/text_limits.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/unit_repository.h"
 
@@ -110,6 +111,7 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::createAgreement(NewAgreement i
     agreement.createdAt = now;
     agreement.updatedAt = now;
 
+    TextLimits::require(agreement);
     co_await agreements.saveAgreement(agreement);
     // An empty list leaves the unit's services as they are.
     if (!input.services.isEmpty()) {
@@ -129,6 +131,7 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::updateAgreement(
     UnitRepository &units = _unitRepository;
     QPointer<AgreementViewModel> self(this);
     const TenancyAgreement changed = agreement.copyWith({ .updatedAt = Platform::clock().now() });
+    TextLimits::require(changed);
     co_await agreements.saveAgreement(changed);
     // The services belong to the unit: an empty list removes every one of them.
     const QList<UnitService> bound = boundTo(services, changed.unitId);

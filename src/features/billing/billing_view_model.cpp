@@ -6,6 +6,7 @@
 #include "core/utils/app_date_utils.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/release_off_thread.h"
+#include "domain/entities/text_limits.h"
 #include "domain/repositories/bill_repository.h"
 #include "domain/repositories/payment_repository.h"
 #include "domain/services/billing_engine.h"
@@ -214,6 +215,10 @@ QCoro::Task<int> BillingViewModel::generateServiceDuesForUnit(Unit unit)
 
 QCoro::Task<Payment> BillingViewModel::recordPayment(PaymentService::Request request)
 {
+    Payment typed;
+    typed.referenceNumber = request.referenceNumber;
+    typed.notes = request.notes;
+    TextLimits::require(typed);
     QPointer<BillingViewModel> self(this);
     PaymentService &service = _paymentService;
     const Payment payment = co_await service.recordPayment(std::move(request));
@@ -279,6 +284,8 @@ QCoro::Task<int> BillingViewModel::createBillsForMultiplePeriods(PeriodBills req
         built << _periodBill(request.agreement, period, request.billingType, dueDate,
             request.amount, request.meter, request.notes, existing, now);
     }
+    for (const Bill &bill : built)
+        TextLimits::require(bill);
     if (!built.isEmpty())
         co_await repository.saveBills(built);
     const int count = int(built.size());
@@ -303,6 +310,7 @@ QCoro::Task<Bill> BillingViewModel::createUtilityBill(UtilityBill request)
             + QStringLiteral(". Modifying paid bills is restricted."));
     const Bill bill = _periodBill(request.agreement, request.billingPeriod, request.billingType,
         request.dueDate, request.amount, request.meter, request.notes, existing, now);
+    TextLimits::require(bill);
     co_await repository.saveBill(bill);
     if (self)
         co_await self->loadBillingData();
@@ -357,6 +365,7 @@ QCoro::Task<void> BillingViewModel::updateBillDetails(BillDetails details)
         .meterRatePerUnit = rate,
         .notes = details.notes,
     });
+    TextLimits::require(edited);
     co_await repository.saveBill(edited);
     if (self)
         co_await self->loadBillingData();

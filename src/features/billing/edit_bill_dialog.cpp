@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/utils/app_date_utils.h"
+#include "domain/entities/text_limits.h"
 #include "domain/services/money_math.h"
 #include "features/billing/billing_form.h"
 #include "features/billing/billing_view_model.h"
@@ -144,7 +145,8 @@ EditBillDialog::EditBillDialog(QWidget *context, BillingViewModel &billing, Bill
     _notes = new AppTextField({ .label = QStringLiteral("Notes / Description"),
         .hint = QStringLiteral("e.g. Sub-meter reading adjustment, corrected meter cycle..."),
         .text = _bill.notes.value_or(QString()),
-        .maxLines = 2 });
+        .maxLines = 2,
+        .maxLength = TextLimits::notes });
     _notes->setObjectName(QStringLiteral("editBillNotes"));
     formLayout()->addWidget(_notes);
 

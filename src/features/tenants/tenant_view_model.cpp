@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/id_generator.h"
+#include "domain/entities/text_limits.h"
 #include "domain/entities/user.h"
 #include "domain/repositories/tenant_repository.h"
 #include "domain/repositories/user_repository.h"
@@ -104,6 +105,7 @@ QCoro::Task<Tenant> TenantViewModel::addTenant(NewTenant input)
     UserRepository &users = _userRepository;
     TenantRepository &tenants = _tenantRepository;
     QPointer<TenantViewModel> self(this);
+    TextLimits::require(tenant);
     co_await users.saveUser(account);
     co_await tenants.saveTenant(tenant);
     if (self)
@@ -117,6 +119,7 @@ QCoro::Task<void> TenantViewModel::updateTenant(Tenant tenant)
     UserRepository &users = _userRepository;
     TenantRepository &tenants = _tenantRepository;
     QPointer<TenantViewModel> self(this);
+    TextLimits::require(changed);
     co_await tenants.saveTenant(changed);
     if (changed.userId) {
         const QString userId = *changed.userId;
