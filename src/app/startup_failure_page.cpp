@@ -95,7 +95,13 @@ StartupFailurePage::StartupFailurePage(const StartupFailure &failure, QWidget *p
 
     auto *card = new AppCard({ .child = body, .padding = QMargins(28, 28, 28, 24) }, this);
     card->setMaximumWidth(640);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned item gets its plain size hint, and the
+    // wrapped paragraphs need the height that goes with their width.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(1);
 }
 

@@ -49,7 +49,11 @@ class TestStartupFailure : public QObject
     TestSupport::FakePlatform _platform;
 
 private slots:
-    void cleanup() { runSync(DatabaseManager::resetForTesting()); }
+    void cleanup()
+    {
+        runSync(DatabaseManager::resetForTesting());
+        AppDatabase::_resetBindingForTesting();
+    }
 
     void damagedFileIsNamedAndLeftAlone()
     {

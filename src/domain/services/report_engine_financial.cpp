@@ -34,6 +34,37 @@ DocBlockPtr summaryColumn(const QString &caption, const QString &amount, const Q
         3);
 }
 
+// Widths for columns that want `wanted` within `total`: all as wanted when they fit; otherwise
+// the narrow ones as wanted and the rest of the width shared evenly by the wide ones.
+QList<qreal> fittedColumnWidths(const QList<qreal> &wanted, qreal total)
+{
+    qreal sum = 0;
+    for (qreal w : wanted)
+        sum += w;
+    if (sum <= total || wanted.isEmpty())
+        return wanted;
+    QList<bool> kept(wanted.size(), false);
+    qreal left = total;
+    qsizetype open = wanted.size();
+    for (bool changed = true; changed && open > 0;) {
+        changed = false;
+        const qreal share = left / qreal(open);
+        for (qsizetype c = 0; c < wanted.size(); ++c) {
+            if (!kept[c] && wanted[c] <= share) {
+                kept[c] = true;
+                left -= wanted[c];
+                --open;
+                changed = true;
+            }
+        }
+    }
+    const qreal share = open > 0 ? qMax<qreal>(0, left) / qreal(open) : 0;
+    QList<qreal> widths;
+    for (qsizetype c = 0; c < wanted.size(); ++c)
+        widths << (kept[c] ? wanted[c] : share);
+    return widths;
+}
+
 } // namespace
 
 QString ReportEngine::financialReportFileName(const QDate &date, const QString &extension)
@@ -99,18 +130,20 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
     const DocTextStyle headStyle = body(9).asBold().withColor(Qt::white);
     const DocTextStyle cellStyle = body(8);
     const QMarginsF padding(6, 4, 6, 4);
-    // Columns share the width in proportion to their widest text and its padding. A text
-    // counts up to a cap, so a very long name wraps inside its column instead of squeezing
-    // every other column.
-    constexpr qreal widestCounted = 120;
-    QList<qreal> weights;
+    // Each column wants its widest text and its padding. When they do not all fit, the columns
+    // that want no more than an even share keep their width, and the wider ones (a very long
+    // name) share what is left and wrap inside it, instead of squeezing every other column.
+    QList<qreal> wanted;
     for (qsizetype c = 0; c < headers.size(); ++c) {
         qreal widest = headStyle.metrics().horizontalAdvance(headers.at(c));
         for (const QStringList &row : cells)
-            widest = qMax(
-                widest, qMin(widestCounted, cellStyle.metrics().horizontalAdvance(row.at(c))));
-        weights << widest + padding.left() + padding.right() + 1;
+            widest = qMax(widest, cellStyle.metrics().horizontalAdvance(row.at(c)));
+        wanted << widest + padding.left() + padding.right() + 1;
     }
+    const QMarginsF pageMargins(32, 32, 32, 32);
+    const qreal tableWidth = QPageSize(QPageSize::A4).rect(QPageSize::Point).width()
+        - pageMargins.left() - pageMargins.right();
+    const QList<qreal> weights = fittedColumnWidths(wanted, tableWidth);
     DocTableBlock::Look look;
     look.columnWeights = weights;
     look.grid = true;
@@ -134,7 +167,7 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
 
     DocumentLayout layout;
     layout.pageSize = QPageSize(QPageSize::A4);
-    layout.margins = QMarginsF(32, 32, 32, 32);
+    layout.margins = pageMargins;
     layout.body = column(blocks, 0);
     const QString fileName = financialReportFileName(today, QStringLiteral("pdf"));
     layout.title = fileName;

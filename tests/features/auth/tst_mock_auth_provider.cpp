@@ -28,6 +28,8 @@
 using DevServer::Fault;
 using DevServer::HttpResponse;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using NoTenants = TestSupport::EmptyTenantRepository;

@@ -13,6 +13,7 @@
 #include "support/memory_app_context.h"
 #include "support/test_main.h"
 
+#include <QLabel>
 #include <QTest>
 #include <functional>
 #include <memory>
