@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 #include "app/app_startup.h"
 #include "app/real_estate_app.h"
+#include "app/startup_failure_page.h"
 #include "app/widget_document_output.h"
 #include "app/window_placement.h"
 #include "core/app_resources.h"
@@ -9,6 +10,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
 #include "shared/dialogs/app_update_dialog.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -17,6 +19,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <exception>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -42,11 +45,27 @@ int main(int argc, char *argv[])
     AppStartup::setApplicationIcon();
 
     AppServices services;
+    std::optional<StartupFailure> failure;
     try {
         AppStartup::waitFor(AppStartup::run(services, AppEnvironment::defaultFolder()));
+    } catch (const StartupFailure &error) {
+        failure = error;
     } catch (const std::exception &error) {
         QMessageBox::critical(nullptr, QStringLiteral("Tolvex Ivrel"),
             QStringLiteral("Tolvex Ivrel could not start.\n\n") + QString::fromUtf8(error.what()));
+        return 1;
+    }
+    if (failure) {
+        // The page says which file and what to do; the engine's words only under its details.
+        // The dark-mode flag lives in the file that could not be opened: the light theme.
+        ThemeController::instance();
+        StartupFailurePage page(*failure);
+        QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
+        WindowPlacement::place(page);
+        page.show();
+        if (parser.isSet(quitAfter))
+            QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
+        app.exec();
         return 1;
     }
 

@@ -1,7 +1,9 @@
 #include "app/app_startup.h"
 
+#include "app/startup_failure.h"
 #include "core/app_resources.h"
 #include "core/constants/app_assets.h"
+#include "core/database/connection/database_error.h"
 #include "core/network/api_client.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
@@ -81,12 +83,40 @@ QCoro::Task<void> AppStartup::applyStoredCurrency(SettingsRepository &settings)
 
 QCoro::Task<void> AppStartup::run(AppServices &services, const QString &environmentFolder)
 {
+    co_await run(services, environmentFolder, defaultDatabaseOpener());
+}
+
+QCoro::Task<void> AppStartup::run(
+    AppServices &services, QString environmentFolder, DatabaseOpener opener)
+{
     loadEnvironment(environmentFolder);
     initRestClient();
-    co_await openDatabase(Platform::preferences(), defaultDatabaseOpener());
-    services = buildServices();
-    co_await SyncScheduler::instance().initialize();
-    co_await applyStoredCurrency(*services.settings);
+    std::exception_ptr failure;
+    try {
+        co_await openDatabase(Platform::preferences(), opener);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        try {
+            services = buildServices();
+            co_await SyncScheduler::instance().initialize();
+            co_await applyStoredCurrency(*services.settings);
+        } catch (const DatabaseError &) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure)
+        co_return;
+    // Only read here: nothing is created or copied on the way to the file's name.
+    QString path;
+    try {
+        path = co_await AppDatabase::getDatabasePath();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "[AppStartup] The data file's location is not known:"
+                             << error.what();
+    }
+    throw StartupFailure::fromError(failure, path);
 }
 
 void AppStartup::waitFor(QCoro::Task<void> task)

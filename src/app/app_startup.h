@@ -38,8 +38,11 @@ public:
     static QCoro::Task<void> applyStoredCurrency(SettingsRepository &settings);
 
     // Every step from the environment file up to the stored currency; the sync scheduler starts
-    // between the services and the currency.
+    // between the services and the currency. A database that still fails after the second
+    // attempt raises StartupFailure, naming the file.
     static QCoro::Task<void> run(AppServices &services, const QString &environmentFolder);
+    static QCoro::Task<void> run(
+        AppServices &services, QString environmentFolder, DatabaseOpener opener);
 
     // Drives `task` on a local event loop until it ends and rethrows its failure; for main, before
     // the application's own loop runs.

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <memory>
 
@@ -37,11 +36,11 @@ QWidget *WidgetDocumentOutput::_parent() const
     return _fallbackParent;
 }
 
-QCoro::Task<bool> WidgetDocumentOutput::printPages(
+QCoro::Task<DocumentOutcome> WidgetDocumentOutput::printPages(
     const PrintablePages &pages, const QString &jobName)
 {
     if (pages.pageCount() <= 0)
-        co_return false;
+        co_return DocumentOutcome::failed(QString(), QStringLiteral("the document has no pages"));
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setPageLayout(pages.pageLayout());
@@ -57,27 +56,38 @@ QCoro::Task<bool> WidgetDocumentOutput::printPages(
     // Completes even when the dialog is destroyed first (its window closed under it).
     const int result = co_await awaitDialogResult(dialog.data());
     if (!dialog)
-        co_return false;
+        co_return DocumentOutcome::cancelled();
     dialog->deleteLater();
     if (result != QDialog::Accepted)
-        co_return false;
+        co_return DocumentOutcome::cancelled();
 
+    // Printed to a file: that file is what the user gets, and what a failure is about.
+    const QString file = printer->outputFileName();
     int from = printer->fromPage() > 0 ? printer->fromPage() : 1;
     int to = printer->toPage() > 0 ? printer->toPage() : pages.pageCount();
     from = qBound(1, from, pages.pageCount());
     to = qBound(from, to, pages.pageCount());
     QPainter painter;
-    if (!painter.begin(printer.get()))
-        co_return false;
+    if (!painter.begin(printer.get())) {
+        co_return DocumentOutcome::failed(file,
+            file.isEmpty() ? QStringLiteral("the printer could not be started")
+                           : QStringLiteral("the file could not be written"));
+    }
     for (int page = from; page <= to; ++page) {
-        if (page > from && !printer->newPage())
-            co_return false;
+        if (page > from && !printer->newPage()) {
+            painter.end();
+            co_return DocumentOutcome::failed(
+                file, QStringLiteral("the printer stopped after page %1").arg(page - 1));
+        }
         pages.paintPage(page - 1, painter);
     }
-    co_return painter.end();
+    if (!painter.end())
+        co_return DocumentOutcome::failed(
+            file, QStringLiteral("the document could not be finished"));
+    co_return DocumentOutcome::done(file);
 }
 
-QCoro::Task<bool> WidgetDocumentOutput::saveBytes(
+QCoro::Task<DocumentOutcome> WidgetDocumentOutput::saveBytes(
     const QByteArray &bytes, const QString &suggestedName, const QString &mimeType)
 {
     const QString folder = saveFolder();
@@ -90,19 +100,17 @@ QCoro::Task<bool> WidgetDocumentOutput::saveBytes(
     dialog->open();
     const int result = co_await awaitDialogResult(dialog.data());
     if (!dialog)
-        co_return false;
+        co_return DocumentOutcome::cancelled();
     dialog->deleteLater();
     if (result != QDialog::Accepted)
-        co_return false;
+        co_return DocumentOutcome::cancelled();
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
-        co_return false;
-    // Written whole or not at all: a failed save never leaves half a file behind.
-    QSaveFile file(chosen.first());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        co_return false;
+        co_return DocumentOutcome::cancelled();
+    const DocumentOutcome outcome = writeWhole(chosen.first(), bytes);
     // The user learns where the file went (the dialog is gone by now).
-    ErrorHandler::showSuccessSnackBar(
-        QStringLiteral("Saved to ") + QDir::toNativeSeparators(chosen.first()));
-    co_return true;
+    if (outcome.isDone())
+        ErrorHandler::showSuccessSnackBar(
+            QStringLiteral("Saved to ") + QDir::toNativeSeparators(chosen.first()));
+    co_return outcome;
 }

@@ -12,8 +12,9 @@ public:
     // Dialogs are parented to the active window, or to `fallbackParent` when none is active.
     explicit WidgetDocumentOutput(QWidget *fallbackParent = nullptr);
 
-    QCoro::Task<bool> printPages(const PrintablePages &pages, const QString &jobName) override;
-    QCoro::Task<bool> saveBytes(
+    QCoro::Task<DocumentOutcome> printPages(
+        const PrintablePages &pages, const QString &jobName) override;
+    QCoro::Task<DocumentOutcome> saveBytes(
         const QByteArray &bytes, const QString &suggestedName, const QString &mimeType) override;
 
 private:

@@ -37,19 +37,22 @@ std::optional<QByteArray> FakeSecretProtector::unprotect(const QByteArray &store
     return QByteArray::fromBase64(stored.mid(prefix.size()));
 }
 
-QCoro::Task<bool> RecordingDocumentOutput::printPages(
+QCoro::Task<DocumentOutcome> RecordingDocumentOutput::printPages(
     const PrintablePages &pages, const QString &jobName)
 {
     printed.append({ jobName, pages.pageCount() });
-    const bool outcome = result;
+    const DocumentOutcome outcome
+        = scripted ? *scripted : (result ? DocumentOutcome::done() : DocumentOutcome::cancelled());
     co_return outcome;
 }
 
-QCoro::Task<bool> RecordingDocumentOutput::saveBytes(
+QCoro::Task<DocumentOutcome> RecordingDocumentOutput::saveBytes(
     const QByteArray &bytes, const QString &suggestedName, const QString &mimeType)
 {
     saved.append({ bytes, suggestedName, mimeType });
-    const bool outcome = result;
+    const DocumentOutcome outcome = scripted
+        ? *scripted
+        : (result ? DocumentOutcome::done(suggestedName) : DocumentOutcome::cancelled());
     co_return outcome;
 }
 

@@ -36,13 +36,33 @@ class FakePreferences final : public Preferences
 {
 public:
     std::optional<QString> getString(const QString &key) const override;
-    void setString(const QString &key, const QString &value) override { values[key] = value; }
+    bool setString(const QString &key, const QString &value) override
+    {
+        if (readOnly)
+            return false;
+        values[key] = value;
+        return true;
+    }
     std::optional<qint64> getInt(const QString &key) const override;
-    void setInt(const QString &key, qint64 value) override { values[key] = value; }
+    bool setInt(const QString &key, qint64 value) override
+    {
+        if (readOnly)
+            return false;
+        values[key] = value;
+        return true;
+    }
     bool contains(const QString &key) const override { return values.contains(key); }
-    void remove(const QString &key) override { values.remove(key); }
+    bool remove(const QString &key) override
+    {
+        if (readOnly)
+            return false;
+        values.remove(key);
+        return true;
+    }
 
     QMap<QString, QVariant> values;
+    // A store that cannot be written: every write fails and changes nothing.
+    bool readOnly = false;
 };
 
 // Reversible, and visibly not the clear text, so tests can see that a value went through it.
@@ -69,13 +89,17 @@ public:
         QString mimeType;
     };
 
-    QCoro::Task<bool> printPages(const PrintablePages &pages, const QString &jobName) override;
-    QCoro::Task<bool> saveBytes(
+    QCoro::Task<DocumentOutcome> printPages(
+        const PrintablePages &pages, const QString &jobName) override;
+    QCoro::Task<DocumentOutcome> saveBytes(
         const QByteArray &bytes, const QString &suggestedName, const QString &mimeType) override;
 
     QList<Printed> printed;
     QList<Saved> saved;
+    // Done (to a printer, or to the suggested name when saving) when true, cancelled when false;
+    // `scripted` replaces both.
     bool result = true;
+    std::optional<DocumentOutcome> scripted;
 };
 
 // Records each file it is asked to open and answers with `result` (opened by default).

@@ -5,6 +5,7 @@
 #include <exception>
 
 class NoticePresenter;
+struct DocumentOutcome;
 
 // Error and success notices, and the sentence a user sees for an error. Notices go to the
 // process-wide presenter the main window installs (tests install a recording one).
@@ -17,8 +18,9 @@ public:
     static void setPresenter(NoticePresenter *presenter);
     static NoticePresenter *presenter();
 
-    // A Failure's own message; SQLite's unique and foreign-key refusals as sentences; otherwise a
-    // generic sentence. Never throws.
+    // A Failure's own message; SQLite's unique and foreign-key refusals, a full disk, a file that
+    // cannot be written or opened, a damaged file and a disk error as sentences that
+    // name the cause; otherwise a generic sentence. Never throws.
     static QString getUserFriendlyMessage(const std::exception &error);
     static QString getUserFriendlyMessage(const std::exception_ptr &error);
     // The error's own words: a Failure's message, another exception's what(). Never throws.
@@ -29,5 +31,7 @@ public:
     static void showErrorSnackBar(const std::exception &error);
     static void showErrorSnackBar(const std::exception_ptr &error);
     static void showSuccessSnackBar(const QString &message);
+    // "Saved <file name>." when the document went to a file; nothing for a printer or a cancel.
+    static void showDocumentSaved(const DocumentOutcome &outcome);
     static void showInfoSnackBar(const QString &message);
 };

@@ -1,5 +1,6 @@
 #include "core/network/token_store.h"
 
+#include "core/errors/failure.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
 #include "core/platform/secret_protector.h"
@@ -35,11 +36,18 @@ void TokenStore::save(const QString &token)
     const QByteArray protectedBytes = Platform::secretProtector().protect(token.toUtf8());
     if (protectedBytes.isEmpty())
         throw std::runtime_error("the session token could not be protected for storage");
-    Platform::preferences().setString(
-        preferenceKey(), QString::fromLatin1(protectedBytes.toBase64()));
+    if (!Platform::preferences().setString(
+            preferenceKey(), QString::fromLatin1(protectedBytes.toBase64())))
+        throw Failure(unwritableMessage());
 }
 
-void TokenStore::remove()
+bool TokenStore::remove()
 {
-    Platform::preferences().remove(preferenceKey());
+    return Platform::preferences().remove(preferenceKey());
+}
+
+QString TokenStore::unwritableMessage()
+{
+    return QStringLiteral("This app's settings file cannot be written, so your sign-in was not "
+                          "kept. Check that your user folder is not full or read-only.");
 }

@@ -12,6 +12,10 @@ public:
     // Absent when nothing is stored, the store fails, or the value cannot be decrypted.
     static std::optional<QString> load();
     // Throws std::runtime_error when the value cannot be protected; nothing is then written.
+    // Throws when the token cannot be protected or the preferences cannot be written.
     static void save(const QString &token);
-    static void remove();
+    // False when the preferences could not be written (the token may still be stored).
+    static bool remove();
+    // The sentence for a sign-in that could not be stored.
+    static QString unwritableMessage();
 };

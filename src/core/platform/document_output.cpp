@@ -2,7 +2,8 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -23,6 +24,20 @@ bool trimmedAtEnds(QChar c)
     return c == u'.' || c.isSpace();
 }
 } // namespace
+QString DocumentOutcome::savedSentence() const
+{
+    if (!isDone() || path.isEmpty())
+        return {};
+    return QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
+}
+
+QString DocumentOutcome::failureSentence(const QString &documentName) const
+{
+    const QString why = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    if (!path.isEmpty())
+        return QStringLiteral("Could not save %1: %2.").arg(QDir::toNativeSeparators(path), why);
+    return QStringLiteral("Could not print %1: %2.").arg(documentName, why);
+}
 
 QString DocumentOutput::sanitizeFileNamePart(const QString &text)
 {
@@ -48,19 +63,35 @@ QString DocumentOutput::sanitizeFileName(const QString &name)
     return result.isEmpty() ? QStringLiteral("document") : result;
 }
 
-QCoro::Task<bool> HeadlessDocumentOutput::printPages(const PrintablePages &, const QString &jobName)
+QCoro::Task<DocumentOutcome> HeadlessDocumentOutput::printPages(
+    const PrintablePages &, const QString &jobName)
 {
     qWarning() << "[DocumentOutput] Printing is not available without a window:" << jobName;
-    co_return false;
+    co_return DocumentOutcome::failed(
+        QString(), QStringLiteral("printing is not available without a window"));
 }
 
-QCoro::Task<bool> HeadlessDocumentOutput::saveBytes(
+QCoro::Task<DocumentOutcome> HeadlessDocumentOutput::saveBytes(
     const QByteArray &bytes, const QString &suggestedName, const QString &)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(sanitizeFileName(suggestedName)));
+    const QString path = QDir(folder).filePath(sanitizeFileName(suggestedName));
+    co_return writeWhole(path, bytes);
+}
+
+DocumentOutcome DocumentOutput::writeWhole(const QString &path, const QByteArray &bytes)
+{
+    // Written whole or not at all: a failed save never leaves half a file behind.
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        co_return false;
-    co_return file.write(bytes) == bytes.size();
+        return DocumentOutcome::failed(path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return DocumentOutcome::failed(path, reason);
+    }
+    if (!file.commit())
+        return DocumentOutcome::failed(path, file.errorString());
+    return DocumentOutcome::done(path);
 }

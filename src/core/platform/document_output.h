@@ -18,28 +18,62 @@ public:
     virtual void paintPage(int index, QPainter &painter) const = 0;
 };
 
+// What became of a document handed to the user. True only when it was printed or written.
+struct DocumentOutcome
+{
+    enum class Status { done, cancelled, failed };
+
+    Status status = Status::cancelled;
+    // The file written (a saved document, or one printed to a file); empty for a printer.
+    QString path {};
+    // Why it failed, in words for the user.
+    QString reason {};
+
+    static DocumentOutcome done(QString path = {}) { return { Status::done, std::move(path), {} }; }
+    static DocumentOutcome cancelled() { return {}; }
+    static DocumentOutcome failed(QString path, QString reason)
+    {
+        return { Status::failed, std::move(path), std::move(reason) };
+    }
+
+    bool isDone() const { return status == Status::done; }
+    bool isFailed() const { return status == Status::failed; }
+    explicit operator bool() const { return isDone(); }
+
+    // "Saved Invoice_1.pdf." for a written file; empty otherwise (a printer, a cancel).
+    QString savedSentence() const;
+    // "Could not save <path>: <reason>." or, without a file, "Could not print <name>: <reason>."
+    QString failureSentence(const QString &documentName) const;
+};
+
 // Hands documents to the user: the print dialog, or a file to save under a suggested name.
 class DocumentOutput
 {
 public:
     virtual ~DocumentOutput() = default;
-    // False when the user cancelled or printing failed.
-    virtual QCoro::Task<bool> printPages(const PrintablePages &pages, const QString &jobName) = 0;
-    // False when the user cancelled or the file could not be written.
-    virtual QCoro::Task<bool> saveBytes(const QByteArray &bytes, const QString &suggestedName,
-                                        const QString &mimeType) = 0;
+    // Cancelled when the user cancelled; failed, with the reason, when printing failed.
+    virtual QCoro::Task<DocumentOutcome> printPages(
+        const PrintablePages &pages, const QString &jobName)
+        = 0;
+    // Done with the file's path; cancelled; or failed with the path and the reason.
+    virtual QCoro::Task<DocumentOutcome> saveBytes(
+        const QByteArray &bytes, const QString &suggestedName, const QString &mimeType)
+        = 0;
 
     // Keeps only [A-Za-z0-9._-] so a record's text can never steer where the file goes.
     static QString sanitizeFileName(const QString &name);
     // The same rule for a piece of a name, which may come out empty.
     static QString sanitizeFileNamePart(const QString &text);
+    // Writes `bytes` to `path` whole or not at all.
+    static DocumentOutcome writeWhole(const QString &path, const QByteArray &bytes);
 };
 
 // Without a window: writes into the documents folder; printing is not available.
 class HeadlessDocumentOutput final : public DocumentOutput
 {
 public:
-    QCoro::Task<bool> printPages(const PrintablePages &pages, const QString &jobName) override;
-    QCoro::Task<bool> saveBytes(const QByteArray &bytes, const QString &suggestedName,
-                                const QString &mimeType) override;
+    QCoro::Task<DocumentOutcome> printPages(
+        const PrintablePages &pages, const QString &jobName) override;
+    QCoro::Task<DocumentOutcome> saveBytes(
+        const QByteArray &bytes, const QString &suggestedName, const QString &mimeType) override;
 };

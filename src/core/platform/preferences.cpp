@@ -2,6 +2,7 @@
 
 #include "core/platform/private_files.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -39,10 +40,22 @@ std::optional<QString> IniPreferences::getString(const QString &key) const
     return value.toString();
 }
 
-void IniPreferences::setString(const QString &key, const QString &value)
+bool IniPreferences::_commit(const QString &key)
+{
+    _settings->sync();
+    const QSettings::Status status = _settings->status();
+    if (status == QSettings::NoError)
+        return true;
+    qWarning().noquote() << "[Preferences] Could not write" << key << "to" << _settings->fileName()
+                         << (status == QSettings::AccessError ? "(the file cannot be written)"
+                                                              : "(the file is not readable)");
+    return false;
+}
+
+bool IniPreferences::setString(const QString &key, const QString &value)
 {
     _settings->setValue(key, value);
-    _settings->sync();
+    return _commit(key);
 }
 
 std::optional<qint64> IniPreferences::getInt(const QString &key) const
@@ -57,10 +70,10 @@ std::optional<qint64> IniPreferences::getInt(const QString &key) const
     return number;
 }
 
-void IniPreferences::setInt(const QString &key, qint64 value)
+bool IniPreferences::setInt(const QString &key, qint64 value)
 {
     _settings->setValue(key, value);
-    _settings->sync();
+    return _commit(key);
 }
 
 bool IniPreferences::contains(const QString &key) const
@@ -68,8 +81,8 @@ bool IniPreferences::contains(const QString &key) const
     return _settings->contains(key);
 }
 
-void IniPreferences::remove(const QString &key)
+bool IniPreferences::remove(const QString &key)
 {
     _settings->remove(key);
-    _settings->sync();
+    return _commit(key);
 }

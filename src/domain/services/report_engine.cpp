@@ -1,5 +1,6 @@
 #include "domain/services/report_engine.h"
 
+#include "core/errors/failure.h"
 #include "core/platform/document_output.h"
 #include "core/platform/platform.h"
 #include "core/utils/currency_formatter.h"
@@ -23,33 +24,41 @@ QString ReportEngine::_formatPdfCurrency(double amount)
     return text;
 }
 
-QCoro::Task<void> ReportEngine::_print(ReportDocument document)
+QCoro::Task<DocumentOutcome> ReportEngine::_print(ReportDocument document)
 {
-    // Whether the user printed or cancelled is not reported back.
-    co_await Platform::documentOutput().printPages(*document.pages, document.fileName);
+    const DocumentOutcome outcome
+        = co_await Platform::documentOutput().printPages(*document.pages, document.fileName);
+    if (outcome.isFailed())
+        throw Failure(outcome.failureSentence(document.fileName));
+    co_return outcome;
 }
 
-QCoro::Task<void> ReportEngine::printBillInvoice(InvoiceInput input)
+QCoro::Task<DocumentOutcome> ReportEngine::printBillInvoice(InvoiceInput input)
 {
-    co_await _print(buildBillInvoice(input));
+    const DocumentOutcome outcome = co_await _print(buildBillInvoice(input));
+    co_return outcome;
 }
 
-QCoro::Task<void> ReportEngine::printPaymentReceipt(ReceiptInput input)
+QCoro::Task<DocumentOutcome> ReportEngine::printPaymentReceipt(ReceiptInput input)
 {
-    co_await _print(buildPaymentReceipt(input));
+    const DocumentOutcome outcome = co_await _print(buildPaymentReceipt(input));
+    co_return outcome;
 }
 
-QCoro::Task<void> ReportEngine::printAgreementContract(ContractInput input)
+QCoro::Task<DocumentOutcome> ReportEngine::printAgreementContract(ContractInput input)
 {
-    co_await _print(buildAgreementContract(input));
+    const DocumentOutcome outcome = co_await _print(buildAgreementContract(input));
+    co_return outcome;
 }
 
-QCoro::Task<void> ReportEngine::printFinancialReport(FinancialReportInput input)
+QCoro::Task<DocumentOutcome> ReportEngine::printFinancialReport(FinancialReportInput input)
 {
-    co_await _print(buildFinancialReport(input));
+    const DocumentOutcome outcome = co_await _print(buildFinancialReport(input));
+    co_return outcome;
 }
 
-QCoro::Task<void> ReportEngine::printAgreementStatement(StatementInput input)
+QCoro::Task<DocumentOutcome> ReportEngine::printAgreementStatement(StatementInput input)
 {
-    co_await _print(buildAgreementStatement(input));
+    const DocumentOutcome outcome = co_await _print(buildAgreementStatement(input));
+    co_return outcome;
 }

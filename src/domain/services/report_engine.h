@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/document_output.h"
 #include "domain/entities/bill.h"
 #include "domain/entities/payment.h"
 #include "domain/entities/property.h"
@@ -73,12 +74,14 @@ public:
         QHash<QString, Unit> unitsById;
     };
 
-    // Complete when the print dialog is done with the document, printed or cancelled.
-    static QCoro::Task<void> printBillInvoice(InvoiceInput input);
-    static QCoro::Task<void> printPaymentReceipt(ReceiptInput input);
-    static QCoro::Task<void> printAgreementContract(ContractInput input);
-    static QCoro::Task<void> printAgreementStatement(StatementInput input);
-    static QCoro::Task<void> printFinancialReport(FinancialReportInput input);
+    // Complete when the print dialog is done with the document, printed (to a printer, or to
+    // the file the outcome names) or cancelled. A failure to print raises a Failure whose
+    // message names the file or the document and the reason.
+    static QCoro::Task<DocumentOutcome> printBillInvoice(InvoiceInput input);
+    static QCoro::Task<DocumentOutcome> printPaymentReceipt(ReceiptInput input);
+    static QCoro::Task<DocumentOutcome> printAgreementContract(ContractInput input);
+    static QCoro::Task<DocumentOutcome> printAgreementStatement(StatementInput input);
+    static QCoro::Task<DocumentOutcome> printFinancialReport(FinancialReportInput input);
 
     static ReportDocument buildBillInvoice(const InvoiceInput &input);
     static ReportDocument buildPaymentReceipt(const ReceiptInput &input);
@@ -101,5 +104,5 @@ public:
     static QString _formatPdfCurrency(double amount);
 
 private:
-    static QCoro::Task<void> _print(ReportDocument document);
+    static QCoro::Task<DocumentOutcome> _print(ReportDocument document);
 };

@@ -2,6 +2,7 @@
 #include "domain/services/report_engine.h"
 
 #include "core/utils/app_date_utils.h"
+#include "core/utils/export_text.h"
 #include "domain/services/money_math.h"
 
 namespace {
@@ -18,8 +19,10 @@ QString field(const QString &value)
 }
 
 // A spreadsheet runs a cell that starts like a formula; a leading apostrophe keeps it text.
-QString textField(const QString &value)
+// Record text may not reorder the cells after it, nor carry NUL bytes.
+QString textField(const QString &text)
 {
+    const QString value = ExportText::neutralise(text);
     if (!value.isEmpty()) {
         const QChar first = value.at(0);
         if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t'

@@ -48,6 +48,8 @@ DocBlockPtr summaryColumn(const QString &caption, const QString &amount, const Q
         3);
 }
 
+// Widths for columns that want `wanted` within `total`: all as wanted when they fit; otherwise
+// the narrow ones as wanted and the rest of the width shared evenly by the wide ones.
 } // namespace
 
 QString ReportEngine::financialReportFileName(const QDate &date, const QString &extension)
@@ -133,7 +135,9 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
         widest << line + chrome;
         longestWord << word + chrome;
     }
-    const qreal tableWidth = 595.28 - 2 * 32;
+    const QMarginsF pageMargins(32, 32, 32, 32);
+    const qreal tableWidth = QPageSize(QPageSize::A4).rect(QPageSize::Point).width()
+        - pageMargins.left() - pageMargins.right();
     DocTableBlock::Look look;
     look.columnWeights = columnWidths(widest, longestWord, tableWidth);
     look.grid = true;
@@ -157,7 +161,7 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
 
     DocumentLayout layout;
     layout.pageSize = QPageSize(QPageSize::A4);
-    layout.margins = QMarginsF(32, 32, 32, 32);
+    layout.margins = pageMargins;
     layout.body = column(blocks, 0);
     const QString fileName = financialReportFileName(today, QStringLiteral("pdf"));
     layout.title = fileName;

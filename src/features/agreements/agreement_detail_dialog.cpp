@@ -537,7 +537,9 @@ void AgreementDetailDialog::_printContract()
     UiAction::run(this,
         [input](UiAction::Guard) -> QCoro::Task<void> {
             ReportEngine::ContractInput contract = input;
-            co_await ReportEngine::printAgreementContract(std::move(contract));
+            const DocumentOutcome outcome
+                = co_await ReportEngine::printAgreementContract(std::move(contract));
+            ErrorHandler::showDocumentSaved(outcome);
         },
         { .name = QStringLiteral("Print lease contract"), .busy = [this](bool busy) {
              _isPrintingContract = busy;
@@ -564,7 +566,9 @@ void AgreementDetailDialog::_printStatement()
     UiAction::run(this,
         [input](UiAction::Guard) -> QCoro::Task<void> {
             ReportEngine::StatementInput statement = input;
-            co_await ReportEngine::printAgreementStatement(std::move(statement));
+            const DocumentOutcome outcome
+                = co_await ReportEngine::printAgreementStatement(std::move(statement));
+            ErrorHandler::showDocumentSaved(outcome);
         },
         { .name = QStringLiteral("Print account statement"), .busy = [this](bool busy) {
              _isPrintingStatement = busy;

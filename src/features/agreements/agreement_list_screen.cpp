@@ -12,6 +12,7 @@
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
@@ -43,6 +44,7 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("agreements"),
+            .onRetry = [this] { LoadErrorState::retry({ &_agreements, &_properties, &_tenants }); },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
             .empty = {
@@ -145,6 +147,7 @@ void AgreementListScreen::_refresh()
     // The spinner only stands in while nothing was read yet: a reload keeps the rows in place.
     _list->setLoading(_agreements.isLoading() && _agreements.agreements().isEmpty());
     _list->setReloading(_agreements.isLoading());
+    _list->setLoadError(LoadErrorState::errorOf({ &_agreements, &_properties, &_tenants }));
     if (_resetOnRefresh) {
         _resetOnRefresh = false;
         _list->resetPaging();

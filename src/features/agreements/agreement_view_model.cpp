@@ -5,6 +5,7 @@
 #include "core/platform/platform.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/lease_calendar.h"
+#include "domain/entities/text_limits.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/unit_of_work.h"
 #include "domain/repositories/unit_repository.h"
@@ -109,6 +110,7 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::createAgreement(NewAgreement i
     agreement.createdAt = now;
     agreement.updatedAt = now;
 
+    TextLimits::require(agreement);
     // An empty list leaves the unit's services as they are.
     const bool replaceServices = !input.services.isEmpty();
     const QList<UnitService> services = boundTo(input.services, input.unitId);
@@ -141,6 +143,7 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::updateAgreement(
         = LeaseCalendar::checkDates(agreement.startDate, agreement.endDate))
         throw ValidationFailure(*refusal);
     const TenancyAgreement changed = agreement.copyWith({ .updatedAt = Platform::clock().now() });
+    TextLimits::require(changed);
     // The services belong to the unit: an empty list removes every one of them.
     const QList<UnitService> bound = boundTo(services, changed.unitId);
     const auto update = [&agreements, &units, changed, bound](WriteScope &scope) {

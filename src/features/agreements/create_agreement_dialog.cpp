@@ -9,6 +9,7 @@
 #include "core/theme/app_icons.h"
 #include "core/utils/lease_calendar.h"
 #include "core/utils/validators.h"
+#include "domain/entities/text_limits.h"
 #include "features/agreements/agreement_form_openers.h"
 #include "features/agreements/agreement_lookup.h"
 #include "features/agreements/agreement_service_row.h"
@@ -208,8 +209,10 @@ CreateAgreementDialog::CreateAgreementDialog(QWidget *parent, AppContext &contex
     _lateFeeController->setObjectName(QStringLiteral("agreementLateFee"));
     form->addWidget(row({ _dueDayController, _gracePeriodController, _lateFeeController }, 540));
 
-    _termsController = new AppTextField(
-        { .label = QStringLiteral("Terms & Conditions"), .text = terms, .maxLines = 2 });
+    _termsController = new AppTextField({ .label = QStringLiteral("Terms & Conditions"),
+        .text = terms,
+        .maxLines = 2,
+        .maxLength = TextLimits::terms });
     _termsController->setObjectName(QStringLiteral("agreementTerms"));
     form->addWidget(_termsController);
 

@@ -1,6 +1,9 @@
 #include "features/auth/mock_auth_provider.h"
 
 #include "core/errors/started_task.h"
+#include "core/errors/error_handler.h"
+#include "core/errors/failure.h"
+
 #include "core/network/json_body.h"
 #include "core/network/token_store.h"
 #include "core/platform/clock.h"
@@ -169,14 +172,20 @@ QCoro::Task<void> MockAuthProvider::_establish(
     }
 }
 
-void MockAuthProvider::_clearSession()
+bool MockAuthProvider::_clearSession()
 {
+    bool cleared = false;
     try {
-        TokenStore::remove();
-        OfflineSessionCache::clear();
-    } catch (...) { }
+        const bool token = TokenStore::remove();
+        const bool cache = OfflineSessionCache::clear();
+        cleared = token && cache;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << kLog + QStringLiteral("Could not remove the stored session: ")
+                + QString::fromUtf8(error.what());
+    }
     ApiClient::instance().clearToken();
     _currentUser.reset();
+    return cleared;
 }
 
 void MockAuthProvider::_reloadViewModels(const std::optional<ScreenContext> &context)
@@ -321,6 +330,9 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
             _errorMessage = reply.message.isEmpty() ? QStringLiteral("Invalid login credentials.")
                                                     : reply.message;
         }
+    } catch (const Failure &failure) {
+        // Our own sentence (a session that could not be stored), not a connection problem.
+        _errorMessage = failure.message();
     } catch (const std::exception &error) {
         _errorMessage
             = QStringLiteral("Failed to connect to API: ") + QString::fromUtf8(error.what());
@@ -432,10 +444,16 @@ QCoro::Task<void> MockAuthProvider::logout()
 {
     _isLoading = true;
     _notify();
+    // Signing out here never waits on the server: a server that cannot be told is only named.
+    std::optional<QString> serverProblem;
     if (ApiClient::instance().hasToken()) {
         try {
-            co_await _apiService.logout();
-        } catch (...) { }
+            const ApiResponse<ApiNoData> reply = co_await _apiService.logout();
+            if (!reply.success)
+                serverProblem = reply.message;
+        } catch (const std::exception &error) {
+            serverProblem = QString::fromUtf8(error.what());
+        }
     }
     try {
         co_await AppDatabase::close();
@@ -443,9 +461,22 @@ QCoro::Task<void> MockAuthProvider::logout()
         qDebug().noquote() << kLog + QStringLiteral("Note closing the database: ")
                 + QString::fromUtf8(error.what());
     }
-    _clearSession();
+    const bool cleared = _clearSession();
     _isLoading = false;
     _notify();
+    if (!cleared) {
+        ErrorHandler::showErrorSnackBar(QStringLiteral(
+            "You are signed out, but the saved sign-in could not be removed because this app's "
+            "settings file cannot be written. It may sign you in again at the next start."));
+    } else if (serverProblem) {
+        qWarning().noquote() << kLog + QStringLiteral("Server sign-out failed: ") + *serverProblem;
+        const QString reason = serverProblem->trimmed();
+        ErrorHandler::showInfoSnackBar(
+            QStringLiteral("Signed out on this computer. The server could not be told")
+            + (reason.isEmpty() ? QStringLiteral(".")
+                                : QStringLiteral(": ") + reason
+                        + (reason.endsWith(u'.') ? QString() : QStringLiteral("."))));
+    }
 }
 
 QCoro::Task<void> MockAuthProvider::refreshUsers()

@@ -106,7 +106,8 @@ private:
     // database has been switched; on failure everything this sign-in set is cleared again.
     QCoro::Task<void> _establish(
         const ServerUserMapping::Mapped &serverUser, const QString &token, bool fullCache);
-    void _clearSession();
+    // False when the stored session could not be removed from the preferences.
+    bool _clearSession();
     static void _reloadViewModels(const std::optional<ScreenContext> &context);
     void _notify() { emit changed(); }
 

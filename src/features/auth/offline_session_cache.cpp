@@ -1,6 +1,8 @@
 #include "features/auth/offline_session_cache.h"
 
+#include "core/errors/failure.h"
 #include "core/network/json_body.h"
+#include "core/network/token_store.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
 
@@ -33,18 +35,21 @@ QString OfflineSessionCache::activeUserId()
 
 void OfflineSessionCache::setActiveUserId(const QString &userId)
 {
-    preferences().setString(activeUserIdKey(), userId);
+    if (!preferences().setString(activeUserIdKey(), userId))
+        throw Failure(TokenStore::unwritableMessage());
 }
 
 void OfflineSessionCache::storeUser(const ServerUserMapping::Mapped &mapped, bool full)
 {
-    preferences().setString(userCacheKey(), cacheText(mapped, full));
+    if (!preferences().setString(userCacheKey(), cacheText(mapped, full)))
+        throw Failure(TokenStore::unwritableMessage());
 }
 
-void OfflineSessionCache::clear()
+bool OfflineSessionCache::clear()
 {
-    preferences().remove(userCacheKey());
-    preferences().remove(activeUserIdKey());
+    const bool user = preferences().remove(userCacheKey());
+    const bool active = preferences().remove(activeUserIdKey());
+    return user && active;
 }
 
 QString OfflineSessionCache::cacheText(const ServerUserMapping::Mapped &mapped, bool full)

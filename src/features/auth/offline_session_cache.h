@@ -19,7 +19,8 @@ public:
     static void setActiveUserId(const QString &userId);
     // The copy of the user; `full` adds the phone, the business name and the currency.
     static void storeUser(const ServerUserMapping::Mapped &mapped, bool full);
-    static void clear();
+    // False when the preferences could not be written.
+    static bool clear();
 
     // The cached user as the session restores it, or none when nothing is cached. Its id is the
     // cached one, else the active user's, else "offline_user". A cache that is not a JSON object

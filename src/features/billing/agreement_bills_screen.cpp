@@ -30,6 +30,7 @@
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_text.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/progress_spinner.h"
@@ -141,6 +142,7 @@ AgreementBillsScreen::AgreementBillsScreen(
         {
             .paging = { .pageSize = pageSize, .step = pageSize, .clampToTotal = false },
             .itemLabel = u"bills"_s,
+            .onRetry = [this] { LoadErrorState::retry({ &_billing, &_agreements }); },
             .count = [this] { return int(_filtered.size()); },
             .makeCard = [this](int index) { return _makeCard(index); },
             .empty = {
@@ -338,6 +340,7 @@ void AgreementBillsScreen::_rebuild()
     _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
     _list->setLoading(_billing.isLoading());
     _list->setReloading(_billing.isLoading());
+    _list->setLoadError(LoadErrorState::errorOf({ &_billing, &_agreements }));
     _list->refresh();
 }
 
@@ -560,7 +563,9 @@ void AgreementBillsScreen::printStatement()
     UiAction::run(this,
         [input](UiAction::Guard) -> QCoro::Task<void> {
             ReportEngine::StatementInput statement = input;
-            co_await ReportEngine::printAgreementStatement(std::move(statement));
+            const DocumentOutcome outcome
+                = co_await ReportEngine::printAgreementStatement(std::move(statement));
+            ErrorHandler::showDocumentSaved(outcome);
         },
         { .name = u"Print statement"_s, .busy = [this](bool busy) {
              _isPrintingStatement = busy;

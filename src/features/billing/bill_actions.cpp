@@ -92,7 +92,9 @@ void printInvoice(QWidget *owner, Bill bill, QList<Payment> payments,
                 .property = *parties.property,
                 .tenant = *parties.tenant,
                 .unit = *parties.unit };
-            co_await ReportEngine::printBillInvoice(std::move(input));
+            const DocumentOutcome outcome
+                = co_await ReportEngine::printBillInvoice(std::move(input));
+            ErrorHandler::showDocumentSaved(outcome);
         },
         { .name = u"Print invoice"_s });
 }

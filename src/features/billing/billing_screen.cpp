@@ -24,6 +24,7 @@
 #include "shared/components/app_header.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
@@ -72,6 +73,10 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     _list = new PagedListView({
                                   .paging = { .pageSize = pageSize, .step = pageSize },
                                   .itemLabel = u"agreements"_s,
+                                  .onRetry =
+                                      [this] {
+                                          LoadErrorState::retry({ &_agreements, &_billing });
+                                      },
                                   .count = [this] { return int(_filtered.size()); },
                                   .makeCard = [this](int index) { return _makeCard(index); },
                                   .spacing = 14,
@@ -227,6 +232,7 @@ void BillingScreen::_rebuild()
     _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
     _list->setLoading(_agreements.isLoading() || _billing.isLoading());
     _list->setReloading(_agreements.isLoading() || _billing.isLoading());
+    _list->setLoadError(LoadErrorState::errorOf({ &_agreements, &_billing }));
     _list->refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/release_off_thread.h"
+#include "domain/entities/text_limits.h"
 #include "domain/repositories/bill_repository.h"
 #include "domain/repositories/payment_repository.h"
 #include "domain/repositories/unit_of_work.h"
@@ -222,6 +223,10 @@ QCoro::Task<int> BillingViewModel::generateServiceDuesForUnit(Unit unit)
 
 QCoro::Task<Payment> BillingViewModel::recordPayment(PaymentService::Request request)
 {
+    Payment typed;
+    typed.referenceNumber = request.referenceNumber;
+    typed.notes = request.notes;
+    TextLimits::require(typed);
     QPointer<BillingViewModel> self(this);
     PaymentService &service = _paymentService;
     const Payment payment = co_await service.recordPayment(std::move(request));
@@ -287,6 +292,8 @@ QCoro::Task<int> BillingViewModel::createBillsForMultiplePeriods(PeriodBills req
         built << _periodBill(request.agreement, period, request.billingType, dueDate,
             request.amount, request.meter, request.notes, existing, now);
     }
+    for (const Bill &bill : built)
+        TextLimits::require(bill);
     if (!built.isEmpty())
         co_await repository.saveBills(built);
     const int count = int(built.size());
@@ -314,6 +321,7 @@ QCoro::Task<Bill> BillingViewModel::createUtilityBill(UtilityBill request)
             + QStringLiteral(". Modifying paid bills is restricted."));
     const Bill bill = _periodBill(request.agreement, request.billingPeriod, request.billingType,
         request.dueDate, request.amount, request.meter, request.notes, existing, now);
+    TextLimits::require(bill);
     co_await repository.saveBill(bill);
     if (self)
         co_await self->loadBillingData();
@@ -331,7 +339,9 @@ QCoro::Task<void> BillingViewModel::updateBillDetails(BillDetails details)
         const std::optional<Bill> found = repository.getBillById(scope, details.billId);
         if (!found)
             throw NotFoundFailure(QStringLiteral("Bill not found."));
-        repository.saveBill(scope, _edited(*found, details, now));
+        const Bill edited = _edited(*found, details, now);
+        TextLimits::require(edited);
+        repository.saveBill(scope, edited);
     };
     co_await _unitOfWork.run(edit);
     if (self)

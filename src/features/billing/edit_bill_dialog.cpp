@@ -4,6 +4,7 @@
 #include "core/constants/enum_meta.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
+#include "domain/entities/text_limits.h"
 #include "domain/services/money_math.h"
 #include "features/billing/billing_form.h"
 #include "features/billing/billing_view_model.h"
@@ -165,7 +166,8 @@ EditBillDialog::EditBillDialog(QWidget *context, BillingViewModel &billing, Bill
     _notes = new AppTextField({ .label = QStringLiteral("Notes / Description"),
         .hint = QStringLiteral("e.g. Sub-meter reading adjustment, corrected meter cycle..."),
         .text = _bill.notes.value_or(QString()),
-        .maxLines = 2 });
+        .maxLines = 2,
+        .maxLength = TextLimits::notes });
     _notes->setObjectName(QStringLiteral("editBillNotes"));
     formLayout()->addWidget(_notes);
 

@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/app_date_utils.h"
+#include "domain/entities/text_limits.h"
 #include "features/billing/billing_form.h"
 #include "features/billing/billing_view_model.h"
 #include "features/billing/widgets/billing_months_panel.h"
@@ -129,7 +130,8 @@ QWidget *GenerateAgreementBillsDialog::_buildManual()
 
     _notes = new AppTextField({ .label = QStringLiteral("Notes / Description"),
         .hint = QStringLiteral("e.g. Maintenance penalty, parking charge, extra repair"),
-        .maxLines = 2 });
+        .maxLines = 2,
+        .maxLength = TextLimits::notes });
     _notes->setObjectName(QStringLiteral("billNotes"));
     column->addWidget(_notes);
 

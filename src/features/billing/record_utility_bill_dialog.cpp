@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/app_date_utils.h"
+#include "domain/entities/text_limits.h"
 #include "domain/services/money_math.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/billing_form.h"
@@ -94,7 +95,8 @@ RecordUtilityBillDialog::RecordUtilityBillDialog(
     _total->setObjectName(QStringLiteral("utilityTotal"));
     formLayout()->addWidget(_total);
     _notes = new AppTextField({ .label = QStringLiteral("Notes / Remarks"),
-        .hint = QStringLiteral("e.g. Sub-meter reading for AC and lighting...") });
+        .hint = QStringLiteral("e.g. Sub-meter reading for AC and lighting..."),
+        .maxLength = TextLimits::notes });
     _notes->setObjectName(QStringLiteral("utilityNotes"));
     formLayout()->addWidget(_notes);
 

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/utils/validators.h"
+#include "domain/entities/text_limits.h"
 #include "features/properties/property_view_model.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_text_field.h"
@@ -52,13 +53,15 @@ AddEditBuildingDialog::AddEditBuildingDialog(QWidget *parent, PropertyViewModel 
         .hint = QStringLiteral("e.g. Block A (Rose Wing)"),
         .text = _building ? _building->name : QString(),
         .validator = required(),
-        .isRequired = true });
+        .isRequired = true,
+        .maxLength = TextLimits::name });
     _nameField->setObjectName(QStringLiteral("buildingNameField"));
     formLayout()->addWidget(_nameField);
 
     _numberField = new AppTextField({ .label = QStringLiteral("Block Code / Number"),
         .hint = QStringLiteral("e.g. A"),
-        .text = _building ? _building->buildingNumber.value_or(QString()) : QString() });
+        .text = _building ? _building->buildingNumber.value_or(QString()) : QString(),
+        .maxLength = TextLimits::code });
     _numberField->setObjectName(QStringLiteral("buildingNumberField"));
     // Written as a whole number, so an untouched edit reads back the same floors.
     _floorsField = new AppTextField({ .label = QStringLiteral("Total Floors"),
@@ -73,7 +76,8 @@ AddEditBuildingDialog::AddEditBuildingDialog(QWidget *parent, PropertyViewModel 
     _descriptionField = new AppTextField({ .label = QStringLiteral("Description"),
         .hint = QStringLiteral("Notes on this building..."),
         .text = _building ? _building->description.value_or(QString()) : QString(),
-        .maxLines = 2 });
+        .maxLines = 2,
+        .maxLength = TextLimits::notes });
     _descriptionField->setObjectName(QStringLiteral("buildingDescriptionField"));
     formLayout()->addWidget(_descriptionField);
 }

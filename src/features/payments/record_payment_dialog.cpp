@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/currency_formatter.h"
+#include "domain/entities/text_limits.h"
 #include "domain/services/money_math.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/bill_texts.h"
@@ -88,11 +89,13 @@ RecordPaymentDialog::RecordPaymentDialog(
         .onChanged = [this](const QVariant &value) { _method = value.value<PaymentMethod>(); } });
     _methodField->setObjectName(QStringLiteral("paymentMethod"));
     _reference = new AppTextField({ .label = QStringLiteral("UPI Ref / Cheque #"),
-        .hint = QStringLiteral("e.g. UPI/2026/001") });
+        .hint = QStringLiteral("e.g. UPI/2026/001"),
+        .maxLength = TextLimits::reference });
     _reference->setObjectName(QStringLiteral("paymentReference"));
     formLayout()->addWidget(new AdaptiveFormRow({ .children = { _methodField, _reference } }));
     _notes = new AppTextField({ .label = QStringLiteral("Notes / Remarks"),
-        .hint = QStringLiteral("e.g. Paid via PhonePe...") });
+        .hint = QStringLiteral("e.g. Paid via PhonePe..."),
+        .maxLength = TextLimits::notes });
     _notes->setObjectName(QStringLiteral("paymentNotes"));
     formLayout()->addWidget(_notes);
 

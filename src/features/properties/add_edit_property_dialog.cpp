@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/utils/validators.h"
+#include "domain/entities/text_limits.h"
 #include "features/properties/property_view_model.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_dropdown.h"
@@ -32,7 +33,7 @@ struct FieldSpec
     AppTextField::KeyboardType keyboard = AppTextField::KeyboardType::text;
 };
 
-AppTextField *textField(const FieldSpec &spec)
+AppTextField *textField(const FieldSpec &spec, int maxLength)
 {
     TextRule rule;
     if (spec.required)
@@ -43,7 +44,8 @@ AppTextField *textField(const FieldSpec &spec)
         .validator = rule,
         .keyboardType = spec.keyboard,
         .maxLines = spec.maxLines,
-        .isRequired = spec.required });
+        .isRequired = spec.required,
+        .maxLength = maxLength });
     field->setObjectName(QString::fromLatin1(spec.objectName));
     return field;
 }
@@ -79,7 +81,8 @@ AddEditPropertyDialog::AddEditPropertyDialog(QWidget *parent, PropertyViewModel 
     const Property start = _property.value_or(Property());
 
     _nameField = textField({ "propertyNameField", QStringLiteral("Property Name"),
-        QStringLiteral("e.g. Green Valley Apartments"), start.name, true });
+                               QStringLiteral("e.g. Green Valley Apartments"), start.name, true },
+        TextLimits::name);
     formLayout()->addWidget(_nameField);
 
     QList<AppDropdown::Item> types;
@@ -96,25 +99,33 @@ AddEditPropertyDialog::AddEditPropertyDialog(QWidget *parent, PropertyViewModel 
     formLayout()->addWidget(_typeField);
 
     _addressField = textField({ "propertyAddressField", QStringLiteral("Address / Street"),
-        QStringLiteral("e.g. Plot 42, Sector 15"), start.address, true });
+                                  QStringLiteral("e.g. Plot 42, Sector 15"), start.address, true },
+        TextLimits::address);
     formLayout()->addWidget(_addressField);
 
     _cityField = textField({ "propertyCityField", QStringLiteral("City"),
-        QStringLiteral("e.g. Ghaziabad"), start.city, true });
+                               QStringLiteral("e.g. Ghaziabad"), start.city, true },
+        TextLimits::place);
     _stateField = textField({ "propertyStateField", QStringLiteral("State"),
-        QStringLiteral("e.g. Uttar Pradesh"), start.state, true });
+                                QStringLiteral("e.g. Uttar Pradesh"), start.state, true },
+        TextLimits::place);
     formLayout()->addWidget(new AdaptiveFormRow({ .children = { _cityField, _stateField } }));
 
     _pinCodeField = textField(
         { "propertyPinCodeField", QStringLiteral("PIN Code"), QStringLiteral("e.g. 201014"),
-            start.pinCode, true, 1, AppTextField::KeyboardType::number });
-    _landmarkField = textField({ "propertyLandmarkField", QStringLiteral("Landmark (Optional)"),
-        QStringLiteral("e.g. Near Metro"), start.landmark.value_or(QString()) });
+            start.pinCode, true, 1, AppTextField::KeyboardType::number },
+        TextLimits::code);
+    _landmarkField
+        = textField({ "propertyLandmarkField", QStringLiteral("Landmark (Optional)"),
+                        QStringLiteral("e.g. Near Metro"), start.landmark.value_or(QString()) },
+            TextLimits::place);
     formLayout()->addWidget(new AdaptiveFormRow({ .children = { _pinCodeField, _landmarkField } }));
 
-    _descriptionField = textField({ "propertyDescriptionField",
-        QStringLiteral("Description / Notes"), QStringLiteral("Additional property details..."),
-        start.description.value_or(QString()), false, 2 });
+    _descriptionField
+        = textField({ "propertyDescriptionField", QStringLiteral("Description / Notes"),
+                        QStringLiteral("Additional property details..."),
+                        start.description.value_or(QString()), false, 2 },
+            TextLimits::notes);
     formLayout()->addWidget(_descriptionField);
 }
 

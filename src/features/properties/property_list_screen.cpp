@@ -11,6 +11,7 @@
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/theme/theme_controller.h"
@@ -69,6 +70,7 @@ PropertyListScreen::PropertyListScreen(AppContext &context, QWidget *parent)
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("properties"),
+            .onRetry = [this] { LoadErrorState::retry({ &_properties }); },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
             .columns = &PropertyListScreen::columnsFor,
@@ -157,6 +159,7 @@ void PropertyListScreen::_onModelChanged()
     const bool loading = _properties.isLoading();
     _list->setLoading(loading);
     _list->setReloading(loading);
+    _list->setLoadError(LoadErrorState::errorOf({ &_properties }));
     // The cards are made once the load has ended; meanwhile the spinner stands in for them.
     if (loading)
         return;

@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/id_generator.h"
+#include "domain/entities/text_limits.h"
 #include "domain/repositories/building_repository.h"
 #include "domain/repositories/property_repository.h"
 #include "domain/repositories/unit_repository.h"
@@ -194,6 +195,7 @@ QCoro::Task<void> PropertyViewModel::addProperty(NewProperty input)
     property.updatedAt = now;
     PropertyRepository &repository = _propertyRepository;
     QPointer<PropertyViewModel> self(this);
+    TextLimits::require(property);
     co_await repository.saveProperty(property);
     if (self)
         co_await loadAllData();
@@ -204,6 +206,7 @@ QCoro::Task<void> PropertyViewModel::updateProperty(Property property)
     const Property changed = property.copyWith({ .updatedAt = Platform::clock().now() });
     PropertyRepository &repository = _propertyRepository;
     QPointer<PropertyViewModel> self(this);
+    TextLimits::require(changed);
     co_await repository.saveProperty(changed);
     if (self)
         co_await loadAllData();
@@ -235,6 +238,7 @@ QCoro::Task<void> PropertyViewModel::addBuilding(NewBuilding input)
     building.updatedAt = now;
     BuildingRepository &repository = _buildingRepository;
     QPointer<PropertyViewModel> self(this);
+    TextLimits::require(building);
     co_await repository.saveBuilding(building);
     if (self)
         co_await loadAllData();
@@ -245,6 +249,7 @@ QCoro::Task<void> PropertyViewModel::updateBuilding(Building building)
     const Building changed = building.copyWith({ .updatedAt = Platform::clock().now() });
     BuildingRepository &repository = _buildingRepository;
     QPointer<PropertyViewModel> self(this);
+    TextLimits::require(changed);
     co_await repository.saveBuilding(changed);
     if (self)
         co_await loadAllData();
@@ -273,6 +278,7 @@ QCoro::Task<Unit> PropertyViewModel::addUnit(NewUnit input)
     unit.updatedAt = now;
     UnitRepository &repository = _unitRepository;
     QPointer<PropertyViewModel> self(this);
+    TextLimits::require(unit);
     co_await repository.saveUnit(unit);
     if (self)
         co_await loadAllData();
@@ -287,6 +293,7 @@ QCoro::Task<void> PropertyViewModel::updateUnit(Unit unit)
     changed.buildingId = normalisedBuilding(unit.buildingId);
     UnitRepository &repository = _unitRepository;
     QPointer<PropertyViewModel> self(this);
+    TextLimits::require(changed);
     co_await repository.saveUnit(changed);
     if (self)
         co_await loadAllData();

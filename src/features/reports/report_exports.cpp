@@ -1,5 +1,7 @@
 #include "features/reports/report_exports.h"
 
+#include "core/errors/error_handler.h"
+#include "core/errors/failure.h"
 #include "core/platform/clock.h"
 #include "core/platform/document_output.h"
 #include "core/platform/platform.h"
@@ -19,24 +21,22 @@ QByteArray csvBytes(const ReportEngine::FinancialReportInput &input)
 
 QCoro::Task<void> exportPdfReport(ReportEngine::FinancialReportInput input)
 {
-    try {
-        co_await ReportEngine::printFinancialReport(std::move(input));
-    } catch (const std::exception &error) {
-        qWarning() << "Financial report not printed:" << error.what();
-    }
+    // A failure rises with its sentence (the file or the report, and why) to the caller's notice.
+    const DocumentOutcome outcome = co_await ReportEngine::printFinancialReport(std::move(input));
+    ErrorHandler::showDocumentSaved(outcome);
 }
 
 QCoro::Task<void> exportCsv(ReportEngine::FinancialReportInput input)
 {
-    try {
-        const QByteArray bytes = csvBytes(input);
-        const QString name
-            = ReportEngine::financialReportFileName(Platform::clock().now().date(), u"csv"_s);
-        DocumentOutput &output = Platform::documentOutput();
-        const QString mime = u"text/csv"_s;
-        co_await output.saveBytes(bytes, name, mime);
-    } catch (const std::exception &error) {
-        qWarning() << "Bills CSV not saved:" << error.what();
+    const QByteArray bytes = csvBytes(input);
+    const QString name
+        = ReportEngine::financialReportFileName(Platform::clock().now().date(), u"csv"_s);
+    DocumentOutput &output = Platform::documentOutput();
+    const QString mime = u"text/csv"_s;
+    const DocumentOutcome outcome = co_await output.saveBytes(bytes, name, mime);
+    if (outcome.isFailed()) {
+        qWarning().noquote() << "Bills CSV not saved:" << outcome.path << outcome.reason;
+        throw Failure(outcome.failureSentence(name));
     }
 }
 

@@ -4,8 +4,9 @@
 
 #include <qcoro/qcorotask.h>
 
-// The two exports of the reports screen's selection. Neither reports back: a cancelled dialog
-// writes nothing, and a failure leaves the screen as it was (it is logged).
+// The two exports of the reports screen's selection. A cancelled dialog writes nothing; a
+// failure rises as a Failure whose message names the file (or the report) and the reason; a
+// report printed to a file is named in a success notice.
 namespace ReportExports {
 
 // The financial report through the print dialog, named "Financial_Report_<date>.pdf".

@@ -24,6 +24,7 @@
 #include "shared/components/currency_display.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/status_badge.h"
 #include "shared/forms/app_dropdown.h"
@@ -100,6 +101,7 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("transactions"),
+            .onRetry = [this] { LoadErrorState::retry({ &_billing, &_properties, &_tenants }); },
             .count = [this] { return int(_selected.size()); },
             .makeCard = [this](int i) { return _buildTransactionCard(_selected.at(i)); },
             .empty = {
@@ -368,6 +370,7 @@ void ReportsScreen::_onModelsChanged()
     }
     _list->setLoading(_billing.isLoading() && _billing.bills().isEmpty());
     _list->setReloading(_billing.isLoading());
+    _list->setLoadError(LoadErrorState::errorOf({ &_billing, &_properties, &_tenants }));
     if (billsChanged || tenantsChanged || propertiesChanged) {
         _list->refresh();
         _showFigures();

@@ -4,6 +4,7 @@
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/validators.h"
+#include "domain/entities/text_limits.h"
 #include "features/services/service_view_model.h"
 #include "features/settings/widgets/toggle_switch.h"
 #include "shared/components/icon_glyph.h"
@@ -97,6 +98,7 @@ AddEditServiceDialog::AddEditServiceDialog(
                 },
             .prefixIcon = new IconGlyph(QStringLiteral("label_outline"), 18, TextRole::muted),
             .isRequired = true,
+            .maxLength = TextLimits::name,
         },
         form);
     _nameField->setObjectName(QStringLiteral("serviceNameField"));
@@ -132,6 +134,7 @@ AddEditServiceDialog::AddEditServiceDialog(
             .hint = QStringLiteral("Optional details about what this service charge covers"),
             .text = _service ? _service->description.value_or(QString()) : QString(),
             .maxLines = 2,
+            .maxLength = TextLimits::notes,
         },
         form);
     _descField->setObjectName(QStringLiteral("serviceDescriptionField"));

@@ -10,6 +10,7 @@
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/confirm_dialog.h"
@@ -127,6 +128,7 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
         {
             .paging = { .pageSize = pageSize, .step = pageSize, .clampToTotal = false },
             .itemLabel = QStringLiteral("services"),
+            .onRetry = [this] { LoadErrorState::retry({ &_viewModel }); },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
             .columns = [](int width) { return width > 1200 ? 3 : width > 700 ? 2 : 1; },
@@ -327,6 +329,7 @@ void ServiceListScreen::_refresh()
     // The spinner only stands in while nothing was read yet: a reload keeps the cards in place.
     _list->setLoading(_viewModel.isLoading() && _viewModel.services().isEmpty());
     _list->setReloading(_viewModel.isLoading());
+    _list->setLoadError(LoadErrorState::errorOf({ &_viewModel }));
     // A new search or filter starts again at the first page.
     if (_resetOnRefresh) {
         _resetOnRefresh = false;

@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/id_generator.h"
+#include "domain/entities/text_limits.h"
 #include "domain/repositories/service_repository.h"
 
 #include <QPointer>
@@ -112,6 +113,7 @@ QCoro::Task<CustomService> ServiceViewModel::addService(NewService input)
     service.updatedAt = now;
     ServiceRepository &repository = _serviceRepository;
     QPointer<ServiceViewModel> self(this);
+    TextLimits::require(service);
     co_await repository.saveService(service);
     if (self)
         co_await loadServices();
@@ -123,6 +125,7 @@ QCoro::Task<void> ServiceViewModel::updateService(CustomService service)
     const CustomService changed = service.copyWith({ .updatedAt = Platform::clock().now() });
     ServiceRepository &repository = _serviceRepository;
     QPointer<ServiceViewModel> self(this);
+    TextLimits::require(changed);
     co_await repository.saveService(changed);
     if (self)
         co_await loadServices();

@@ -9,6 +9,7 @@
 #include "core/services/sync/sync_service.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/validators.h"
+#include "domain/entities/text_limits.h"
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
 #include "features/settings/widgets/settings_section.h"
@@ -276,6 +277,7 @@ QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
             .label = QStringLiteral("Property Management / Business Name"),
             .hint = QStringLiteral("e.g. Zelmar Property Management"),
             .text = settings.businessName,
+            .maxLength = TextLimits::name,
         },
         card);
     _businessNameField->setObjectName(QStringLiteral("businessNameField"));

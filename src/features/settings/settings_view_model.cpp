@@ -8,6 +8,7 @@
 #include "core/services/user_database_events.h"
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
+#include "domain/entities/text_limits.h"
 #include "domain/repositories/settings_repository.h"
 
 #include <QDebug>
@@ -81,6 +82,12 @@ QCoro::Task<void> SettingsViewModel::loadSettings()
 
 QCoro::Task<void> SettingsViewModel::updateSettings(AppSettings settings)
 {
+    if (settings.businessName.size() > TextLimits::name) {
+        throw ValidationFailure(
+            QStringLiteral("Business name is too long: at most %1 characters (%2 entered).")
+                .arg(TextLimits::name)
+                .arg(settings.businessName.size()));
+    }
     QPointer<SettingsViewModel> self(this);
     // A read already under way must not bring back what was there before this change.
     invalidateLoads();

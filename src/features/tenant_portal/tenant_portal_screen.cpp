@@ -12,6 +12,7 @@
 #include "shared/components/app_header.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
 #include "shared/shell/shell_session.h"
@@ -145,6 +146,8 @@ TenantPortalScreen::Face TenantPortalScreen::_face() const
     // Until this screen's own load has started, what the model holds may be an earlier visit's.
     if (_viewModel.isLoading() || (signedIn && !_loadStarted))
         return Face::loading;
+    if (_viewModel.lastError())
+        return Face::loadError;
     if (!_viewModel.tenant() || !_viewModel.agreement())
         return Face::noLease;
     return Face::page;
@@ -162,6 +165,9 @@ void TenantPortalScreen::_rebuild()
     switch (face) {
     case Face::loading:
         _body = _buildLoading();
+        break;
+    case Face::loadError:
+        _body = _buildLoadError();
         break;
     case Face::noLease:
         _body = _buildNoLease();
@@ -201,6 +207,23 @@ QWidget *TenantPortalScreen::_buildNoLease()
         box);
     empty->setObjectName(QStringLiteral("portalNoLease"));
     column->addWidget(empty, 0, Qt::AlignCenter);
+    return box;
+}
+
+QWidget *TenantPortalScreen::_buildLoadError()
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    auto *error = new LoadErrorState(
+        QStringLiteral("your lease"),
+        [this] {
+            const auto user = _session ? _session->currentUser() : std::nullopt;
+            if (user)
+                _viewModel.startLoadTenantData(user->id);
+        },
+        box);
+    error->setMessage(_viewModel.lastError().value_or(QString()));
+    column->addWidget(error, 0, Qt::AlignCenter);
     return box;
 }
 

@@ -31,13 +31,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    enum class Face { loading, noLease, page };
+    enum class Face { loading, loadError, noLease, page };
 
     Face _face() const;
     void _startLoad();
     void _rebuild();
     QWidget *_buildLoading();
     QWidget *_buildNoLease();
+    QWidget *_buildLoadError();
     QWidget *_buildPage();
     QWidget *_buildDues(QWidget *parent);
     QWidget *_buildPayments(QWidget *parent);

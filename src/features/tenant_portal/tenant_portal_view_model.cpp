@@ -1,5 +1,6 @@
 #include "features/tenant_portal/tenant_portal_view_model.h"
 
+#include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/bill_repository.h"
@@ -72,7 +73,8 @@ QCoro::Task<void> TenantPortalViewModel::printReceipt(QString paymentId)
     if (!receipt)
         throw NotFoundFailure(QStringLiteral("This receipt is not available."));
     ReportEngine::ReceiptInput input = *receipt;
-    co_await ReportEngine::printPaymentReceipt(std::move(input));
+    const DocumentOutcome outcome = co_await ReportEngine::printPaymentReceipt(std::move(input));
+    ErrorHandler::showDocumentSaved(outcome);
 }
 
 QString TenantPortalViewModel::_signedInUserId() const

@@ -6,6 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/validators.h"
+#include "domain/entities/text_limits.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/forms/adaptive_form_row.h"
@@ -72,6 +73,7 @@ AddEditTenantDialog::AddEditTenantDialog(
             .text = t ? t->fullName : QString(),
             .validator = [](const QString &text) { return Validators::requiredField(text); },
             .isRequired = true,
+            .maxLength = TextLimits::name,
         },
         form);
     _fullNameController->setObjectName(QStringLiteral("tenantFullNameField"));
@@ -84,6 +86,7 @@ AddEditTenantDialog::AddEditTenantDialog(
             .text = t ? t->phone : QString(),
             .validator = &Validators::phone,
             .isRequired = true,
+            .maxLength = TextLimits::contact,
         },
         form);
     _phoneController->setObjectName(QStringLiteral("tenantPhoneField"));
@@ -94,6 +97,7 @@ AddEditTenantDialog::AddEditTenantDialog(
             .text = t ? t->email : QString(),
             .validator = &Validators::email,
             .isRequired = true,
+            .maxLength = TextLimits::contact,
         },
         form);
     _emailController->setObjectName(QStringLiteral("tenantEmailField"));
@@ -116,9 +120,9 @@ AddEditTenantDialog::AddEditTenantDialog(
         },
         form);
     _dateOfBirthField->setObjectName(QStringLiteral("tenantDateOfBirthField"));
-    _occupationController
-        = _textField(QStringLiteral("tenantOccupationField"), QStringLiteral("Occupation"),
-            QStringLiteral("e.g. Software Engineer"), t ? t->occupation : std::nullopt);
+    _occupationController = _textField(QStringLiteral("tenantOccupationField"),
+        QStringLiteral("Occupation"), QStringLiteral("e.g. Software Engineer"),
+        t ? t->occupation : std::nullopt, TextLimits::place);
     formLayout()->addWidget(
         new AdaptiveFormRow({ .children = { _dateOfBirthField, _occupationController } }, form));
 
@@ -130,23 +134,23 @@ AddEditTenantDialog::AddEditTenantDialog(
         },
         form);
     _idTypeField->setObjectName(QStringLiteral("tenantIdTypeField"));
-    _idNumberController
-        = _textField(QStringLiteral("tenantIdNumberField"), QStringLiteral("ID Number"),
-            QStringLiteral("e.g. 1234-5678-9012"), t ? t->idNumber : std::nullopt);
+    _idNumberController = _textField(QStringLiteral("tenantIdNumberField"),
+        QStringLiteral("ID Number"), QStringLiteral("e.g. 1234-5678-9012"),
+        t ? t->idNumber : std::nullopt, TextLimits::code);
     formLayout()->addWidget(
         new AdaptiveFormRow({ .children = { _idTypeField, _idNumberController } }, form));
 
-    _addressController
-        = _textField(QStringLiteral("tenantAddressField"), QStringLiteral("Permanent Address"),
-            QStringLiteral("Permanent home address..."), t ? t->permanentAddress : std::nullopt, 2);
+    _addressController = _textField(QStringLiteral("tenantAddressField"),
+        QStringLiteral("Permanent Address"), QStringLiteral("Permanent home address..."),
+        t ? t->permanentAddress : std::nullopt, TextLimits::address, 2);
     formLayout()->addWidget(_addressController);
 
     _emergencyNameController = _textField(QStringLiteral("tenantEmergencyNameField"),
         QStringLiteral("Emergency Contact Name"), QStringLiteral("e.g. Parent / Relative"),
-        t ? t->emergencyContactName : std::nullopt);
+        t ? t->emergencyContactName : std::nullopt, TextLimits::name);
     _emergencyPhoneController = _textField(QStringLiteral("tenantEmergencyPhoneField"),
         QStringLiteral("Emergency Contact Phone"), QStringLiteral("e.g. +91 98111 00000"),
-        t ? t->emergencyContactPhone : std::nullopt);
+        t ? t->emergencyContactPhone : std::nullopt, TextLimits::contact);
     formLayout()->addWidget(new AdaptiveFormRow(
         { .children = { _emergencyNameController, _emergencyPhoneController } }, form));
 
@@ -161,12 +165,12 @@ AddEditTenantDialog::AddEditTenantDialog(
     formLayout()->addWidget(_statusField);
 
     _notesController = _textField(QStringLiteral("tenantNotesField"), QStringLiteral("Notes"),
-        QStringLiteral("Internal notes..."), t ? t->notes : std::nullopt, 2);
+        QStringLiteral("Internal notes..."), t ? t->notes : std::nullopt, TextLimits::notes, 2);
     formLayout()->addWidget(_notesController);
 }
 
 AppTextField *AddEditTenantDialog::_textField(const QString &objectName, const QString &label,
-    const QString &hint, const std::optional<QString> &value, int lines)
+    const QString &hint, const std::optional<QString> &value, int maxLength, int lines)
 {
     auto *field = new AppTextField(
         {
@@ -174,6 +178,7 @@ AppTextField *AddEditTenantDialog::_textField(const QString &objectName, const Q
             .hint = hint,
             .text = value.value_or(QString()),
             .maxLines = lines,
+            .maxLength = maxLength,
         },
         form());
     field->setObjectName(objectName);

@@ -36,7 +36,7 @@ protected:
 
 private:
     AppTextField *_textField(const QString &objectName, const QString &label, const QString &hint,
-        const std::optional<QString> &value, int lines = 1);
+        const std::optional<QString> &value, int maxLength, int lines = 1);
 
     AppContext &_context;
     TenantViewModel &_tenants;

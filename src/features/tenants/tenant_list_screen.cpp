@@ -13,6 +13,7 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/forms/app_dropdown.h"
@@ -44,6 +45,7 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("tenants"),
+            .onRetry = [this] { LoadErrorState::retry({ &_tenants, &_agreements, &_properties }); },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
             .empty = {
@@ -190,6 +192,7 @@ void TenantListScreen::_refresh()
     // The spinner only stands in while nothing was read yet: a reload keeps the rows in place.
     _list->setLoading(_tenants.isLoading() && _tenants.tenants().isEmpty());
     _list->setReloading(_tenants.isLoading());
+    _list->setLoadError(LoadErrorState::errorOf({ &_tenants, &_agreements, &_properties }));
     // A new search or filter starts again at the first page.
     if (_resetOnRefresh) {
         _resetOnRefresh = false;

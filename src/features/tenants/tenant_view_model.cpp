@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/id_generator.h"
+#include "domain/entities/text_limits.h"
 #include "domain/entities/user.h"
 #include "domain/repositories/tenant_repository.h"
 #include "domain/repositories/unit_of_work.h"
@@ -106,6 +107,7 @@ QCoro::Task<Tenant> TenantViewModel::addTenant(NewTenant input)
     UserRepository &users = _userRepository;
     TenantRepository &tenants = _tenantRepository;
     QPointer<TenantViewModel> self(this);
+    TextLimits::require(tenant);
     // No account without its tenant: both rows are written in one unit.
     const auto add = [&users, &tenants, account, tenant](WriteScope &scope) {
         users.saveUser(scope, account);
@@ -124,6 +126,7 @@ QCoro::Task<void> TenantViewModel::updateTenant(Tenant tenant)
     UserRepository &users = _userRepository;
     TenantRepository &tenants = _tenantRepository;
     QPointer<TenantViewModel> self(this);
+    TextLimits::require(changed);
     // The account is read and written back in the same unit as the tenant.
     const auto update = [&users, &tenants, changed, now](WriteScope &scope) {
         tenants.saveTenant(scope, changed);

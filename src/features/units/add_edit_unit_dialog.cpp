@@ -6,6 +6,7 @@
 #include "core/platform/platform.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/validators.h"
+#include "domain/entities/text_limits.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/portfolio_widgets.h"
 #include "features/properties/property_view_model.h"
@@ -162,7 +163,8 @@ AddEditUnitDialog::AddEditUnitDialog(QWidget *parent, AppContext &context,
         .hint = QStringLiteral("e.g. Flat A-101 / Shop 2"),
         .text = _unit ? start.unitNumber : QString(),
         .validator = [](const QString &text) { return Validators::requiredField(text); },
-        .isRequired = true });
+        .isRequired = true,
+        .maxLength = TextLimits::code });
     _unitNumberField->setObjectName(QStringLiteral("unitNumberField"));
     _floorField = numberField(QStringLiteral("Floor"), QStringLiteral("0"),
         _unit ? QString::number(start.floor) : QStringLiteral("0"), "unitFloorField");
@@ -203,7 +205,8 @@ AddEditUnitDialog::AddEditUnitDialog(QWidget *parent, AppContext &context,
     _descriptionField = new AppTextField({ .label = QStringLiteral("Unit Notes / Description"),
         .hint = QStringLiteral("Optional notes on unit condition, view, balcony..."),
         .text = start.description.value_or(QString()),
-        .maxLines = 2 });
+        .maxLines = 2,
+        .maxLength = TextLimits::notes });
     _descriptionField->setObjectName(QStringLiteral("unitDescriptionField"));
     formLayout()->addWidget(_descriptionField);
 

@@ -12,6 +12,7 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
 #include "shared/components/flow_layout.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/theme/theme_controller.h"
 #include "shared/view_models/unreadable_notice.h"
@@ -75,6 +76,10 @@ UnitListScreen::UnitListScreen(AppContext &context, QWidget *parent)
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("units"),
+            .onRetry =
+                [this] {
+                    LoadErrorState::retry({ &_properties, &_agreements });
+                },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
             .columns = &UnitListScreen::columnsFor,
@@ -201,6 +206,7 @@ void UnitListScreen::_onModelChanged()
     const bool loading = _properties.isLoading();
     _list->setLoading(loading);
     _list->setReloading(loading);
+    _list->setLoadError(LoadErrorState::errorOf({ &_properties, &_agreements }));
     _addButton->setEnabled(!_properties.properties().isEmpty());
     if (loading)
         return;

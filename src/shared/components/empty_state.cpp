@@ -12,9 +12,10 @@ namespace {
 class IconDisc final : public QWidget
 {
 public:
-    IconDisc(const QString &icon, QWidget *parent)
+    IconDisc(const QString &icon, bool errorTone, QWidget *parent)
         : QWidget(parent)
         , _icon(icon)
+        , _errorTone(errorTone)
     {
         setFixedSize(88, 88);
         connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
@@ -25,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const ThemeData &t = ThemeController::current();
-        const QColor accent = t.roles.accentForeground;
+        const QColor accent = _errorTone ? t.roles.error : t.roles.accentForeground;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -40,6 +41,7 @@ protected:
 
 private:
     QString _icon;
+    bool _errorTone;
 };
 } // namespace
 
@@ -50,23 +52,36 @@ EmptyState::EmptyState(Params params, QWidget *parent)
     column->setContentsMargins(24, 40, 24, 40);
     column->setSpacing(0);
     column->setAlignment(Qt::AlignCenter);
-    column->addWidget(new IconDisc(params.icon, this), 0, Qt::AlignHCenter);
+    column->addWidget(new IconDisc(params.icon, params.errorTone, this), 0, Qt::AlignHCenter);
     column->addSpacing(20);
     auto *title = new ThemedLabel(params.title, &AppTypography::titleLarge, TextRole::text, this);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     column->addWidget(title);
     column->addSpacing(8);
-    auto *message
-        = new ThemedLabel(params.message, &AppTypography::bodyMedium, TextRole::muted, this);
-    message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    message->setWordWrap(true);
-    message->setMaximumWidth(440);
-    column->addWidget(message, 0, Qt::AlignHCenter);
+    _message = new ThemedLabel(params.message, &AppTypography::bodyMedium, TextRole::muted, this);
+    _message->setObjectName(QStringLiteral("emptyStateMessage"));
+    _message->setTextFormat(Qt::PlainText);
+    _message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _message->setWordWrap(true);
+    _message->setMaximumWidth(440);
+    column->addWidget(_message, 0, Qt::AlignHCenter);
     if (!params.actionLabel.isEmpty() && params.onAction) {
         column->addSpacing(24);
-        _button = AppButton::filled(params.actionLabel, QStringLiteral("add"), this);
+        _button = params.errorTone
+            ? AppButton::outlined(params.actionLabel, params.actionIcon, this)
+            : AppButton::filled(params.actionLabel, params.actionIcon, this);
         connect(_button, &QPushButton::clicked, this, [action = params.onAction] { action(); });
         column->addWidget(_button, 0, Qt::AlignHCenter);
     }
+}
+
+QString EmptyState::message() const
+{
+    return _message->text();
+}
+
+void EmptyState::setMessage(const QString &message)
+{
+    _message->setText(message);
 }

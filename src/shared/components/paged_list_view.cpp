@@ -2,6 +2,7 @@
 
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/linear_progress_bar.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/progress_spinner.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,15 @@ PagedListView::PagedListView(Params params, QWidget *parent)
 
     _footer = new LazyLoadingFooter({ .itemLabel = _params.itemLabel }, _content);
     _column->addWidget(_footer);
+    _error = new LoadErrorState(
+        _params.errorWhat.isEmpty() ? _params.itemLabel : _params.errorWhat,
+        [this] {
+            if (_params.onRetry)
+                _params.onRetry();
+        },
+        _content);
+    _error->hide();
+    _column->addWidget(_error);
     _column->addStretch(1);
     setWidget(_content);
     setEmptyState(_params.empty);
@@ -185,9 +195,23 @@ void PagedListView::setLeadingWidget(QWidget *widget)
         _column->insertWidget(0, widget);
 }
 
+void PagedListView::setLoadError(const std::optional<QString> &message)
+{
+    if (message == _errorMessage)
+        return;
+    _errorMessage = message;
+    _error->setMessage(message.value_or(QString()));
+    _updateFaces();
+}
+
 bool PagedListView::showsEmptyState() const
 {
-    return !_loading && _pager->totalCount() == 0;
+    return !_loading && !_errorMessage && _pager->totalCount() == 0;
+}
+
+bool PagedListView::showsLoadError() const
+{
+    return !_loading && _errorMessage.has_value();
 }
 
 void PagedListView::resizeEvent(QResizeEvent *event)
@@ -387,14 +411,16 @@ void PagedListView::_updateColumns()
 void PagedListView::_updateFaces()
 {
     const bool empty = showsEmptyState();
+    const bool failed = showsLoadError();
     _spinnerBox->setVisible(_loading);
     if (_empty)
         _empty->setVisible(empty);
-    _gridBox->setVisible(!_loading && !empty);
-    _footer->setVisible(!_loading && !empty);
+    _error->setVisible(failed);
+    _gridBox->setVisible(!_loading && !empty && !failed);
+    _footer->setVisible(!_loading && !empty && !failed);
     if (!_reloadLine)
         return;
-    const bool line = _reloading && !_loading;
+    const bool line = _reloading && !_loading && !failed;
     if (line)
         _placeReloadLine();
     _reloadLine->setVisible(line);

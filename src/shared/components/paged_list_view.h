@@ -7,14 +7,17 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 class LazyLoadingFooter;
 class LinearProgressBar;
+class LoadErrorState;
 class ProgressSpinner;
 
 // A list screen's body: cards in a grid shown a page at a time, the LazyLoadingFooter under them,
-// the empty state when there is nothing to show, and a spinner while the model loads. Scrolling
+// the empty state when there is nothing to show, a spinner while the model loads, and the load
+// error state ("Try again") instead of all of them when the model's last load failed. Scrolling
 // within 250 pixels of the end (or Load More) shows the next page after 200 ms (ListPager); a
 // step only makes the cards that are new. Cards are made a few milliseconds' worth per turn of
 // the event loop, so a long list never freezes the window: cardCount() reaches the shown count
@@ -32,6 +35,7 @@ class ProgressSpinner;
 //     connect(&model, &ViewModel::changed, this, [this] {
 //         _shown = model.filteredProperties();
 //         _list->setLoading(model.isLoading());
+//         _list->setLoadError(model.lastError());
 //         _list->refresh();
 //     });
 //     // A search or filter change: _shown = ...; _list->resetPaging();
@@ -46,6 +50,10 @@ public:
     {
         ListPager::Options paging {};
         QString itemLabel {}; // the footer's noun, e.g. "units"
+        // "Try again" of the load error state, whose headline names the list ("Couldn't load
+        // <errorWhat>"; the item label when empty).
+        std::function<void()> onRetry {};
+        QString errorWhat {};
         std::function<int()> count {}; // the number of items of the list as it is now
         std::function<QWidget *(int index)> makeCard {};
         std::function<int(int windowWidth)> columns {}; // grid columns; one when not given
@@ -65,6 +73,9 @@ public:
     void setReloading(bool reloading);
     bool isReloading() const { return _reloading; }
     LinearProgressBar *reloadLine() const { return _reloadLine; }
+    // The sentence of the failed load, shown with "Try again" instead of the cards and the empty
+    // state; nothing once a load succeeds.
+    void setLoadError(const std::optional<QString> &message);
     // Replaces the empty state, e.g. when its action depends on the data.
     void setEmptyState(EmptyState::Params empty);
     // A widget that scrolls above the cards (a header, counters); owned by the view.
@@ -78,7 +89,9 @@ public:
     int columnCount() const { return _columns; }
     bool isLoading() const { return _loading; }
     bool showsEmptyState() const;
+    bool showsLoadError() const;
     EmptyState *emptyState() const { return _empty; }
+    LoadErrorState *loadErrorState() const { return _error; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -117,6 +130,8 @@ private:
     QList<QWidget *> _rows;
     LazyLoadingFooter *_footer;
     EmptyState *_empty = nullptr;
+    LoadErrorState *_error = nullptr;
+    std::optional<QString> _errorMessage;
     ProgressSpinner *_spinner;
     QWidget *_spinnerBox;
     QList<QWidget *> _cards;

@@ -1,5 +1,6 @@
 #include "shared/forms/app_text_field.h"
 
+#include "domain/entities/text_limits.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/forms/input_frame.h"
 #include "shared/theme/theme_controller.h"
@@ -15,6 +16,7 @@ AppTextField::AppTextField(Params params, QWidget *parent)
     : FormField(params.label, params.isRequired, parent)
     , _prefix(params.prefixIcon)
     , _validator(std::move(params.validator))
+    , _maxLength(params.maxLength)
     , _onTap(std::move(params.onTap))
     , _onChanged(std::move(params.onChanged))
     , _keyboard(params.keyboardType)
@@ -107,9 +109,12 @@ QWidget *AppTextField::editor() const
 
 std::optional<QString> AppTextField::runRule() const
 {
+    const QString value = text();
+    if (std::optional<QString> tooLong = TextLimits::check(value, _maxLength))
+        return tooLong;
     if (!_validator)
         return std::nullopt;
-    return _validator(text());
+    return _validator(value);
 }
 
 void AppTextField::errorStateChanged(bool hasError)

@@ -35,6 +35,9 @@ public:
         QString suffixIcon {}; // Material icon name
         std::function<void(const QString &)> onChanged {};
         bool isRequired = false;
+        // The longest text the field takes (0: no limit). A longer one is kept as typed or
+        // pasted, and the message under the field names the limit; it runs before the rule.
+        int maxLength = 0;
     };
 
     explicit AppTextField(Params params, QWidget *parent = nullptr);
@@ -44,6 +47,7 @@ public:
     QString hint() const;
     bool isReadOnly() const { return _readOnly; }
     KeyboardType keyboardType() const { return _keyboard; }
+    int maxLength() const { return _maxLength; }
 
     QLineEdit *lineEdit() const { return _line; } // one-line fields
     QPlainTextEdit *textEdit() const { return _multi; } // fields of more lines
@@ -66,6 +70,7 @@ private:
     QWidget *_prefix;
     IconGlyph *_suffix = nullptr;
     TextRule _validator;
+    int _maxLength;
     std::function<void()> _onTap;
     std::function<void(const QString &)> _onChanged;
     KeyboardType _keyboard;

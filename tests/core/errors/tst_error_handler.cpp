@@ -21,6 +21,13 @@ const QString uniqueSentence
 const QString foreignKeySentence = QStringLiteral(
     "Operation failed: referenced record was not found or dependent records exist.");
 const QString unexpected = QStringLiteral("An unexpected error occurred. Please try again.");
+const QString diskFull = QStringLiteral(
+    "The disk is full, so the change was not saved. Free some space on the disk and try again.");
+const QString readOnly
+    = QStringLiteral("The database file cannot be written, so the change was not saved. Check "
+                     "that the file and its folder are not read-only.");
+const QString damaged = QStringLiteral(
+    "The database file is damaged, so the change was not saved. Restore it from a backup.");
 
 using Thrower = std::function<void()>;
 
@@ -83,6 +90,34 @@ private slots:
         QTest::newRow("foreign key code in other words")
             << Thrower([] { throw DatabaseError(787, "the parent row is missing"); })
             << foreignKeySentence;
+        QTest::newRow("disk full")
+            << Thrower([] { throw DatabaseError(13, "database or disk is full", "INSERT ..."); })
+            << diskFull;
+        QTest::newRow("disk full in a wrapped text") << Thrower([] {
+            throw SqliteLikeError("[Repository] save failed: database or disk is full (code 13)");
+        }) << diskFull;
+        QTest::newRow("read-only file")
+            << Thrower([] { throw DatabaseError(8, "attempt to write a readonly database"); })
+            << readOnly;
+        QTest::newRow("read-only folder")
+            << Thrower([] { throw DatabaseError(1544, "attempt to write a readonly database"); })
+            << readOnly;
+        QTest::newRow("read-only in a wrapped text") << Thrower([] {
+            throw SqliteLikeError("attempt to write a readonly database (code 1032)");
+        }) << readOnly;
+        QTest::newRow("damaged file")
+            << Thrower([] { throw DatabaseError(11, "database disk image is malformed"); })
+            << damaged;
+        QTest::newRow("not a database")
+            << Thrower([] { throw DatabaseError(26, "file is not a database"); }) << damaged;
+        QTest::newRow("cannot open")
+            << Thrower([] { throw DatabaseError(14, "unable to open database file"); })
+            << QStringLiteral("The database file cannot be opened, so the change was not saved. "
+                              "Check that its folder exists and can be written.");
+        QTest::newRow("disk error")
+            << Thrower([] { throw DatabaseError(778, "disk I/O error"); })
+            << QStringLiteral("The disk could not read or write the database file, so the change "
+                              "was not saved. Try again.");
         QTest::newRow("database busy error")
             << Thrower([] { throw DatabaseError(5, "database is locked"); }) << unexpected;
         QTest::newRow("other sqlite error")

@@ -38,18 +38,20 @@ class HeldDocumentOutput final : public QObject, public DocumentOutput
 {
     Q_OBJECT
 public:
-    QCoro::Task<bool> printPages(const PrintablePages &pages, const QString &jobName) override
+    QCoro::Task<DocumentOutcome> printPages(
+        const PrintablePages &pages, const QString &jobName) override
     {
         jobs << jobName;
         pageCounts << pages.pageCount();
         co_await qCoro(this, &HeldDocumentOutput::closed);
         if (fail)
             throw std::runtime_error("the printer went away");
-        co_return true;
+        co_return DocumentOutcome::done();
     }
-    QCoro::Task<bool> saveBytes(const QByteArray &, const QString &, const QString &) override
+    QCoro::Task<DocumentOutcome> saveBytes(
+        const QByteArray &, const QString &, const QString &) override
     {
-        co_return false;
+        co_return DocumentOutcome::cancelled();
     }
     void close(bool failing = false)
     {

@@ -1,5 +1,6 @@
 #include "../../data/repositories/repository_fixture.h"
 #include "core/database/connection/database_manager.h"
+#include "core/errors/error_handler.h"
 #include "core/network/api_client.h"
 #include "core/network/token_store.h"
 #include "core/platform/platform.h"
@@ -18,6 +19,7 @@
 #include "support/empty_tenant_repository.h"
 #include "support/fake_platform.h"
 #include "support/isolated_home.h"
+#include "support/recording_notice_presenter.h"
 #include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
@@ -30,6 +32,8 @@
 
 using DevServer::Fault;
 using DevServer::HttpResponse;
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -714,6 +718,66 @@ private slots:
         verifySignedOutWithoutKeys(*session);
         QVERIFY(!session->isLoading());
         QVERIFY(!DatabaseManager::currentConnection().isOpen());
+    }
+
+    void signOutSaysWhatWentWrong_data()
+    {
+        QTest::addColumn<bool>("serverGone");
+        QTest::addColumn<bool>("preferencesReadOnly");
+        QTest::addColumn<int>("kind"); // NoticeKind, -1 for none
+        QTest::addColumn<QString>("start");
+        QTest::newRow("all well") << false << false << -1 << QString();
+        QTest::newRow("server cannot be reached")
+            << true << false << int(NoticeKind::info)
+            << u"Signed out on this computer. The server could not be told"_s;
+        QTest::newRow("preferences cannot be written")
+            << false << true << int(NoticeKind::error)
+            << u"You are signed out, but the saved sign-in could not be removed because this "
+               "app's settings file cannot be written."_s;
+    }
+
+    void signOutSaysWhatWentWrong()
+    {
+        QFETCH(bool, serverGone);
+        QFETCH(bool, preferencesReadOnly);
+        QFETCH(int, kind);
+        QFETCH(QString, start);
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
+        TestSupport::RecordingNoticePresenter notices;
+        ErrorHandler::setPresenter(&notices);
+        if (serverGone)
+            ApiClient::instance().setBaseUrl(u"http://127.0.0.1:1/api/v1"_s);
+        _platform->preferences.readOnly = preferencesReadOnly;
+        runSync(session->logout());
+        ErrorHandler::setPresenter(nullptr);
+
+        // Signed out here whatever went wrong.
+        QVERIFY(!session->currentUser());
+        QVERIFY(!ApiClient::instance().hasToken());
+        QVERIFY(!session->isLoading());
+        if (kind < 0) {
+            QVERIFY(notices.notices.isEmpty());
+            return;
+        }
+        QCOMPARE(notices.notices.size(), 1);
+        QCOMPARE(int(notices.notices.first().kind), kind);
+        QVERIFY2(notices.lastMessage().startsWith(start), qPrintable(notices.lastMessage()));
+    }
+
+    void signInThatCannotBeStoredIsRefused()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        auto session = makeSession();
+        _platform->preferences.readOnly = true;
+        QVERIFY(!runSync(session->loginWithApi(account.account.email, account.password)));
+        QVERIFY(!session->currentUser());
+        QVERIFY(session->errorMessage());
+        QVERIFY2(session->errorMessage()->contains(TokenStore::unwritableMessage()),
+            qPrintable(*session->errorMessage()));
+        _platform->preferences.readOnly = false;
+        verifySignedOutWithoutKeys(*session);
     }
 
     void eachUserKeepsTheirOwnFile()

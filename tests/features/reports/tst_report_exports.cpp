@@ -2,14 +2,18 @@
 #include "support/csv_reader.h"
 #include "support/fake_platform.h"
 #include "support/pdf_probe.h"
+#include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
+#include "core/errors/error_handler.h"
+#include "core/errors/failure.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/currency_formatter.h"
 #include "features/reports/report_exports.h"
 #include "features/reports/report_selection.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <memory>
@@ -231,6 +235,68 @@ private slots:
         QCOMPARE(rows.at(1).mid(0, 4),
             (QStringList { u"B1"_s, u"Lake View"_s, u"A-101"_s, u"Asha Rao"_s }));
         QCOMPARE(rows.at(1).at(7), u"1500.0"_s);
+    }
+
+    // What each export tells the user: nothing for a cancel or a printer, the file's name for a
+    // report printed to a file, the path and the reason for a failure (which the screen's action
+    // shows as its notice).
+    void exportsReportTheirOutcome_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<int>("status"); // DocumentOutcome::Status
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("success");
+        QTest::addColumn<QString>("failure");
+        const int done = int(DocumentOutcome::Status::done);
+        const int cancelled = int(DocumentOutcome::Status::cancelled);
+        const int failed = int(DocumentOutcome::Status::failed);
+        QTest::newRow("report cancelled")
+            << false << cancelled << QString() << QString() << QString();
+        QTest::newRow("report to a printer")
+            << false << done << QString() << QString() << QString();
+        QTest::newRow("report to a file") << false << done << u"/home/me/Reports/March.pdf"_s
+                                          << u"Saved March.pdf."_s << QString();
+        QTest::newRow("report file not written")
+            << false << failed << u"/media/usb/March.pdf"_s << QString()
+            << u"Could not save /media/usb/March.pdf: the file could not be written."_s;
+        QTest::newRow("printer failed")
+            << false << failed << QString() << QString()
+            << u"Could not print Financial_Report_2025-03-03.pdf: the file could not be written."_s;
+        QTest::newRow("csv cancelled") << true << cancelled << QString() << QString() << QString();
+        QTest::newRow("csv not written")
+            << true << failed << u"/media/usb/Financial_Report_2025-03-03.csv"_s << QString()
+            << u"Could not save /media/usb/Financial_Report_2025-03-03.csv: the file could not be "
+               "written."_s;
+    }
+
+    void exportsReportTheirOutcome()
+    {
+        QFETCH(bool, csv);
+        QFETCH(int, status);
+        QFETCH(QString, path);
+        QFETCH(QString, success);
+        QFETCH(QString, failure);
+        TestSupport::RecordingNoticePresenter notices;
+        ErrorHandler::setPresenter(&notices);
+        _platform->documentOutput.scripted = DocumentOutcome { DocumentOutcome::Status(status),
+            path,
+            status == int(DocumentOutcome::Status::failed) ? u"the file could not be written"_s
+                                                           : QString() };
+        const ReportEngine::FinancialReportInput in
+            = input({ bill(u"B1"_s, BillingType::rent, u"2025-03"_s, BillStatus::due, 1500, 0) });
+        QString raised;
+        try {
+            if (csv)
+                TestSupport::runSync(ReportExports::exportCsv(in));
+            else
+                TestSupport::runSync(ReportExports::exportPdfReport(in));
+        } catch (const Failure &error) {
+            raised = error.message();
+        }
+        ErrorHandler::setPresenter(nullptr);
+        _platform->documentOutput.scripted.reset();
+        QCOMPARE(raised, QDir::toNativeSeparators(failure));
+        QCOMPARE(notices.notices.isEmpty() ? QString() : notices.lastMessage(), success);
     }
 };
 

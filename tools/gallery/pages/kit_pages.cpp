@@ -9,6 +9,7 @@
 #include "shared/components/empty_state.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/lazy_loading_footer.h"
+#include "shared/components/load_error_state.h"
 #include "shared/components/notice_bar.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
@@ -244,6 +245,11 @@ void emptyAndFooterPage(QWidget *host, const GalleryContext &)
                           .actionLabel = QStringLiteral("Add Tenant"),
                           .onAction = [] {} }),
             .padding = { 8, 8, 8, 8 } }));
+    auto *failed = new LoadErrorState(QStringLiteral("tenants"), [] {});
+    failed->setMessage(QStringLiteral(
+        "The disk is full, so the change was not saved. Free some space on the disk and try "
+        "again."));
+    column->addWidget(new AppCard({ .child = failed, .padding = { 8, 8, 8, 8 } }));
     column->addWidget(section(QStringLiteral("Lazy loading footer: more, loading, all loaded")));
     column->addWidget(new LazyLoadingFooter(
         { .totalCount = 40, .loadedCount = 15, .itemLabel = QStringLiteral("tenants") }));

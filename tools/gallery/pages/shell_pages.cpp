@@ -5,6 +5,7 @@
 #include "app/app_shell.h"
 #include "app/preset_shell_appearance.h"
 #include "app/preset_shell_session.h"
+#include "app/startup_failure_page.h"
 #include "core/services/sync/sync_service.h"
 #include "features/auth/auth_loading_screen.h"
 #include "navigation/app_sidebar.h"
@@ -86,6 +87,24 @@ GALLERY_PAGE(shellLoading,
             column->addWidget(new AuthLoadingScreen(host));
         },
         560 })
+
+// Start-up could not open the data file: a damaged file, its details shown.
+GALLERY_PAGE(shellStartupFailure,
+    { QStringLiteral("shell_startup_failure"),
+        [](QWidget *host, const GalleryContext &) {
+            auto *column = new QVBoxLayout(host);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *page = new StartupFailurePage(
+                StartupFailure(QStringLiteral("/home/asha/.local/share/TolvexIvrel/"
+                                              "real_estate_user_API_42.db"),
+                    26, QStringLiteral("file is not a database (code 26)")),
+                host);
+            column->addWidget(page);
+            if (auto *details
+                = page->findChild<QAbstractButton *>(QStringLiteral("startupFailureDetailsButton")))
+                details->click();
+        },
+        600 })
 
 // Wide: docked sidebar with labels. Narrow: the modal sidebar open over the scrim.
 GALLERY_PAGE(shellOwner,

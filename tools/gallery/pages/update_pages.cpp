@@ -37,16 +37,24 @@ public:
             return std::nullopt;
         return _values.value(key).toString();
     }
-    void setString(const QString &key, const QString &value) override { _values[key] = value; }
+    bool setString(const QString &key, const QString &value) override
+    {
+        _values[key] = value;
+        return true;
+    }
     std::optional<qint64> getInt(const QString &key) const override
     {
         if (!_values.contains(key))
             return std::nullopt;
         return _values.value(key).toLongLong();
     }
-    void setInt(const QString &key, qint64 value) override { _values[key] = value; }
+    bool setInt(const QString &key, qint64 value) override
+    {
+        _values[key] = value;
+        return true;
+    }
     bool contains(const QString &key) const override { return _values.contains(key); }
-    void remove(const QString &key) override { _values.remove(key); }
+    bool remove(const QString &key) override { return _values.remove(key) >= 0; }
 
 private:
     QMap<QString, QVariant> _values;

@@ -1,12 +1,18 @@
 #include "domain/services/documents/doc_text_block.h"
 
+#include "core/utils/export_text.h"
+
 #include <QtMath>
 
 DocTextBlock::DocTextBlock(QList<Span> spans, Qt::Alignment alignment, qreal lineSpacing)
     : _spans(std::move(spans))
     , _alignment(alignment)
     , _lineSpacing(lineSpacing)
-{ }
+{
+    // Record text reaches documents through here: it may not reorder what follows it.
+    for (Span &span : _spans)
+        span.text = ExportText::neutralise(span.text);
+}
 
 std::shared_ptr<DocTextBlock> DocTextBlock::make(
     const QString &text, const DocTextStyle &style, Qt::Alignment alignment, qreal lineSpacing)
