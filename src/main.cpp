@@ -18,8 +18,35 @@
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
 #include <optional>
+
+namespace {
+
+// Says when the window's first paint is over (the rest of that frame is drawn in the same turn
+// of the loop, so the line goes out on the next), then ends the program.
+class FirstFrameReporter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !_seen) {
+            _seen = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("first frame\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool _seen = false;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -38,6 +65,10 @@ int main(int argc, char *argv[])
     QCommandLineOption quitAfter(QStringLiteral("quit-after-ms"),
         QStringLiteral("Quit after the given time (for smoke checks)."), QStringLiteral("ms"));
     parser.addOption(quitAfter);
+    QCommandLineOption firstFrame(QStringLiteral("quit-after-first-frame"),
+        QStringLiteral("Print \"first frame\" once the window has drawn its first frame, then "
+                       "quit (for start-up timing)."));
+    parser.addOption(firstFrame);
     parser.process(app);
 
     AppResources::init();
@@ -79,6 +110,9 @@ int main(int argc, char *argv[])
     WidgetDocumentOutput documentOutput(&root);
     Platform::setDocumentOutput(&documentOutput);
 
+    FirstFrameReporter reporter;
+    if (parser.isSet(firstFrame))
+        root.installEventFilter(&reporter);
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
     const int code = app.exec();

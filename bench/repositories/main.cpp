@@ -17,11 +17,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 
@@ -144,12 +146,246 @@ private:
     double _sink = 0;
 };
 
+// CPU time of every thread of the program: on a machine busy with other work, wall time also
+// holds the time the threads waited for a core.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The engine doing the same work as a save: the statements the repository runs for one save (the
+// existence check, the record, the open-entry lookup, the queue entry and the outbox row in its
+// savepoint), in one transaction per save, prepared once, on a scratch file of the app's schema
+// with its indexes and foreign keys. The values are the ones the repository stored (read back
+// from its file), so text lengths and payloads are the same.
+class SameWork
+{
+public:
+    SameWork(const QString &path, const QStringList &schema)
+    {
+        sqlite3_open(path.toUtf8().constData(), &_db);
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = NORMAL");
+        exec("PRAGMA foreign_keys = ON");
+        // The app's checkpoint interval, so both write the same pages between checkpoints.
+        exec("PRAGMA wal_autocheckpoint = 5000");
+        for (const QString &statement : schema)
+            exec(statement.toUtf8());
+    }
+    ~SameWork()
+    {
+        for (sqlite3_stmt *stmt : std::as_const(_statements))
+            sqlite3_finalize(stmt);
+        sqlite3_close(_db);
+    }
+
+    // What the app's file holds for a table: its rows and the sync entries queued for them.
+    struct Written
+    {
+        QList<QVariantMap> rows;
+        QHash<QString, QVariantMap> queue; // by record id
+        QHash<QString, QVariantMap> outbox; // by row id
+    };
+    static Written read(const DatabaseConnection &db, const QString &table, const QString &order)
+    {
+        Written written;
+        written.rows = await(db.query(u"SELECT * FROM "_s + table + u" ORDER BY "_s + order));
+        for (const QVariantMap &row :
+            await(db.query(u"SELECT * FROM sync_queue WHERE table_name = ?"_s, table)))
+            written.queue.insert(row.value(u"record_id"_s).toString(), row);
+        for (const QVariantMap &row :
+            await(db.query(u"SELECT * FROM sync_outbox WHERE table_name = ?"_s, table)))
+            written.outbox.insert(row.value(u"row_id"_s).toString(), row);
+        return written;
+    }
+
+    // One save of a record per transaction.
+    double saveEach(const QString &table, const QStringList &columns, const Written &written)
+    {
+        return timedRun([&] {
+            for (const QVariantMap &row : written.rows) {
+                run("BEGIN IMMEDIATE");
+                saveRecord(table, columns, row);
+                queueChange(table, row.value(u"id"_s).toString(), written);
+                run("COMMIT");
+            }
+        });
+    }
+
+    // Batches of records in one transaction each: every record, then every queue entry.
+    double saveBatches(const QString &table, const QStringList &columns, const Written &written,
+        const QString &batchColumn)
+    {
+        QList<QList<const QVariantMap *>> batches;
+        QHash<QString, qsizetype> batchOf;
+        for (const QVariantMap &row : written.rows) {
+            const QString key = row.value(batchColumn).toString();
+            auto it = batchOf.find(key);
+            if (it == batchOf.end()) {
+                it = batchOf.insert(key, batches.size());
+                batches.append(QList<const QVariantMap *>());
+            }
+            batches[*it] << &row;
+        }
+        return timedRun([&] {
+            for (const auto &batch : std::as_const(batches)) {
+                run("BEGIN IMMEDIATE");
+                for (const QVariantMap *row : batch)
+                    saveRecord(table, columns, *row);
+                for (const QVariantMap *row : batch)
+                    queueChange(table, row->value(u"id"_s).toString(), written);
+                run("COMMIT");
+            }
+        });
+    }
+
+    // A unit with its service rows: the unit, the read of its services, their replacement, the
+    // services' entries, then the unit's own.
+    double saveUnits(const Written &units, const Written &services)
+    {
+        QHash<QString, QList<const QVariantMap *>> servicesOf;
+        for (const QVariantMap &row : services.rows)
+            servicesOf[row.value(u"unit_id"_s).toString()] << &row;
+        const QString serviceInsert = insertSql(u"unit_services"_s, UnitService::columns(), true);
+        return timedRun([&] {
+            for (const QVariantMap &unit : units.rows) {
+                const QString id = unit.value(u"id"_s).toString();
+                run("BEGIN IMMEDIATE");
+                saveRecord(u"units"_s, Unit::columns(), unit);
+                step(u"SELECT * FROM unit_services WHERE unit_id = ? ORDER BY created_at ASC"_s,
+                    { id });
+                step(u"DELETE FROM unit_services WHERE unit_id = ?"_s, { id });
+                const QList<const QVariantMap *> own = servicesOf.value(id);
+                for (const QVariantMap *service : own)
+                    step(serviceInsert, valuesOf(*service, UnitService::columns()));
+                for (const QVariantMap *service : own)
+                    queueChange(u"unit_services"_s, service->value(u"id"_s).toString(), services);
+                queueChange(u"units"_s, id, units);
+                run("COMMIT");
+            }
+        });
+    }
+
+private:
+    void saveRecord(const QString &table, const QStringList &columns, const QVariantMap &row)
+    {
+        const QVariant id = row.value(u"id"_s);
+        step(u"SELECT id FROM "_s + table + u" WHERE id = ?"_s, { id });
+        step(insertSql(table, columns, false), valuesOf(row, columns));
+    }
+
+    void queueChange(const QString &table, const QString &recordId, const Written &written)
+    {
+        const QVariantMap entry = written.queue.value(recordId);
+        const QVariantMap outbox = written.outbox.value(recordId);
+        const QVariant id = entry.value(u"id"_s);
+        step(u"SELECT * FROM sync_queue WHERE table_name = ? AND record_id = ? AND status IN (?, "
+             "?) LIMIT 1"_s,
+            { table, recordId, u"pending"_s, u"failed"_s });
+        step(u"SELECT id FROM sync_queue WHERE id = ?"_s, { id });
+        step(u"INSERT OR REPLACE INTO sync_queue (id, table_name, record_id, operation, payload, "
+             "status, retry_count, error_message, created_at, synced_at) VALUES (?, ?, ?, ?, ?, "
+             "?, 0, NULL, ?, NULL)"_s,
+            { id, table, recordId, entry.value(u"operation"_s), entry.value(u"payload"_s),
+                entry.value(u"status"_s), entry.value(u"created_at"_s) });
+        run("SAVEPOINT best_effort");
+        step(u"INSERT OR REPLACE INTO sync_outbox (id, table_name, row_id, operation, payload, "
+             "created_at, status, attempt_count, last_attempt_at, last_error) VALUES (?, ?, ?, "
+             "?, ?, ?, ?, 0, NULL, NULL)"_s,
+            { id, table, recordId, outbox.value(u"operation"_s), outbox.value(u"payload"_s),
+                outbox.value(u"created_at"_s), outbox.value(u"status"_s) });
+        run("RELEASE best_effort");
+    }
+
+    static QString insertSql(const QString &table, const QStringList &columns, bool replace)
+    {
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << u"?"_s;
+        return (replace ? u"INSERT OR REPLACE INTO "_s : u"INSERT INTO "_s) + table + u" ("_s
+            + columns.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u")"_s;
+    }
+
+    static QVariantList valuesOf(const QVariantMap &row, const QStringList &columns)
+    {
+        QVariantList values;
+        for (const QString &column : columns)
+            values << row.value(column);
+        return values;
+    }
+
+    // Prepared on first use, kept for the rest of the run.
+    sqlite3_stmt *statement(const QString &sql)
+    {
+        sqlite3_stmt *&stmt = _statements[sql];
+        if (!stmt) {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v3(_db, text.constData(), int(text.size()),
+                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+                != SQLITE_OK)
+                std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(_db));
+        }
+        return stmt;
+    }
+
+    void step(const QString &sql, const QVariantList &values)
+    {
+        sqlite3_stmt *stmt = statement(sql);
+        for (int i = 0; i < values.size(); ++i)
+            bind(stmt, i + 1, values.at(i));
+        while (sqlite3_step(stmt) == SQLITE_ROW) { }
+        sqlite3_reset(stmt);
+    }
+
+    void run(const char *sql) { step(QString::fromLatin1(sql), {}); }
+
+    double timedRun(const std::function<void()> &work)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu0 = processCpuMs();
+        work();
+        lastCpuMs = processCpuMs() - cpu0;
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    void exec(const QByteArray &sql)
+    {
+        sqlite3_exec(_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
+    static void bind(sqlite3_stmt *stmt, int index, const QVariant &value)
+    {
+        if (value.isNull()) {
+            sqlite3_bind_null(stmt, index);
+        } else if (value.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, index, value.toDouble());
+        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(stmt, index, value.toLongLong());
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+
+    sqlite3 *_db = nullptr;
+    QHash<QString, sqlite3_stmt *> _statements;
+
+public:
+    double lastCpuMs = 0; // of the last save run
+};
+
 struct Figure
 {
     QString what;
     qint64 rows;
     double repositoryMs;
     double baselineMs;
+    double sameWorkMs = 0; // saves only: the engine running the save's own statements
+    double repositoryCpuMs = 0;
+    double sameWorkCpuMs = 0;
 };
 
 double timed(const std::function<void()> &work)
@@ -158,6 +394,15 @@ double timed(const std::function<void()> &work)
     timer.start();
     work();
     return timer.nsecsElapsed() / 1e6;
+}
+
+// Like timed, and keeps the CPU time of the whole program in `cpuMs`.
+double timedCpu(double &cpuMs, const std::function<void()> &work)
+{
+    const double cpu0 = processCpuMs();
+    const double ms = timed(work);
+    cpuMs = processCpuMs() - cpu0;
+    return ms;
 }
 
 double bestOf(int repeats, const std::function<void()> &work)
@@ -170,11 +415,18 @@ double bestOf(int repeats, const std::function<void()> &work)
 
 void print(const QList<Figure> &figures)
 {
-    std::printf(
-        "%-34s %8s %14s %12s %8s\n", "operation", "rows", "repository ms", "baseline ms", "ratio");
-    for (const Figure &f : figures)
-        std::printf("%-34s %8lld %14.1f %12.1f %8.1f\n", qPrintable(f.what), f.rows, f.repositoryMs,
+    std::printf("%-34s %8s %14s %12s %8s %13s %8s %9s %9s %8s\n", "operation", "rows",
+        "repository ms", "baseline ms", "ratio", "same work ms", "ratio", "repo CPU", "same CPU",
+        "ratio");
+    for (const Figure &f : figures) {
+        std::printf("%-34s %8lld %14.1f %12.1f %8.1f", qPrintable(f.what), f.rows, f.repositoryMs,
             f.baselineMs, f.baselineMs > 0 ? f.repositoryMs / f.baselineMs : 0.0);
+        if (f.sameWorkMs > 0)
+            std::printf(" %13.1f %8.1f %9.1f %9.1f %8.1f", f.sameWorkMs,
+                f.repositoryMs / f.sameWorkMs, f.repositoryCpuMs, f.sameWorkCpuMs,
+                f.sameWorkCpuMs > 0 ? f.repositoryCpuMs / f.sameWorkCpuMs : 0.0);
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 
@@ -295,38 +547,82 @@ int run(const Sizes &sizes)
     Baseline baseline(scratch.filePath(u"baseline.db"_s));
     QList<Figure> figures;
 
-    figures << Figure { u"saveProperty"_s, sizes.properties, timed([&] {
-                           for (const Property &p : propertyList)
-                               await(properties.saveProperty(p));
-                       }),
+    const DatabaseConnection appDb = await(AppDatabase::database());
+    QStringList schema;
+    for (const QVariantMap &row : await(appDb.query(
+             u"SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+             "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END, rowid"_s)))
+        schema << row.value(u"sql"_s).toString();
+    SameWork same(scratch.filePath(u"same_work.db"_s), schema);
+    const auto written
+        = [&appDb](const QString &table) { return SameWork::read(appDb, table, u"rowid"_s); };
+
+    double repoCpuMs = 0;
+    const auto keepCpu = [&](Figure &f) {
+        f.repositoryCpuMs = repoCpuMs;
+        f.sameWorkCpuMs = same.lastCpuMs;
+    };
+    figures << Figure { u"saveProperty"_s, sizes.properties,
+        timedCpu(repoCpuMs,
+            [&] {
+                for (const Property &p : propertyList)
+                    await(properties.saveProperty(p));
+            }),
         baseline.insert(u"properties"_s, Property::columns(), rowsOf(propertyList)) };
-    figures << Figure { u"saveUnit (2 services each)"_s, sizes.units * 3, timed([&] {
-                           for (const Unit &u : unitList)
-                               await(units.saveUnit(u));
-                       }),
+    figures.last().sameWorkMs
+        = same.saveEach(u"properties"_s, Property::columns(), written(u"properties"_s));
+    keepCpu(figures.last());
+    figures << Figure { u"saveUnit (2 services each)"_s, sizes.units * 3,
+        timedCpu(repoCpuMs,
+            [&] {
+                for (const Unit &u : unitList)
+                    await(units.saveUnit(u));
+            }),
         baseline.insert(u"units"_s, Unit::columns(), rowsOf(unitList))
             + baseline.insert(u"unit_services"_s, UnitService::columns(), serviceRows) };
-    figures << Figure { u"saveTenant"_s, sizes.tenants, timed([&] {
-                           for (const Tenant &t : tenantList)
-                               await(tenants.saveTenant(t));
-                       }),
+    figures.last().sameWorkMs = same.saveUnits(written(u"units"_s), written(u"unit_services"_s));
+    keepCpu(figures.last());
+    figures << Figure { u"saveTenant"_s, sizes.tenants,
+        timedCpu(repoCpuMs,
+            [&] {
+                for (const Tenant &t : tenantList)
+                    await(tenants.saveTenant(t));
+            }),
         baseline.insert(u"tenants"_s, Tenant::columns(), rowsOf(tenantList)) };
-    figures << Figure { u"saveAgreement"_s, qint64(agreementList.size()), timed([&] {
-                           for (const TenancyAgreement &a : agreementList)
-                               await(agreements.saveAgreement(a));
-                       }),
+    figures.last().sameWorkMs
+        = same.saveEach(u"tenants"_s, Tenant::columns(), written(u"tenants"_s));
+    keepCpu(figures.last());
+    figures << Figure { u"saveAgreement"_s, qint64(agreementList.size()),
+        timedCpu(repoCpuMs,
+            [&] {
+                for (const TenancyAgreement &a : agreementList)
+                    await(agreements.saveAgreement(a));
+            }),
         baseline.insert(
             u"tenancy_agreements"_s, TenancyAgreement::columns(), rowsOf(agreementList)) };
-    figures << Figure { u"saveBills (one batch per agreement)"_s, sizes.bills, timed([&] {
-                           for (const QList<Bill> &batch : billBatches)
-                               await(bills.saveBills(batch));
-                       }),
+    figures.last().sameWorkMs = same.saveEach(
+        u"tenancy_agreements"_s, TenancyAgreement::columns(), written(u"tenancy_agreements"_s));
+    keepCpu(figures.last());
+    figures << Figure { u"saveBills (one batch per agreement)"_s, sizes.bills,
+        timedCpu(repoCpuMs,
+            [&] {
+                for (const QList<Bill> &batch : billBatches)
+                    await(bills.saveBills(batch));
+            }),
         baseline.insert(u"bills"_s, Bill::columns(), rowsOf(billList)) };
-    figures << Figure { u"savePayment"_s, sizes.payments, timed([&] {
-                           for (const Payment &p : paymentList)
-                               await(payments.savePayment(p));
-                       }),
+    figures.last().sameWorkMs
+        = same.saveBatches(u"bills"_s, Bill::columns(), written(u"bills"_s), u"agreement_id"_s);
+    keepCpu(figures.last());
+    figures << Figure { u"savePayment"_s, sizes.payments,
+        timedCpu(repoCpuMs,
+            [&] {
+                for (const Payment &p : paymentList)
+                    await(payments.savePayment(p));
+            }),
         baseline.insert(u"payments"_s, Payment::columns(), rowsOf(paymentList)) };
+    figures.last().sameWorkMs
+        = same.saveEach(u"payments"_s, Payment::columns(), written(u"payments"_s));
+    keepCpu(figures.last());
 
     qint64 n = 0;
     figures << Figure { u"getAllProperties"_s, n = await(properties.getAllProperties()).size(),
@@ -392,7 +688,11 @@ int run(const Sizes &sizes)
                 "agreements, %d bills, %d payments; reads best of %d\n",
         sizes.properties, sizes.units, sizes.tenants, sizes.bills, sizes.payments, sizes.repeats);
     std::printf("Baseline: plain SQLite C API on a scratch file (WAL, synchronous NORMAL), one "
-                "autocommit insert per row, full reads of every column\n\n");
+                "autocommit insert per row, full reads of every column\n");
+    std::printf("Same work: plain SQLite running each save's own statements (record, queue entry, "
+                "outbox row and their lookups) in one transaction per save, prepared once, on the "
+                "app's schema;\n"
+                "CPU: CPU time of the whole program (every thread) during the same runs\n\n");
     print(figures);
     std::printf("\nlongest event-loop stall during getAllBills: %.1f ms\n", longestStallMs);
     std::printf("queued changes pending: %d\n", stats.pendingCount);

@@ -132,7 +132,7 @@ SqlRows::Table::Table(QString tableName, QStringList tableColumns)
 
 bool SqlRows::saveInPlace(Transaction &tx, const Table &table, const QVariantMap &row)
 {
-    const bool exists = !tx.query(table.exists, { row.value(u"id"_s) }).isEmpty();
+    const bool exists = tx.exists(table.exists, { row.value(u"id"_s) });
     if (exists)
         tx.execute(table.update, valuesThenId(row, table.columns));
     else

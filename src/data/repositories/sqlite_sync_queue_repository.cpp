@@ -72,7 +72,7 @@ void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &pa
         QString id;
         for (;;) {
             id = u"SYNC_"_s + QString::number(stampMs) + u'_' + recordId;
-            if (tx.query(u"SELECT id FROM sync_queue WHERE id = ?"_s, { id }).isEmpty())
+            if (!tx.exists(u"SELECT id FROM sync_queue WHERE id = ?"_s, { id }))
                 break;
             ++stampMs;
         }

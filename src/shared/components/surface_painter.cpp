@@ -1,16 +1,16 @@
 #include "shared/components/surface_painter.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QtMath>
 
-QMargins SurfacePainter::shadowMargins(qreal blur, qreal offsetY)
-{
-    const int b = qCeil(blur * 0.75);
-    return { b, qMax(0, b - qCeil(offsetY)), b, b + qCeil(offsetY) };
-}
+namespace {
 
-void SurfacePainter::paint(QPainter &p, const QRectF &rect, const Surface &s, Brightness brightness)
+void paintDirect(
+    QPainter &p, const QRectF &rect, const SurfacePainter::Surface &s, Brightness brightness)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -39,4 +39,68 @@ void SurfacePainter::paint(QPainter &p, const QRectF &rect, const Surface &s, Br
         p.setPen(Qt::NoPen);
     p.drawRoundedRect(body, s.radius, s.radius);
     p.restore();
+}
+
+QString keyOf(const QSizeF &size, const QPointF &fraction, const SurfacePainter::Surface &s,
+    Brightness brightness, qreal dpr)
+{
+    return QStringLiteral("surface:%1x%2+%3+%4:%5:%6:%7:%8:%9:%10:%11:%12:%13")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(fraction.x())
+        .arg(fraction.y())
+        .arg(s.fill.rgba(), 0, 16)
+        .arg(s.border.rgba(), 0, 16)
+        .arg(s.borderWidth)
+        .arg(s.radius)
+        .arg(s.blur)
+        .arg(s.offsetY)
+        .arg(s.strength)
+        .arg(int(brightness))
+        .arg(dpr);
+}
+
+} // namespace
+
+QMargins SurfacePainter::shadowMargins(qreal blur, qreal offsetY)
+{
+    const int b = qCeil(blur * 0.75);
+    return { b, qMax(0, b - qCeil(offsetY)), b, b + qCeil(offsetY) };
+}
+
+void SurfacePainter::paint(QPainter &p, const QRectF &rect, const Surface &s, Brightness brightness)
+{
+    // Every card of a list has the same surface: it is drawn once into a pixmap and copied from
+    // there on each paint (the shadow's layers are most of a card's paint). Only where device
+    // pixels fall as they would on the pixmap (a translation by whole pixels) and the pixmap would
+    // blend as the layers do.
+    const QTransform &world = p.worldTransform();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const bool wholePixels = world.type() <= QTransform::TxTranslate
+        && qFuzzyCompare(world.dx() * dpr, qRound(world.dx() * dpr))
+        && qFuzzyCompare(world.dy() * dpr, qRound(world.dy() * dpr))
+        && qFuzzyCompare(dpr, qRound(dpr));
+    if (!wholePixels || rect.isEmpty() || p.opacity() < 1.0
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver || !p.paintEngine()
+        || p.paintEngine()->type() != QPaintEngine::Raster) {
+        paintDirect(p, rect, s, brightness);
+        return;
+    }
+    const int reach = qCeil(s.blur * 0.5 + qAbs(s.offsetY)) + 2;
+    const QPoint origin(qFloor(rect.x()) - reach, qFloor(rect.y()) - reach);
+    const QPointF fraction = rect.topLeft() - QPointF(qFloor(rect.x()), qFloor(rect.y()));
+    const QSize size(qCeil(fraction.x() + rect.width()) + 2 * reach,
+        qCeil(fraction.y() + rect.height()) + 2 * reach);
+    const QString key = keyOf(rect.size(), fraction, s, brightness, dpr);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(size * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter into(&pixmap);
+        paintDirect(into, QRectF(QPointF(reach, reach) + fraction, rect.size()), s, brightness);
+        into.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    p.drawPixmap(origin, pixmap);
 }

@@ -361,6 +361,13 @@ qint64 SqliteConnection::_execute(const QString &sql, const Values &values)
     return sqlite3_changes64(_db);
 }
 
+bool SqliteConnection::exists(const QString &sql, const QVariantList &values)
+{
+    Lease statement(*this, sql);
+    statement->bind(values);
+    return statement->step();
+}
+
 void SqliteConnection::forEachRow(const QString &sql, const QVariantList &values,
     const std::function<void(const SqlRow &)> &visit)
 {

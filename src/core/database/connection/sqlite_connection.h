@@ -64,6 +64,8 @@ public:
     // Runs the statement to its end and returns the number of rows it changed.
     qint64 execute(const QString &sql, const QVariantList &values = {});
     qint64 execute(const QString &sql, const QVariantMap &values);
+    // True when the statement gives a row; reads nothing of it (no row map is made).
+    bool exists(const QString &sql, const QVariantList &values);
     // Calls `visit` once for each row, in the statement's order. The statement is not reentrant
     // for the same SQL text inside the visit (a second one is prepared then).
     void forEachRow(const QString &sql, const QVariantList &values,

@@ -22,6 +22,11 @@ qint64 Transaction::execute(const QString &sql, const QVariantMap &values)
     return _connection.execute(sql, values);
 }
 
+bool Transaction::exists(const QString &sql, const QVariantList &values)
+{
+    return _connection.exists(sql, values);
+}
+
 void Transaction::forEachRow(const QString &sql, const QVariantList &values,
     const std::function<void(const SqlRow &)> &visit)
 {

@@ -25,6 +25,8 @@ public:
     QList<QVariantMap> query(const QString &sql, const QVariantMap &values);
     qint64 execute(const QString &sql, const QVariantList &values = {});
     qint64 execute(const QString &sql, const QVariantMap &values);
+    // Whether the statement gives a row, without reading it.
+    bool exists(const QString &sql, const QVariantList &values);
     // Visits each row where it is read (see SqliteConnection::forEachRow): no row map is made.
     void forEachRow(const QString &sql, const QVariantList &values,
         const std::function<void(const SqlRow &)> &visit);

@@ -1,0 +1,105 @@
+#include "support/test_main.h"
+
+#include "shared/components/surface_painter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+
+namespace {
+
+// Blending the layers into the pixmap first rounds differently from blending them one by one onto
+// the page: a few levels of 255, where a surface one pixel off differs by a hundred at its edges.
+constexpr int kRounding = 6;
+
+// A surface on a light backdrop, as a card lies on a page: drawn as widgets are (a painter
+// translated by whole pixels), or with an opacity that never goes through the cached pixmap.
+QImage painted(const QRectF &rect, const SurfacePainter::Surface &surface, Brightness brightness,
+    bool cachedPath)
+{
+    QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xF4, 0xF6, 0xFA));
+    QPainter p(&image);
+    p.translate(3, 2);
+    if (!cachedPath)
+        p.setOpacity(0.99999);
+    SurfacePainter::paint(p, rect, surface, brightness);
+    return image;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y);
+            const QRgb pb = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(pa) - qRed(pb)),
+                std::abs(qGreen(pa) - qGreen(pb)), std::abs(qBlue(pa) - qBlue(pb)) });
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+class TestSurfacePainter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cachedSurfaceLooksAsDrawn_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<qreal>("blur");
+        QTest::addColumn<int>("borderAlpha");
+        QTest::newRow("card, light")
+            << QRectF(10, 10, 120, 80) << int(Brightness::light) << 5.0 << 255;
+        QTest::newRow("card, dark")
+            << QRectF(10, 10, 120, 80) << int(Brightness::dark) << 5.0 << 255;
+        QTest::newRow("half-pixel rect")
+            << QRectF(10.5, 9.5, 119, 79) << int(Brightness::light) << 5.0 << 255;
+        QTest::newRow("no shadow, no border")
+            << QRectF(20, 15, 100, 60) << int(Brightness::light) << 0.0 << 0;
+    }
+    void cachedSurfaceLooksAsDrawn()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(int, brightness);
+        QFETCH(qreal, blur);
+        QFETCH(int, borderAlpha);
+        const SurfacePainter::Surface surface { .fill = QColor(0xFF, 0xFF, 0xFF),
+            .border = QColor(0xD0, 0xD5, 0xDD, borderAlpha),
+            .radius = 14,
+            .blur = blur,
+            .offsetY = 2 };
+        const auto b = Brightness(brightness);
+        const QImage drawn = painted(rect, surface, b, false);
+        // Twice: once made, once from the cache.
+        QVERIFY(largestDifference(painted(rect, surface, b, true), drawn) <= kRounding);
+        QVERIFY(largestDifference(painted(rect, surface, b, true), drawn) <= kRounding);
+    }
+
+    void aChangedStyleIsDrawnAgain()
+    {
+        QPixmapCache::clear();
+        const QRectF rect(10, 10, 120, 80);
+        SurfacePainter::Surface surface { .fill = QColor(0xFF, 0xFF, 0xFF),
+            .border = QColor(0xD0, 0xD5, 0xDD),
+            .blur = 5,
+            .offsetY = 2 };
+        const QImage before = painted(rect, surface, Brightness::light, true);
+        surface.fill = QColor(0x20, 0x24, 0x2C);
+        const QImage filled = painted(rect, surface, Brightness::light, true);
+        QCOMPARE(filled.pixel(70, 50), QColor(0x20, 0x24, 0x2C).rgb());
+        QVERIFY(filled != before);
+        const QImage dark = painted(rect, surface, Brightness::dark, true);
+        QVERIFY(dark != filled);
+        QVERIFY(
+            largestDifference(dark, painted(rect, surface, Brightness::dark, false)) <= kRounding);
+    }
+};
+
+TOLVEX_TEST_MAIN(TestSurfacePainter)
+#include "tst_surface_painter.moc"
