@@ -21,9 +21,9 @@ const QColor captionGrey(0x75, 0x75, 0x75);
 const QColor subtitleGrey(0x61, 0x61, 0x61);
 const QColor pureBlack(0, 0, 0);
 
-// Widths that fit the widest texts when the table has room; otherwise every column keeps its
-// longest word and the rest of the width follows what each column still lacks.
-QList<qreal> columnWidths(const QList<qreal> &widest, const QList<qreal> &longestWord, qreal width)
+// Widths of the columns that cannot have their widest text: each keeps its longest word, and the
+// rest of the width follows what each column still lacks.
+QList<qreal> sharedWidths(const QList<qreal> &widest, const QList<qreal> &longestWord, qreal width)
 {
     qreal wanted = 0;
     qreal floor = 0;
@@ -38,6 +38,42 @@ QList<qreal> columnWidths(const QList<qreal> &widest, const QList<qreal> &longes
     QList<qreal> widths;
     for (qsizetype c = 0; c < widest.size(); ++c)
         widths << longestWord.at(c) + spare * (widest.at(c) - longestWord.at(c)) / lacking;
+    return widths;
+}
+
+// Widths that fit the widest texts when the table has room. Otherwise the columns whose widest
+// text fits an even share keep it, so one very long name cannot squeeze the others, and the
+// wider ones share what is left, each still holding its longest word whole.
+QList<qreal> columnWidths(const QList<qreal> &widest, const QList<qreal> &longestWord, qreal width)
+{
+    QList<bool> kept(widest.size(), false);
+    qreal left = width;
+    qsizetype open = widest.size();
+    for (bool changed = true; changed && open > 0;) {
+        changed = false;
+        const qreal share = left / qreal(open);
+        for (qsizetype c = 0; c < widest.size(); ++c) {
+            if (!kept[c] && widest[c] <= share) {
+                kept[c] = true;
+                left -= widest[c];
+                --open;
+                changed = true;
+            }
+        }
+    }
+    QList<qreal> restWidest;
+    QList<qreal> restWord;
+    for (qsizetype c = 0; c < widest.size(); ++c) {
+        if (!kept[c]) {
+            restWidest << widest[c];
+            restWord << longestWord[c];
+        }
+    }
+    const QList<qreal> rest = sharedWidths(restWidest, restWord, qMax<qreal>(0, left));
+    QList<qreal> widths;
+    qsizetype next = 0;
+    for (qsizetype c = 0; c < widest.size(); ++c)
+        widths << (kept[c] ? widest[c] : rest[next++]);
     return widths;
 }
 

@@ -105,7 +105,7 @@ private slots:
         // Every other column keeps room for its header and its values on one line.
         const QStringList texts = report.pages->pages().first().texts();
         for (const QString &whole : { u"Type"_s, u"Period"_s, u"Due Date"_s, u"Total"_s, u"Paid"_s,
-                 u"Remaining"_s, u"Status"_s, u"INR 25000"_s })
+                 u"Remaining"_s, u"Status"_s, u"INR 25,000"_s })
             QVERIFY2(texts.contains(whole), qPrintable(texts.join(u" | "_s)));
         // The name runs over several lines of its own cell.
         QVERIFY(texts.count(u"Venkataraghavan Venkataraghavan"_s) > 0
