@@ -1,4 +1,5 @@
 #include "core/database/connection/sqlite_connection.h"
+#include "support/crash_runner.h"
 #include "support/isolated_home.h"
 #include "support/test_main.h"
 
@@ -66,38 +67,6 @@ class TestCrashActions : public QObject
     Q_OBJECT
 
 private:
-    static QString program()
-    {
-        const QFileInfo app(qEnvironmentVariable("TOLVEX_APP_BINARY"));
-        return app.dir().filePath(u"tolvex-crash-saver"_s);
-    }
-
-    // Runs the action until the program has reported `reportsBeforeKill` lines after the
-    // database line (-1: kills it at once), kills it and returns everything it wrote.
-    static QByteArray runAndKill(
-        const QString &action, int trial, int reportsBeforeKill, int delayUs)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program(),
-            { u"--user"_s, u"crash_"_s + action, u"--action"_s, action, u"--run"_s,
-                QString::number(trial) });
-        if (!process.waitForStarted(10000))
-            return {};
-        QByteArray output;
-        while (reportsBeforeKill >= 0 && output.count('\n') <= reportsBeforeKill
-            && process.state() == QProcess::Running) {
-            process.waitForReadyRead(10000);
-            output += process.readAllStandardOutput();
-        }
-        // A little more, so the kill lands anywhere within an action.
-        QThread::usleep(delayUs);
-        process.kill();
-        process.waitForFinished(10000);
-        output += process.readAllStandardOutput();
-        return output;
-    }
-
     static void checkSound(SqliteConnection &db)
     {
         QCOMPARE(db.query(u"PRAGMA integrity_check"_s).first().first().toString(), u"ok"_s);
@@ -235,7 +204,10 @@ private slots:
             const int reportsBeforeKill = int(random.bounded(-1, 40));
             const int delayUs = int(random.bounded(0, 3000));
             Report report;
-            parse(runAndKill(action, trial, reportsBeforeKill, delayUs), action, report);
+            parse(CrashRunner::runAndKill({ u"--user"_s, u"crash_"_s + action, u"--action"_s,
+                                              action, u"--run"_s, QString::number(trial) },
+                      reportsBeforeKill, delayUs),
+                action, report);
             if (!report.database.isEmpty())
                 database = report.database;
             if (database.isEmpty())

@@ -1,5 +1,6 @@
 #include "core/database/connection/database_error.h"
 #include "core/database/connection/sqlite_connection.h"
+#include "support/crash_runner.h"
 #include "support/isolated_home.h"
 #include "support/test_main.h"
 
@@ -66,35 +67,6 @@ class TestCrashSaver : public QObject
     Q_OBJECT
 
 private:
-    static QString program()
-    {
-        const QFileInfo app(qEnvironmentVariable("TOLVEX_APP_BINARY"));
-        return app.dir().filePath(u"tolvex-crash-saver"_s);
-    }
-
-    // Runs the program until it has reported `reportsBeforeKill` lines after the database line
-    // (-1: kills it at once), kills it and returns everything it wrote.
-    static QByteArray runAndKill(int trial, int reportsBeforeKill, int delayUs)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program(), { u"--run"_s, QString::number(trial) });
-        if (!process.waitForStarted(10000))
-            return {};
-        QByteArray output;
-        while (reportsBeforeKill >= 0 && output.count('\n') <= reportsBeforeKill
-            && process.state() == QProcess::Running) {
-            process.waitForReadyRead(10000);
-            output += process.readAllStandardOutput();
-        }
-        // A little more, so the kill lands anywhere within a save rather than just after one.
-        QThread::usleep(delayUs);
-        process.kill();
-        process.waitForFinished(10000);
-        output += process.readAllStandardOutput();
-        return output;
-    }
-
     // `saved`: records reported saved and not reported deleted since.
     static void check(
         const QString &database, const QSet<Record> &saved, const QSet<Record> &deleted)
@@ -154,7 +126,9 @@ private slots:
             const int reportsBeforeKill = int(random.bounded(-1, 160));
             const int delayUs = int(random.bounded(0, 3000));
             Report report;
-            parse(runAndKill(trial, reportsBeforeKill, delayUs), report);
+            parse(CrashRunner::runAndKill(
+                      { u"--run"_s, QString::number(trial) }, reportsBeforeKill, delayUs),
+                report);
             if (!report.database.isEmpty())
                 database = report.database;
             if (database.isEmpty())
