@@ -3,6 +3,7 @@
 AppServices AppServices::build()
 {
     AppServices s;
+    s.userDatabase = std::make_unique<AppUserDatabase>();
     s.users = std::make_unique<SqliteUserRepository>();
     s.syncQueue = std::make_unique<SqliteSyncQueueRepository>();
     SqliteSyncQueueRepository &queue = *s.syncQueue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/sync/sync_service.h"
+#include "data/database/app_user_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_audit_repository.h"
 #include "data/repositories/sqlite_bill_repository.h"
@@ -22,6 +23,7 @@
 // whole run. The eight sync-aware repositories hold the one sync-queue repository.
 struct AppServices
 {
+    std::unique_ptr<AppUserDatabase> userDatabase;
     std::unique_ptr<SqliteUserRepository> users;
     std::unique_ptr<SqliteSyncQueueRepository> syncQueue;
     std::unique_ptr<SqlitePropertyRepository> properties;

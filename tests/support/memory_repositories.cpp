@@ -40,6 +40,13 @@ void MemoryRepository::failOn(const QString &operation, std::exception_ptr error
         error ? error : std::make_exception_ptr(std::runtime_error("database is locked")));
 }
 
+void MemoryRepository::failOnCall(const QString &operation, int call, std::exception_ptr error)
+{
+    _failingCall.insert(operation,
+        { call,
+            error ? error : std::make_exception_ptr(std::runtime_error("database is locked")) });
+}
+
 void MemoryRepository::release()
 {
     _held.clear();
@@ -58,7 +65,9 @@ int MemoryRepository::callCount(const QString &operation) const
 
 QCoro::Task<void> MemoryRepository::_enter(QString operation, QString detail)
 {
-    calls << (detail.isEmpty() ? operation : operation + u' ' + detail);
+    const QString call = detail.isEmpty() ? operation : operation + u' ' + detail;
+    calls << call;
+    const int number = callCount(operation);
     if (_held.contains(operation)) {
         ++_waiting;
         co_await qCoro(this, &MemoryRepository::released);
@@ -67,6 +76,15 @@ QCoro::Task<void> MemoryRepository::_enter(QString operation, QString detail)
     const auto failing = _failing.constFind(operation);
     if (failing != _failing.constEnd())
         std::rethrow_exception(*failing);
+    const auto failingCall = _failingCall.constFind(operation);
+    if (failingCall != _failingCall.constEnd() && failingCall->first == number)
+        std::rethrow_exception(failingCall->second);
+    static const QStringList writeWords
+        = { u"save"_s, u"update"_s, u"delete"_s, u"record"_s, u"archive"_s, u"add"_s, u"remove"_s };
+    const bool isWrite = std::any_of(writeWords.cbegin(), writeWords.cend(),
+        [&operation](const QString &word) { return operation.startsWith(word); });
+    if (writes && isWrite)
+        writes->append(call);
 }
 
 // Properties

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/app_user_database.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/audit_repository.h"
 #include "domain/repositories/bill_repository.h"
@@ -23,15 +24,24 @@ namespace TestSupport {
 // read. Tests fill the public lists directly. Every call is logged in `calls` ("saveProperty
 // PROP_1"); `failOn` makes an operation throw (a "database is locked" error unless another is
 // given); `hold` makes an operation wait, with what it read at the call, until `release`, so a
-// test can look at the state while a read or a save is in flight.
+// test can look at the state while a read or a save is in flight. Repositories given one
+// `writes` list log there each write that went through, in the order of all of them.
 class MemoryRepository : public QObject
 {
     Q_OBJECT
 public:
     QStringList calls;
+    // Writes (save, update, delete, record) that did not throw, e.g. "saveBill BILL_1".
+    QStringList *writes = nullptr;
 
     void failOn(const QString &operation, std::exception_ptr error = {});
-    void clearFailures() { _failing.clear(); }
+    // Only the nth call (from 1) of the operation throws.
+    void failOnCall(const QString &operation, int call, std::exception_ptr error = {});
+    void clearFailures()
+    {
+        _failing.clear();
+        _failingCall.clear();
+    }
     void hold(const QString &operation) { _held.insert(operation); }
     // Lets every held call go on; later calls of those operations no longer wait.
     void release();
@@ -48,6 +58,7 @@ protected:
 
 private:
     QHash<QString, std::exception_ptr> _failing;
+    QHash<QString, std::pair<int, std::exception_ptr>> _failingCall;
     QSet<QString> _held;
     int _waiting = 0;
 };
@@ -226,6 +237,8 @@ struct MemoryRepositories
     MemoryBillRepository bills;
     MemoryPaymentRepository payments;
     MemoryAuditRepository audit;
+    // Not in memory: the sign-in session opens the user's real file under the test's home.
+    AppUserDatabase userDatabase;
 };
 
 } // namespace TestSupport

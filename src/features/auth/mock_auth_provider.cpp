@@ -1,13 +1,14 @@
 #include "features/auth/mock_auth_provider.h"
 
+#include "core/errors/started_task.h"
 #include "core/network/json_body.h"
 #include "core/network/token_store.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/services/sync/sync_service.h"
 #include "core/services/user_database_events.h"
-#include "data/database/app_database.h"
 #include "domain/repositories/tenant_repository.h"
+#include "domain/repositories/user_database.h"
 #include "domain/repositories/user_repository.h"
 #include "features/auth/offline_session_cache.h"
 
@@ -61,11 +62,12 @@ QString refusalText(
 
 } // namespace
 
-MockAuthProvider::MockAuthProvider(
-    TenantRepository &tenantRepository, UserRepository &userRepository, QObject *parent)
+MockAuthProvider::MockAuthProvider(TenantRepository &tenantRepository,
+    UserRepository &userRepository, UserDatabase &userDatabase, QObject *parent)
     : QObject(parent)
     , _tenantRepository(tenantRepository)
     , _userRepository(userRepository)
+    , _userDatabase(userDatabase)
     , _apiService(ApiClient::instance())
 {
     QPointer<MockAuthProvider> self(this);
@@ -80,11 +82,7 @@ MockAuthProvider::MockAuthProvider(
         if (self)
             self->_notify();
     };
-    checkAuthStatus().then([] {},
-        [](const std::exception &error) {
-            qDebug().noquote() << kLog + QStringLiteral("Startup auth check note: ")
-                    + QString::fromUtf8(error.what());
-        });
+    StartedTask::logFailures(checkAuthStatus(), kLog + QStringLiteral("Startup auth check"));
 }
 
 MockAuthProvider::~MockAuthProvider() = default;
@@ -127,7 +125,7 @@ void MockAuthProvider::_takeUser(const User &user)
 
 QCoro::Task<void> MockAuthProvider::_switchDatabase(const QString &userId)
 {
-    co_await AppDatabase::switchUser(userId);
+    co_await _userDatabase.switchUser(userId);
     UserDatabaseEvents::instance().announceSwitch(userId);
 }
 
@@ -153,7 +151,9 @@ void MockAuthProvider::_clearSession()
     try {
         TokenStore::remove();
         OfflineSessionCache::clear();
-    } catch (...) { }
+    } catch (...) {
+        // Sign-out goes on whatever the stored copies do.
+    }
     ApiClient::instance().clearToken();
     _currentUser.reset();
 }
@@ -366,10 +366,12 @@ QCoro::Task<void> MockAuthProvider::logout()
     if (ApiClient::instance().hasToken()) {
         try {
             co_await _apiService.logout();
-        } catch (...) { }
+        } catch (...) {
+            // The server may be out of reach; the local sign-out goes on.
+        }
     }
     try {
-        co_await AppDatabase::close();
+        co_await _userDatabase.close();
     } catch (const std::exception &error) {
         qDebug().noquote() << kLog + QStringLiteral("Note closing the database: ")
                 + QString::fromUtf8(error.what());

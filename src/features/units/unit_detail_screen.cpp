@@ -1,6 +1,5 @@
 #include "features/units/unit_detail_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/properties/portfolio_widgets.h"
@@ -20,6 +19,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/theme/theme_controller.h"
 

@@ -7,9 +7,9 @@
 #include "core/platform/platform.h"
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/sync/sync_tables.h"
+#include "core/utils/app_date_utils.h"
 #include "core/utils/id_generator.h"
 #include "data/database/app_database.h"
-#include "domain/entities/record_map.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -51,7 +51,7 @@ Batch batchOf(const QList<QVariantMap> &rows)
             QJsonObject deletion = record.toObject();
             const qint64 changedAt = row.value(u"created_at"_s).toLongLong();
             deletion.insert(u"deleted_at"_s,
-                RecordMap::formatDateTime(QDateTime::fromSecsSinceEpoch(changedAt)));
+                AppDateUtils::toIsoDateTime(QDateTime::fromSecsSinceEpoch(changedAt)));
             record = deletion;
         }
         if (!byTable.contains(table))
