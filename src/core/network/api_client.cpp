@@ -275,7 +275,9 @@ QCoro::Task<bool> ApiClient::_executeTokenRefresh()
     if (onTokenRefreshed) {
         try {
             onTokenRefreshed(*_token);
-        } catch (...) { }
+        } catch (...) {
+            // A listener's failure does not undo the renewed token.
+        }
     }
     co_return true;
 }
