@@ -1,6 +1,6 @@
-#include "fake_repositories.h"
 #include "report_fixtures.h"
 #include "support/fake_platform.h"
+#include "support/memory_repositories.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -24,17 +24,21 @@ class TestBillingEngine : public QObject
 
 private:
     TestSupport::FakePlatform _platform;
-    Fakes::WriteLog _log;
-    Fakes::BillRepo _bills { _log };
-    Fakes::AgreementRepo _agreements;
-    Fakes::UnitRepo _units;
+    // The bills' writes, in their order.
+    QStringList _writes;
+    TestSupport::MemoryBillRepository _bills;
+    TestSupport::MemoryAgreementRepository _agreements;
+    TestSupport::MemoryUnitRepository _units;
     BillingEngine _engine { _bills, _agreements, _units };
 
 private slots:
     void init()
     {
         _platform.clock.set(QDateTime(QDate(2025, 6, 15), QTime(9, 30)));
-        _log = {};
+        _writes.clear();
+        _bills.writes = &_writes;
+        _bills.calls.clear();
+        _bills.clearFailures();
         _bills.bills.clear();
         _agreements.agreements.clear();
         _units.services.clear();
@@ -209,7 +213,7 @@ private slots:
     void serviceDues()
     {
         using I = ServiceCostingInterval;
-        _units.services[QStringLiteral("UNIT_1")] = {
+        _units.services = {
             Fixtures::service(QStringLiteral("Internet"), 999, I::monthly),
             Fixtures::service(QStringLiteral("Parking"), 12000, I::annual),
             Fixtures::service(QStringLiteral("Water"), 300, I::includedInRent),
@@ -256,8 +260,8 @@ private slots:
         TenancyAgreement ended = Fixtures::agreement();
         ended.startDate = at(2023, 1, 1);
         ended.endDate = at(2024, 1, 1);
-        _units.services[QStringLiteral("UNIT_1")] = { Fixtures::service(QStringLiteral("Parking"),
-                                                          12000, ServiceCostingInterval::annual),
+        _units.services = { Fixtures::service(
+                                QStringLiteral("Parking"), 12000, ServiceCostingInterval::annual),
             Fixtures::service(QStringLiteral("Internet"), 999, ServiceCostingInterval::monthly) };
         QCOMPARE(periodsOf(runSync(_engine.generateServiceDuesForAgreement(ended, 24))),
             QStringList { "2025-Annual:Parking" });
@@ -273,7 +277,7 @@ private slots:
         ended.id = QStringLiteral("AGR_3");
         ended.status = AgreementStatus::terminated;
         _agreements.agreements = { active, other, ended };
-        _units.services[QStringLiteral("UNIT_1")] = { Fixtures::service(
+        _units.services = { Fixtures::service(
             QStringLiteral("Internet"), 999, ServiceCostingInterval::monthly) };
         const QList<Bill> all = runSync(_engine.generateRecurringRentDues(0));
         QStringList owners;
@@ -312,7 +316,7 @@ private slots:
             make("upcoming-now", BillStatus::upcoming, QDate(2025, 7, 5), "2025-06"),
         };
         runSync(_engine.refreshAllBillStatuses());
-        QStringList written = _log.entries;
+        QStringList written = _writes;
         written.sort();
         QCOMPARE(written,
             (QStringList { "updateBillStatus due-late overdue",
@@ -321,7 +325,7 @@ private slots:
 
     void aDatabaseErrorEndsTheRunKeepingEarlierBills()
     {
-        _log.failOn = QStringLiteral("saveBill#2");
+        _bills.failOnCall(QStringLiteral("saveBill"), 2);
         bool threw = false;
         try {
             runSync(_engine.generateDuesForSingleAgreement(Fixtures::agreement(), 3));

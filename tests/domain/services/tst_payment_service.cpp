@@ -1,7 +1,7 @@
-#include "fake_repositories.h"
 #include "report_fixtures.h"
 #include "support/exact_money.h"
 #include "support/fake_platform.h"
+#include "support/memory_repositories.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -19,10 +19,11 @@ class TestPaymentService : public QObject
 
 private:
     TestSupport::FakePlatform _platform;
-    Fakes::WriteLog _log;
-    Fakes::BillRepo _bills { _log };
-    Fakes::PaymentRepo _payments { _log };
-    Fakes::AuditRepo _audit { _log };
+    // The writes of the three, in their order.
+    QStringList _writes;
+    TestSupport::MemoryBillRepository _bills;
+    TestSupport::MemoryPaymentRepository _payments;
+    TestSupport::MemoryAuditRepository _audit;
     PaymentService _service { _payments, _bills, _audit };
 
     Bill _bill(double total, double paid, BillStatus status = BillStatus::due)
@@ -46,7 +47,14 @@ private slots:
     void init()
     {
         _platform.clock.set(QDateTime::fromMSecsSinceEpoch(1750000123456));
-        _log = {};
+        _writes.clear();
+        for (TestSupport::MemoryRepository *repository :
+            std::initializer_list<TestSupport::MemoryRepository *> {
+                &_bills, &_payments, &_audit }) {
+            repository->writes = &_writes;
+            repository->calls.clear();
+            repository->clearFailures();
+        }
         _bills.bills.clear();
         _payments.payments.clear();
         _audit.records.clear();
@@ -126,7 +134,7 @@ private slots:
                 break;
             }
         }
-        QVERIFY(_log.entries.isEmpty());
+        QVERIFY(_writes.isEmpty());
         QCOMPARE(_bills.bills.size(), before.size());
     }
 
@@ -239,7 +247,7 @@ private slots:
         QCOMPARE(audit.description,
             QStringLiteral("Recorded payment of ₹10000.0 for bill 2025-06 (Rent)"));
 
-        QCOMPARE(_log.entries,
+        QCOMPARE(_writes,
             (QStringList {
                 "savePayment " + payment.id, "saveBill " + bill.id, "recordAudit " + audit.id }));
     }
@@ -256,23 +264,35 @@ private slots:
             QStringLiteral("Recorded payment of ₹999.0 for bill 2025-Annual (Service Charge)"));
     }
 
+    // The year, then the last six digits of the millisecond clock, zeros kept.
+    void receiptNumberForm_data()
+    {
+        QTest::addColumn<qint64>("msecs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("digits of the clock")
+            << qint64(1750000123456) << QStringLiteral("REC-2025-123456");
+        QTest::newRow("a millisecond later")
+            << qint64(1750000123457) << QStringLiteral("REC-2025-123457");
+        QTest::newRow("leading zeros")
+            << qint64(1750000000042) << QStringLiteral("REC-2025-000042");
+        QTest::newRow("another year") << qint64(1720000654321) << QStringLiteral("REC-2024-654321");
+    }
+
     void receiptNumberForm()
     {
-        QCOMPARE(PaymentService::receiptNumber(QDateTime::fromMSecsSinceEpoch(1750000123456)),
-            QStringLiteral("REC-2025-123456"));
-        // Six digits repeat every 1,000 seconds; nothing refuses a repeat.
-        QCOMPARE(PaymentService::receiptNumber(QDateTime::fromMSecsSinceEpoch(1750001123456)),
-            QStringLiteral("REC-2025-123456"));
+        QFETCH(qint64, msecs);
+        QFETCH(QString, expected);
+        QCOMPARE(PaymentService::receiptNumber(QDateTime::fromMSecsSinceEpoch(msecs)), expected);
     }
 
     void aFailedBillWriteStopsBeforeTheAudit()
     {
         _bill(1000, 0);
-        _log.failOn = QStringLiteral("saveBill");
+        _bills.failOn(QStringLiteral("saveBill"));
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error, runSync(_service.recordPayment(_request(100))));
-        QCOMPARE(_log.entries.size(), 1);
-        QVERIFY(_log.entries[0].startsWith(QStringLiteral("savePayment")));
+        QCOMPARE(_writes.size(), 1);
+        QVERIFY(_writes[0].startsWith(QStringLiteral("savePayment")));
         QVERIFY(_audit.records.isEmpty());
     }
 };
