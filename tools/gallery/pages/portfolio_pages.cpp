@@ -3,6 +3,7 @@
 #include "gallery_registry.h"
 
 #include "app/app_services.h"
+#include "app/app_services_context.h"
 #include "app/app_shell.h"
 #include "core/database/connection/database_path_resolver.h"
 #include "data/database/app_database.h"
@@ -84,7 +85,7 @@ struct Portfolio
                 .fallback = [path] { return path; } });
         wait(AppDatabase::switchUser(QStringLiteral("gallery")));
         seed();
-        context = std::make_unique<AppContext>(services);
+        context = std::make_unique<AppServicesContext>(services);
         context->setSessionFactory([](AppContext &) {
             auto session = std::make_unique<PresetShellSession>();
             session->setUser(
