@@ -42,8 +42,8 @@ endif()
 install(TARGETS tolvex-ivrel RUNTIME DESTINATION ${TOLVEX_INSTALL_BINDIR})
 get_target_property(tolvex_layer_type tolvex_core TYPE)
 if(tolvex_layer_type STREQUAL "SHARED_LIBRARY")
-    set_target_properties(tolvex_core tolvex_ui PROPERTIES INSTALL_RPATH "$ORIGIN")
-    install(TARGETS tolvex_core tolvex_ui
+    set_target_properties(${TOLVEX_LAYERS} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${TOLVEX_LAYERS}
         LIBRARY DESTINATION ${TOLVEX_INSTALL_LIBDIR} NAMELINK_SKIP
         RUNTIME DESTINATION ${TOLVEX_INSTALL_BINDIR})
 endif()

@@ -6,6 +6,14 @@
 2. `co_return x;` where x is a member, a global, a non-const reference or reached through a
    pointer: QCoro's return_value moves from it. Copy it into a local first.
 
+And in the product (src/), outside the helpers that implement them (HELPERS), two forms of
+start-and-forget that bypass those helpers:
+
+3. A raw `.then(` on a task: use StartedTask::logFailures / reportFailures or UiAction::run, so
+   that a failure is logged or shown and never leaves the continuation.
+4. An empty `catch (...) {}`: it swallows every failure unseen. Log it, or say in a comment
+   inside it why nothing is to be done.
+
 The scan is a heuristic over the source text (comments and literals blanked, brackets matched);
 it knows nothing of types, so it judges names by where they are declared.
 
@@ -19,6 +27,12 @@ import sys
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc")
 DEFAULT_ROOTS = ("src", "tests", "tools", "bench")
+# The start-and-forget helpers and the error handler, which the product rules leave to them.
+HELPERS = ("src/core/errors/started_task.cpp", "src/core/errors/started_task.h",
+           "src/core/errors/error_handler.cpp", "src/shared/actions/ui_action.cpp",
+           "src/shared/actions/ui_action.h")
+RAW_THEN = re.compile(r"(?:\.|->)\s*then\s*\(")
+EMPTY_CATCH_ALL = re.compile(r"\bcatch\s*\(\s*\.\.\.\s*\)\s*\{\s*\}")
 
 CONTROL_KEYWORDS = {"if", "for", "while", "switch", "catch"}
 BLOCK_WORDS = {"else", "do", "try", "const", "override", "noexcept", "final", "mutable"}
@@ -441,8 +455,27 @@ def check_returns(text, tree, report):
         report(node.pos, "co_return of a member or global moves from it; copy it into a local first")
 
 
-def check_text(text):
-    """The findings of one source text as (line, message)."""
+def is_product(path):
+    """True for a source of the product (under src/) other than the helpers; `path` is relative
+    to the repository, with forward slashes."""
+    return path.startswith("src/") and path not in HELPERS
+
+
+def check_started_work(text, clean, report):
+    for match in RAW_THEN.finditer(clean):
+        report(match.start(), "raw .then( on a task; start it with StartedTask::logFailures, "
+                              "StartedTask::reportFailures or UiAction::run")
+    for match in EMPTY_CATCH_ALL.finditer(clean):
+        # A comment inside says why nothing is done.
+        if "//" in text[match.start() : match.end()] or "/*" in text[match.start() : match.end()]:
+            continue
+        report(match.start(), "empty catch (...) {} swallows every failure unseen; log it, or say "
+                              "in a comment inside it why nothing is done")
+
+
+def check_text(text, path=None):
+    """The findings of one source text as (line, message). `path` (relative to the repository)
+    decides whether the product's rules apply; without it they do."""
     clean = blank_comments_and_literals(text)
     tree = parse(clean)
     findings = []
@@ -452,6 +485,8 @@ def check_text(text):
 
     check_awaits(tree, report)
     check_returns(clean, tree, report)
+    if path is None or is_product(path):
+        check_started_work(text, clean, report)
     # A line may keep a form on purpose (a compiler probe) when it says so.
     lines = text.splitlines()
     allowed = {n for n, line in enumerate(lines, start=1) if ALLOW_MARK in line}
@@ -477,13 +512,14 @@ def main(argv):
     for path in source_files(paths):
         with open(path, encoding="utf-8") as f:
             text = f.read()
-        if "co_" not in text:
+        relative = os.path.relpath(path, repo).replace(os.sep, "/")
+        if "co_" not in text and not is_product(relative):
             continue
-        for line, message in check_text(text):
-            print(f"{os.path.relpath(path, repo)}:{line}: {message}", flush=True)
+        for line, message in check_text(text, relative):
+            print(f"{relative}:{line}: {message}", flush=True)
             count += 1
     if count:
-        print(f"{count} coroutine form(s) that g++ 12 / QCoro 0.8 get wrong", file=sys.stderr)
+        print(f"{count} finding(s): coroutine forms that g++ 12 / QCoro 0.8 get wrong, or work started past its helpers", file=sys.stderr)
         return 1
     return 0
 

@@ -17,6 +17,7 @@ done
 
 bash scripts/setup.sh
 python3 scripts/check_coroutines.py
+python3 scripts/check_layers.py
 
 if [ "$sanitize" = ON ]; then
     export BUILD_DIR="${BUILD_DIR:-build-asan}"

@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_services_context.h"
 #include "app/app_startup.h"
 #include "app/real_estate_app.h"
 #include "app/startup_failure_page.h"
@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
 
     // The automatic offer after the first frame opens the update dialog.
     AppUpdateService::instance().setPrompt(&AppUpdateDialog::prompt());
-    AppContext context(services);
+    AppServicesContext context(services);
     RealEstateApp root(context);
     WindowPlacement::place(root);
     root.show();

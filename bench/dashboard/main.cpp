@@ -2,7 +2,6 @@
 // and view models, then the figures, the trend, the screens and the reports' selection per preset,
 // each with the longest time the event loop could not run (what the window feels).
 
-#include "app/app_context.h"
 #include "core/app_resources.h"
 #include "core/database/connection/database_connection.h"
 #include "core/theme/app_fonts.h"
@@ -27,6 +26,7 @@
 #include "features/reports/report_selection.h"
 #include "features/reports/reports_screen.h"
 #include "features/tenants/tenant_view_model.h"
+#include "shared/context/app_context.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

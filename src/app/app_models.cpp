@@ -1,6 +1,5 @@
 #include "app/app_models.h"
 
-#include "app/app_context.h"
 #include "app/app_services.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/auth/mock_auth_provider.h"
@@ -11,15 +10,18 @@
 #include "features/settings/settings_view_model.h"
 #include "features/tenant_portal/tenant_portal_view_model.h"
 #include "features/tenants/tenant_view_model.h"
+#include "shared/context/app_context.h"
 
 namespace AppModels {
 
 void registerDefaults(AppContext &context, AppServices &s)
 {
-    context.setFactory<MockAuthProvider>(
-        [&s](AppContext &) { return std::make_unique<MockAuthProvider>(*s.tenants, *s.users); });
-    context.setFactory<SettingsViewModel>(
-        [&s](AppContext &) { return std::make_unique<SettingsViewModel>(*s.settings); });
+    context.setFactory<MockAuthProvider>([&s](AppContext &) {
+        return std::make_unique<MockAuthProvider>(*s.tenants, *s.users, *s.userDatabase);
+    });
+    context.setFactory<SettingsViewModel>([&s](AppContext &) {
+        return std::make_unique<SettingsViewModel>(*s.settings, *s.userDatabase);
+    });
     context.setFactory<ServiceViewModel>(
         [&s](AppContext &) { return std::make_unique<ServiceViewModel>(*s.services); });
     context.setFactory<PropertyViewModel>([&s](AppContext &) {

@@ -4,6 +4,7 @@ AppServices AppServices::build()
 {
     AppServices s;
     s.unitOfWork = std::make_unique<SqliteUnitOfWork>();
+    s.userDatabase = std::make_unique<AppUserDatabase>();
     s.users = std::make_unique<SqliteUserRepository>();
     s.syncQueue = std::make_unique<SqliteSyncQueueRepository>();
     SqliteSyncQueueRepository &queue = *s.syncQueue;

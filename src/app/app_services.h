@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/sync/sync_service.h"
+#include "data/database/app_user_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_audit_repository.h"
 #include "data/repositories/sqlite_bill_repository.h"
@@ -25,6 +26,7 @@
 struct AppServices
 {
     std::unique_ptr<SqliteUnitOfWork> unitOfWork;
+    std::unique_ptr<AppUserDatabase> userDatabase;
     std::unique_ptr<SqliteUserRepository> users;
     std::unique_ptr<SqliteSyncQueueRepository> syncQueue;
     std::unique_ptr<SqlitePropertyRepository> properties;

@@ -1,14 +1,15 @@
 #include "app/app_shell.h"
 
-#include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/route_screens.h"
-#include "app/shell_appearance.h"
 #include "app/sync_chip.h"
+#include "core/errors/started_task.h"
 #include "core/services/app_update_service.h"
 #include "navigation/app_sidebar.h"
 #include "shared/components/page_stack.h"
 #include "shared/components/tab_order.h"
+#include "shared/context/app_context.h"
+#include "shared/shell/shell_appearance.h"
 #include "shared/shell/shell_style.h"
 #include "shared/theme/theme_controller.h"
 
@@ -372,16 +373,15 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 void AppShell::_startUpdateCheck()
 {
     emit updateCheckStarted();
-    AppUpdateService::instance().checkAndNotifyIfAvailable(this).then([](const AppUpdateModel &) {},
-        [](const std::exception &error) { qDebug() << "Update check failed:" << error.what(); });
+    StartedTask::logFailures(AppUpdateService::instance().checkAndNotifyIfAvailable(this),
+        QStringLiteral("Update check"));
 }
 
 void AppShell::_signOut()
 {
     if (!_session)
         return;
-    _session->logout().then([] {},
-        [](const std::exception &error) { qWarning() << "Sign-out failed:" << error.what(); });
+    StartedTask::logFailures(_session->logout(), QStringLiteral("Sign-out"));
 }
 
 void AppShell::_rebuild()

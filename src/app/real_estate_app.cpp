@@ -1,13 +1,13 @@
 #include "app/real_estate_app.h"
 
-#include "app/app_context.h"
 #include "app/app_shell.h"
 #include "app/route_screens.h"
-#include "app/shell_appearance.h"
 #include "app/shell_theme.h"
 #include "core/errors/error_handler.h"
 #include "features/auth/auth_loading_screen.h"
 #include "shared/components/notice_bar.h"
+#include "shared/context/app_context.h"
+#include "shared/shell/shell_appearance.h"
 #include "shared/shell/shell_session.h"
 #include "shared/theme/theme_controller.h"
 

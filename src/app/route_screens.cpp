@@ -1,6 +1,5 @@
 #include "app/route_screens.h"
 
-#include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
 #include "features/agreements/agreement_bills_opener.h"
@@ -30,6 +29,7 @@
 #include "features/units/occupant_dialog_opener.h"
 #include "features/units/unit_list_screen.h"
 #include "shared/components/page_stack.h"
+#include "shared/context/app_context.h"
 
 namespace RouteScreens {
 

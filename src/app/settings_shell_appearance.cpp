@@ -1,6 +1,7 @@
 #include "app/settings_shell_appearance.h"
 
 #include "core/errors/error_handler.h"
+#include "core/errors/started_task.h"
 #include "features/settings/settings_view_model.h"
 
 #include <QDebug>
@@ -29,8 +30,6 @@ bool SettingsShellAppearance::isDarkMode() const
 void SettingsShellAppearance::toggleDarkMode()
 {
     // The flag flips at once; only storing it can fail, and then the new look stays for the run.
-    _settings.toggleDarkMode().then([] {},
-        [](const std::exception &error) {
-            qWarning() << "Could not store the theme setting:" << error.what();
-        });
+    StartedTask::logFailures(
+        _settings.toggleDarkMode(), QStringLiteral("Storing the theme setting"));
 }

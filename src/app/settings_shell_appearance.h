@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell_appearance.h"
+#include "shared/shell/shell_appearance.h"
 
 class SettingsViewModel;
 

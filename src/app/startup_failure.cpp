@@ -20,7 +20,9 @@ StartupFailure StartupFailure::fromError(const std::exception_ptr &error, const 
         return StartupFailure(filePath, database.primaryCode(), QString::fromUtf8(database.what()));
     } catch (const std::exception &other) {
         return StartupFailure(filePath, 0, QString::fromUtf8(other.what()));
-    } catch (...) { }
+    } catch (...) {
+        // Nothing to read from it: the unknown error below stands for it.
+    }
     return StartupFailure(filePath, 0, QStringLiteral("Unknown error"));
 }
 

@@ -1,5 +1,5 @@
-#include "app/app_context.h"
 #include "core/services/sync/sync_service.h"
+#include "shared/context/app_context.h"
 #include "shared/view_models/view_model.h"
 #include "support/test_main.h"
 

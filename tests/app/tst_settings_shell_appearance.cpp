@@ -1,4 +1,5 @@
 #include "app/settings_shell_appearance.h"
+#include "data/database/app_user_database.h"
 #include "domain/repositories/settings_repository.h"
 #include "features/settings/settings_view_model.h"
 #include "support/run_sync.h"
@@ -37,7 +38,8 @@ private slots:
     void onlyAThemeChangeReachesTheShell()
     {
         MemorySettings repository;
-        SettingsViewModel settings(repository);
+        AppUserDatabase userDatabase;
+        SettingsViewModel settings(repository, userDatabase);
         runSync(settings.loadSettings());
         SettingsShellAppearance appearance(settings);
         QSignalSpy changed(&appearance, &ShellAppearance::changed);

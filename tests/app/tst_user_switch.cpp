@@ -1,5 +1,5 @@
-#include "app/app_context.h"
 #include "app/app_services.h"
+#include "app/app_services_context.h"
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
 #include "core/services/user_database_events.h"
@@ -109,7 +109,7 @@ private slots:
         ApiClient::instance().setBaseUrl(_server->baseUrl());
         ApiClient::instance().clearToken();
         _services = std::make_unique<AppServices>(AppServices::build());
-        _context = std::make_unique<AppContext>(*_services);
+        _context = std::make_unique<AppServicesContext>(*_services);
         _loginScreen.show();
         MockAuthProvider &auth = _context->authProvider();
         QVERIFY(QTest::qWaitFor([&auth] { return !auth.isCheckingAuth(); }, 5000));

@@ -1,7 +1,7 @@
-#include "app/preset_shell_session.h"
 #include "app/shell_theme.h"
 #include "navigation/app_sidebar.h"
 #include "navigation/drawer_items.h"
+#include "shared/shell/preset_shell_session.h"
 #include "support/fake_sync_service.h"
 #include "support/shown_text.h"
 #include "support/test_main.h"

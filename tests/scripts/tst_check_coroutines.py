@@ -31,6 +31,10 @@ CAUGHT = [
     ("non-const reference parameter", body("co_return item;"), ["reference"]),
     ("non-const reference local", body("Item &chosen = items[0];\nco_return chosen;"), ["reference"]),
     ("loop over a member by reference", body("for (Bill &b : bills)\n    if (b.id == id)\n        co_return b;"), ["reference"]),
+    ("raw then with an error handler", "void Model::start()\n{\n    load().then([] {}, [](const std::exception &) {});\n}\n", [".then("]),
+    ("raw then on a pointer", "void Shell::out()\n{\n    _session->logout()\n        ->then([] {});\n}\n", [".then("]),
+    ("empty catch-all", "void f()\n{\n    try {\n        g();\n    } catch (...) { }\n}\n", ["catch"]),
+    ("empty catch-all over lines", "void f()\n{\n    try {\n        g();\n    } catch (...) {\n    }\n}\n", ["catch"]),
 ]
 
 PASSED = [
@@ -52,6 +56,23 @@ PASSED = [
     ("awaited return", body("co_return co_await other();")),
     ("a line that allows it", body("co_await f({ x }); // coroutine-check: allow")),
     ("a comment and a text", body("// co_await save({ id });\nconst QString s = \"co_await f({x}); co_return _y;\";")),
+    ("the helper starts the work", "void Model::start()\n{\n    StartedTask::logFailures(load(), name);\n}\n"),
+    ("a catch-all that says why", "void f()\n{\n    try {\n        g();\n    } catch (...) {\n        // The first failure is the one reported.\n    }\n}\n"),
+    ("a catch-all that handles", "void f()\n{\n    try {\n        g();\n    } catch (...) {\n        log();\n    }\n}\n"),
+    ("then in a text or a comment", "// task.then(x);\nconst char *s = \"x.then(y)\";\n"),
+    ("a name that ends in then", "void f()\n{\n    x.thenWhat(1);\n    elseThen(2);\n}\n"),
+]
+
+# The product's start-and-forget rules hold under src/, outside the helpers that implement them.
+RAW_THEN = "void f()\n{\n    task.then([] {});\n}\n"
+WHERE = [
+    ("src/features/units/unit_list_screen.cpp", True),
+    ("src/core/services/sync/sync_service.cpp", True),
+    ("src/core/errors/started_task.cpp", False),
+    ("src/shared/actions/ui_action.cpp", False),
+    ("tools/gallery/pages/billing_pages.cpp", False),
+    ("tests/core/coroutines/coroutine_miscompile_probe.cpp", False),
+    ("bench/database/bench_database.cpp", False),
 ]
 
 
@@ -71,6 +92,11 @@ class TestChecker(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(check_coroutines.check_text(source), [], source)
 
+    def test_product_rules_by_place(self):
+        for path, refused in WHERE:
+            with self.subTest(path):
+                self.assertEqual(bool(check_coroutines.check_text(RAW_THEN, path)), refused)
+
     def test_reports_the_line(self):
         source = body("co_await a();\n\nco_await b({ x });")
         self.assertEqual([line for line, _ in check_coroutines.check_text(source)], [5])
@@ -82,8 +108,10 @@ class TestChecker(unittest.TestCase):
         roots = [os.path.join(root, r) for r in check_coroutines.DEFAULT_ROOTS]
         findings = []
         for path in check_coroutines.source_files(roots):
+            relative = os.path.relpath(path, root).replace(os.sep, "/")
             with open(path, encoding="utf-8") as f:
-                findings += [(path, line, m) for line, m in check_coroutines.check_text(f.read())]
+                text = f.read()
+            findings += [(path, line, m) for line, m in check_coroutines.check_text(text, relative)]
         self.assertEqual(findings, [])
 
 

@@ -17,8 +17,9 @@ MemoryAppContext::MemoryAppContext()
     , context(&sync)
 {
     MemoryRepositories &r = repos;
-    context.setFactory<MockAuthProvider>(
-        [&r](AppContext &) { return std::make_unique<MockAuthProvider>(r.tenants, r.users); });
+    context.setFactory<MockAuthProvider>([&r](AppContext &) {
+        return std::make_unique<MockAuthProvider>(r.tenants, r.users, r.userDatabase);
+    });
     context.setFactory<ServiceViewModel>(
         [&r](AppContext &) { return std::make_unique<ServiceViewModel>(r.services); });
     context.setFactory<PropertyViewModel>([&r](AppContext &) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
+#include "shared/context/app_context.h"
 #include "support/fake_sync_service.h"
 #include "support/memory_repositories.h"
 

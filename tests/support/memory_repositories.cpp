@@ -40,6 +40,13 @@ void MemoryRepository::failOn(const QString &operation, std::exception_ptr error
         error ? error : std::make_exception_ptr(std::runtime_error("database is locked")));
 }
 
+void MemoryRepository::failOnCall(const QString &operation, int call, std::exception_ptr error)
+{
+    _failingCall.insert(operation,
+        { call,
+            error ? error : std::make_exception_ptr(std::runtime_error("database is locked")) });
+}
+
 void MemoryRepository::release()
 {
     _held.clear();
@@ -56,25 +63,45 @@ int MemoryRepository::callCount(const QString &operation) const
     return n;
 }
 
-void MemoryRepository::_enterNow(const QString &operation, const QString &detail)
+QString MemoryRepository::_log(const QString &operation, const QString &detail)
 {
-    calls << (detail.isEmpty() ? operation : operation + u' ' + detail);
+    const QString call = detail.isEmpty() ? operation : operation + u' ' + detail;
+    calls << call;
+    return call;
+}
+
+void MemoryRepository::_finish(const QString &operation, const QString &call, int number)
+{
     const auto failing = _failing.constFind(operation);
     if (failing != _failing.constEnd())
         std::rethrow_exception(*failing);
+    const auto failingCall = _failingCall.constFind(operation);
+    if (failingCall != _failingCall.constEnd() && failingCall->first == number)
+        std::rethrow_exception(failingCall->second);
+    static const QStringList writeWords
+        = { u"save"_s, u"update"_s, u"delete"_s, u"record"_s, u"archive"_s, u"add"_s, u"remove"_s };
+    const bool isWrite = std::any_of(writeWords.cbegin(), writeWords.cend(),
+        [&operation](const QString &word) { return operation.startsWith(word); });
+    if (writes && isWrite)
+        writes->append(call);
+}
+
+void MemoryRepository::_enterNow(const QString &operation, const QString &detail)
+{
+    const QString call = _log(operation, detail);
+    _finish(operation, call, callCount(operation));
 }
 
 QCoro::Task<void> MemoryRepository::_enter(QString operation, QString detail)
 {
-    calls << (detail.isEmpty() ? operation : operation + u' ' + detail);
+    const QString call = _log(operation, detail);
+    const int number = callCount(operation);
     if (_held.contains(operation)) {
         ++_waiting;
         co_await qCoro(this, &MemoryRepository::released);
         --_waiting;
     }
-    const auto failing = _failing.constFind(operation);
-    if (failing != _failing.constEnd())
-        std::rethrow_exception(*failing);
+    _finish(operation, call, number);
 }
 
 // Properties
@@ -740,7 +767,14 @@ struct Tables
         , bills(r.bills.bills)
         , payments(r.payments.payments)
         , audit(r.audit.records)
-    { }
+    {
+        for (const MemoryRepository *repository : std::initializer_list<const MemoryRepository *> {
+                 &r.properties, &r.buildings, &r.units, &r.tenants, &r.users, &r.agreements,
+                 &r.services, &r.bills, &r.payments, &r.audit }) {
+            if (repository->writes && !writeLogs.contains(repository->writes))
+                writeLogs.insert(repository->writes, *repository->writes);
+        }
+    }
 
     void restore(MemoryRepositories &r) const
     {
@@ -756,6 +790,8 @@ struct Tables
         r.bills.bills = bills;
         r.payments.payments = payments;
         r.audit.records = audit;
+        for (auto log = writeLogs.cbegin(); log != writeLogs.cend(); ++log)
+            *log.key() = log.value();
     }
 
     QList<Property> properties;
@@ -770,6 +806,8 @@ struct Tables
     QList<Bill> bills;
     QList<Payment> payments;
     QList<AuditRecord> audit;
+    // The write logs the repositories share, as they were.
+    QHash<QStringList *, QStringList> writeLogs;
 };
 
 } // namespace

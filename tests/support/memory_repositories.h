@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/app_user_database.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/audit_repository.h"
 #include "domain/repositories/bill_repository.h"
@@ -26,15 +27,24 @@ namespace TestSupport {
 // given); `hold` makes an operation wait, with what it read at the call, until `release`, so a
 // test can look at the state while a read or a save is in flight. The operations run inside a
 // unit of work log and fail in the same way but cannot wait: hold the unit of work ("run")
-// instead.
+// instead. Repositories given one `writes` list log there each write that went through, in the
+// order of all of them; a unit of work that rolls back takes its writes out of the list again.
 class MemoryRepository : public QObject
 {
     Q_OBJECT
 public:
     QStringList calls;
+    // Writes (save, update, delete, record) that did not throw, e.g. "saveBill BILL_1".
+    QStringList *writes = nullptr;
 
     void failOn(const QString &operation, std::exception_ptr error = {});
-    void clearFailures() { _failing.clear(); }
+    // Only the nth call (from 1) of the operation throws.
+    void failOnCall(const QString &operation, int call, std::exception_ptr error = {});
+    void clearFailures()
+    {
+        _failing.clear();
+        _failingCall.clear();
+    }
     void hold(const QString &operation) { _held.insert(operation); }
     // Lets every held call go on; later calls of those operations no longer wait.
     void release();
@@ -52,7 +62,12 @@ protected:
     void _enterNow(const QString &operation, const QString &detail = {});
 
 private:
+    QString _log(const QString &operation, const QString &detail);
+    // Throws when the operation (or this, its nth call) is set to fail, else logs a write.
+    void _finish(const QString &operation, const QString &call, int number);
+
     QHash<QString, std::exception_ptr> _failing;
+    QHash<QString, std::pair<int, std::exception_ptr>> _failingCall;
     QSet<QString> _held;
     int _waiting = 0;
 };
@@ -254,7 +269,8 @@ public:
 struct MemoryRepositories;
 
 // Runs a unit of work at once on the loop; when it throws, every list of the repositories goes
-// back to what it held before the unit began, as a rolled-back transaction leaves the tables.
+// back to what it held before the unit began, as a rolled-back transaction leaves the tables,
+// and the write logs lose the unit's writes.
 // Its one operation, "run", can be held and failed like any other.
 class MemoryUnitOfWork final : public MemoryRepository, public UnitOfWork
 {
@@ -285,6 +301,8 @@ struct MemoryRepositories
     MemoryPaymentRepository payments;
     MemoryAuditRepository audit;
     MemoryUnitOfWork work;
+    // Not in memory: the sign-in session opens the user's real file under the test's home.
+    AppUserDatabase userDatabase;
 };
 
 } // namespace TestSupport

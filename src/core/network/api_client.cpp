@@ -282,7 +282,9 @@ QCoro::Task<bool> ApiClient::_executeTokenRefresh()
     if (onTokenRefreshed) {
         try {
             onTokenRefreshed(*_token);
-        } catch (...) { }
+        } catch (...) {
+            // A listener's failure does not undo the renewed token.
+        }
     }
     co_return true;
 }

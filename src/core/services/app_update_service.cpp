@@ -464,7 +464,9 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QS
             = total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : 0.0;
         try {
             onProgress(fraction, megabytes(received), total > 0 ? megabytes(total) : totalFallback);
-        } catch (...) { }
+        } catch (...) {
+            // A failing progress display does not stop the download.
+        }
     };
 
     QTimer stall;

@@ -1,5 +1,6 @@
 #include "core/utils/app_date_utils.h"
 
+#include "core/errors/failure.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 
@@ -110,4 +111,18 @@ QDateTime AppDateUtils::calculateDueDate(int dueDay, int month, int year)
     const int day = std::clamp(dueDay, 1, following.daysInMonth());
     // The first moment of that day: where a clock change skips midnight, 00:00 does not exist.
     return QDate(following.year(), following.month(), day).startOfDay();
+}
+
+QString AppDateUtils::toIsoDateTime(const QDateTime &dateTime)
+{
+    // An invalid value would be written as "", and every later read of the table would fail.
+    if (dateTime.isNull())
+        throw ValidationFailure(
+            QStringLiteral("A required date and time is missing; the record was not saved."));
+    if (!dateTime.isValid())
+        throw ValidationFailure(
+            QStringLiteral("%1 %2 does not exist in this time zone; the record was not saved.")
+                .arg(dateTime.date().toString(Qt::ISODate),
+                    dateTime.time().toString(QStringLiteral("HH:mm"))));
+    return dateTime.toString(Qt::ISODateWithMs);
 }

@@ -24,6 +24,10 @@ public:
     // "2025-01-05".
     static QString toIsoDate(const QDate &date);
     static QString toIsoDate(const QDateTime &dateTime) { return toIsoDate(dateTime.date()); }
+    // The stored form of a date-time: ISO-8601 with milliseconds. A null or invalid value (a local
+    // time skipped by a clock change) is refused with a ValidationFailure, so no record is ever
+    // stored without its date-time.
+    static QString toIsoDateTime(const QDateTime &dateTime);
 
     // True when today is after the due date; times of day are ignored.
     static bool isPastDue(const QDateTime &dueDate);

@@ -1,6 +1,7 @@
 #include "domain/entities/record_map.h"
 
 #include "core/errors/failure.h"
+#include "core/utils/app_date_utils.h"
 #include "domain/entities/record_format_error.h"
 
 #include <QRegularExpression>
@@ -257,16 +258,7 @@ std::optional<QDateTime> parseDateTimeValue(const QVariant &value)
 
 QString formatDateTime(const QDateTime &dateTime)
 {
-    // An invalid value would be written as "", and every later read of the table would fail.
-    if (dateTime.isNull())
-        throw ValidationFailure(
-            QStringLiteral("A required date and time is missing; the record was not saved."));
-    if (!dateTime.isValid())
-        throw ValidationFailure(
-            QStringLiteral("%1 %2 does not exist in this time zone; the record was not saved.")
-                .arg(dateTime.date().toString(Qt::ISODate),
-                    dateTime.time().toString(QStringLiteral("HH:mm"))));
-    return dateTime.toString(Qt::ISODateWithMs);
+    return AppDateUtils::toIsoDateTime(dateTime);
 }
 
 QVariant textOrNull(const std::optional<QString> &value)

@@ -38,8 +38,7 @@ std::optional<QDateTime> optionalDateTime(const RecordRow &map, const QString &k
 std::optional<QDateTime> parseDateTime(const QString &text);
 // Lenient: the text form of any value parsed as ISO-8601; otherwise none.
 std::optional<QDateTime> parseDateTimeValue(const QVariant &value);
-// ISO-8601 with milliseconds; a null or invalid value (a local time skipped by a clock change) is
-// refused with a ValidationFailure, so no record is ever stored without its date-time.
+// AppDateUtils::toIsoDateTime: ISO-8601 with milliseconds, a null or invalid value refused.
 QString formatDateTime(const QDateTime &dateTime);
 
 QVariant textOrNull(const std::optional<QString> &value);

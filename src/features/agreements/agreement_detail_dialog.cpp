@@ -1,6 +1,5 @@
 #include "features/agreements/agreement_detail_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/errors/error_handler.h"
 #include "core/errors/started_task.h"
@@ -26,6 +25,7 @@
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/theme/theme_controller.h"
 

@@ -1,6 +1,5 @@
 #include "features/agreements/agreement_list_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "features/agreements/agreement_card.h"
 #include "features/agreements/agreement_detail_dialog.h"
@@ -14,6 +13,7 @@
 #include "shared/components/app_header.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/theme_controller.h"

@@ -1,6 +1,5 @@
 #include "features/agreements/create_agreement_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/errors/failure.h"
 #include "core/errors/started_task.h"
@@ -24,6 +23,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"

@@ -11,8 +11,8 @@
 #include "core/services/sync/first_pull.h"
 #include "core/services/sync/sync_service.h"
 #include "core/services/user_database_events.h"
-#include "data/database/app_database.h"
 #include "domain/repositories/tenant_repository.h"
+#include "domain/repositories/user_database.h"
 #include "domain/repositories/user_repository.h"
 #include "features/auth/offline_session_cache.h"
 
@@ -66,11 +66,12 @@ QString refusalText(
 
 } // namespace
 
-MockAuthProvider::MockAuthProvider(
-    TenantRepository &tenantRepository, UserRepository &userRepository, QObject *parent)
+MockAuthProvider::MockAuthProvider(TenantRepository &tenantRepository,
+    UserRepository &userRepository, UserDatabase &userDatabase, QObject *parent)
     : QObject(parent)
     , _tenantRepository(tenantRepository)
     , _userRepository(userRepository)
+    , _userDatabase(userDatabase)
     , _apiService(ApiClient::instance())
 {
     QPointer<MockAuthProvider> self(this);
@@ -85,11 +86,7 @@ MockAuthProvider::MockAuthProvider(
         if (self)
             self->_notify();
     };
-    checkAuthStatus().then([] {},
-        [](const std::exception &error) {
-            qDebug().noquote() << kLog + QStringLiteral("Startup auth check note: ")
-                    + QString::fromUtf8(error.what());
-        });
+    StartedTask::logFailures(checkAuthStatus(), kLog + QStringLiteral("Startup auth check"));
 }
 
 MockAuthProvider::~MockAuthProvider() = default;
@@ -151,7 +148,7 @@ void MockAuthProvider::_takeUser(const User &user)
 
 QCoro::Task<void> MockAuthProvider::_switchDatabase(const QString &userId)
 {
-    co_await AppDatabase::switchUser(userId);
+    co_await _userDatabase.switchUser(userId);
     UserDatabaseEvents::instance().announceSwitch(userId);
 }
 
@@ -456,7 +453,7 @@ QCoro::Task<void> MockAuthProvider::logout()
         }
     }
     try {
-        co_await AppDatabase::close();
+        co_await _userDatabase.close();
     } catch (const std::exception &error) {
         qDebug().noquote() << kLog + QStringLiteral("Note closing the database: ")
                 + QString::fromUtf8(error.what());

@@ -16,6 +16,7 @@
 
 class ProviderScope;
 class TenantRepository;
+class UserDatabase;
 class UserRepository;
 
 // The sign-in session: the signed-in user, the view (owner or tenant) they work in, and the
@@ -57,7 +58,7 @@ public:
 
     // Starts restoring the session at once; isCheckingAuth() stays true until that ends.
     MockAuthProvider(TenantRepository &tenantRepository, UserRepository &userRepository,
-        QObject *parent = nullptr);
+        UserDatabase &userDatabase, QObject *parent = nullptr);
     ~MockAuthProvider() override;
 
     const std::optional<User> &currentUser() const { return _currentUser; }
@@ -113,6 +114,7 @@ private:
 
     TenantRepository &_tenantRepository;
     UserRepository &_userRepository;
+    UserDatabase &_userDatabase;
     RemoteApiService _apiService;
     std::optional<User> _currentUser;
     bool _isLoading = false;

@@ -1,6 +1,5 @@
 #include "features/billing/agreement_bills_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/errors/error_handler.h"
 #include "core/theme/app_colors.h"
@@ -36,6 +35,7 @@
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"

@@ -1,6 +1,5 @@
 #include "features/billing/bill_actions.h"
 
-#include "app/app_context.h"
 #include "core/errors/error_handler.h"
 #include "domain/services/report_engine.h"
 #include "features/billing/bill_detail_dialog.h"
@@ -9,6 +8,7 @@
 #include "features/billing/edit_bill_dialog.h"
 #include "features/payments/record_payment_dialog.h"
 #include "shared/actions/ui_action.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
 
 #include <QWidget>

@@ -1,6 +1,5 @@
 #include "features/billing/bill_card.h"
 
-#include "app/app_context.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_typography.h"
@@ -18,6 +17,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QBoxLayout>

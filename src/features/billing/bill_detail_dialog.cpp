@@ -1,6 +1,5 @@
 #include "features/billing/bill_detail_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/errors/error_handler.h"
 #include "core/theme/app_colors.h"
@@ -23,6 +22,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/theme/theme_controller.h"
 

@@ -1,6 +1,5 @@
 #include "features/billing/billing_screen.h"
 
-#include "app/app_context.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/theme/app_typography.h"
@@ -28,6 +27,7 @@
 #include "shared/components/paged_list_view.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
 #include "shared/view_models/unreadable_notice.h"

@@ -1,6 +1,5 @@
 #include "features/billing/edit_bill_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
@@ -11,6 +10,7 @@
 #include "features/billing/widgets/meter_reading_panel.h"
 #include "shared/components/app_button.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/dialogs/responsive_dialog.h"
 #include "shared/forms/adaptive_form_row.h"

@@ -1,6 +1,5 @@
 #include "features/billing/generate_agreement_bills_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -12,6 +11,7 @@
 #include "features/billing/widgets/meter_reading_panel.h"
 #include "features/billing/widgets/segmented_switch.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"

@@ -1,9 +1,9 @@
 #include "features/billing/generate_dues_dialog.h"
 
-#include "app/app_context.h"
 #include "features/billing/billing_form.h"
 #include "features/billing/billing_view_model.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 
 #include <QVBoxLayout>

@@ -1,6 +1,5 @@
 #include "features/billing/record_utility_bill_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -13,6 +12,7 @@
 #include "features/billing/widgets/meter_reading_panel.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"

@@ -1,9 +1,9 @@
 #include "features/buildings/add_edit_building_dialog.h"
 
-#include "app/app_context.h"
 #include "core/utils/validators.h"
 #include "domain/entities/text_limits.h"
 #include "features/properties/property_view_model.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_text_field.h"
 

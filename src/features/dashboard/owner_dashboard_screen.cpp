@@ -1,6 +1,5 @@
 #include "features/dashboard/owner_dashboard_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -25,6 +24,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
+#include "shared/context/app_context.h"
 #include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
 

@@ -1,10 +1,10 @@
 #include "features/properties/add_edit_property_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/utils/validators.h"
 #include "domain/entities/text_limits.h"
 #include "features/properties/property_view_model.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"

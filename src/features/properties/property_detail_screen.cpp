@@ -1,6 +1,5 @@
 #include "features/properties/property_detail_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "features/buildings/add_edit_building_dialog.h"
 #include "features/properties/add_edit_property_dialog.h"
@@ -16,6 +15,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
+#include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "features/properties/property_list_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_icons.h"
 #include "features/properties/add_edit_property_dialog.h"
@@ -13,6 +12,7 @@
 #include "shared/components/app_header.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/theme/theme_controller.h"
 #include "shared/view_models/unreadable_notice.h"

@@ -1,6 +1,5 @@
 #include "features/reports/reports_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -27,6 +26,7 @@
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/status_badge.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/theme_controller.h"
 #include "shared/view_models/reload_while_shown.h"

@@ -1,6 +1,5 @@
 #include "features/services/add_edit_service_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/validators.h"
@@ -10,6 +9,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/surface_painter.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"

@@ -1,6 +1,5 @@
 #include "features/services/service_list_screen.h"
 
-#include "app/app_context.h"
 #include "features/services/add_edit_service_dialog.h"
 #include "features/services/icon_tile.h"
 #include "features/services/service_card.h"
@@ -13,6 +12,7 @@
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"

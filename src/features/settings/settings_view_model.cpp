@@ -7,9 +7,9 @@
 #include "core/services/app_update_service.h"
 #include "core/services/user_database_events.h"
 #include "core/utils/currency_formatter.h"
-#include "data/database/app_database.h"
 #include "domain/entities/text_limits.h"
 #include "domain/repositories/settings_repository.h"
+#include "domain/repositories/user_database.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,9 +28,11 @@ QString reasonOf(const std::exception &error)
 
 } // namespace
 
-SettingsViewModel::SettingsViewModel(SettingsRepository &settingsRepository, QObject *parent)
+SettingsViewModel::SettingsViewModel(
+    SettingsRepository &settingsRepository, UserDatabase &userDatabase, QObject *parent)
     : ViewModel(QStringLiteral("SettingsViewModel"), parent)
     , _settingsRepository(settingsRepository)
+    , _userDatabase(userDatabase)
     , _settings(builtInDefaults())
 {
     CurrencyFormatter::setCurrency(_settings.currencyCode, _settings.currencySymbol);
@@ -110,7 +112,7 @@ QCoro::Task<void> SettingsViewModel::loadDatabasePath()
     emit changed();
     QString text;
     try {
-        const QString path = co_await AppDatabase::getDatabasePath();
+        const QString path = co_await _userDatabase.path();
         qInfo().noquote() << QStringLiteral("[Settings] SQLite database path: ") + path;
         // As the user's file manager writes it (backslashes on Windows), for reading and copying.
         text = QDir::toNativeSeparators(path);

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class SettingsRepository;
+class UserDatabase;
 
 // The settings in force for the run: applies their currency to the money formatting, stores
 // changes and flips the dark-mode flag. When the open database changes hands it falls back to
@@ -24,7 +25,8 @@ public:
     static constexpr auto loadingDatabasePath = "Loading database path...";
 
     // Starts from the built-in defaults and starts reading the stored settings.
-    explicit SettingsViewModel(SettingsRepository &settingsRepository, QObject *parent = nullptr);
+    SettingsViewModel(SettingsRepository &settingsRepository, UserDatabase &userDatabase,
+        QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     static AppSettings builtInDefaults();
@@ -66,6 +68,7 @@ private:
     void _apply(const AppSettings &settings);
 
     SettingsRepository &_settingsRepository;
+    UserDatabase &_userDatabase;
     AppSettings _settings;
     int _pathReads = 0;
     QString _databasePath = QString::fromLatin1(loadingDatabasePath);

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
+#include "core/errors/started_task.h"
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/bill_repository.h"
 #include "domain/repositories/payment_repository.h"
@@ -109,11 +110,8 @@ QCoro::Task<void> TenantPortalViewModel::load()
 
 void TenantPortalViewModel::startLoadTenantData(const QString &userId)
 {
-    loadTenantData(userId).then([] {},
-        [](const std::exception &error) {
-            qDebug().noquote() << QStringLiteral("[TenantPortalViewModel] Load failed: %1")
-                                      .arg(QString::fromUtf8(error.what()));
-        });
+    StartedTask::logFailures(
+        loadTenantData(userId), QStringLiteral("[TenantPortalViewModel] Load"));
 }
 
 QCoro::Task<void> TenantPortalViewModel::loadTenantData(QString userId)

@@ -1,6 +1,5 @@
 #include "features/tenants/add_edit_tenant_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/errors/started_task.h"
 #include "core/platform/clock.h"
@@ -9,6 +8,7 @@
 #include "domain/entities/text_limits.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/tenants/tenant_view_model.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"

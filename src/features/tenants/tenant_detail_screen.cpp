@@ -1,6 +1,5 @@
 #include "features/tenants/tenant_detail_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/app_date_utils.h"
@@ -21,6 +20,7 @@
 #include "shared/components/page_stack.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "features/tenants/tenant_list_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/properties/property_view_model.h"
@@ -16,6 +15,7 @@
 #include "shared/components/load_error_state.h"
 #include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"

@@ -1,6 +1,5 @@
 #include "features/units/add_edit_unit_dialog.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -16,6 +15,7 @@
 #include "features/units/unit_service_row.h"
 #include "shared/components/app_button.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"

@@ -1,6 +1,5 @@
 #include "features/units/unit_detail_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/lease_calendar.h"
@@ -22,6 +21,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/theme/theme_controller.h"
 

@@ -1,6 +1,5 @@
 #include "features/units/unit_list_screen.h"
 
-#include "app/app_context.h"
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_icons.h"
 #include "features/agreements/agreement_view_model.h"
@@ -14,6 +13,7 @@
 #include "shared/components/flow_layout.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
+#include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 #include "shared/view_models/unreadable_notice.h"
 

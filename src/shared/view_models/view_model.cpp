@@ -1,6 +1,7 @@
 #include "shared/view_models/view_model.h"
 
 #include "core/errors/error_handler.h"
+#include "core/errors/started_task.h"
 #include "core/services/user_database_events.h"
 
 #include <QDebug>
@@ -18,12 +19,7 @@ ViewModel::~ViewModel() = default;
 
 void ViewModel::startLoad()
 {
-    const QString name = _logName;
-    load().then([] {},
-        [name](const std::exception &error) {
-            qDebug().noquote() << QStringLiteral("[%1] Load failed: %2")
-                                      .arg(name, QString::fromUtf8(error.what()));
-        });
+    StartedTask::logFailures(load(), QStringLiteral("[%1] Load").arg(_logName));
 }
 
 ViewModel::LoadRun ViewModel::beginLoad()

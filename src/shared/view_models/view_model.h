@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/sync/provider_scope.h"
+#include "core/services/provider_scope.h"
 #include "domain/repositories/record_list.h"
 
 #include <QMap>

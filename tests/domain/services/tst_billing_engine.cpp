@@ -1,6 +1,6 @@
-#include "fake_repositories.h"
 #include "report_fixtures.h"
 #include "support/fake_platform.h"
+#include "support/memory_repositories.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -25,22 +25,26 @@ class TestBillingEngine : public QObject
 
 private:
     TestSupport::FakePlatform _platform;
-    Fakes::WriteLog _log;
-    Fakes::BillRepo _bills { _log };
-    Fakes::AgreementRepo _agreements;
-    Fakes::UnitRepo _units;
-    Fakes::Work _work { _log, &_bills };
-    BillingEngine _engine { _bills, _agreements, _units, _work };
+    // The bills' writes, in their order.
+    QStringList _writes;
+    TestSupport::MemoryRepositories _repos;
+    TestSupport::MemoryBillRepository &_bills = _repos.bills;
+    TestSupport::MemoryAgreementRepository &_agreements = _repos.agreements;
+    TestSupport::MemoryUnitRepository &_units = _repos.units;
+    BillingEngine _engine { _bills, _agreements, _units, _repos.work };
 
 private slots:
     void init()
     {
         _platform.clock.set(QDateTime(QDate(2025, 6, 15), QTime(9, 30)));
-        _log = {};
+        _writes.clear();
+        _bills.writes = &_writes;
+        _bills.calls.clear();
+        _bills.clearFailures();
         _bills.bills.clear();
         _agreements.agreements.clear();
         _units.services.clear();
-        _work.runs = 0;
+        _repos.work.calls.clear();
     }
 
     void billStatus_data()
@@ -212,7 +216,7 @@ private slots:
     void serviceDues()
     {
         using I = ServiceCostingInterval;
-        _units.services[QStringLiteral("UNIT_1")] = {
+        _units.services = {
             Fixtures::service(QStringLiteral("Internet"), 999, I::monthly),
             Fixtures::service(QStringLiteral("Parking"), 12000, I::annual),
             Fixtures::service(QStringLiteral("Water"), 300, I::includedInRent),
@@ -259,8 +263,8 @@ private slots:
         TenancyAgreement ended = Fixtures::agreement();
         ended.startDate = at(2023, 1, 1);
         ended.endDate = at(2024, 1, 1);
-        _units.services[QStringLiteral("UNIT_1")] = { Fixtures::service(QStringLiteral("Parking"),
-                                                          12000, ServiceCostingInterval::annual),
+        _units.services = { Fixtures::service(
+                                QStringLiteral("Parking"), 12000, ServiceCostingInterval::annual),
             Fixtures::service(QStringLiteral("Internet"), 999, ServiceCostingInterval::monthly) };
         QCOMPARE(periodsOf(runSync(_engine.generateServiceDuesForAgreement(ended, 24))),
             QStringList { "2025-Annual:Parking" });
@@ -276,7 +280,7 @@ private slots:
         ended.id = QStringLiteral("AGR_3");
         ended.status = AgreementStatus::terminated;
         _agreements.agreements = { active, other, ended };
-        _units.services[QStringLiteral("UNIT_1")] = { Fixtures::service(
+        _units.services = { Fixtures::service(
             QStringLiteral("Internet"), 999, ServiceCostingInterval::monthly) };
         const QList<Bill> all = runSync(_engine.generateRecurringRentDues(0));
         QStringList owners;
@@ -315,7 +319,7 @@ private slots:
             make("upcoming-now", BillStatus::upcoming, QDate(2025, 7, 5), "2025-06"),
         };
         runSync(_engine.refreshAllBillStatuses());
-        QStringList written = _log.entries;
+        QStringList written = _writes;
         written.sort();
         QCOMPARE(written,
             (QStringList { "updateBillStatus due-late overdue",
@@ -328,32 +332,31 @@ private slots:
     {
         QTest::addColumn<int>("agreements");
         QTest::addColumn<int>("monthsAhead");
-        QTest::addColumn<QString>("failOn");
+        // The save of that bill, counted from 1 over the run, fails.
+        QTest::addColumn<int>("failingSave");
         QTest::addColumn<int>("kept");
         const int batch = BillingEngine::kAgreementsPerBatch;
-        QTest::newRow("second bill of one agreement") << 1 << 3 << "saveBill#2" << 0;
-        QTest::newRow("first bill of the second batch")
-            << batch + 5 << 0 << u"saveBill#%1"_s.arg(batch + 1) << batch;
-        QTest::newRow("last bill of the second batch")
-            << batch + 5 << 0 << u"saveBill#%1"_s.arg(batch + 5) << batch;
+        QTest::newRow("second bill of one agreement") << 1 << 3 << 2 << 0;
+        QTest::newRow("first bill of the second batch") << batch + 5 << 0 << batch + 1 << batch;
+        QTest::newRow("last bill of the second batch") << batch + 5 << 0 << batch + 5 << batch;
     }
 
     void aDatabaseErrorDropsItsBatchAndKeepsTheEarlierOnes()
     {
         QFETCH(int, agreements);
         QFETCH(int, monthsAhead);
-        QFETCH(QString, failOn);
+        QFETCH(int, failingSave);
         QFETCH(int, kept);
         for (int i = 0; i < agreements; ++i) {
             TenancyAgreement a = Fixtures::agreement();
             a.id = u"AGR_%1"_s.arg(i, 4, 10, QChar(u'0'));
             _agreements.agreements << a;
         }
-        _log.failOn = failOn;
+        _bills.failOnCall(u"saveBill"_s, failingSave);
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error, runSync(_engine.generateRecurringRentDues(monthsAhead)));
         QCOMPARE(_bills.bills.size(), kept);
-        QCOMPARE(_log.entries.size(), kept);
+        QCOMPARE(_writes.size(), kept);
         for (int i = 0; i < kept; ++i)
             QCOMPARE(_bills.bills[i].agreementId, _agreements.agreements[i].id);
     }
@@ -367,7 +370,7 @@ private slots:
         }
         QCOMPARE(runSync(_engine.generateRecurringRentDues(2)).size(),
             3 * _agreements.agreements.size());
-        QCOMPARE(_work.runs, 3);
+        QCOMPARE(_repos.work.callCount(u"run"_s), 3);
     }
 };
 

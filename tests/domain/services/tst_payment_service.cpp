@@ -1,7 +1,7 @@
-#include "fake_repositories.h"
 #include "report_fixtures.h"
 #include "support/exact_money.h"
 #include "support/fake_platform.h"
+#include "support/memory_repositories.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
@@ -19,12 +19,15 @@ class TestPaymentService : public QObject
 
 private:
     TestSupport::FakePlatform _platform;
-    Fakes::WriteLog _log;
-    Fakes::BillRepo _bills { _log };
-    Fakes::PaymentRepo _payments { _log };
-    Fakes::AuditRepo _audit { _log };
-    Fakes::Work _work { _log, &_bills, &_payments, &_audit };
-    PaymentService _service { _payments, _bills, _audit, _work };
+    // The writes of the three, in their order.
+    QStringList _writes;
+    TestSupport::MemoryRepositories _repos;
+    TestSupport::MemoryBillRepository &_bills = _repos.bills;
+    TestSupport::MemoryPaymentRepository &_payments = _repos.payments;
+    TestSupport::MemoryAuditRepository &_audit = _repos.audit;
+    PaymentService _service { _payments, _bills, _audit, _repos.work };
+
+    QList<TestSupport::MemoryRepository *> _writers() { return { &_bills, &_payments, &_audit }; }
 
     Bill _bill(double total, double paid, BillStatus status = BillStatus::due)
     {
@@ -47,7 +50,12 @@ private slots:
     void init()
     {
         _platform.clock.set(QDateTime::fromMSecsSinceEpoch(1750000123456));
-        _log = {};
+        _writes.clear();
+        for (TestSupport::MemoryRepository *repository : _writers()) {
+            repository->writes = &_writes;
+            repository->calls.clear();
+            repository->clearFailures();
+        }
         _bills.bills.clear();
         _payments.payments.clear();
         _audit.records.clear();
@@ -127,7 +135,7 @@ private slots:
                 break;
             }
         }
-        QVERIFY(_log.entries.isEmpty());
+        QVERIFY(_writes.isEmpty());
         QCOMPARE(_bills.bills.size(), before.size());
     }
 
@@ -240,7 +248,7 @@ private slots:
         QCOMPARE(audit.description,
             QStringLiteral("Recorded payment of ₹10000.0 for bill 2025-06 (Rent)"));
 
-        QCOMPARE(_log.entries,
+        QCOMPARE(_writes,
             (QStringList {
                 "savePayment " + payment.id, "saveBill " + bill.id, "recordAudit " + audit.id }));
     }
@@ -257,13 +265,25 @@ private slots:
             QStringLiteral("Recorded payment of ₹999.0 for bill 2025-Annual (Service Charge)"));
     }
 
+    // The year, then the last six digits of the millisecond clock, zeros kept.
+    void receiptNumberForm_data()
+    {
+        QTest::addColumn<qint64>("msecs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("digits of the clock")
+            << qint64(1750000123456) << QStringLiteral("REC-2025-123456");
+        QTest::newRow("a millisecond later")
+            << qint64(1750000123457) << QStringLiteral("REC-2025-123457");
+        QTest::newRow("leading zeros")
+            << qint64(1750000000042) << QStringLiteral("REC-2025-000042");
+        QTest::newRow("another year") << qint64(1720000654321) << QStringLiteral("REC-2024-654321");
+    }
+
     void receiptNumberForm()
     {
-        QCOMPARE(PaymentService::receiptNumber(QDateTime::fromMSecsSinceEpoch(1750000123456)),
-            QStringLiteral("REC-2025-123456"));
-        // Six digits repeat every 1,000 seconds; nothing refuses a repeat.
-        QCOMPARE(PaymentService::receiptNumber(QDateTime::fromMSecsSinceEpoch(1750001123456)),
-            QStringLiteral("REC-2025-123456"));
+        QFETCH(qint64, msecs);
+        QFETCH(QString, expected);
+        QCOMPARE(PaymentService::receiptNumber(QDateTime::fromMSecsSinceEpoch(msecs)), expected);
     }
 
     // The payment, the bill and the audit record are one unit: a write that fails at any step
@@ -280,21 +300,23 @@ private slots:
     {
         QFETCH(QString, failOn);
         const Bill before = _bill(1000, 250, BillStatus::partiallyPaid);
-        _log.failOn = failOn;
+        for (TestSupport::MemoryRepository *repository : _writers())
+            repository->failOn(failOn);
         try {
             runSync(_service.recordPayment(_request(100)));
             QFAIL("the payment was recorded");
         } catch (const std::runtime_error &error) {
             QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("database is locked"));
         }
-        QVERIFY(_log.entries.isEmpty());
+        QVERIFY(_writes.isEmpty());
         QVERIFY(_payments.payments.isEmpty());
         QVERIFY(_audit.records.isEmpty());
         QCOMPARE(_bills.bills.size(), 1);
         QCOMPARE(_bills.bills[0].toMap(), before.toMap());
 
         // Nothing was left half done: the same payment goes through once the fault is gone.
-        _log.failOn.clear();
+        for (TestSupport::MemoryRepository *repository : _writers())
+            repository->clearFailures();
         runSync(_service.recordPayment(_request(100)));
         QCOMPARE_MONEY(_bills.bills[0].paidAmount, 350.0);
         QCOMPARE(_payments.payments.size(), 1);

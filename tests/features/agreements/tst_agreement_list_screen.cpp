@@ -285,8 +285,10 @@ private slots:
         QVERIFY(question);
         QCOMPARE(question->findChildren<QLabel *>().first()->text(), u"Terminate Agreement"_s);
         QVERIFY(question->isDestructive());
+        const QPointer<ConfirmDialog> asked(question);
         question->cancelButton()->click();
-        QTest::qWait(20);
+        // The dialog goes once its answer has reached the action.
+        QTRY_VERIFY(!asked);
         QCOMPARE(repos().agreements.callCount(u"updateAgreementStatus"_s), 0);
 
         card(screen, 0)->findChild<AppButton *>(u"terminateAgreementButton"_s)->click();

@@ -1,6 +1,7 @@
 #include "core/database/connection/database_manager.h"
 #include "core/errors/error_handler.h"
 #include "core/network/api_client.h"
+#include "data/database/app_user_database.h"
 #include "data/repositories/sqlite_user_repository.h"
 #include "domain/repositories/tenant_repository.h"
 #include "features/auth/auth_link.h"
@@ -58,6 +59,7 @@ private:
     TestSupport::RecordingNoticePresenter _notices;
     NoTenants _tenants;
     SqliteUserRepository _users;
+    AppUserDatabase _userDatabase;
     std::unique_ptr<MockAuthProvider> _auth;
 
     std::unique_ptr<LoginScreen> makeLogin()
@@ -113,7 +115,7 @@ private slots:
         ApiClient::instance().clearToken();
         _notices.clear();
         ErrorHandler::setPresenter(&_notices);
-        _auth = std::make_unique<MockAuthProvider>(_tenants, _users);
+        _auth = std::make_unique<MockAuthProvider>(_tenants, _users, _userDatabase);
         QVERIFY(QTest::qWaitFor([&] { return !_auth->isCheckingAuth(); }, 5000));
         QVERIFY(!_auth->currentUser());
     }

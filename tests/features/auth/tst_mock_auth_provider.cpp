@@ -4,10 +4,11 @@
 #include "core/network/api_client.h"
 #include "core/network/token_store.h"
 #include "core/platform/platform.h"
+#include "core/services/provider_scope.h"
 #include "core/services/sync/first_pull.h"
-#include "core/services/sync/provider_scope.h"
 #include "core/services/sync/sync_service.h"
 #include "data/database/app_database.h"
+#include "data/database/app_user_database.h"
 #include "data/repositories/sqlite_settings_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "data/repositories/sqlite_tenant_repository.h"
@@ -98,12 +99,13 @@ private:
     std::unique_ptr<DevServer::Server> _server;
     NoTenants _tenants;
     Users _users;
+    AppUserDatabase _userDatabase;
 
     QMap<QString, QVariant> &prefs() { return _platform->preferences.values; }
 
     std::unique_ptr<MockAuthProvider> makeSession()
     {
-        auto session = std::make_unique<MockAuthProvider>(_tenants, _users);
+        auto session = std::make_unique<MockAuthProvider>(_tenants, _users, _userDatabase);
         if (session->isCheckingAuth())
             (void)QTest::qWaitFor([&] { return !session->isCheckingAuth(); }, 5000);
         return session;
@@ -785,7 +787,7 @@ private slots:
         const auto asha = TestSupport::createDevAccount(*_server, "asha@example.com");
         const auto ravi = TestSupport::createDevAccount(*_server, "ravi@example.com");
         SqliteSettingsRepository settingsRepository;
-        SettingsViewModel settings(settingsRepository);
+        SettingsViewModel settings(settingsRepository, _userDatabase);
         auto session = makeSession();
         // Each user stores a business name of their own, unlike the built-in one and each
         // other's: a check for it holds only once that user's file has been read again.

@@ -7,7 +7,6 @@
 #include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
 
-#include "app/app_context.h"
 #include "core/errors/error_handler.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
@@ -18,6 +17,7 @@
 #include "features/tenants/tenant_view_model.h"
 #include "shared/components/app_button.h"
 #include "shared/components/progress_spinner.h"
+#include "shared/context/app_context.h"
 #include "shared/dialogs/date_picker_dialog.h"
 #include "shared/dialogs/form_dialog.h"
 #include "shared/forms/app_date_picker.h"
@@ -73,7 +73,8 @@ struct World
                 repos.buildings, repos.properties, repos.units);
         });
         context->setFactory<MockAuthProvider>([this](AppContext &) {
-            return std::make_unique<MockAuthProvider>(repos.tenants, repos.users);
+            return std::make_unique<MockAuthProvider>(
+                repos.tenants, repos.users, repos.userDatabase);
         });
         window = std::make_unique<QWidget>();
         window->resize(900, 760);

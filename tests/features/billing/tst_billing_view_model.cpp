@@ -1,7 +1,6 @@
 #include "data/repositories/repository_fixture.h"
 #include "support/test_main.h"
 
-#include "app/app_context.h"
 #include "core/database/connection/database_error.h"
 #include "core/errors/failure.h"
 #include "data/repositories/sqlite_agreement_repository.h"
@@ -15,6 +14,7 @@
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
 #include "features/billing/billing_view_model.h"
+#include "shared/context/app_context.h"
 
 #include <QSignalSpy>
 #include <cmath>

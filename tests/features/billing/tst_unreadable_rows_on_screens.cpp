@@ -3,8 +3,8 @@
 #include "support/recording_notice_presenter.h"
 #include "support/test_main.h"
 
-#include "app/app_context.h"
 #include "app/app_services.h"
+#include "app/app_services_context.h"
 #include "core/errors/error_handler.h"
 #include "data/repositories/sql_rows.h"
 #include "features/agreements/agreement_list_screen.h"
@@ -108,7 +108,7 @@ private slots:
         openFreshDatabase();
         _services = std::make_unique<AppServices>(AppServices::build());
         seed();
-        _context = std::make_unique<AppContext>(*_services);
+        _context = std::make_unique<AppServicesContext>(*_services);
         _window = std::make_unique<QWidget>();
         _window->resize(1200, 900);
         _window->show();

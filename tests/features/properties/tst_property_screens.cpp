@@ -14,6 +14,7 @@
 #include "shared/components/currency_display.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/lazy_loading_footer.h"
+#include "shared/components/list_pager.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/confirm_dialog.h"
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 
 using namespace Qt::StringLiterals;
@@ -91,8 +93,13 @@ private slots:
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QTRY_COMPARE(list->cardCount(), 30);
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTest::qWait(260);
+        // At the total, reaching the end again starts no step (a step starts on the scroll).
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(!list->pager().isLoadingMore() && bar->value() < bar->maximum());
+        QSignalSpy steps(&list->pager(), &ListPager::changed);
+        bar->setValue(bar->maximum());
+        QVERIFY(!list->pager().isLoadingMore());
+        QCOMPARE(steps.count(), 0);
         QCOMPARE(list->cardCount(), 30);
 
         QTest::keyClicks(child<QLineEdit>(screen, "propertySearch"), u"Property"_s);

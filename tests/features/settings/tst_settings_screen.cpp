@@ -1,11 +1,12 @@
-#include "app/app_context.h"
 #include "app/app_services.h"
+#include "app/app_services_context.h"
 #include "app/route_screens.h"
 #include "core/database/connection/database_manager.h"
 #include "core/errors/error_handler.h"
 #include "core/services/app_update_service.h"
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
+#include "data/database/app_user_database.h"
 #include "data/repositories/sqlite_settings_repository.h"
 #include "devserver/dev_release_api.h"
 #include "features/auth/login_screen.h"
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<TestSupport::FakePlatform> _platform;
     TestSupport::RecordingNoticePresenter _notices;
     SqliteSettingsRepository _repository;
+    AppUserDatabase _userDatabase;
     std::unique_ptr<SettingsViewModel> _viewModel;
 
     AppSettings stored() { return runSync(_repository.getSettings()); }
@@ -73,7 +75,7 @@ private:
             QTRY_VERIFY(!_viewModel->isLoading() && !_viewModel->isReadingDatabasePath()
                 && !_viewModel->isCheckingUpdate());
         _viewModel.reset();
-        _viewModel = std::make_unique<SettingsViewModel>(_repository);
+        _viewModel = std::make_unique<SettingsViewModel>(_repository, _userDatabase);
         // The constructor's own read runs too; this one is awaited so the test knows it is done.
         runSync(_viewModel->loadSettings());
     }
@@ -535,7 +537,7 @@ private slots:
     void theRoutesShowTheseScreensWithStartUpsServices()
     {
         AppServices services = AppServices::build();
-        AppContext context(services);
+        AppServicesContext context(services);
         std::unique_ptr<QWidget> settings(
             RouteScreens::create(QStringLiteral("/settings"), context, nullptr));
         QVERIFY(qobject_cast<SettingsScreen *>(settings.get()));

@@ -10,7 +10,7 @@
 #include "core/database/connection/database_manager.h"
 #include "core/errors/error_handler.h"
 #include "core/network/api_client.h"
-#include "core/services/sync/provider_scope.h"
+#include "core/services/provider_scope.h"
 #include "core/services/sync/sync_service.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "features/settings/widgets/settings_sync_section.h"

@@ -1,5 +1,6 @@
 #include "core/services/user_database_events.h"
 #include "core/utils/currency_formatter.h"
+#include "data/database/app_user_database.h"
 #include "domain/repositories/settings_repository.h"
 #include "features/settings/settings_view_model.h"
 #include "support/run_sync.h"
@@ -66,6 +67,8 @@ class TestSettingsViewModel : public QObject
 {
     Q_OBJECT
 
+    AppUserDatabase _userDatabase;
+
 private slots:
     void startsFromTheDefaultsThenLoads()
     {
@@ -73,7 +76,7 @@ private slots:
         repository.stored = euroSettings();
         repository.gated = true;
         CurrencyFormatter::setCurrency("USD", "$");
-        SettingsViewModel model(repository);
+        SettingsViewModel model(repository, _userDatabase);
         QSignalSpy spy(&model, &SettingsViewModel::changed);
 
         QCOMPARE(model.settings().businessName, "My Properties");
@@ -97,7 +100,7 @@ private slots:
     {
         MemorySettings repository;
         repository.failRead = true;
-        SettingsViewModel model(repository);
+        SettingsViewModel model(repository, _userDatabase);
         QSignalSpy spy(&model, &SettingsViewModel::changed);
         runSync(model.loadSettings());
         QCOMPARE(model.settings().businessName, "My Properties");
@@ -107,7 +110,7 @@ private slots:
     void updateAppliesAndStores()
     {
         MemorySettings repository;
-        SettingsViewModel model(repository);
+        SettingsViewModel model(repository, _userDatabase);
         QTRY_COMPARE(repository.reads, 1);
         QSignalSpy spy(&model, &SettingsViewModel::changed);
         runSync(model.updateSettings(euroSettings()));
@@ -123,7 +126,7 @@ private slots:
         repository.stored = euroSettings();
         repository.stored.currencyCode = "GBP";
         repository.stored.currencySymbol = "£";
-        SettingsViewModel model(repository);
+        SettingsViewModel model(repository, _userDatabase);
         QTRY_COMPARE(model.settings().currencyCode, "GBP");
         repository.failSave = true;
         QSignalSpy spy(&model, &SettingsViewModel::changed);
@@ -147,7 +150,7 @@ private slots:
         repository.stored = euroSettings();
         repository.gated = true;
         CurrencyFormatter::setCurrency("USD", "$");
-        auto model = std::make_unique<SettingsViewModel>(repository);
+        auto model = std::make_unique<SettingsViewModel>(repository, _userDatabase);
         QVERIFY(model->isLoading());
         QCOMPARE(CurrencyFormatter::currentCode(), "INR");
         model.reset();
@@ -161,7 +164,7 @@ private slots:
     {
         MemorySettings repository;
         repository.stored = euroSettings();
-        SettingsViewModel model(repository);
+        SettingsViewModel model(repository, _userDatabase);
         QTRY_COMPARE(model.settings().currencyCode, "EUR");
         runSync(model.toggleDarkMode());
         QVERIFY(model.isDarkMode());
@@ -177,7 +180,7 @@ private slots:
     {
         MemorySettings repository;
         repository.gated = true;
-        SettingsViewModel model(repository);
+        SettingsViewModel model(repository, _userDatabase);
         runSync(model.toggleDarkMode());
         repository.release();
         QTRY_COMPARE(repository.reads, 1);
@@ -189,7 +192,7 @@ private slots:
     void reloadsWhenAnotherUsersDatabaseOpens()
     {
         MemorySettings repository;
-        SettingsViewModel model(repository);
+        SettingsViewModel model(repository, _userDatabase);
         QTRY_COMPARE(repository.reads, 1);
         repository.stored = euroSettings();
         UserDatabaseEvents::instance().announceSwitch("API_2");
@@ -203,7 +206,7 @@ private slots:
     {
         MemorySettings repository;
         repository.stored = euroSettings();
-        SettingsViewModel model(repository);
+        SettingsViewModel model(repository, _userDatabase);
         QTRY_COMPARE(model.settings().currencyCode, "EUR");
         repository.failRead = true;
         UserDatabaseEvents::instance().announceSwitch("API_3");

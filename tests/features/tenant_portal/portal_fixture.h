@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/preset_shell_session.h"
 #include "features/tenant_portal/tenant_portal_view_model.h"
+#include "shared/shell/preset_shell_session.h"
 #include "support/memory_repositories.h"
 
 #include <memory>

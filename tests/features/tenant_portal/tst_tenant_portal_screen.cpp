@@ -5,7 +5,6 @@
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
-#include "app/app_context.h"
 #include "app/app_shell.h"
 #include "app/real_estate_app.h"
 #include "core/errors/error_handler.h"
@@ -16,6 +15,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 
 #include <QScrollArea>
 

@@ -3,8 +3,8 @@
 #include "support/recording_notice_presenter.h"
 #include "support/test_main.h"
 
-#include "app/app_context.h"
 #include "app/app_services.h"
+#include "app/app_services_context.h"
 #include "core/errors/error_handler.h"
 #include "features/properties/property_card.h"
 #include "features/properties/property_list_screen.h"
@@ -66,7 +66,7 @@ private slots:
         ErrorHandler::setPresenter(&_notices);
         openFreshDatabase();
         _services = std::make_unique<AppServices>(AppServices::build());
-        _context = std::make_unique<AppContext>(*_services);
+        _context = std::make_unique<AppServicesContext>(*_services);
         _window = std::make_unique<QWidget>();
         _window->resize(1000, 760);
         _window->show();

@@ -3,6 +3,7 @@
 #include "gallery_sync.h"
 
 #include "core/errors/started_task.h"
+#include "data/database/app_user_database.h"
 #include "domain/repositories/settings_repository.h"
 #include "domain/repositories/tenant_repository.h"
 #include "domain/repositories/user_repository.h"
@@ -69,13 +70,15 @@ MockAuthProvider &session()
 {
     static NoTenants tenants;
     static NoUsers users;
-    static MockAuthProvider provider(tenants, users);
+    static AppUserDatabase userDatabase;
+    static MockAuthProvider provider(tenants, users, userDatabase);
     return provider;
 }
 
 SettingsViewModel &settings(const QString &code, const QString &symbol, bool dark)
 {
     static MemorySettings store;
+    static AppUserDatabase userDatabase;
     static SettingsViewModel *viewModel = nullptr;
     AppSettings s = SettingsViewModel::builtInDefaults();
     s.businessName = QStringLiteral("Brisset Real Estate Ltd.");
@@ -85,7 +88,7 @@ SettingsViewModel &settings(const QString &code, const QString &symbol, bool dar
     s.isDarkMode = dark;
     store.settings = s;
     if (!viewModel)
-        viewModel = new SettingsViewModel(store);
+        viewModel = new SettingsViewModel(store, userDatabase);
     StartedTask::logFailures(viewModel->updateSettings(s), QStringLiteral("[Gallery] Settings"));
     return *viewModel;
 }

@@ -4,7 +4,6 @@
 #include "support/billing_records.h"
 #include "support/memory_repositories.h"
 
-#include "app/app_context.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "domain/services/billing_engine.h"
@@ -26,6 +25,7 @@
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/forms/money_field.h"
@@ -117,7 +117,8 @@ struct BillingWorld
                 repos.buildings, repos.properties, repos.units);
         });
         context.setFactory<MockAuthProvider>([this](AppContext &) {
-            return std::make_unique<MockAuthProvider>(repos.tenants, repos.users);
+            return std::make_unique<MockAuthProvider>(
+                repos.tenants, repos.users, repos.userDatabase);
         });
         const QList<ViewModel *> models { &context.model<BillingViewModel>(),
             &context.model<AgreementViewModel>(), &context.model<TenantViewModel>(),

@@ -4,7 +4,6 @@
 
 #include "support/memory_repositories.h"
 
-#include "app/app_context.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "domain/services/billing_engine.h"
@@ -18,6 +17,7 @@
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
+#include "shared/context/app_context.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -196,7 +196,8 @@ struct DeskWorld
                 repos.buildings, repos.properties, repos.units);
         });
         context.setFactory<MockAuthProvider>([this](AppContext &) {
-            return std::make_unique<MockAuthProvider>(repos.tenants, repos.users);
+            return std::make_unique<MockAuthProvider>(
+                repos.tenants, repos.users, repos.userDatabase);
         });
         const QList<ViewModel *> models { &context.model<BillingViewModel>(),
             &context.model<AgreementViewModel>(), &context.model<TenantViewModel>(),

@@ -5,7 +5,6 @@
 #include "support/billing_records.h"
 #include "support/memory_repositories.h"
 
-#include "app/app_context.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "domain/services/billing_engine.h"
@@ -20,6 +19,7 @@
 #include "features/reports/date_range_dialog.h"
 #include "features/reports/reports_screen.h"
 #include "features/tenants/tenant_view_model.h"
+#include "shared/context/app_context.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,7 +71,8 @@ struct FinanceWorld
                 repos.buildings, repos.properties, repos.units);
         });
         context.setFactory<MockAuthProvider>([this](AppContext &) {
-            return std::make_unique<MockAuthProvider>(repos.tenants, repos.users);
+            return std::make_unique<MockAuthProvider>(
+                repos.tenants, repos.users, repos.userDatabase);
         });
         const QList<ViewModel *> models { &context.model<DashboardViewModel>(),
             &context.model<BillingViewModel>(), &context.model<TenantViewModel>(),

@@ -2,12 +2,12 @@
 // the frame's tenant view.
 #include "gallery_registry.h"
 
-#include "app/app_context.h"
 #include "app/app_shell.h"
-#include "app/preset_shell_appearance.h"
 #include "core/services/sync/sync_service.h"
 #include "features/tenant_portal/portal_fixture.h"
 #include "features/tenant_portal/tenant_portal_screen.h"
+#include "shared/context/app_context.h"
+#include "shared/shell/preset_shell_appearance.h"
 
 #include <QVBoxLayout>
 #include <algorithm>

@@ -2,11 +2,9 @@
 // properties, a unit shared by two occupants, a vacant unit and an archived building.
 #include "gallery_registry.h"
 
-#include "app/app_context.h"
 #include "app/app_services.h"
+#include "app/app_services_context.h"
 #include "app/app_shell.h"
-#include "app/preset_shell_appearance.h"
-#include "app/preset_shell_session.h"
 #include "core/database/connection/database_path_resolver.h"
 #include "data/database/app_database.h"
 #include "features/agreements/agreement_view_model.h"
@@ -21,7 +19,10 @@
 #include "features/units/unit_detail_screen.h"
 #include "features/units/unit_list_screen.h"
 #include "shared/components/app_button.h"
+#include "shared/context/app_context.h"
 #include "shared/forms/app_text_field.h"
+#include "shared/shell/preset_shell_appearance.h"
+#include "shared/shell/preset_shell_session.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -84,7 +85,7 @@ struct Portfolio
                 .fallback = [path] { return path; } });
         wait(AppDatabase::switchUser(QStringLiteral("gallery")));
         seed();
-        context = std::make_unique<AppContext>(services);
+        context = std::make_unique<AppServicesContext>(services);
         context->setSessionFactory([](AppContext &) {
             auto session = std::make_unique<PresetShellSession>();
             session->setUser(

@@ -1,14 +1,14 @@
 // Pages of the application shell: the loading screen and the frame in the owner and tenant views.
 #include "gallery_registry.h"
 
-#include "app/app_context.h"
 #include "app/app_shell.h"
-#include "app/preset_shell_appearance.h"
-#include "app/preset_shell_session.h"
 #include "app/startup_failure_page.h"
 #include "core/services/sync/sync_service.h"
 #include "features/auth/auth_loading_screen.h"
 #include "navigation/app_sidebar.h"
+#include "shared/context/app_context.h"
+#include "shared/shell/preset_shell_appearance.h"
+#include "shared/shell/preset_shell_session.h"
 
 #include <QAbstractButton>
 #include <QTimer>

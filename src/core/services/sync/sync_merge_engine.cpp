@@ -7,7 +7,7 @@
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/sync/sync_record_check.h"
 #include "core/services/sync/sync_tables.h"
-#include "domain/entities/record_map.h"
+#include "core/utils/app_date_utils.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -698,9 +698,9 @@ std::optional<QVariant> SyncMergeEngine::_resolveNotNullFallback(
     }
     if (column == u"start_date"_s || column == u"end_date"_s || column == u"due_date"_s
         || column == u"payment_date"_s)
-        return QVariant(RecordMap::formatDateTime(now).left(10));
+        return QVariant(AppDateUtils::toIsoDateTime(now).left(10));
     if (column == u"created_at"_s || column == u"updated_at"_s)
-        return QVariant(RecordMap::formatDateTime(now));
+        return QVariant(AppDateUtils::toIsoDateTime(now));
     return std::nullopt;
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/utils/app_date_utils.h"
 #include "data/database/app_database.h"
-#include "domain/entities/record_map.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +31,9 @@ void mirror(Transaction &tx, const QString &sql, const QVariantList &values)
 {
     try {
         tx.execute(sql, values);
-    } catch (...) { }
+    } catch (...) {
+        // Only the counts on screen lag; the outbox itself is written.
+    }
 }
 
 qint64 nowSeconds()
@@ -41,7 +43,7 @@ qint64 nowSeconds()
 
 QString nowText()
 {
-    return RecordMap::formatDateTime(Platform::clock().now());
+    return AppDateUtils::toIsoDateTime(Platform::clock().now());
 }
 
 } // namespace

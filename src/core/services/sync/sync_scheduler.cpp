@@ -1,5 +1,6 @@
 #include "core/services/sync/sync_scheduler.h"
 
+#include "core/errors/started_task.h"
 #include "core/network/api_client.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/clock.h"
@@ -165,10 +166,7 @@ void SyncScheduler::_onRetry()
 
 void SyncScheduler::_startCycle()
 {
-    triggerSync().then([](const std::optional<SyncResult> &) {},
-        [](const std::exception &error) {
-            log(u"SyncScheduler: Exception during sync: "_s + QString::fromUtf8(error.what()));
-        });
+    StartedTask::logFailures(triggerSync(), u"SyncScheduler: sync"_s);
 }
 
 QCoro::Task<std::optional<SyncResult>> SyncScheduler::triggerSync()

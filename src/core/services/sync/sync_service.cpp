@@ -5,8 +5,8 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
+#include "core/services/provider_scope.h"
 #include "core/services/record_change_events.h"
-#include "core/services/sync/provider_scope.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/user_database_events.h"
@@ -54,10 +54,7 @@ SyncService::SyncService(SyncQueueRepository &queue, QObject *parent)
     const qint64 last = getLastSyncTimestamp();
     if (last > 0)
         _lastSyncedTime = QDateTime::fromSecsSinceEpoch(last);
-    _startUp().then([] {},
-        [](const std::exception &error) {
-            qWarning().noquote() << u"SyncService start-up note: "_s + _errorText(error);
-        });
+    StartedTask::logFailures(_startUp(), u"SyncService start-up"_s);
     // Another user's file holds other counts.
     connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this, [this] {
         StartedTask::logFailures(refreshStats(), u"[SyncService] Counting the queue"_s);
@@ -308,7 +305,9 @@ void SyncService::refreshAllProviders(ProviderScope &scope)
     }
     try {
         scope.startReload(Model::service);
-    } catch (...) { }
+    } catch (...) {
+        // The services list reloads when next shown; the other models have started.
+    }
 }
 
 qint64 SyncService::getLastSyncTimestamp()

@@ -10,9 +10,9 @@
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/sync/sync_tables.h"
+#include "core/utils/app_date_utils.h"
 #include "core/utils/id_generator.h"
 #include "data/database/app_database.h"
-#include "domain/entities/record_map.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -55,7 +55,7 @@ Batch batchOf(const QList<QVariantMap> &rows)
             QJsonObject deletion = record.toObject();
             const qint64 changedAt = row.value(u"created_at"_s).toLongLong();
             deletion.insert(u"deleted_at"_s,
-                RecordMap::formatDateTime(QDateTime::fromSecsSinceEpoch(changedAt)));
+                AppDateUtils::toIsoDateTime(QDateTime::fromSecsSinceEpoch(changedAt)));
             record = deletion;
         }
         if (!byTable.contains(table))

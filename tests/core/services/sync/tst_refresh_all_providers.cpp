@@ -1,4 +1,4 @@
-#include "core/services/sync/provider_scope.h"
+#include "core/services/provider_scope.h"
 #include "core/services/sync/sync_service.h"
 #include "support/test_main.h"
 

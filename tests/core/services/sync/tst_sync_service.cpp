@@ -10,7 +10,7 @@
 
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
-#include "core/services/sync/provider_scope.h"
+#include "core/services/provider_scope.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/sync/sync_service.h"

@@ -7,6 +7,7 @@
 #include "core/network/api_client.h"
 #include "core/platform/platform.h"
 #include "core/services/sync/sync_service.h"
+#include "data/database/app_user_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_bill_repository.h"
 #include "data/repositories/sqlite_building_repository.h"
@@ -69,6 +70,7 @@ struct Repositories
     SqliteAgreementRepository agreements { queue };
     SqliteBillRepository bills { queue };
     SqlitePaymentRepository payments { queue };
+    AppUserDatabase userDatabase;
 };
 
 } // namespace
@@ -111,7 +113,7 @@ class TestSyncTwoDevices : public QObject
         activate(device);
         // The device's one sync service exists before anyone signs in, as in the application.
         device.sync = std::make_unique<SyncService>(_repos.queue);
-        MockAuthProvider auth(_repos.tenants, _repos.users);
+        MockAuthProvider auth(_repos.tenants, _repos.users, _repos.userDatabase);
         QTRY_VERIFY_WITH_TIMEOUT(!auth.isCheckingAuth(), 5000);
         QVERIFY(runSync(auth.loginWithApi(_account.account.email, _account.password)));
         device.token = ApiClient::instance().token().value_or(QString());

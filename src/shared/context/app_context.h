@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/sync/provider_scope.h"
+#include "core/services/provider_scope.h"
 
 #include <QObject>
 #include <functional>
@@ -13,7 +13,6 @@ class SettingsViewModel;
 class ShellAppearance;
 class ShellSession;
 class SyncService;
-struct AppServices;
 
 // What the screens share, and the one way they reach it. Every view model (and the sign-in
 // session) is made by its factory the first time a screen asks for it, owned here for the rest
@@ -21,9 +20,9 @@ struct AppServices;
 //
 //     PropertyViewModel &properties = context.model<PropertyViewModel>();
 //
-// With start-up's services the real factories are registered (AppModels::registerDefaults, one
-// line per model). A test gives the models it needs their own factories, e.g. over the
-// in-memory repositories of tests/support:
+// The application's composition root (AppServicesContext in app/) registers the real factories
+// over start-up's services (AppModels::registerDefaults, one line per model). A test gives the
+// models it needs their own factories, e.g. over the in-memory repositories of tests/support:
 //
 //     AppContext context(&syncService);
 //     context.setFactory<PropertyViewModel>([&](AppContext &) {
@@ -41,13 +40,9 @@ public:
     using AppearanceFactory = std::function<std::unique_ptr<ShellAppearance>(AppContext &)>;
 
     explicit AppContext(SyncService *syncService, QObject *parent = nullptr);
-    // The real session, settings and view models: made from start-up's services on first use.
-    explicit AppContext(AppServices &services, QObject *parent = nullptr);
     ~AppContext() override;
 
     SyncService *syncService() const { return _syncService; }
-    AppServices *services() const { return _services; }
-    bool hasServices() const { return _services != nullptr; }
 
     // The one T of the run, made on first use; throws std::logic_error when T has no factory.
     template<typename T> T &model() { return static_cast<T &>(_model(T::staticMetaObject)); }
@@ -71,9 +66,13 @@ public:
     bool hasSession() const { return _session != nullptr; }
     bool hasAppearance() const { return _appearance != nullptr; }
 
-    // The sign-in session and the settings; made on first use.
-    MockAuthProvider &authProvider();
-    SettingsViewModel &settingsViewModel();
+    // The sign-in session and the settings; made on first use. Templates so that this layer
+    // names the feature types without including them: the caller's include completes them.
+    template<typename Auth = MockAuthProvider> Auth &authProvider() { return model<Auth>(); }
+    template<typename Settings = SettingsViewModel> Settings &settingsViewModel()
+    {
+        return model<Settings>();
+    }
 
     // Only before the first use; a later call has no effect on an object already made.
     void setSessionFactory(SessionFactory factory) { _sessionFactory = std::move(factory); }
@@ -99,7 +98,6 @@ private:
     void _setFactory(const QMetaObject &type, AnyFactory factory);
 
     SyncService *_syncService;
-    AppServices *_services = nullptr;
     std::map<const QMetaObject *, Entry> _entries;
     // In the order they were made; destroyed in the reverse order.
     std::vector<QObject *> _made;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell_appearance.h"
+#include "shared/shell/shell_appearance.h"
 
 // Dark mode held in memory: in force while no settings view model is wired in, and in tests.
 class PresetShellAppearance final : public ShellAppearance

@@ -1,13 +1,7 @@
-#include "app/app_context.h"
+#include "shared/context/app_context.h"
 
-#include "app/app_models.h"
-#include "app/app_services.h"
-#include "app/auth_shell_session.h"
-#include "app/preset_shell_appearance.h"
-#include "app/preset_shell_session.h"
-#include "app/settings_shell_appearance.h"
-#include "features/auth/mock_auth_provider.h"
-#include "features/settings/settings_view_model.h"
+#include "shared/shell/preset_shell_appearance.h"
+#include "shared/shell/preset_shell_session.h"
 #include "shared/view_models/view_model.h"
 
 #include <stdexcept>
@@ -16,20 +10,6 @@ AppContext::AppContext(SyncService *syncService, QObject *parent)
     : QObject(parent)
     , _syncService(syncService)
 { }
-
-AppContext::AppContext(AppServices &services, QObject *parent)
-    : QObject(parent)
-    , _syncService(services.syncService.get())
-    , _services(&services)
-{
-    AppModels::registerDefaults(*this, services);
-    _sessionFactory = [](AppContext &context) -> std::unique_ptr<ShellSession> {
-        return std::make_unique<AuthShellSession>(context.authProvider());
-    };
-    _appearanceFactory = [](AppContext &context) -> std::unique_ptr<ShellAppearance> {
-        return std::make_unique<SettingsShellAppearance>(context.settingsViewModel());
-    };
-}
 
 AppContext::~AppContext()
 {
@@ -95,16 +75,6 @@ bool AppContext::startReload(Model model)
         }
     }
     return false;
-}
-
-MockAuthProvider &AppContext::authProvider()
-{
-    return model<MockAuthProvider>();
-}
-
-SettingsViewModel &AppContext::settingsViewModel()
-{
-    return model<SettingsViewModel>();
 }
 
 ShellSession &AppContext::session()

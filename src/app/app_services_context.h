@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shared/context/app_context.h"
+
+struct AppServices;
+
+// The running application's context: the real session, settings and view models, each made from
+// start-up's services on first use.
+class AppServicesContext final : public AppContext
+{
+    Q_OBJECT
+public:
+    explicit AppServicesContext(AppServices &services, QObject *parent = nullptr);
+
+    AppServices &services() const { return _services; }
+
+private:
+    AppServices &_services;
+};
