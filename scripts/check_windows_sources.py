@@ -5,8 +5,10 @@ built and tested on Linux.
 
 1. Every source under src/ is compiled with its own flags from the build's
    compile_commands.json (warnings as errors; no optimisation), by the Windows compiler against
-   the same Qt headers: a syntax check, and an object for the sources with Windows-only code. Q_OS_WIN is set there, so the Windows-only branches are what is checked
-   above all. ccache, where present, makes a second run of unchanged sources quick.
+   the same Qt headers: an object for the sources with Windows-only code (ccache, where
+   present, makes a second run of unchanged ones quick), and a syntax check of the others in
+   batches, each batch one translation unit. Q_OS_WIN is set there, so the Windows-only branches
+   are what is checked above all.
 2. Every Win32 function that the sources with Windows-only branches import (an unmangled
    __imp_ symbol of their objects) must then link into a probe program with nothing but the C
    runtime, kernel32 and the system libraries the build names for Windows.
@@ -26,6 +28,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 # As Qt's own targets define them on Windows: the wide-character Win32 API.
@@ -38,6 +41,102 @@ DROPPED_PREFIXES = ("-fsanitize", "-fno-sanitize", "-MD", "-MMD", "-MF", "-MT", 
 WINDOWS_MARKERS = re.compile(r"\b(Q_OS_WIN|_WIN32)\b")
 # The runtime every Windows program links; the probe adds only the build's own list to it.
 RUNTIME_LIBRARIES = ["-lmingw32", "-lgcc", "-lmingwex", "-lmsvcrt", "-lkernel32"]
+
+NOT_DECLARING = {'.', '->', '::', 'return', 'co_return', 'co_await', 'throw', 'new', 'delete',
+                 'case', 'else', 'do', 'class', 'struct', None}
+NOT_NAMES = {'operator', 'const', 'override', 'noexcept', 'int', 'bool', 'void', 'auto'}
+
+
+# Tokens of C++ source, enough to follow braces: comments, literals and preprocessor lines
+# are single tokens and skipped.
+TOKEN = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\((?:.|\n)*?\)\1"|"(?:\\.|[^"\\])*"'
+                   r'|\'(?:\\.|[^\'\\])*\'|#[^\n]*|\w+|\S', re.S)
+
+
+def local_names(text):
+    """The names a source defines for itself alone (in its anonymous namespaces, and file-level
+    statics), roughly: two sources sharing one would clash in one batch. Too many names only
+    make more batches; one missed costs a halving."""
+    tokens = [t.group(0) for t in TOKEN.finditer(text)]
+    tokens = [t for t in tokens if not t.startswith(('//', '/*', '#', '"', "'", 'R"'))]
+    names = set()
+    stack = []  # what each open brace is: 'anon', 'ns', or 'other'
+    i = 0
+    def in_anon():
+        return stack and stack[-1] == 'anon'
+    def at_file_level():
+        return all(k == 'ns' for k in stack)
+    prev = None
+    while i < len(tokens):
+        t = tokens[i]
+        if t == 'namespace':
+            j = i + 1
+            while j < len(tokens) and tokens[j] not in ('{', ';', '='):
+                j += 1
+            if j < len(tokens) and tokens[j] == '{':
+                stack.append('anon' if j == i + 1 else 'ns')
+                i = j + 1
+                continue
+        if t == '{':
+            stack.append('other')
+        elif t == '}':
+            if stack:
+                stack.pop()
+        elif in_anon() and re.fullmatch(r'[A-Za-z_]\w*', t):
+            nxt = tokens[i + 1] if i + 1 < len(tokens) else ''
+            if prev in ('class', 'struct', 'enum', 'union') or (prev == 'using' and nxt == '='):
+                names.add(t)
+            elif (nxt in ('(', '=', ';', '{', '[') and prev not in NOT_DECLARING
+                  and (re.fullmatch(r'\w+', prev) or prev in ('>', '*', '&'))):
+                names.add(t)
+        elif t == 'static' and at_file_level():
+            j = i + 1
+            while j < len(tokens) and tokens[j] not in ('(', '=', ';', '{'):
+                j += 1
+            if j < len(tokens) and re.fullmatch(r'[A-Za-z_]\w*', tokens[j - 1]):
+                names.add(tokens[j - 1])
+        prev = t
+        i += 1
+    return {n for n in names if n not in NOT_NAMES and not re.fullmatch(r'Q[A-Z]\w*', n)}
+
+
+def own_names(source: Path) -> set:
+    """What may clash with another source of a batch: its local names, and the classes its own
+    header declares (a class of that name in another source's anonymous namespace is
+    ambiguous wherever both are seen)."""
+    names = local_names(source.read_text())
+    header = source.with_suffix(".h")
+    if header.exists():
+        names |= set(re.findall(r"^\s*class\s+(?:\w+_EXPORT\s+)?(\w+)\b(?!\s*;)",
+                                header.read_text(), re.M))
+    return names
+
+
+def batches_of(sources: list, size: int, names) -> list:
+    """Sources in batches of at most size, no two in one batch sharing a name."""
+    batches = []
+    for source in sources:
+        own = names(source)
+        home = next((b for b in batches if len(b[0]) < size and not (b[1] & own)), None)
+        if home is None:
+            home = ([], set())
+            batches.append(home)
+        home[0].append(source)
+        home[1].update(own)
+    return [batch for batch, _ in batches]
+
+
+def failing(batch: list, check, pool) -> list:
+    """The sources of a batch that fail on their own, with their compiler output: a batch that
+    fails is halved until single sources are left."""
+    code, text = check(batch)
+    if code == 0:
+        return []
+    if len(batch) == 1:
+        return [(batch[0], text)]
+    half = len(batch) // 2
+    parts = [pool.submit(failing, part, check, pool) for part in (batch[:half], batch[half:])]
+    return [found for part in parts for found in part.result()]
 
 
 def tool(compiler: str, name: str) -> str:
@@ -73,9 +172,13 @@ def windows_arguments(entry: dict) -> list:
     return kept + ["-O0"] + WINDOWS_DEFINES
 
 
+COMPILERS = threading.BoundedSemaphore(1)
+
+
 def run(command: list, cwd: str) -> tuple:
-    process = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             text=True)
+    with COMPILERS:
+            process = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
     return process.returncode, process.stdout
 
 
@@ -94,6 +197,8 @@ def main() -> int:
     parser.add_argument("--only", metavar="TEXT",
                         help="check only the sources whose path contains TEXT (a quick run by hand)")
     args = parser.parse_args()
+    global COMPILERS
+    COMPILERS = threading.BoundedSemaphore(max(1, args.jobs))
     args.source_dir = args.source_dir.resolve()
     args.build_dir = args.build_dir.resolve()
     if args.resource:
@@ -132,26 +237,71 @@ def main() -> int:
     windows_sources = [s for s in sources if WINDOWS_MARKERS.search(s.read_text())]
     objects = {s: scratch / "objects" / f"{i}.o" for i, s in enumerate(sources)}
 
-    def check(source: Path):
+    def compile_object(source: Path):
+        # An object, whose imports the probe below links.
         entry = entries[os.path.realpath(source)]
         flags = windows_arguments(entry) + extra_includes
-        if source in windows_sources:
-            # An object, whose imports the probe below links.
-            command = [*launcher, compiler, *flags, "-c", "-o", str(objects[source]), str(source)]
+        command = [*launcher, compiler, *flags, "-c", "-o", str(objects[source]), str(source)]
+        return run(command, entry["directory"])
+
+    # The sources without Windows-only code can only fail to compile, and the time goes to the
+    # Qt and QCoro headers and the templates they instantiate: checked a batch at a time as one
+    # translation unit, those are parsed and instantiated once per batch, not once per source.
+    # A batch that fails is halved until the sources that fail on their own are found, so two
+    # sources that merely clash with each other (helpers of the same name in anonymous
+    # namespaces) cost a few more compiles and are never reported.
+    unity = scratch / "unity"
+    unity.mkdir()
+    batch_names = iter(range(1 << 30))
+
+    def syntax_check(batch: list) -> tuple:
+        entry = entries[os.path.realpath(batch[0])]
+        flags = windows_arguments(entry) + extra_includes
+        if len(batch) == 1:
+            target = str(batch[0])
         else:
-            # No Windows-only code: what can fail is the compile itself, and the syntax check
-            # finds that in a fraction of a full compile's time.
-            command = [compiler, *flags, "-fsyntax-only", str(source)]
-        return source, run(command, entry["directory"])
+            target = str(unity / f"batch{next(batch_names)}.cpp")
+            Path(target).write_text("".join(f'#include "{s}"\n' for s in batch))
+            # Types of one source's anonymous namespace inside another's coroutine frames
+            # are what the batch itself makes, not the code.
+            flags = flags + ["-Wno-subobject-linkage"]
+        result = run([compiler, *flags, "-fsyntax-only", target], entry["directory"])
+        return result
+
+    groups = {}
+    for source in sources:
+        if source in windows_sources:
+            continue
+        entry = entries[os.path.realpath(source)]
+        key = (entry["directory"], tuple(windows_arguments(entry)))
+        groups.setdefault(key, []).append(source)
+    # Enough batches to keep every job busy, none so large that one batch is the whole wait;
+    # a source joins the first batch that defines none of its own names.
+    plain = sum(len(group) for group in groups.values())
+    size = max(1, min(24, -(-plain // (2 * max(1, args.jobs)))))
+    batches = [batch for group in groups.values() for batch in batches_of(group, size, own_names)]
 
     failures = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        for source, (code, text) in pool.map(check, sources):
+    # Halving waits on its halves inside the pool, so the pool has threads to spare and the
+    # compilers themselves are held to the job count (run() takes a compiler slot).
+    # Every halving is two more tasks: room for all of them at once, so none waits for a thread.
+    threads = len(windows_sources) + sum(2 * len(batch) for batch in batches) + 1
+    with concurrent.futures.ThreadPoolExecutor(max_workers=threads) as pool:
+        object_runs = {source: pool.submit(compile_object, source) for source in windows_sources}
+        batch_runs = [pool.submit(failing, batch, syntax_check, pool) for batch in batches]
+        results = []
+        for source, future in object_runs.items():
+            code, text = future.result()
             if code != 0:
-                failures.append(source)
-                print(f"--- {source.relative_to(args.source_dir)}\n{text}")
+                results.append((source, text))
+        for future in batch_runs:
+            results.extend(future.result())
+    for source, text in sorted(results):
+        failures.append(source)
+        print(f"--- {source.relative_to(args.source_dir)}\n{text}")
     print(f"{len(sources) - len(failures)} of {len(sources)} sources compile for Windows "
-          f"({len(windows_sources)} with Windows-only code)")
+          f"({len(windows_sources)} with Windows-only code; the others in {len(batches)} "
+          f"batches)")
     if failures:
         return 1
 
