@@ -14,7 +14,6 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_text.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/confirm_dialog.h"
@@ -33,7 +32,7 @@ class TestAgreementBillsScreen : public QObject
     Q_OBJECT
 
     std::unique_ptr<World> _world;
-    std::unique_ptr<PageStack> _stack;
+    std::unique_ptr<QWidget> _window;
     QPointer<AgreementBillsScreen> _page;
 
     Bill addBill(const QString &id, const QString &period, BillingType type, double total,
@@ -66,18 +65,19 @@ class TestAgreementBillsScreen : public QObject
     AgreementBillsScreen *openPage(int width = 1100)
     {
         _world->loadModels();
-        _stack = std::make_unique<PageStack>(new QWidget);
-        _stack->resize(width, 900);
-        _stack->show();
-        _page = new AgreementBillsScreen(*_world->context, _world->storedAgreement(u"AGR_1"_s));
-        _stack->pushPage(_page);
+        _window = std::make_unique<QWidget>();
+        _window->resize(width, 900);
+        _window->show();
+        _page = new AgreementBillsScreen(
+            _window.get(), *_world->context, _world->storedAgreement(u"AGR_1"_s));
+        _page->push();
         return _page;
     }
 
     // The dialog of that type now open over the page's window.
     template<typename Dialog> Dialog *dialog() const
     {
-        for (Dialog *d : _stack->findChildren<Dialog *>()) {
+        for (Dialog *d : _window->findChildren<Dialog *>()) {
             if (d->isVisible())
                 return d;
         }
@@ -126,7 +126,7 @@ private slots:
     }
     void cleanup()
     {
-        _stack.reset();
+        _window.reset();
         _world.reset();
     }
 
