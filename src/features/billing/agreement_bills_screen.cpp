@@ -13,17 +13,16 @@
 #include "features/billing/agreement_dialog_openers.h"
 #include "features/billing/bill_card.h"
 #include "features/billing/billing_view_model.h"
-#include "features/billing/billing_widgets.h"
 #include "features/billing/generate_agreement_bills_dialog.h"
 #include "features/billing/record_utility_bill_dialog.h"
-#include "features/billing/widgets/fill_box.h"
-#include "features/billing/widgets/letter_avatar.h"
+#include "features/billing/widgets/billing_widgets.h"
 #include "features/billing/widgets/tile_grid.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
+#include "shared/components/avatar.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/fit_label.h"
 #include "shared/components/flow_layout.h"
@@ -34,6 +33,7 @@
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
@@ -87,13 +87,13 @@ QWidget *term(const QString &label, const QString &value, const char *name)
 QWidget *kpiTile(const QColor &accent, const QString &icon, const QString &label,
     const QString &value, bool highlight, const char *name)
 {
-    auto *tile = new FillBox(
+    auto *tile = new TintBox(
         [accent, highlight] {
             const ColorRoles &roles = ThemeController::roles();
             if (highlight)
-                return FillBox::Colors { .fill = AppColors::withAlpha(accent, 0.08),
+                return TintBox::Colors { .fill = AppColors::withAlpha(accent, 0.08),
                     .border = AppColors::withAlpha(accent, 0.3) };
-            return FillBox::Colors { .fill = roles.raisedFill, .border = roles.border };
+            return TintBox::Colors { .fill = roles.raisedFill, .border = roles.border };
         },
         12);
     tile->setObjectName(QString::fromLatin1(name));
@@ -343,7 +343,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
 
     auto *who = new QHBoxLayout;
     who->setSpacing(14);
-    auto *avatar = new LetterAvatar(found.tenant ? found.tenant->fullName : QString(), 52);
+    auto *avatar = new Avatar(found.tenant ? found.tenant->fullName : QString(), 52);
     avatar->setObjectName(u"leaseAvatar"_s);
     who->addWidget(avatar, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
@@ -399,7 +399,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
             const QString text = service.serviceName + u": "_s
                 + CurrencyFormatter::format(service.cost) + u" ("_s
                 + Enums::suffix(service.costingInterval) + u")"_s;
-            flow->addWidget(FillBox::chip(
+            flow->addWidget(TintBox::chip(
                 u"room_service"_s, text, QColor(0x03, 0x69, 0xA1), QColor(0xE0, 0xF2, 0xFE)));
         }
         column->addWidget(chips);

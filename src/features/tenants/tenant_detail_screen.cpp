@@ -8,13 +8,13 @@
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/billing_view_model.h"
 #include "features/tenants/add_edit_tenant_dialog.h"
-#include "features/tenants/tenant_avatar.h"
 #include "features/tenants/tenant_card.h"
-#include "features/tenants/tenant_divider.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_card.h"
+#include "shared/components/avatar.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_button.h"
@@ -227,7 +227,9 @@ QWidget *TenantDetailScreen::_buildProfile(const Tenant &tenant)
     card->setObjectName(QStringLiteral("tenantProfile"));
     auto *row = new QHBoxLayout;
     row->setSpacing(_compact ? 12 : 18);
-    row->addWidget(new TenantAvatar(tenant.fullName, _compact ? 48 : 68, card), 0, Qt::AlignTop);
+    auto *avatar = new Avatar(tenant.fullName, _compact ? 48 : 68, card);
+    avatar->setObjectName(QStringLiteral("tenantAvatar"));
+    row->addWidget(avatar, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
@@ -285,7 +287,7 @@ QWidget *TenantDetailScreen::_buildAgreement(const std::optional<TenancyAgreemen
     head->addWidget(StatusBadge::fromAgreementStatus(agreement->status, card), 0, Qt::AlignTop);
     card->contentLayout()->addLayout(head);
     card->contentLayout()->addSpacing(4);
-    card->contentLayout()->addWidget(new TenantDivider(card));
+    card->contentLayout()->addWidget(new Divider(card));
     card->contentLayout()->addSpacing(4);
 
     auto *values = new QWidget(card);

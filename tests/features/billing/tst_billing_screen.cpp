@@ -6,7 +6,6 @@
 #include "features/billing/billing_agreement_card.h"
 #include "features/billing/billing_figures.h"
 #include "features/billing/billing_screen.h"
-#include "features/billing/widgets/fill_box.h"
 #include "features/billing/widgets/tile_grid.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/icon_button.h"
@@ -14,6 +13,7 @@
 #include "shared/components/paged_list_view.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -244,7 +244,7 @@ private slots:
         QHash<QString, QString> totals;
         for (auto *card : screen->findChildren<BillingAgreementCard *>()) {
             chips.insert(card->agreement().id,
-                card->findChild<FillBox *>(u"duesChip"_s)->chipLabel()->text());
+                card->findChild<TintBox *>(u"duesChip"_s)->chipLabel()->text());
             totals.insert(card->agreement().id,
                 card->findChild<ThemedLabel *>(u"agreementTotalBills"_s)->text());
         }

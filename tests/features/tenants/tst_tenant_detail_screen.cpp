@@ -1,9 +1,9 @@
 #include "core/errors/error_handler.h"
 #include "features/tenants/add_edit_tenant_dialog.h"
-#include "features/tenants/tenant_avatar.h"
 #include "features/tenants/tenant_detail_screen.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/components/app_button.h"
+#include "shared/components/avatar.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/themed_label.h"
 #include "shared/forms/app_text_field.h"
@@ -135,7 +135,7 @@ private slots:
         _app->repos.tenants.tenants << t;
         TenantDetailScreen *detail = openDetail(t.id);
         QCOMPARE(texts(detail, u"tenantProfileLine"_s), lines);
-        QCOMPARE(detail->findChild<TenantAvatar *>()->initial(), u"T"_s);
+        QCOMPARE(detail->findChild<Avatar *>()->initial(), u"T"_s);
     }
 
     // The newest active agreement of the tenant, with its figures; its terms only when it has
