@@ -40,7 +40,8 @@ void IconTile::_build(const QString &icon)
         layout->setContentsMargins(0, 0, 0, 0);
         const int iconSize = _look.iconSize > 0 ? _look.iconSize : _size * 55 / 100;
         _glyph = new IconGlyph(icon, iconSize, TextRole::text, this);
-        layout->addWidget(_glyph, 0, Qt::AlignCenter);
+        // The glyph spans the tile and centres itself in it.
+        layout->addWidget(_glyph);
     }
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
         qOverload<>(&QWidget::update));

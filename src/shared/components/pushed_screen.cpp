@@ -80,10 +80,8 @@ PushedScreen::PushedScreen(QWidget *context)
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(1);
-    texts->addStretch(1);
-    texts->addWidget(_title);
-    texts->addWidget(_subtitle);
-    texts->addStretch(1);
+    texts->addWidget(_title, 1);
+    texts->addWidget(_subtitle, 1);
     _titleRow->addLayout(texts, 1);
     _column->addWidget(_titleBar);
 
@@ -124,6 +122,9 @@ void PushedScreen::setSubtitle(const QString &subtitle)
 {
     _subtitle->setText(subtitle);
     _subtitle->setVisible(!subtitle.isEmpty());
+    // Alone the title fills the bar's height; with a subtitle the two lines meet in the middle.
+    _title->setAlignment(Qt::AlignLeft | (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom));
+    _subtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 QString PushedScreen::subtitle() const
