@@ -6,7 +6,6 @@
 #include "core/errors/started_task.h"
 #include "core/services/app_update_service.h"
 #include "navigation/app_sidebar.h"
-#include "shared/components/page_stack.h"
 #include "shared/components/tab_order.h"
 #include "shared/context/app_context.h"
 #include "shared/shell/shell_appearance.h"
@@ -300,9 +299,6 @@ void AppShell::_navigate(const QString &route)
     if (!AppRoutes::isKnown(route))
         return;
     const bool changed = route != _currentRoute;
-    // Choosing the shown route again goes back from a detail page to its list.
-    if (auto *stack = qobject_cast<PageStack *>(_content.data()); stack && !changed)
-        stack->popToRoot();
     _currentRoute = route;
     if (_isMobile())
         _drawerOpen = false;

@@ -28,19 +28,17 @@
 #include "features/tenants/tenant_view_model.h"
 #include "features/units/occupant_dialog_opener.h"
 #include "features/units/unit_list_screen.h"
-#include "shared/components/page_stack.h"
 #include "shared/context/app_context.h"
 
 namespace RouteScreens {
 
 namespace {
 
-// The route's screen at the bottom of a stack that detail pages are pushed on.
 QWidget *hosted(QWidget *screen, const QString &route, QWidget *parent)
 {
-    auto *stack = new PageStack(screen, parent);
-    stack->setProperty("route", route);
-    return stack;
+    screen->setParent(parent);
+    screen->setProperty("route", route);
+    return screen;
 }
 
 // The screens open each other's pages and dialogs through hooks, installed once: the unit
@@ -94,7 +92,6 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
         return hosted(new TenantListScreen(context), shown, parent);
     if (shown == QLatin1String("/billing") && context.canMake<BillingViewModel>())
         return hosted(new BillingScreen(context), shown, parent);
-    // In a stack, so that "View Bills" of an agreement's detail pushes the bills page over it.
     if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>())
         return hosted(new AgreementListScreen(context), shown, parent);
     QWidget *screen = nullptr;

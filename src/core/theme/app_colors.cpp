@@ -1,5 +1,7 @@
 #include "core/theme/app_colors.h"
 
+#include "core/theme/brand_colors.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -19,7 +21,7 @@ ColorRoles AppColors::roles(Brightness brightness)
             .border = argb(0xFF223249),
             .cardFill = argb(0xFF131D2E),
             .raisedFill = argb(0xFF1E2B40),
-            .brandAccent = argb(0xFF3B66F5),
+            .brandAccent = BrandColors::blue(),
             .accentForeground = argb(0xFF668EFA),
             .tenantAccent = argb(0xFF0B7CB0),
             .success = argb(0xFF10B981),
@@ -35,8 +37,8 @@ ColorRoles AppColors::roles(Brightness brightness)
         .border = argb(0xFFE2E8F0),
         .cardFill = argb(0xFFFFFFFF),
         .raisedFill = argb(0xFFFFFFFF),
-        .brandAccent = argb(0xFF3B66F5),
-        .accentForeground = argb(0xFF3B66F5),
+        .brandAccent = BrandColors::blue(),
+        .accentForeground = BrandColors::blue(),
         .tenantAccent = argb(0xFF0B7CB0),
         .success = argb(0xFF0B825B),
         .warning = argb(0xFFA26807),
@@ -103,6 +105,16 @@ QColor AppColors::noticeInfo()
 {
     return argb(0xFF2563EB);
 }
+QColor BrandColors::blue()
+{
+    return argb(0xFF3B66F5);
+}
+
+QColor BrandColors::lightBlue()
+{
+    return argb(0xFF638BFA);
+}
+
 QColor AppColors::brandingFallback()
 {
     return argb(0xFF1E3A8A);

@@ -13,9 +13,9 @@ class QWidget;
 // depending on the billing screens, which open the agreement dialogs themselves. The billing
 // screens install the opener once at start-up; until then "View Bills" does nothing.
 //
-// The opener shows the page over the window of `from` (e.g. pushed on its PageStack) and
+// The opener shows the page over the window of `from` (a pushed detail page) and
 // completes once the page is gone: true when the user came back to where it was opened (the
-// page was popped), false when it went away otherwise (another route, the window closed).
+// user went back), false when it went away otherwise (what opened it or the window closed).
 namespace AgreementBillsOpener {
 
 using Opener = std::function<QCoro::Task<bool>(

@@ -1,10 +1,11 @@
 #include "features/agreements/agreement_card.h"
 
 #include "features/agreements/agreement_texts.h"
-#include "features/agreements/agreement_tiles.h"
-#include "features/agreements/clamped_label.h"
+#include "features/agreements/widgets/agreement_tiles.h"
+#include "features/agreements/widgets/clamped_label.h"
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/status_badge.h"
@@ -44,7 +45,7 @@ AgreementCard::AgreementCard(Params params, QWidget *parent)
     _headColumn->addWidget(_buildHead(params));
     _actions = _buildActions(params);
     column->addLayout(_headColumn);
-    column->addWidget(new AgreementTiles::Divider);
+    column->addWidget(new Divider);
     column->addWidget(_buildFacts());
     if (params.unit && !params.unit->services.isEmpty())
         column->addWidget(_buildServiceChips(*params.unit));
@@ -169,7 +170,7 @@ QWidget *AgreementCard::_buildServiceChips(const Unit &unit)
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignLeft);
     for (const UnitService &service : unit.services) {
-        auto *chip = new AgreementTiles::TintBox(TextRole::accent, chips);
+        auto *chip = AgreementTiles::tintBox(TextRole::accent, chips);
         chip->setObjectName(QStringLiteral("agreementServiceChip"));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 5, 12, 5);
@@ -186,7 +187,7 @@ QWidget *AgreementCard::_buildServiceChips(const Unit &unit)
 
 QWidget *AgreementCard::_buildTerms(const QString &terms)
 {
-    auto *box = new AgreementTiles::TintBox(TextRole::muted);
+    auto *box = AgreementTiles::tintBox(TextRole::muted);
     box->setObjectName(QStringLiteral("agreementTermsBox"));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);

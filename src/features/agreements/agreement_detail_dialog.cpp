@@ -8,18 +8,19 @@
 #include "domain/services/report_engine.h"
 #include "features/agreements/agreement_bills_opener.h"
 #include "features/agreements/agreement_lookup.h"
-#include "features/agreements/agreement_service_row.h"
 #include "features/agreements/agreement_texts.h"
-#include "features/agreements/agreement_tiles.h"
 #include "features/agreements/agreement_view_model.h"
-#include "features/agreements/clamped_label.h"
 #include "features/agreements/create_agreement_dialog.h"
+#include "features/agreements/widgets/agreement_service_row.h"
+#include "features/agreements/widgets/agreement_tiles.h"
+#include "features/agreements/widgets/clamped_label.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/progress_spinner.h"
@@ -227,7 +228,7 @@ QWidget *AgreementDetailDialog::_sectionCard(
         head->addWidget(trailing);
     }
     column->addLayout(head);
-    column->addWidget(new AgreementTiles::Divider(box));
+    column->addWidget(new Divider(box));
     content->setParent(box);
     column->addWidget(content);
     return box;
@@ -302,7 +303,7 @@ QWidget *AgreementDetailDialog::_buildParties(const TenancyAgreement &agreement)
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         column->addWidget(tenantColumn);
-        column->addWidget(new AgreementTiles::Divider(body));
+        column->addWidget(new Divider(body));
         column->addWidget(premisesColumn);
     } else {
         auto *row = new QHBoxLayout(body);

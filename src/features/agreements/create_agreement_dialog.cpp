@@ -11,10 +11,10 @@
 #include "domain/entities/text_limits.h"
 #include "features/agreements/agreement_form_openers.h"
 #include "features/agreements/agreement_lookup.h"
-#include "features/agreements/agreement_service_row.h"
 #include "features/agreements/agreement_texts.h"
-#include "features/agreements/agreement_tiles.h"
 #include "features/agreements/agreement_view_model.h"
+#include "features/agreements/widgets/agreement_service_row.h"
+#include "features/agreements/widgets/agreement_tiles.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/services/service_view_model.h"
@@ -312,7 +312,7 @@ QWidget *CreateAgreementDialog::_buildPartiesSection()
     _unitField->setObjectName(QStringLiteral("agreementUnit"));
     column->addWidget(row({ _propertyField, _unitField }));
 
-    _sharedNotice = new AgreementTiles::TintBox(TextRole::primary, box);
+    _sharedNotice = AgreementTiles::tintBox(TextRole::primary, box);
     _sharedNotice->setObjectName(QStringLiteral("sharedUnitNotice"));
     auto *noticeRow = new QHBoxLayout(_sharedNotice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
@@ -332,7 +332,7 @@ QWidget *CreateAgreementDialog::_buildPartiesSection()
 
 QWidget *CreateAgreementDialog::_buildEditCard()
 {
-    auto *card = new AgreementTiles::TintBox(TextRole::primary);
+    auto *card = AgreementTiles::tintBox(TextRole::primary);
     card->setObjectName(QStringLiteral("agreementEditCard"));
     auto *layout = new QHBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -398,7 +398,7 @@ QWidget *CreateAgreementDialog::_buildServicesSection()
 
 QWidget *CreateAgreementDialog::_buildInfoBox()
 {
-    auto *box = new AgreementTiles::TintBox(TextRole::accent);
+    auto *box = AgreementTiles::tintBox(TextRole::accent);
     box->setObjectName(QStringLiteral("agreementServicesInfo"));
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);

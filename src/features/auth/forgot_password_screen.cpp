@@ -2,16 +2,19 @@
 
 #include "core/errors/error_handler.h"
 #include "core/theme/app_colors.h"
-#include "features/auth/auth_link.h"
-#include "features/auth/auth_submit_button.h"
-#include "features/auth/auth_title_bar.h"
-#include "features/auth/centered_scroll_column.h"
-#include "features/auth/dob_text_field.h"
+#include "core/theme/brand_colors.h"
 #include "features/auth/mock_auth_provider.h"
-#include "features/auth/password_text_field.h"
+#include "features/auth/widgets/auth_link.h"
+#include "features/auth/widgets/auth_submit_button.h"
+#include "features/auth/widgets/auth_title_bar.h"
+#include "features/auth/widgets/centered_scroll_column.h"
+#include "features/auth/widgets/dob_text_field.h"
+#include "features/auth/widgets/password_text_field.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_card.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/themed_label.h"
 #include "shared/forms/app_form.h"
 #include "shared/theme/theme_controller.h"
@@ -33,34 +36,6 @@ std::optional<QString> required(const QString &text, const QString &message)
         return message;
     return std::nullopt;
 }
-
-// The white lock-reset icon on a tile shaded from the brand blue to its lighter tone.
-class GradientTile : public QWidget
-{
-public:
-    explicit GradientTile(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(64, 64);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new IconGlyph(QStringLiteral("lock_reset"), 32, TextRole::onAccent, this),
-            0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, QColor::fromRgba(0xFF3B66F5));
-        gradient.setColorAt(1, QColor::fromRgba(0xFF638BFA));
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 18, 18);
-        p.fillPath(path, gradient);
-    }
-};
 
 // The green check on a pale circle of the same green.
 class SuccessBadge : public QWidget
@@ -101,22 +76,6 @@ void addCentred(QVBoxLayout *column, QWidget *widget)
     column->addLayout(row);
 }
 
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(17);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(QRect(0, height() / 2, width(), 1), ThemeController::roles().border);
-    }
-};
 } // namespace
 
 ForgotPasswordScreen::ForgotPasswordScreen(MockAuthProvider &auth, QWidget *parent)
@@ -152,7 +111,13 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
     auto *column = new QVBoxLayout(face);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    addCentred(column, new GradientTile(face));
+    // The white lock-reset icon on a tile shaded from the brand blue to its lighter tone.
+    QLinearGradient shade(QPointF(0, 0), QPointF(64, 64));
+    shade.setColorAt(0, BrandColors::blue());
+    shade.setColorAt(1, BrandColors::lightBlue());
+    addCentred(column,
+        new IconTile(QStringLiteral("lock_reset"), TextRole::onAccent, 64,
+            { .iconSize = 32, .radius = 18, .solidFill = shade }, face));
     column->addSpacing(18);
     auto *heading = new ThemedLabel(
         QStringLiteral("Forgot Password"), &AppTypography::titleLarge, TextRole::text, face);
@@ -221,7 +186,9 @@ QWidget *ForgotPasswordScreen::_buildFormCard(QWidget *parent)
         card);
     _dobField->setObjectName(QStringLiteral("dobField"));
     form->addWidget(_dobField);
-    form->addWidget(new Divider(card));
+    auto *line = new Divider(card);
+    line->setMargin(8);
+    form->addWidget(line);
 
     _passwordField = new PasswordTextField(
         {

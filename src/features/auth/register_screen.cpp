@@ -2,15 +2,17 @@
 
 #include "core/errors/error_handler.h"
 #include "core/theme/app_colors.h"
-#include "features/auth/auth_submit_button.h"
-#include "features/auth/auth_title_bar.h"
-#include "features/auth/centered_scroll_column.h"
-#include "features/auth/dob_text_field.h"
+#include "core/theme/brand_colors.h"
 #include "features/auth/mock_auth_provider.h"
-#include "features/auth/password_text_field.h"
+#include "features/auth/widgets/auth_submit_button.h"
+#include "features/auth/widgets/auth_title_bar.h"
+#include "features/auth/widgets/centered_scroll_column.h"
+#include "features/auth/widgets/dob_text_field.h"
+#include "features/auth/widgets/password_text_field.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_card.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/themed_label.h"
 #include "shared/forms/app_form.h"
 #include "shared/theme/theme_controller.h"
@@ -23,7 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor brandBlue = QColor::fromRgba(0xFF3B66F5);
 
 std::optional<QString> trimmedOrAbsent(const QString &text)
 {
@@ -69,33 +70,9 @@ protected:
         const bool dark = ThemeController::current().isDark();
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        p.fillPath(path, AppColors::withAlpha(brandBlue, dark ? 0.16 : 0.07));
-        p.setPen(QPen(AppColors::withAlpha(brandBlue, dark ? 0.40 : 0.22), 1));
+        p.fillPath(path, AppColors::withAlpha(BrandColors::blue(), dark ? 0.16 : 0.07));
+        p.setPen(QPen(AppColors::withAlpha(BrandColors::blue(), dark ? 0.40 : 0.22), 1));
         p.drawPath(path);
-    }
-};
-
-class IconTile : public QWidget
-{
-public:
-    IconTile(const QString &icon, QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(40, 40);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *glyph = new IconGlyph(icon, 22, TextRole::onAccent, this);
-        layout->addWidget(glyph, 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(path, brandBlue);
     }
 };
 
@@ -118,7 +95,7 @@ protected:
             p.setRenderHint(QPainter::Antialiasing);
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-            p.fillPath(path, brandBlue);
+            p.fillPath(path, BrandColors::blue());
         }
         ThemedLabel::paintEvent(event);
     }
@@ -281,7 +258,8 @@ QWidget *RegisterScreen::_buildBanner(QWidget *parent)
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    row->addWidget(new IconTile(QStringLiteral("business"), banner));
+    row->addWidget(new IconTile(QStringLiteral("business"), TextRole::onAccent, 40,
+        { .iconSize = 22, .radius = 10, .solidFill = BrandColors::blue() }, banner));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new ThemedLabel(

@@ -13,28 +13,27 @@
 #include "features/billing/agreement_dialog_openers.h"
 #include "features/billing/bill_card.h"
 #include "features/billing/billing_view_model.h"
-#include "features/billing/billing_widgets.h"
 #include "features/billing/generate_agreement_bills_dialog.h"
 #include "features/billing/record_utility_bill_dialog.h"
-#include "features/billing/widgets/fill_box.h"
-#include "features/billing/widgets/letter_avatar.h"
+#include "features/billing/widgets/billing_widgets.h"
 #include "features/billing/widgets/tile_grid.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
+#include "shared/components/avatar.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/fit_label.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_text.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
@@ -88,13 +87,13 @@ QWidget *term(const QString &label, const QString &value, const char *name)
 QWidget *kpiTile(const QColor &accent, const QString &icon, const QString &label,
     const QString &value, bool highlight, const char *name)
 {
-    auto *tile = new FillBox(
+    auto *tile = new TintBox(
         [accent, highlight] {
             const ColorRoles &roles = ThemeController::roles();
             if (highlight)
-                return FillBox::Colors { .fill = AppColors::withAlpha(accent, 0.08),
+                return TintBox::Colors { .fill = AppColors::withAlpha(accent, 0.08),
                     .border = AppColors::withAlpha(accent, 0.3) };
-            return FillBox::Colors { .fill = roles.raisedFill, .border = roles.border };
+            return TintBox::Colors { .fill = roles.raisedFill, .border = roles.border };
         },
         12);
     tile->setObjectName(QString::fromLatin1(name));
@@ -124,8 +123,8 @@ QWidget *kpiTile(const QColor &accent, const QString &icon, const QString &label
 } // namespace
 
 AgreementBillsScreen::AgreementBillsScreen(
-    AppContext &context, TenancyAgreement agreement, QWidget *parent)
-    : QWidget(parent)
+    QWidget *from, AppContext &context, TenancyAgreement agreement)
+    : PushedScreen(from)
     , _context(context)
     , _billing(context.model<BillingViewModel>())
     , _agreements(context.model<AgreementViewModel>())
@@ -177,11 +176,8 @@ AgreementBillsScreen::AgreementBillsScreen(
     column->addWidget(_buildFilters());
     _list->setLeadingWidget(top);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(_buildAppBar());
-    outer->addWidget(_list, 1);
+    _buildTitleActions();
+    setBody(_list);
 
     BillingWidgets::rebuildOnChange(
         this, { &_billing, &_properties, &_tenants, &_agreements }, [this] { _rebuild(); });
@@ -193,19 +189,12 @@ AgreementBillsScreen::~AgreementBillsScreen() = default;
 QCoro::Task<bool> AgreementBillsScreen::open(
     QWidget *from, AppContext &context, TenancyAgreement agreement)
 {
-    PageStack *stack = PageStack::of(from);
-    if (!stack)
-        co_return false;
-    auto *page = new AgreementBillsScreen(context, std::move(agreement));
-    QPointer<PageStack> watched(stack);
-    auto popped = std::make_shared<bool>(false);
-    QObject::connect(stack, &PageStack::pageChanged, page, [watched, page, popped] {
-        if (watched && watched->indexOf(page) < 0)
-            *popped = true;
-    });
-    stack->pushPage(page);
+    auto *page = new AgreementBillsScreen(from, context, std::move(agreement));
+    auto wentBack = std::make_shared<bool>(false);
+    QObject::connect(page, &PushedScreen::wentBack, page, [wentBack] { *wentBack = true; });
+    page->push();
     co_await DestroyedAwaitable(page);
-    const bool result = *popped;
+    const bool result = *wentBack;
     co_return result;
 }
 
@@ -233,37 +222,16 @@ BillingFigures::LeaseFigures AgreementBillsScreen::figures() const
     return BillingFigures::leaseFigures(agreementBills());
 }
 
-QWidget *AgreementBillsScreen::_buildAppBar()
+void AgreementBillsScreen::_buildTitleActions()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(u"agreementBillsAppBar"_s);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
-    auto *back = AppButton::textButton(QString(), u"arrow_back"_s);
-    back->setObjectName(u"backButton"_s);
-    back->setToolTip(u"Back"_s);
-    back->setAccessibleName(u"Back"_s);
-    connect(back, &QPushButton::clicked, this, [this] { PageStack::pop(this); });
-    row->addWidget(back);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    _titleLine = new ThemedLabel(QString(), &AppTypography::titleMedium, TextRole::text);
-    _titleLine->setObjectName(u"agreementBillsTitle"_s);
-    _titleLine->setElide(true);
-    _subtitleLine = new ThemedLabel(QString(), &AppTypography::labelMedium, TextRole::muted);
-    _subtitleLine->setObjectName(u"agreementBillsSubtitle"_s);
-    _subtitleLine->setElide(true);
-    texts->addWidget(_titleLine);
-    texts->addWidget(_subtitleLine);
-    row->addLayout(texts, 1);
+    titleLabel()->setObjectName(u"agreementBillsTitle"_s);
+    subtitleLabel()->setObjectName(u"agreementBillsSubtitle"_s);
     auto *refresh = AppButton::textButton(QString(), u"refresh"_s);
     refresh->setObjectName(u"refreshBillsButton"_s);
     refresh->setToolTip(u"Refresh Bills"_s);
     refresh->setAccessibleName(u"Refresh Bills"_s);
     connect(refresh, &QPushButton::clicked, this, [this] { _billing.startLoad(); });
-    row->addWidget(refresh);
-    return bar;
+    addTitleAction(refresh);
 }
 
 QWidget *AgreementBillsScreen::_buildFilters()
@@ -348,9 +316,9 @@ void AgreementBillsScreen::_updateTitle()
 {
     const TenancyAgreement agreement = currentAgreement();
     const BillingFigures::LeaseParties found = parties();
-    _titleLine->setText((found.tenant ? found.tenant->fullName : u"Tenant"_s) + u" • Unit "_s
+    setTitle((found.tenant ? found.tenant->fullName : u"Tenant"_s) + u" • Unit "_s
         + (found.unit ? found.unit->unitNumber : QString()));
-    _subtitleLine->setText((found.property ? found.property->name : QString()) + u" • Agreement #"_s
+    setSubtitle((found.property ? found.property->name : QString()) + u" • Agreement #"_s
         + agreement.id.left(8).toUpper());
 }
 
@@ -375,7 +343,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
 
     auto *who = new QHBoxLayout;
     who->setSpacing(14);
-    auto *avatar = new LetterAvatar(found.tenant ? found.tenant->fullName : QString(), 52);
+    auto *avatar = new Avatar(found.tenant ? found.tenant->fullName : QString(), 52);
     avatar->setObjectName(u"leaseAvatar"_s);
     who->addWidget(avatar, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
@@ -431,7 +399,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
             const QString text = service.serviceName + u": "_s
                 + CurrencyFormatter::format(service.cost) + u" ("_s
                 + Enums::suffix(service.costingInterval) + u")"_s;
-            flow->addWidget(FillBox::chip(
+            flow->addWidget(TintBox::chip(
                 u"room_service"_s, text, QColor(0x03, 0x69, 0xA1), QColor(0xE0, 0xF2, 0xFE)));
         }
         column->addWidget(chips);
@@ -583,7 +551,7 @@ void AgreementBillsScreen::_run(
 
 void AgreementBillsScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    PushedScreen::resizeEvent(event);
     const bool compact = event->size().width() < compactWidth;
     const int margin = compact ? 12 : 20;
     if (QWidget *content = _list->widget())

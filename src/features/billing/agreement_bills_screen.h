@@ -3,8 +3,8 @@
 #include "domain/entities/bill.h"
 #include "domain/entities/tenancy_agreement.h"
 #include "features/billing/billing_figures.h"
+#include "shared/components/pushed_screen.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,8 +22,8 @@ class ThemedLabel;
 
 // The page of one tenancy agreement: the lease card with its terms and figures, and the
 // agreement's bills as cards, searchable, filterable by type and status, a page at a time.
-// Pushed over the billing desk (or from the agreement details) and popped with its back button.
-class AgreementBillsScreen final : public QWidget
+// Pushed over the window of the billing desk (or of the agreement details, which stay beneath it).
+class AgreementBillsScreen final : public PushedScreen
 {
     Q_OBJECT
 
@@ -31,12 +31,11 @@ public:
     static constexpr int pageSize = 12;
     static constexpr int compactWidth = 650;
 
-    AgreementBillsScreen(
-        AppContext &context, TenancyAgreement agreement, QWidget *parent = nullptr);
+    AgreementBillsScreen(QWidget *from, AppContext &context, TenancyAgreement agreement);
     ~AgreementBillsScreen() override;
 
-    // Pushes the page on the page stack of `from` and completes once it is gone: true when it
-    // was popped (the user came back), false when it went otherwise or no stack was found.
+    // Pushes the page over the window of `from` and completes once it is gone: true when the
+    // user went back, false when it went otherwise (its window or `from` went away).
     static QCoro::Task<bool> open(QWidget *from, AppContext &context, TenancyAgreement agreement);
 
     // The agreement as loaded now, else the one the page was opened for.
@@ -66,7 +65,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *_buildAppBar();
+    void _buildTitleActions();
     QWidget *_buildFilters();
     void _rebuild();
     void _rebuildLeaseCard();
@@ -90,8 +89,6 @@ private:
     bool _compact = false;
     QList<Bill> _filtered;
 
-    ThemedLabel *_titleLine = nullptr;
-    ThemedLabel *_subtitleLine = nullptr;
     QVBoxLayout *_leaseHolder = nullptr;
     QWidget *_leaseCard = nullptr;
     ThemedLabel *_heading = nullptr;

@@ -8,15 +8,15 @@
 #include "features/billing/bill_actions.h"
 #include "features/billing/bill_texts.h"
 #include "features/billing/billing_view_model.h"
-#include "features/billing/billing_widgets.h"
-#include "features/billing/widgets/fill_box.h"
-#include "features/billing/widgets/thin_divider.h"
+#include "features/billing/widgets/billing_widgets.h"
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 
@@ -80,7 +80,7 @@ BillCard::BillCard(AppContext &context, Params params, QWidget *parent)
     topLayout->addWidget(_buildActions(), 0);
     content->addWidget(top);
 
-    content->addWidget(new ThinDivider);
+    content->addWidget(new Divider);
     content->addWidget(_buildAmounts());
     if (BillTexts::showsMeter(_params.bill))
         content->addWidget(_buildMeterStrip());
@@ -122,7 +122,7 @@ QWidget *BillCard::_buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const BillTexts::TypeLook look = BillTexts::typeLook(_params.bill.billingType);
-    auto *tile = new FillBox([tint = look.tint] { return FillBox::Colors { .fill = tint }; }, 10);
+    auto *tile = new TintBox([tint = look.tint] { return TintBox::Colors { .fill = tint }; }, 10);
     tile->setObjectName(u"billTypeTile"_s);
     tile->contentLayout()->setContentsMargins(9, 9, 9, 9);
     auto *glyph = new IconGlyph(look.icon, 22);
@@ -218,11 +218,11 @@ QWidget *BillCard::_buildMeterStrip()
 {
     const Bill &bill = _params.bill;
     const bool electricity = bill.billingType == BillingType::electricity;
-    auto *strip = new FillBox(
+    auto *strip = new TintBox(
         [electricity] {
             const QColor tone
                 = electricity ? BillingWidgets::meterAmber : BillingWidgets::brandBlue;
-            return FillBox::Colors { .fill = AppColors::withAlpha(tone, 0.08),
+            return TintBox::Colors { .fill = AppColors::withAlpha(tone, 0.08),
                 .border = AppColors::withAlpha(tone, 0.3) };
         },
         10);
@@ -252,10 +252,10 @@ QWidget *BillCard::_buildMeterStrip()
 
 QWidget *BillCard::_buildNotes()
 {
-    auto *strip = new FillBox(
+    auto *strip = new TintBox(
         [] {
             const QColor tone = ThemeController::roles().mutedText;
-            return FillBox::Colors { .fill = AppColors::withAlpha(tone, 0.08) };
+            return TintBox::Colors { .fill = AppColors::withAlpha(tone, 0.08) };
         },
         10);
     strip->setObjectName(u"billNotesStrip"_s);
@@ -274,9 +274,9 @@ QWidget *BillCard::_buildNotes()
 
 QWidget *BillCard::_buildPayments()
 {
-    auto *strip = new FillBox(
+    auto *strip = new TintBox(
         [] {
-            return FillBox::Colors { .fill
+            return TintBox::Colors { .fill
                 = AppColors::withAlpha(BillingWidgets::settledGreen, 0.08) };
         },
         10);

@@ -10,18 +10,18 @@
 #include "features/billing/bill_texts.h"
 #include "features/billing/billing_figures.h"
 #include "features/billing/billing_view_model.h"
-#include "features/billing/billing_widgets.h"
 #include "features/billing/edit_bill_dialog.h"
-#include "features/billing/widgets/fill_box.h"
-#include "features/billing/widgets/thin_divider.h"
+#include "features/billing/widgets/billing_widgets.h"
 #include "features/payments/record_payment_dialog.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/context/app_context.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/theme/theme_controller.h"
@@ -60,11 +60,11 @@ private:
     std::function<void()> _onTap;
 };
 
-FillBox *outlinedBox(std::function<QColor()> border = {})
+TintBox *outlinedBox(std::function<QColor()> border = {})
 {
-    auto *box = new FillBox([border] {
+    auto *box = new TintBox([border] {
         const ColorRoles &roles = ThemeController::roles();
-        return FillBox::Colors { .fill = roles.cardFill,
+        return TintBox::Colors { .fill = roles.cardFill,
             .border = border ? border() : AppColors::withAlpha(roles.border, 0.9) };
     });
     return box;
@@ -122,11 +122,6 @@ void italic(QWidget *label)
     QFont font = label->font();
     font.setItalic(true);
     label->setFont(font);
-}
-
-QWidget *divider()
-{
-    return new ThinDivider;
 }
 
 QString statusIcon(BillStatus status)
@@ -211,7 +206,7 @@ QWidget *BillDetailDialog::_buildTitle(const Bill &bill) const
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const BillTexts::TypeLook look = BillTexts::typeLook(bill.billingType, true);
-    auto *tile = new FillBox([tint = look.tint] { return FillBox::Colors { .fill = tint }; }, 10);
+    auto *tile = new TintBox([tint = look.tint] { return TintBox::Colors { .fill = tint }; }, 10);
     tile->contentLayout()->setContentsMargins(9, 9, 9, 9);
     auto *glyph = new IconGlyph(look.icon, 22);
     glyph->setObjectName(u"billDetailTypeIcon"_s);
@@ -265,9 +260,9 @@ QWidget *BillDetailDialog::_buildContent(const Bill &bill, const QList<Payment> 
 QWidget *BillDetailDialog::_buildBanner(const Bill &bill) const
 {
     const BillStatus status = bill.status;
-    auto *banner = new FillBox([status] {
+    auto *banner = new TintBox([status] {
         const ColorRoles &roles = ThemeController::roles();
-        return FillBox::Colors { .fill
+        return TintBox::Colors { .fill
             = BillTexts::statusBannerColor(status, ThemeController::current().isDark()),
             .border = AppColors::withAlpha(roles.border, 0.5) };
     });
@@ -305,12 +300,12 @@ QWidget *BillDetailDialog::_buildBreakdown(const Bill &bill) const
     column->addWidget(amountRow(u"Base Charge Amount"_s, bill.baseAmount, "billBaseAmount"));
     if (!MoneyMath::isZero(bill.adjustments))
         column->addWidget(amountRow(u"Adjustments"_s, bill.adjustments, "billAdjustments"));
-    column->addWidget(divider());
+    column->addWidget(new Divider);
     column->addWidget(amountRow(
         u"Total Billed Amount"_s, bill.totalAmount, "billTotalAmount", std::nullopt, true));
     column->addWidget(amountRow(
         u"Paid Amount"_s, bill.paidAmount, "billPaidAmount", BillingWidgets::settledGreen));
-    column->addWidget(divider());
+    column->addWidget(new Divider);
     const bool owed = MoneyMath::isPositive(bill.remainingAmount);
     column->addWidget(
         amountRow(u"Remaining Balance Due"_s, bill.remainingAmount, "billRemainingAmount",
@@ -321,7 +316,7 @@ QWidget *BillDetailDialog::_buildBreakdown(const Bill &bill) const
 QWidget *BillDetailDialog::_buildNotes(const Bill &bill)
 {
     const QString notes = bill.notes.value_or(QString()).trimmed();
-    FillBox *box = notes.isEmpty() ? outlinedBox() : outlinedBox([] {
+    TintBox *box = notes.isEmpty() ? outlinedBox() : outlinedBox([] {
         return AppColors::withAlpha(ThemeController::roles().brandAccent, 0.3);
     });
     box->setObjectName(u"billNotesBox"_s);
@@ -359,7 +354,7 @@ QWidget *BillDetailDialog::_buildNotes(const Bill &bill)
 
 QWidget *BillDetailDialog::_buildMeter(const Bill &bill) const
 {
-    FillBox *box = bill.billingType == BillingType::electricity
+    TintBox *box = bill.billingType == BillingType::electricity
         ? outlinedBox([] { return AppColors::withAlpha(BillingWidgets::meterAmber, 0.5); })
         : outlinedBox();
     box->setObjectName(u"billMeterBox"_s);
@@ -383,7 +378,7 @@ QWidget *BillDetailDialog::_buildMeter(const Bill &bill) const
     grid->addWidget(infoItem(u"Rate / Unit"_s, rate, "billMeterRate"), 0, 3);
     box->contentLayout()->addLayout(grid);
     if (const std::optional<QString> calculation = BillTexts::consumptionCalculation(bill)) {
-        box->contentLayout()->addWidget(divider());
+        box->contentLayout()->addWidget(new Divider);
         auto *row = new QHBoxLayout;
         row->addWidget(new ThemedLabel(u"Consumption Calculation:"_s, &AppTypography::labelMedium,
                            TextRole::muted),
@@ -465,7 +460,7 @@ QWidget *BillDetailDialog::_buildPayments(const QList<Payment> &payments) const
     }
     for (int i = 0; i < payments.size(); ++i) {
         if (i > 0)
-            column->addWidget(divider());
+            column->addWidget(new Divider);
         const Payment &payment = payments.at(i);
         auto *tile = new QWidget;
         tile->setObjectName(u"billPaymentTile"_s);

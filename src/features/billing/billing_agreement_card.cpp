@@ -6,16 +6,16 @@
 #include "core/utils/currency_formatter.h"
 #include "core/utils/lease_calendar.h"
 #include "domain/services/money_math.h"
-#include "features/billing/billing_widgets.h"
-#include "features/billing/widgets/fill_box.h"
-#include "features/billing/widgets/letter_avatar.h"
-#include "features/billing/widgets/thin_divider.h"
+#include "features/billing/widgets/billing_widgets.h"
 #include "shared/components/app_button.h"
+#include "shared/components/avatar.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_text.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 
 #include <QBoxLayout>
 
@@ -37,22 +37,22 @@ QWidget *captioned(const QString &label, const QString &value, const char *name,
     return captioned(label, text, name);
 }
 
-FillBox *duesChip(const BillingFigures::DuesChip &chip)
+TintBox *duesChip(const BillingFigures::DuesChip &chip)
 {
     switch (chip.tone) {
     case BillingFigures::DuesChip::Tone::clear:
-        return FillBox::chip(
+        return TintBox::chip(
             u"check_circle"_s, chip.text, QColor(0x15, 0x80, 0x3D), QColor(0xDC, 0xFC, 0xE7));
     case BillingFigures::DuesChip::Tone::pending:
-        return FillBox::chip(
+        return TintBox::chip(
             u"schedule"_s, chip.text, QColor(0xFF, 0x6F, 0x00), QColor(0xFE, 0xF3, 0xC7));
     case BillingFigures::DuesChip::Tone::unknown:
-        return FillBox::chip(
+        return TintBox::chip(
             u"warning"_s, chip.text, QColor(0xB4, 0x53, 0x09), QColor(0xFE, 0xF3, 0xC7));
     case BillingFigures::DuesChip::Tone::overdue:
         break;
     }
-    return FillBox::chip(u"error"_s, chip.text, BillingWidgets::owedRed, QColor(0xFE, 0xE2, 0xE2));
+    return TintBox::chip(u"error"_s, chip.text, BillingWidgets::owedRed, QColor(0xFE, 0xE2, 0xE2));
 }
 
 } // namespace
@@ -76,7 +76,7 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
     auto *who = new QHBoxLayout;
     who->setSpacing(12);
     who->addWidget(
-        new LetterAvatar(found.tenant ? found.tenant->fullName : QString(), 44), 0, Qt::AlignTop);
+        new Avatar(found.tenant ? found.tenant->fullName : QString(), 44), 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto *nameRow = new QHBoxLayout;
@@ -112,7 +112,7 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
     auto *side = new QWidget;
     auto *sideFlow = new FlowLayout(side, 8, 8);
     sideFlow->setAlignment(params.compact ? Qt::AlignLeft : Qt::AlignRight);
-    FillBox *chip
+    TintBox *chip
         = duesChip(BillingFigures::duesChip(params.bills, params.balance, params.unreadableBills));
     chip->setObjectName(u"duesChip"_s);
     sideFlow->addWidget(chip);
@@ -136,7 +136,7 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
     topLayout->addWidget(side, params.compact ? 0 : 1);
     column->addWidget(top);
 
-    column->addWidget(new ThinDivider);
+    column->addWidget(new Divider);
 
     auto *values = new QWidget;
     values->setObjectName(u"agreementValues"_s);
@@ -166,7 +166,7 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
         auto *chipFlow = new FlowLayout(chips, 8, 8);
         chipFlow->setAlignment(Qt::AlignLeft);
         for (const UnitService &service : found.unit->services) {
-            chipFlow->addWidget(FillBox::chip(u"room_service"_s,
+            chipFlow->addWidget(TintBox::chip(u"room_service"_s,
                 service.serviceName + u": "_s + CurrencyFormatter::format(service.cost) + u" ("_s
                     + Enums::suffix(service.costingInterval) + u")"_s,
                 QColor(0x03, 0x69, 0xA1), QColor(0xE0, 0xF2, 0xFE)));

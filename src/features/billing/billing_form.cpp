@@ -1,19 +1,8 @@
 #include "features/billing/billing_form.h"
 
 #include "core/constants/enum_meta.h"
-#include "domain/services/money_math.h"
-
-#include <cmath>
 
 namespace BillingForm {
-
-QString amountEntryText(double amount)
-{
-    const double cents = MoneyMath::roundCents(amount);
-    if (MoneyMath::isZero(cents - std::round(cents)))
-        return MoneyMath::fixed(cents, 0);
-    return MoneyMath::fixed(cents, 2);
-}
 
 QList<AppDropdown::Item> monthsAheadItems()
 {

@@ -6,12 +6,10 @@
 #include <QList>
 #include <QString>
 
-// Pieces the bill dialogs share: how an amount is put into an entry, the category list, and the
-// meter defaults of the utility categories.
+// Pieces the bill dialogs share: the category list and the meter defaults of the utility
+// categories.
 namespace BillingForm {
 
-// 1500 as "1500", 1500.5 as "1500.50": a whole amount without decimals, otherwise its cents.
-QString amountEntryText(double amount);
 // The four scopes of a dues run: 0 to 3 months ahead of the current month.
 QList<AppDropdown::Item> monthsAheadItems();
 // The eleven billing types in their declared order, by label.

@@ -10,6 +10,7 @@
 #include "features/billing/widgets/meter_reading_panel.h"
 #include "shared/components/app_button.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/tint_box.h"
 #include "shared/context/app_context.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/dialogs/responsive_dialog.h"

@@ -13,6 +13,7 @@
 #include "shared/components/themed_label.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
+#include "shared/forms/amount_entry.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
@@ -101,7 +102,7 @@ QWidget *GenerateAgreementBillsDialog::_buildManual()
         = [this](const QVariant &value) { _chooseCategory(value.value<BillingType>()); } });
     _categoryField->setObjectName(QStringLiteral("billCategory"));
     _amount = new MoneyField({ .label = kAmountLabel,
-        .text = BillingForm::amountEntryText(_agreement.monthlyRent),
+        .text = AmountEntry::textFor(_agreement.monthlyRent),
         .isRequired = true });
     _amount->setObjectName(QStringLiteral("billAmount"));
     column->addWidget(new AdaptiveFormRow({ .children = { _categoryField, _amount } }));
@@ -168,7 +169,7 @@ void GenerateAgreementBillsDialog::_chooseCategory(BillingType category)
     } else {
         _meterToggle->setChecked(false);
         if (category == BillingType::rent)
-            _amount->setText(BillingForm::amountEntryText(_agreement.monthlyRent));
+            _amount->setText(AmountEntry::textFor(_agreement.monthlyRent));
     }
     _months->refreshMarks();
 }

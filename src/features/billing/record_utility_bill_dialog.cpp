@@ -14,6 +14,7 @@
 #include "features/tenants/tenant_view_model.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
+#include "shared/forms/amount_entry.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
@@ -204,7 +205,7 @@ void RecordUtilityBillDialog::_chooseChargeType(BillingType type)
     if (!agreement)
         agreement = _initial;
     if (agreement)
-        _total->setText(BillingForm::amountEntryText(agreement->monthlyRent));
+        _total->setText(AmountEntry::textFor(agreement->monthlyRent));
 }
 
 void RecordUtilityBillDialog::_choosePeriod(const QString &period)

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_typography.h"
 #include "core/utils/currency_formatter.h"
-#include "features/dashboard/finance_palette.h"
+#include "shared/theme/finance_palette.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QMouseEvent>

@@ -9,22 +9,24 @@
 #include "features/billing/billing_view_model.h"
 #include "features/billing/generate_dues_dialog.h"
 #include "features/dashboard/dashboard_view_model.h"
-#include "features/dashboard/finance_palette.h"
 #include "features/dashboard/financial_trends_chart.h"
-#include "features/dashboard/widgets/column_grid.h"
-#include "features/dashboard/widgets/finance_widgets.h"
 #include "features/payments/record_payment_dialog.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
+#include "shared/components/column_grid.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
+#include "shared/components/finance_widgets.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
+#include "shared/theme/finance_palette.h"
 #include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
 
@@ -357,7 +359,7 @@ QWidget *OwnerDashboardScreen::_chartCard()
         { FinancePalette::green, QStringLiteral("Collected Rent") },
     };
     for (const auto &[colour, text] : entries) {
-        auto *swatch = new IconTile(QString(), colour, colour, 12, false, legend);
+        auto *swatch = iconTile(QString(), colour, colour, 12, false, legend);
         legendLayout->addWidget(swatch);
         legendLayout->addWidget(new ThemedLabel(text, AppTypography::labelMedium, TextRole::muted));
     }
@@ -423,7 +425,7 @@ QWidget *OwnerDashboardScreen::_overdueList()
     for (int i = 0; i < qMin<int>(kOverdueRows, int(overdue.size())); ++i) {
         const Bill bill = overdue.at(i);
         if (i > 0)
-            layout->addWidget(divider());
+            layout->addWidget(new Divider);
         auto *trailing = new QWidget();
         auto *trailingLayout = new QHBoxLayout(trailing);
         trailingLayout->setContentsMargins(0, 0, 0, 0);
@@ -459,8 +461,8 @@ QWidget *OwnerDashboardScreen::_paymentsList()
     for (qsizetype i = 0; i < payments.size(); ++i) {
         const Payment &payment = payments.at(i);
         if (i > 0)
-            layout->addWidget(divider());
-        layout->addWidget(listRow(new IconTile(QStringLiteral("check"), FinancePalette::green,
+            layout->addWidget(new Divider);
+        layout->addWidget(listRow(iconTile(QStringLiteral("check"), FinancePalette::green,
                                       FinancePalette::paleGreen, 36, true),
             elided(strong(_tenantName(payment.tenantId), AppTypography::bodyMedium)),
             elided(new ThemedLabel(Enums::label(payment.paymentMethod) + QStringLiteral(" • ")
@@ -486,7 +488,7 @@ QWidget *OwnerDashboardScreen::_duesList()
     for (qsizetype i = 0; i < bills.size(); ++i) {
         const Bill &bill = bills.at(i);
         if (i > 0)
-            layout->addWidget(divider());
+            layout->addWidget(new Divider);
         auto *trailing = new QWidget();
         auto *trailingLayout = new QVBoxLayout(trailing);
         trailingLayout->setContentsMargins(0, 0, 0, 0);
@@ -497,16 +499,15 @@ QWidget *OwnerDashboardScreen::_duesList()
             0, Qt::AlignRight);
         trailingLayout->addWidget(StatusBadge::fromBillStatus(bill.status), 0, Qt::AlignRight);
         const bool rent = bill.billingType == BillingType::rent;
-        layout->addWidget(
-            listRow(new IconTile(rent ? QStringLiteral("home") : QStringLiteral("bolt"),
-                        FinancePalette::blue, FinancePalette::paleBlue, 36, true),
-                elided(strong(Enums::label(bill.billingType) + QStringLiteral(" • ")
-                        + _tenantName(bill.tenantId),
-                    AppTypography::bodyMedium)),
-                elided(new ThemedLabel(_unitNumber(bill.unitId) + QStringLiteral(" • Due ")
-                        + AppDateUtils::formatDate(bill.dueDate),
-                    AppTypography::bodySmall, TextRole::muted)),
-                trailing));
+        layout->addWidget(listRow(iconTile(rent ? QStringLiteral("home") : QStringLiteral("bolt"),
+                                      FinancePalette::blue, FinancePalette::paleBlue, 36, true),
+            elided(strong(
+                Enums::label(bill.billingType) + QStringLiteral(" • ") + _tenantName(bill.tenantId),
+                AppTypography::bodyMedium)),
+            elided(new ThemedLabel(_unitNumber(bill.unitId) + QStringLiteral(" • Due ")
+                    + AppDateUtils::formatDate(bill.dueDate),
+                AppTypography::bodySmall, TextRole::muted)),
+            trailing));
     }
     return box;
 }

@@ -8,12 +8,12 @@
 #include "domain/services/money_math.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/bill_texts.h"
-#include "features/billing/billing_form.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
+#include "shared/forms/amount_entry.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
@@ -62,15 +62,14 @@ RecordPaymentDialog::RecordPaymentDialog(
             [this](const QVariant &value) {
                 _selectedId = value.toString();
                 if (const std::optional<Bill> bill = selectedBill())
-                    _amount->setText(BillingForm::amountEntryText(bill->remainingAmount));
+                    _amount->setText(AmountEntry::textFor(bill->remainingAmount));
             },
         .isRequired = true });
     _billField->setObjectName(QStringLiteral("paymentBill"));
     formLayout()->addWidget(_billField);
 
     _amount = new MoneyField({ .label = QStringLiteral("Payment Amount"),
-        .text
-        = _preselected ? BillingForm::amountEntryText(_preselected->remainingAmount) : QString(),
+        .text = _preselected ? AmountEntry::textFor(_preselected->remainingAmount) : QString(),
         .isRequired = true });
     _amount->setObjectName(QStringLiteral("paymentAmount"));
     _dateField = new AppDatePicker({ .label = QStringLiteral("Payment Date"),

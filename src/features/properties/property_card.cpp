@@ -2,9 +2,10 @@
 
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_icons.h"
-#include "features/properties/portfolio_widgets.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_button.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/portfolio_widgets.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QHBoxLayout>
@@ -23,8 +24,8 @@ PropertyCard::PropertyCard(Params params, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(new PortfolioTile(iconFor(_property.type), 48, 26, std::nullopt,
-                       PortfolioTile::Shape::rounded, this),
+    top->addWidget(PortfolioWidgets::tile(iconFor(_property.type), 48, 26, std::nullopt,
+                       IconTile::Shape::rounded, this),
         0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
@@ -77,7 +78,7 @@ PropertyCard::PropertyCard(Params params, QWidget *parent)
     address->setObjectName(QStringLiteral("propertyAddress"));
     column->addWidget(address);
     column->addStretch(1);
-    column->addWidget(PortfolioWidgets::divider(this));
+    column->addWidget(new Divider(this));
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(6);

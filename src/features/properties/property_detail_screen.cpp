@@ -3,16 +3,17 @@
 #include "core/constants/enum_meta.h"
 #include "features/buildings/add_edit_building_dialog.h"
 #include "features/properties/add_edit_property_dialog.h"
-#include "features/properties/portfolio_widgets.h"
 #include "features/properties/property_view_model.h"
 #include "features/units/add_edit_unit_dialog.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/icon_button.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/portfolio_widgets.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
@@ -214,8 +215,8 @@ QWidget *PropertyDetailScreen::_buildHeader(const Property &property, QWidget *p
         auto *row = new QHBoxLayout(block);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
-        row->addWidget(new PortfolioTile(QStringLiteral("apartment"), tileSize, tileSize / 2,
-                           std::nullopt, PortfolioTile::Shape::rounded, block),
+        row->addWidget(PortfolioWidgets::tile(QStringLiteral("apartment"), tileSize, tileSize / 2,
+                           std::nullopt, IconTile::Shape::rounded, block),
             0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(6);
@@ -255,7 +256,7 @@ QWidget *PropertyDetailScreen::_buildHeader(const Property &property, QWidget *p
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(14);
         column->addWidget(titleBlock(narrow, 44, true));
-        column->addWidget(PortfolioWidgets::divider(narrow));
+        column->addWidget(new Divider(narrow));
         auto *row = new QHBoxLayout;
         const auto [units, total] = stats(narrow);
         row->addWidget(units, 1);
@@ -342,8 +343,8 @@ QWidget *PropertyDetailScreen::_unitRow(const Unit &unit, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 12, 10, 12);
     layout->setSpacing(12);
-    layout->addWidget(new PortfolioTile(QStringLiteral("meeting_room"), 40, 20, std::nullopt,
-                          PortfolioTile::Shape::circle, row),
+    layout->addWidget(PortfolioWidgets::tile(QStringLiteral("meeting_room"), 40, 20, std::nullopt,
+                          IconTile::Shape::circle, row),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -393,8 +394,8 @@ QWidget *PropertyDetailScreen::_buildingRow(const Building &building, QWidget *p
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 12, 10, 12);
     layout->setSpacing(12);
-    layout->addWidget(new PortfolioTile(QStringLiteral("domain"), 40, 20,
-                          ThemeController::roles().tenantAccent, PortfolioTile::Shape::circle, row),
+    layout->addWidget(PortfolioWidgets::tile(QStringLiteral("domain"), 40, 20,
+                          ThemeController::roles().tenantAccent, IconTile::Shape::circle, row),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -8,9 +8,6 @@
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
 #include "features/billing/billing_view_model.h"
-#include "features/dashboard/finance_palette.h"
-#include "features/dashboard/widgets/column_grid.h"
-#include "features/dashboard/widgets/finance_widgets.h"
 #include "features/properties/property_view_model.h"
 #include "features/reports/date_range_dialog.h"
 #include "features/reports/report_exports.h"
@@ -20,14 +17,19 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
+#include "shared/components/column_grid.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
+#include "shared/components/finance_widgets.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
+#include "shared/theme/finance_palette.h"
 #include "shared/theme/theme_controller.h"
 #include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
@@ -221,8 +223,12 @@ QWidget *ReportsScreen::_buildFilterSection()
     headRow->addWidget(strong(QStringLiteral("Filter Criteria"), AppTypography::titleMedium));
     _countLabel = coloured(QString(), AppTypography::labelSmall, FinancePalette::blue);
     _countLabel->setObjectName(QStringLiteral("activeFilterCount"));
+    const QColor tint = FinancePalette::blue;
     _countLabel->setStyleSheet(
-        QStringLiteral("background: rgba(59,102,245,0.14); border-radius: 9px; padding: 1px 8px;"));
+        QStringLiteral("background: rgba(%1,%2,%3,0.14); border-radius: 9px; padding: 1px 8px;")
+            .arg(tint.red())
+            .arg(tint.green())
+            .arg(tint.blue()));
     headRow->addWidget(_countLabel);
     headRow->addStretch(1);
     _resetButton = AppButton::textButton(QStringLiteral("Reset"), QStringLiteral("restart_alt"));
@@ -664,13 +670,13 @@ QWidget *ReportsScreen::_buildTransactionCard(const Bill &bill) const
     top->setSpacing(12);
     IconTile *tile = nullptr;
     if (bill.billingType == BillingType::rent)
-        tile = new IconTile(
+        tile = iconTile(
             QStringLiteral("home"), FinancePalette::blue, FinancePalette::paleBlue, 40, false);
     else if (bill.billingType == BillingType::electricity)
-        tile = new IconTile(QStringLiteral("bolt"), FinancePalette::powerAmber,
+        tile = iconTile(QStringLiteral("bolt"), FinancePalette::powerAmber,
             FinancePalette::paleAmber, 40, false);
     else
-        tile = new IconTile(QStringLiteral("receipt"), FinancePalette::serviceBlue,
+        tile = iconTile(QStringLiteral("receipt"), FinancePalette::serviceBlue,
             FinancePalette::paleSky, 40, false);
     top->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout();
@@ -722,7 +728,7 @@ QWidget *ReportsScreen::_buildTransactionCard(const Bill &bill) const
     due->setObjectName(QStringLiteral("transactionDue"));
     who->addWidget(due);
     column->addLayout(who);
-    column->addWidget(divider());
+    column->addWidget(new Divider);
 
     auto *amounts = new QHBoxLayout();
     amounts->setSpacing(16);

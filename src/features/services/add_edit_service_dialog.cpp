@@ -5,7 +5,6 @@
 #include "core/utils/validators.h"
 #include "domain/entities/text_limits.h"
 #include "features/services/service_view_model.h"
-#include "features/settings/widgets/toggle_switch.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/surface_painter.h"
 #include "shared/components/themed_label.h"
@@ -14,6 +13,7 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/forms/money_field.h"
+#include "shared/forms/toggle_switch.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QHBoxLayout>

@@ -3,11 +3,12 @@
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
-#include "features/services/icon_tile.h"
+#include "core/theme/brand_colors.h"
 #include "features/services/service_list_screen.h"
 #include "shared/components/app_button.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/line_clamp_label.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QColor brandBlue = QColor::fromRgba(0xFF3B66F5);
+const QColor brandBlue = BrandColors::blue();
 const QColor lightBlueTint = QColor::fromRgba(0xFFEEF3FF);
 const QColor annualAmber = QColor::fromRgba(0xFFF59E0B);
 const QColor includedGreen = QColor::fromRgba(0xFF10B981);
@@ -91,8 +92,8 @@ QWidget *ServiceCard::_buildTop(const Params &params)
     row->setSpacing(12);
     const bool active = _service.isActive;
     auto *icon = new IconTile(ServiceListScreen::_getServiceIcon(_service.name),
-        active ? brandBlue : ThemedLabel::colorFor(TextRole::muted), 44, top,
-        active ? lightBlueTint : QColor());
+        active ? brandBlue : ThemedLabel::colorFor(TextRole::muted), 44,
+        { .paleFill = active ? lightBlueTint : QColor() }, top);
     icon->setObjectName(QStringLiteral("serviceIcon"));
     row->addWidget(icon, 0, Qt::AlignTop);
 

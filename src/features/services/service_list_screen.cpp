@@ -1,7 +1,7 @@
 #include "features/services/service_list_screen.h"
 
+#include "core/theme/brand_colors.h"
 #include "features/services/add_edit_service_dialog.h"
-#include "features/services/icon_tile.h"
 #include "features/services/service_card.h"
 #include "features/services/service_view_model.h"
 #include "shared/actions/ui_action.h"
@@ -9,6 +9,7 @@
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
@@ -226,7 +227,7 @@ QWidget *ServiceListScreen::_buildStatCards(QWidget *parent)
 {
     _stats = new StatStrip(parent);
     _stats->addTile(_buildStatItem(QStringLiteral("Total Services"),
-        QStringLiteral("design_services"), QColor::fromRgba(0xFF3B66F5), &_totalValue, parent));
+        QStringLiteral("design_services"), BrandColors::blue(), &_totalValue, parent));
     _stats->addTile(_buildStatItem(QStringLiteral("Active Services"),
         QStringLiteral("check_circle"), QColor::fromRgba(0xFF10B981), &_activeValue, parent));
     _stats->addTile(_buildStatItem(QStringLiteral("Monthly Recurring"),

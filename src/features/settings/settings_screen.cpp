@@ -14,7 +14,6 @@
 #include "features/settings/widgets/settings_app_update_section.h"
 #include "features/settings/widgets/settings_section.h"
 #include "features/settings/widgets/settings_sync_section.h"
-#include "features/settings/widgets/toggle_switch.h"
 #include "features/settings/widgets/update_dialog_opener.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
@@ -23,11 +22,13 @@
 #include "shared/components/app_images.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_form.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/forms/money_field.h"
+#include "shared/forms/toggle_switch.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QClipboard>
@@ -109,41 +110,6 @@ TextStyle monoStyle(const QColor &color)
     style.size = 13;
     return style;
 }
-
-// A rounded, lightly filled box for the preview line and the database path.
-class TintBox : public QWidget
-{
-public:
-    TintBox(bool accent, QWidget *parent)
-        : QWidget(parent)
-        , _accent(accent)
-    {
-        connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ThemeData &theme = ThemeController::current();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        if (_accent) {
-            p.fillPath(
-                path, AppColors::withAlpha(theme.roles.success, theme.isDark() ? 0.14 : 0.08));
-            p.setPen(QPen(AppColors::withAlpha(theme.roles.success, 0.30), 1));
-        } else {
-            p.fillPath(path, theme.isDark() ? theme.roles.raisedFill : theme.pageBackground);
-            p.setPen(QPen(theme.roles.border, 1));
-        }
-        p.drawPath(path);
-    }
-
-private:
-    bool _accent;
-};
 
 QHBoxLayout *headerRow(
     const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
@@ -323,7 +289,10 @@ QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
     _customCurrencyRow->setObjectName(QStringLiteral("customCurrencyRow"));
     form->addWidget(_customCurrencyRow);
 
-    auto *preview = new TintBox(true, card);
+    auto *preview
+        = new TintBox(TintBox::tinted(TextRole::success,
+                          { .fill = 0.08, .darkFill = 0.14, .border = 0.30, .darkBorder = 0.30 }),
+            10, card);
     auto *previewRow = new QHBoxLayout(preview);
     previewRow->setContentsMargins(12, 10, 12, 10);
     previewRow->setSpacing(8);
@@ -427,7 +396,7 @@ QWidget *SettingsScreen::_buildDatabaseCard(QWidget *parent)
     head->addWidget(_copyPathButton, 0, Qt::AlignVCenter);
     card->contentLayout()->addLayout(head);
 
-    auto *box = new TintBox(false, card);
+    auto *box = new TintBox(TintBox::neutral(), 10, card);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     _databasePathLabel

@@ -3,8 +3,8 @@
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
-#include "features/tenants/tenant_avatar.h"
-#include "features/tenants/tenant_divider.h"
+#include "shared/components/avatar.h"
+#include "shared/components/divider.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
@@ -65,13 +65,14 @@ TenantCard::TenantCard(Params params, QWidget *parent)
     _top = new QBoxLayout(QBoxLayout::LeftToRight);
     _top->setSpacing(14);
     contentLayout()->addLayout(_top);
-    _divider = new TenantDivider(this);
+    _divider = new Divider(this);
     contentLayout()->addWidget(_divider);
     _bottom = new QBoxLayout(QBoxLayout::LeftToRight);
     _bottom->setSpacing(12);
     contentLayout()->addLayout(_bottom);
 
-    auto *avatar = new TenantAvatar(_tenant.fullName, 44, this);
+    auto *avatar = new Avatar(_tenant.fullName, 44, this);
+    avatar->setObjectName(QStringLiteral("tenantAvatar"));
     _top->addWidget(avatar, 0, Qt::AlignVCenter);
 
     _nameBlock = new QWidget(this);

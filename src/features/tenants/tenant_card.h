@@ -10,7 +10,7 @@
 class AppButton;
 class QBoxLayout;
 class QToolButton;
-class TenantAvatar;
+class Avatar;
 class ThemedLabel;
 
 // One row of the tenant list: avatar, name and contact, the assigned unit, the status chip and

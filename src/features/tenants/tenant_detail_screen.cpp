@@ -8,16 +8,16 @@
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/billing_view_model.h"
 #include "features/tenants/add_edit_tenant_dialog.h"
-#include "features/tenants/tenant_avatar.h"
 #include "features/tenants/tenant_card.h"
-#include "features/tenants/tenant_divider.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_card.h"
+#include "shared/components/avatar.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/flow_layout.h"
-#include "shared/components/page_stack.h"
+#include "shared/components/icon_button.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/context/app_context.h"
@@ -57,18 +57,6 @@ ThemedLabel *plain(const QString &text, TextStyleFactory style, TextRole role, Q
     return label;
 }
 
-QToolButton *iconButton(const QString &icon, const QString &name, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setAccessibleName(name);
-    button->setToolTip(name);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(AppIcons::icon(icon, ThemedLabel::colorFor(TextRole::text), 22));
-    button->setIconSize(QSize(22, 22));
-    return button;
-}
-
 // A caption over its value, for the agreement's figures.
 QWidget *figure(const QString &caption, QWidget *value, QWidget *parent)
 {
@@ -84,8 +72,15 @@ QWidget *figure(const QString &caption, QWidget *value, QWidget *parent)
 
 } // namespace
 
-TenantDetailScreen::TenantDetailScreen(AppContext &context, QString tenantId, QWidget *parent)
-    : QWidget(parent)
+TenantDetailScreen *TenantDetailScreen::open(QWidget *from, AppContext &context, QString tenantId)
+{
+    auto *screen = new TenantDetailScreen(from, context, std::move(tenantId));
+    screen->push();
+    return screen;
+}
+
+TenantDetailScreen::TenantDetailScreen(QWidget *from, AppContext &context, QString tenantId)
+    : PushedScreen(from)
     , _context(context)
     , _tenants(context.model<TenantViewModel>())
     , _agreements(context.model<AgreementViewModel>())
@@ -93,16 +88,14 @@ TenantDetailScreen::TenantDetailScreen(AppContext &context, QString tenantId, QW
     , _tenantId(std::move(tenantId))
 {
     setObjectName(QStringLiteral("tenantDetailScreen"));
-    _outer = new QVBoxLayout(this);
-    _outer->setContentsMargins(0, 0, 0, 0);
-    _outer->setSpacing(0);
+    titleLabel()->setObjectName(QStringLiteral("tenantDetailTitle"));
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("tenantDetailScroll"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
-    _outer->addWidget(_scroll, 1);
+    setBody(_scroll);
 
     for (ViewModel *model :
         std::initializer_list<ViewModel *> { &_tenants, &_agreements, &_billing })
@@ -171,10 +164,7 @@ void TenantDetailScreen::_rebuild()
     const int scrolled = _scroll->verticalScrollBar()->value();
     const std::optional<Tenant> shown = tenant();
 
-    if (_titleBar)
-        delete _titleBar;
-    _titleBar = _buildTitleBar(shown);
-    _outer->insertWidget(0, _titleBar);
+    _updateTitleBar(shown);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tenantDetailContent"));
@@ -203,32 +193,18 @@ void TenantDetailScreen::_rebuild()
     _scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget *TenantDetailScreen::_buildTitleBar(const std::optional<Tenant> &tenant)
+void TenantDetailScreen::_updateTitleBar(const std::optional<Tenant> &tenant)
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("tenantDetailTitleBar"));
-    auto *row = new QHBoxLayout(bar);
-    const int margin = _compact ? 8 : 16;
-    row->setContentsMargins(margin, 10, margin, 4);
-    row->setSpacing(8);
-    auto *back = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), bar);
-    back->setObjectName(QStringLiteral("tenantDetailBack"));
-    connect(back, &QToolButton::clicked, this, &TenantDetailScreen::_goBack);
-    row->addWidget(back, 0, Qt::AlignVCenter);
-    auto *title = new ThemedLabel(tenant ? tenant->fullName : QStringLiteral("Tenant"),
-        &AppTypography::titleLarge, TextRole::text, bar);
-    title->setObjectName(QStringLiteral("tenantDetailTitle"));
-    title->setElide(true);
-    title->setMinimumWidth(0);
-    row->addWidget(title, 1, Qt::AlignVCenter);
-    if (tenant) {
-        auto *edit
-            = iconButton(QStringLiteral("edit_outlined"), QStringLiteral("Edit Tenant"), bar);
-        edit->setObjectName(QStringLiteral("tenantDetailEdit"));
-        connect(edit, &QToolButton::clicked, this, [this, t = *tenant] { _edit(t); });
-        row->addWidget(edit, 0, Qt::AlignVCenter);
-    }
-    return bar;
+    setTitle(tenant ? tenant->fullName : QStringLiteral("Tenant"));
+    // The edit action edits the tenant as shown now; a tenant that is gone has none.
+    delete _editButton;
+    if (!tenant)
+        return;
+    _editButton = new IconButton(
+        QStringLiteral("edit_outlined"), QStringLiteral("Edit Tenant"), TextRole::text, this, 22);
+    _editButton->setObjectName(QStringLiteral("tenantDetailEdit"));
+    connect(_editButton, &QToolButton::clicked, this, [this, t = *tenant] { _edit(t); });
+    addTitleAction(_editButton);
 }
 
 QWidget *TenantDetailScreen::_buildMissing()
@@ -238,7 +214,7 @@ QWidget *TenantDetailScreen::_buildMissing()
         .title = QStringLiteral("This tenant is no longer available."),
         .message = QStringLiteral("The tenant may have been removed or replaced by a sync."),
         .actionLabel = QStringLiteral("Back to Tenants"),
-        .onAction = [this] { _goBack(); },
+        .onAction = [this] { goBack(); },
     });
     empty->setObjectName(QStringLiteral("tenantDetailMissing"));
     return empty;
@@ -251,7 +227,9 @@ QWidget *TenantDetailScreen::_buildProfile(const Tenant &tenant)
     card->setObjectName(QStringLiteral("tenantProfile"));
     auto *row = new QHBoxLayout;
     row->setSpacing(_compact ? 12 : 18);
-    row->addWidget(new TenantAvatar(tenant.fullName, _compact ? 48 : 68, card), 0, Qt::AlignTop);
+    auto *avatar = new Avatar(tenant.fullName, _compact ? 48 : 68, card);
+    avatar->setObjectName(QStringLiteral("tenantAvatar"));
+    row->addWidget(avatar, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
@@ -309,7 +287,7 @@ QWidget *TenantDetailScreen::_buildAgreement(const std::optional<TenancyAgreemen
     head->addWidget(StatusBadge::fromAgreementStatus(agreement->status, card), 0, Qt::AlignTop);
     card->contentLayout()->addLayout(head);
     card->contentLayout()->addSpacing(4);
-    card->contentLayout()->addWidget(new TenantDivider(card));
+    card->contentLayout()->addWidget(new Divider(card));
     card->contentLayout()->addSpacing(4);
 
     auto *values = new QWidget(card);
@@ -406,11 +384,6 @@ QWidget *TenantDetailScreen::_buildBillRow(const Bill &bill)
     row->addLayout(trailing);
     card->contentLayout()->addLayout(row);
     return card;
-}
-
-void TenantDetailScreen::_goBack()
-{
-    PageStack::pop(this);
 }
 
 void TenantDetailScreen::_edit(const Tenant &tenant)

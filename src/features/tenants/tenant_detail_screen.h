@@ -3,32 +3,36 @@
 #include "domain/entities/bill.h"
 #include "domain/entities/tenancy_agreement.h"
 #include "domain/entities/tenant.h"
+#include "shared/components/pushed_screen.h"
 
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
 class AgreementViewModel;
 class AppContext;
 class BillingViewModel;
+class IconButton;
 class QScrollArea;
 class QVBoxLayout;
 class TenantViewModel;
 class ThemedLabel;
 
-// The page of one tenant, pushed over the tenant list: profile, the active agreement and the
-// tenant's bills. It looks the tenant up again whenever the tenant, agreement or billing view
+// The page of one tenant, pushed over the tenant list's window: profile, the active agreement and
+// the tenant's bills. It looks the tenant up again whenever the tenant, agreement or billing view
 // model changes, so an edit shows at once; a tenant that is gone shows an empty state with the
 // way back.
-class TenantDetailScreen : public QWidget
+class TenantDetailScreen : public PushedScreen
 {
     Q_OBJECT
 
 public:
     static constexpr int compactBreakpoint = 600;
 
-    TenantDetailScreen(AppContext &context, QString tenantId, QWidget *parent = nullptr);
+    // Makes the page for `tenantId` over the window of `from` and pushes it.
+    static TenantDetailScreen *open(QWidget *from, AppContext &context, QString tenantId);
+
+    TenantDetailScreen(QWidget *from, AppContext &context, QString tenantId);
     ~TenantDetailScreen() override;
 
     const QString &tenantId() const { return _tenantId; }
@@ -46,14 +50,13 @@ protected:
 
 private:
     void _rebuild();
-    QWidget *_buildTitleBar(const std::optional<Tenant> &tenant);
+    void _updateTitleBar(const std::optional<Tenant> &tenant);
     QWidget *_buildMissing();
     QWidget *_buildProfile(const Tenant &tenant);
     QWidget *_buildAgreement(const std::optional<TenancyAgreement> &agreement);
     QWidget *_buildBills(const QList<Bill> &bills);
     QWidget *_buildBillRow(const Bill &bill);
     void _queueRebuild();
-    void _goBack();
     void _edit(const Tenant &tenant);
 
     AppContext &_context;
@@ -61,8 +64,7 @@ private:
     AgreementViewModel &_agreements;
     BillingViewModel &_billing;
     QString _tenantId;
-    QVBoxLayout *_outer;
-    QPointer<QWidget> _titleBar;
+    QPointer<IconButton> _editButton;
     QScrollArea *_scroll;
     QPointer<QWidget> _content;
     bool _compact = false;

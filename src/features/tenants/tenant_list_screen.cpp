@@ -13,7 +13,6 @@
 #include "shared/components/app_header.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
@@ -245,5 +244,5 @@ void TenantListScreen::_openEdit(const Tenant &tenant)
 
 void TenantListScreen::_openDetail(const QString &tenantId)
 {
-    PageStack::push(this, new TenantDetailScreen(_context, tenantId));
+    TenantDetailScreen::open(this, _context, tenantId);
 }

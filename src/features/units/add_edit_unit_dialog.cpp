@@ -7,14 +7,15 @@
 #include "core/utils/validators.h"
 #include "domain/entities/text_limits.h"
 #include "features/billing/billing_view_model.h"
-#include "features/properties/portfolio_widgets.h"
 #include "features/properties/property_view_model.h"
 #include "features/services/add_edit_service_dialog.h"
 #include "features/services/service_view_model.h"
 #include "features/units/unit_form_values.h"
-#include "features/units/unit_service_row.h"
+#include "features/units/widgets/unit_service_row.h"
 #include "shared/components/app_button.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/portfolio_widgets.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_dropdown.h"
@@ -210,7 +211,7 @@ AddEditUnitDialog::AddEditUnitDialog(QWidget *parent, AppContext &context,
     _descriptionField->setObjectName(QStringLiteral("unitDescriptionField"));
     formLayout()->addWidget(_descriptionField);
 
-    formLayout()->addWidget(PortfolioWidgets::divider());
+    formLayout()->addWidget(new Divider);
     formLayout()->addWidget(_buildServicesSection());
 
     // Until the service rows exist a save would pass no services and drop the unit's own.

@@ -1,9 +1,10 @@
 #include "features/units/unit_card.h"
 
 #include "core/constants/enum_meta.h"
-#include "features/properties/portfolio_widgets.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_button.h"
+#include "shared/components/portfolio_widgets.h"
 #include "shared/components/status_badge.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ UnitCard::UnitCard(Params params, QWidget *parent)
     spec->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(spec);
     column->addStretch(1);
-    column->addWidget(PortfolioWidgets::divider(this));
+    column->addWidget(new Divider(this));
     column->addSpacing(2);
 
     auto *bottom = new QHBoxLayout;

@@ -4,7 +4,6 @@
 #include "core/utils/app_date_utils.h"
 #include "core/utils/lease_calendar.h"
 #include "features/agreements/agreement_view_model.h"
-#include "features/properties/portfolio_widgets.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "features/units/add_edit_unit_dialog.h"
@@ -15,10 +14,12 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_button.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/portfolio_widgets.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
@@ -250,8 +251,8 @@ QWidget *UnitDetailScreen::_buildHeader(const Unit &unit, QWidget *parent)
         auto *row = new QHBoxLayout(wide);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(16);
-        row->addWidget(new PortfolioTile(QStringLiteral("door_front"), 60, 30, std::nullopt,
-                           PortfolioTile::Shape::rounded, wide),
+        row->addWidget(PortfolioWidgets::tile(QStringLiteral("door_front"), 60, 30, std::nullopt,
+                           IconTile::Shape::rounded, wide),
             0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(6);
@@ -291,8 +292,8 @@ QWidget *UnitDetailScreen::_buildHeader(const Unit &unit, QWidget *parent)
         column->setSpacing(12);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(new PortfolioTile(QStringLiteral("door_front"), 44, 22, std::nullopt,
-                           PortfolioTile::Shape::rounded, narrow),
+        row->addWidget(PortfolioWidgets::tile(QStringLiteral("door_front"), 44, 22, std::nullopt,
+                           IconTile::Shape::rounded, narrow),
             0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
@@ -312,7 +313,7 @@ QWidget *UnitDetailScreen::_buildHeader(const Unit &unit, QWidget *parent)
         texts->addWidget(property);
         row->addLayout(texts, 1);
         column->addLayout(row);
-        column->addWidget(PortfolioWidgets::divider(narrow));
+        column->addWidget(new Divider(narrow));
         auto *rent = new QHBoxLayout;
         rent->addWidget(new ThemedLabel(QStringLiteral("Monthly Rent"), &AppTypography::labelMedium,
                             TextRole::muted, narrow),
@@ -385,7 +386,7 @@ QWidget *UnitDetailScreen::_buildServices(const Unit &unit, QWidget *parent)
     column->setSpacing(0);
     for (qsizetype i = 0; i < unit.services.size(); ++i) {
         if (i > 0)
-            column->addWidget(PortfolioWidgets::divider(box));
+            column->addWidget(new Divider(box));
         column->addWidget(_serviceRow(unit.services.at(i), box));
     }
     return box;
@@ -543,8 +544,8 @@ QWidget *UnitDetailScreen::_occupantCard(const TenancyAgreement &agreement, QWid
     auto *whoRow = new QHBoxLayout(who);
     whoRow->setContentsMargins(0, 0, 0, 0);
     whoRow->setSpacing(12);
-    whoRow->addWidget(new PortfolioTile(QStringLiteral("person"), 40, 22, std::nullopt,
-                          PortfolioTile::Shape::circle, who),
+    whoRow->addWidget(PortfolioWidgets::tile(QStringLiteral("person"), 40, 22, std::nullopt,
+                          IconTile::Shape::circle, who),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -584,7 +585,7 @@ QWidget *UnitDetailScreen::_occupantCard(const TenancyAgreement &agreement, QWid
     actionRow->addWidget(terminate);
     headLayout->addWidget(actions, 0, Qt::AlignLeft);
     column->addWidget(head);
-    column->addWidget(PortfolioWidgets::divider(card));
+    column->addWidget(new Divider(card));
 
     auto *terms = new QWidget(card);
     auto *flow = new FlowLayout(terms, 28, 14);

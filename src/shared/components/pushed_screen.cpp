@@ -34,11 +34,23 @@ protected:
     }
 };
 
+// The window the page covers: the context's own, or for a dialog of its own window, the window
+// it stands over.
+QWidget *hostOf(QWidget *context)
+{
+    if (!context)
+        return nullptr;
+    QWidget *window = context->window();
+    if (window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
 } // namespace
 
 PushedScreen::PushedScreen(QWidget *context)
-    : QWidget(context ? context->window() : nullptr)
-    , _host(context ? context->window() : nullptr)
+    : QWidget(hostOf(context))
+    , _host(hostOf(context))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -60,7 +72,17 @@ PushedScreen::PushedScreen(QWidget *context)
     _title->setObjectName(QStringLiteral("pushedScreenTitle"));
     _title->setElide(true);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _titleRow->addWidget(_title, 1);
+    _subtitle = new ThemedLabel(QString(), &AppTypography::labelMedium, TextRole::muted, _titleBar);
+    _subtitle->setObjectName(QStringLiteral("pushedScreenSubtitle"));
+    _subtitle->setElide(true);
+    _subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _subtitle->hide();
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(1);
+    texts->addWidget(_title, 1);
+    texts->addWidget(_subtitle, 1);
+    _titleRow->addLayout(texts, 1);
     _column->addWidget(_titleBar);
 
     connect(_back, &QToolButton::clicked, this, &PushedScreen::goBack);
@@ -94,6 +116,20 @@ void PushedScreen::setTitle(const QString &title)
 QString PushedScreen::title() const
 {
     return _title->text();
+}
+
+void PushedScreen::setSubtitle(const QString &subtitle)
+{
+    _subtitle->setText(subtitle);
+    _subtitle->setVisible(!subtitle.isEmpty());
+    // Alone the title fills the bar's height; with a subtitle the two lines meet in the middle.
+    _title->setAlignment(Qt::AlignLeft | (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom));
+    _subtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+QString PushedScreen::subtitle() const
+{
+    return _subtitle->text();
 }
 
 void PushedScreen::addTitleAction(QWidget *action)

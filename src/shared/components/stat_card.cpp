@@ -1,6 +1,7 @@
 #include "shared/components/stat_card.h"
 
 #include "core/theme/app_icons.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
 
@@ -9,36 +10,6 @@
 
 namespace {
 constexpr int valueSize = 24;
-
-// A tinted rounded square holding the icon.
-class IconTile final : public QWidget
-{
-public:
-    IconTile(const QString &icon, const QColor &color, QWidget *parent)
-        : QWidget(parent)
-        , _icon(icon)
-        , _color(color)
-    {
-        setFixedSize(38, 38);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withAlpha(_color, ThemeController::current().isDark() ? 0.18 : 0.12));
-        p.drawRoundedRect(rect(), 10, 10);
-        p.setFont(AppIcons::font(20));
-        p.setPen(_color);
-        p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(_icon));
-    }
-
-private:
-    QString _icon;
-    QColor _color;
-};
 } // namespace
 
 // One line of figure text that shrinks its font until it fits the width.
@@ -93,7 +64,9 @@ StatCard::StatCard(const Params &params, QWidget *parent)
     _title = new ThemedLabel(params.title, &AppTypography::labelLarge, TextRole::muted, this);
     _title->setElide(true);
     top->addWidget(_title, 1, Qt::AlignVCenter);
-    top->addWidget(new IconTile(params.icon, params.color, this), 0, Qt::AlignTop);
+    top->addWidget(
+        new IconTile(params.icon, params.color, 38, { .iconSize = 20, .radius = 10 }, this), 0,
+        Qt::AlignTop);
     contentLayout()->addLayout(top);
     contentLayout()->addSpacing(2);
     _value = new FitText(params.value, this);

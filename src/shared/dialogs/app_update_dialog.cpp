@@ -5,10 +5,12 @@
 #include "core/services/app_update_service.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/linear_progress_bar.h"
 #include "shared/components/pill_label.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/theme/theme_controller.h"
 
@@ -23,61 +25,6 @@
 namespace {
 constexpr int panelWidth = 420;
 constexpr int notesMaxHeight = 150;
-
-// A one-pixel rule in the theme's divider colour.
-class Divider final : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), ThemeController::current().divider);
-    }
-};
-
-// A rounded surface tinted with one colour of the theme, behind a row of content.
-class TintedBox final : public QWidget
-{
-public:
-    TintedBox(QColor (*color)(const ThemeData &), qreal radius, QWidget *parent)
-        : QWidget(parent)
-        , _color(color)
-        , _radius(radius)
-    {
-        connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ThemeData &t = ThemeController::current();
-        const QColor color = _color(t);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
-        p.fillPath(path, AppColors::withAlpha(color, t.isDark() ? 0.18 : 0.08));
-        p.setPen(QPen(AppColors::withAlpha(color, 0.35), 1));
-        p.drawPath(path);
-    }
-
-private:
-    QColor (*_color)(const ThemeData &);
-    qreal _radius;
-};
-
-QColor errorColor(const ThemeData &t)
-{
-    return t.roles.error;
-}
 
 TextStyle badgeStyle(const QColor &color)
 {
@@ -277,7 +224,10 @@ QWidget *AppUpdateDialog::_buildOfferView()
         column->addSpacing(16);
     }
 
-    _errorBox = new TintedBox(&errorColor, 10, view);
+    _errorBox
+        = new TintBox(TintBox::tinted([] { return ThemeController::roles().error; },
+                          { .fill = 0.08, .darkFill = 0.18, .border = 0.35, .darkBorder = 0.35 }),
+            10, view);
     _errorBox->setObjectName(QStringLiteral("updateErrorBox"));
     auto *errorRow = new QHBoxLayout(_errorBox);
     errorRow->setContentsMargins(12, 10, 12, 10);

@@ -18,7 +18,7 @@
 #include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
 
-#include "features/agreements/agreement_service_row.h"
+#include "features/agreements/widgets/agreement_service_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

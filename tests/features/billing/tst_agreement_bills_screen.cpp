@@ -5,18 +5,17 @@
 #include "features/billing/agreement_bills_screen.h"
 #include "features/billing/bill_card.h"
 #include "features/billing/bill_detail_dialog.h"
-#include "features/billing/widgets/fill_box.h"
-#include "features/billing/widgets/letter_avatar.h"
 #include "features/payments/record_payment_dialog.h"
+#include "shared/components/avatar.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/fit_label.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_text.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/dialogs/confirm_dialog.h"
 
 #include <QLabel>
@@ -33,7 +32,7 @@ class TestAgreementBillsScreen : public QObject
     Q_OBJECT
 
     std::unique_ptr<World> _world;
-    std::unique_ptr<PageStack> _stack;
+    std::unique_ptr<QWidget> _window;
     QPointer<AgreementBillsScreen> _page;
 
     Bill addBill(const QString &id, const QString &period, BillingType type, double total,
@@ -66,18 +65,19 @@ class TestAgreementBillsScreen : public QObject
     AgreementBillsScreen *openPage(int width = 1100)
     {
         _world->loadModels();
-        _stack = std::make_unique<PageStack>(new QWidget);
-        _stack->resize(width, 900);
-        _stack->show();
-        _page = new AgreementBillsScreen(*_world->context, _world->storedAgreement(u"AGR_1"_s));
-        _stack->pushPage(_page);
+        _window = std::make_unique<QWidget>();
+        _window->resize(width, 900);
+        _window->show();
+        _page = new AgreementBillsScreen(
+            _window.get(), *_world->context, _world->storedAgreement(u"AGR_1"_s));
+        _page->push();
         return _page;
     }
 
     // The dialog of that type now open over the page's window.
     template<typename Dialog> Dialog *dialog() const
     {
-        for (Dialog *d : _stack->findChildren<Dialog *>()) {
+        for (Dialog *d : _window->findChildren<Dialog *>()) {
             if (d->isVisible())
                 return d;
         }
@@ -97,7 +97,7 @@ class TestAgreementBillsScreen : public QObject
     }
     QString kpi(const char *name) const
     {
-        auto *tile = _page->findChild<FillBox *>(QString::fromLatin1(name));
+        auto *tile = _page->findChild<TintBox *>(QString::fromLatin1(name));
         return tile ? tile->findChild<QLabel *>(u"kpiValue"_s)->text() : QString();
     }
     BillCard *card(const QString &billId) const
@@ -126,7 +126,7 @@ private slots:
     }
     void cleanup()
     {
-        _stack.reset();
+        _window.reset();
         _world.reset();
     }
 
@@ -165,7 +165,7 @@ private slots:
         openPage(1100);
         for (const char *tile :
             { "kpiInvoiced", "kpiCollected", "kpiOutstanding", "kpiInvoices" }) {
-            auto *value = _page->findChild<FillBox *>(QString::fromLatin1(tile))
+            auto *value = _page->findChild<TintBox *>(QString::fromLatin1(tile))
                               ->findChild<FitLabel *>(u"kpiValue"_s);
             QVERIFY2(value && !value->elides(), tile);
         }
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(text("agreementBillsTitle"), u"Tenant • Unit 101"_s);
         QCOMPARE(text("agreementBillsSubtitle"), u" • Agreement #AGR_1"_s);
         QCOMPARE(text("leaseTenantName"), u"Unknown Tenant"_s);
-        QCOMPARE(_page->findChild<LetterAvatar *>(u"leaseAvatar"_s)->initial(), u"T"_s);
+        QCOMPARE(_page->findChild<Avatar *>(u"leaseAvatar"_s)->initial(), u"T"_s);
         QCOMPARE(iconText("leasePhone"), u"phone: -"_s);
         QCOMPARE(iconText("leaseEmail"), u"email: -"_s);
         QCOMPARE(iconText("leaseLocation"), u"place:  • Unit 101 ()"_s);
@@ -228,7 +228,7 @@ private slots:
             QCOMPARE(kpi("kpiInvoices"), u"5"_s);
         };
         expectFigures();
-        QVERIFY(_page->findChild<FillBox *>(u"kpiOutstanding"_s)->property("highlighted").toBool());
+        QVERIFY(_page->findChild<TintBox *>(u"kpiOutstanding"_s)->property("highlighted").toBool());
         QCOMPARE(text("agreementBillsHeading"), u"Agreement Bills (5)"_s);
 
         choose(_page->statusField(), int(BillStatus::paid));
@@ -248,7 +248,7 @@ private slots:
         addBill(u"RENT_FEB"_s, u"2026-02"_s, BillingType::rent, 18500, 18500, BillStatus::paid);
         addBill(u"WATER"_s, u"2026-01"_s, BillingType::water, 300, 0, BillStatus::waived);
         openPage();
-        auto *tile = _page->findChild<FillBox *>(u"kpiOutstanding"_s);
+        auto *tile = _page->findChild<TintBox *>(u"kpiOutstanding"_s);
         QCOMPARE(kpi("kpiOutstanding"), CurrencyFormatter::format(0));
         QVERIFY(!tile->property("highlighted").toBool());
         QCOMPARE(tile->findChild<IconGlyph *>(u"kpiIcon"_s)->name(), u"verified"_s);

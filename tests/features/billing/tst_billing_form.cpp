@@ -3,6 +3,7 @@
 #include "features/billing/billing_form.h"
 #include "features/billing/meter_calculation.h"
 #include "features/billing/widgets/billing_months_panel.h"
+#include "shared/forms/amount_entry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,7 +72,7 @@ private slots:
     {
         QFETCH(double, amount);
         QFETCH(QString, entry);
-        QCOMPARE(BillingForm::amountEntryText(amount), entry);
+        QCOMPARE(AmountEntry::textFor(amount), entry);
     }
 
     void periodsSummary_data()

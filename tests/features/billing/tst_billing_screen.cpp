@@ -6,16 +6,17 @@
 #include "features/billing/billing_agreement_card.h"
 #include "features/billing/billing_figures.h"
 #include "features/billing/billing_screen.h"
-#include "features/billing/widgets/fill_box.h"
 #include "features/billing/widgets/tile_grid.h"
 #include "shared/components/empty_state.h"
+#include "shared/components/icon_button.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 using namespace BillingDialogFixture;
 
@@ -243,7 +244,7 @@ private slots:
         QHash<QString, QString> totals;
         for (auto *card : screen->findChildren<BillingAgreementCard *>()) {
             chips.insert(card->agreement().id,
-                card->findChild<FillBox *>(u"duesChip"_s)->chipLabel()->text());
+                card->findChild<TintBox *>(u"duesChip"_s)->chipLabel()->text());
             totals.insert(card->agreement().id,
                 card->findChild<ThemedLabel *>(u"agreementTotalBills"_s)->text());
         }
@@ -328,10 +329,12 @@ private slots:
     {
         seedBills();
         _world->loadModels();
-        PageStack stack(new BillingScreen(*_world->context));
-        stack.resize(1100, 800);
-        stack.show();
-        auto *desk = qobject_cast<BillingScreen *>(stack.root());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *desk = new BillingScreen(*_world->context);
+        layout->addWidget(desk);
+        window.resize(1100, 800);
+        window.show();
         QTRY_COMPARE(desk->list()->cardCount(), 2);
         BillingAgreementCard *card = nullptr;
         for (auto *c : desk->findChildren<BillingAgreementCard *>())
@@ -339,13 +342,13 @@ private slots:
                 card = c;
         QVERIFY(card);
         clickOn(card->findChild<AppButton *>(u"agreementViewBillsButton"_s));
-        QTRY_COMPARE(stack.depth(), 2);
-        auto *page = qobject_cast<AgreementBillsScreen *>(stack.top());
-        QVERIFY(page);
+        QPointer<AgreementBillsScreen> page;
+        QTRY_VERIFY((page = window.findChild<AgreementBillsScreen *>()));
+        QVERIFY(page->isVisible());
         QCOMPARE(page->openingAgreement().id, u"AGR_2"_s);
-        clickOn(page->findChild<AppButton *>(u"backButton"_s));
-        QTRY_COMPARE(stack.depth(), 1);
-        QCOMPARE(stack.top(), desk);
+        clickOn(page->backButton());
+        QTRY_VERIFY(!page);
+        QVERIFY(desk->isVisible());
     }
 
     void theListWaitsForARunningDuesGeneration()

@@ -12,11 +12,11 @@
 #include "features/billing/billing_agreement_card.h"
 #include "features/billing/billing_screen.h"
 #include "features/billing/billing_view_model.h"
-#include "features/billing/widgets/fill_box.h"
 #include "features/dashboard/dashboard_view_model.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QTest>
@@ -227,7 +227,7 @@ private slots:
         QStringList chips;
         for (auto *card : desk->findChildren<BillingAgreementCard *>()) {
             chips << card->agreement().id + u": "_s
-                    + card->findChild<FillBox *>(u"duesChip"_s)->chipLabel()->text();
+                    + card->findChild<TintBox *>(u"duesChip"_s)->chipLabel()->text();
         }
         chips.sort();
         QCOMPARE(chips,

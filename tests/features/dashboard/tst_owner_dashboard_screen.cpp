@@ -7,9 +7,9 @@
 #include "features/dashboard/dashboard_view_model.h"
 #include "features/dashboard/financial_trends_chart.h"
 #include "features/dashboard/owner_dashboard_screen.h"
-#include "features/dashboard/widgets/column_grid.h"
 #include "features/payments/record_payment_dialog.h"
 #include "shared/components/adaptive_layout.h"
+#include "shared/components/column_grid.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
 

@@ -5,7 +5,6 @@
 
 #include "features/buildings/add_edit_building_dialog.h"
 #include "features/properties/add_edit_property_dialog.h"
-#include "features/properties/portfolio_widgets.h"
 #include "features/properties/property_card.h"
 #include "features/properties/property_detail_screen.h"
 #include "features/properties/property_list_screen.h"
@@ -16,6 +15,7 @@
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/list_pager.h"
 #include "shared/components/paged_list_view.h"
+#include "shared/components/portfolio_widgets.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"

@@ -1,11 +1,10 @@
 #include "core/errors/error_handler.h"
 #include "features/tenants/add_edit_tenant_dialog.h"
-#include "features/tenants/tenant_avatar.h"
 #include "features/tenants/tenant_detail_screen.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/components/app_button.h"
+#include "shared/components/avatar.h"
 #include "shared/components/empty_state.h"
-#include "shared/components/page_stack.h"
 #include "shared/components/themed_label.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
@@ -74,7 +73,7 @@ class TestTenantDetailScreen : public QObject
     RecordingNoticePresenter _notices;
     std::unique_ptr<MemoryAppContext> _app;
     std::unique_ptr<QWidget> _window;
-    QPointer<PageStack> _stack;
+    QPointer<TenantDetailScreen> _detail;
 
     TenantDetailScreen *openDetail(const QString &tenantId, int width = 1000)
     {
@@ -82,16 +81,14 @@ class TestTenantDetailScreen : public QObject
         _window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        _stack = new PageStack(new QWidget, _window.get());
-        layout->addWidget(_stack);
+        auto *list = new QWidget;
+        layout->addWidget(list);
         _window->resize(width, 760);
         _window->show();
         if (!QTest::qWaitForWindowExposed(_window.get()))
             qFatal("the window did not show");
-        auto *detail = new TenantDetailScreen(_app->context, tenantId);
-        if (!PageStack::push(_stack, detail))
-            qFatal("no stack");
-        return detail;
+        _detail = TenantDetailScreen::open(list, _app->context, tenantId);
+        return _detail;
     }
 
 private slots:
@@ -138,7 +135,7 @@ private slots:
         _app->repos.tenants.tenants << t;
         TenantDetailScreen *detail = openDetail(t.id);
         QCOMPARE(texts(detail, u"tenantProfileLine"_s), lines);
-        QCOMPARE(detail->findChild<TenantAvatar *>()->initial(), u"T"_s);
+        QCOMPARE(detail->findChild<Avatar *>()->initial(), u"T"_s);
     }
 
     // The newest active agreement of the tenant, with its figures; its terms only when it has
@@ -236,9 +233,9 @@ private slots:
         QVERIFY(missing);
         QVERIFY(texts(detail, u"tenantProfileName"_s).isEmpty());
         QVERIFY(!detail->findChild<QWidget *>(u"tenantDetailEdit"_s));
-        QCOMPARE(_stack->depth(), 2);
+        QVERIFY(detail->isVisible());
         QTest::mouseClick(missing->findChild<QAbstractButton *>(), Qt::LeftButton);
-        QTRY_COMPARE(_stack->depth(), 1);
+        QTRY_VERIFY(!_detail);
     }
 
     // An edit from the page shows at once; a removal under the open page turns it into the

@@ -7,7 +7,6 @@
 #include "shared/components/app_button.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/list_pager.h"
-#include "shared/components/page_stack.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
 #include "shared/forms/app_date_picker.h"
@@ -84,7 +83,15 @@ class TestTenantListScreen : public QObject
     RecordingNoticePresenter _notices;
     std::unique_ptr<MemoryAppContext> _app;
     std::unique_ptr<QWidget> _window;
-    QPointer<PageStack> _stack;
+    // The tenant's page pushed over the window, if one is.
+    TenantDetailScreen *shownDetail() const
+    {
+        for (auto *detail : _window->findChildren<TenantDetailScreen *>()) {
+            if (detail->isVisible())
+                return detail;
+        }
+        return nullptr;
+    }
 
     TenantListScreen *openScreen(int width = 1100)
     {
@@ -93,8 +100,7 @@ class TestTenantListScreen : public QObject
         auto *layout = new QVBoxLayout(_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         auto *screen = new TenantListScreen(_app->context);
-        _stack = new PageStack(screen, _window.get());
-        layout->addWidget(_stack);
+        layout->addWidget(screen);
         _window->resize(width, 760);
         _window->show();
         if (!QTest::qWaitForWindowExposed(_window.get()))
@@ -271,12 +277,11 @@ private slots:
         TenantListScreen *screen = openScreen();
         auto *second = screen->list()->cardAt(1);
         QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(30, second->height() / 2));
-        QTRY_COMPARE(_stack->depth(), 2);
-        auto *detail = qobject_cast<TenantDetailScreen *>(_stack->top());
-        QVERIFY(detail);
+        QTRY_VERIFY(shownDetail());
+        QPointer<TenantDetailScreen> detail = shownDetail();
         QCOMPARE(detail->tenantId(), u"TNT_002"_s);
-        QVERIFY(PageStack::pop(detail));
-        QTRY_COMPARE(_stack->depth(), 1);
+        detail->goBack();
+        QTRY_VERIFY(!detail);
 
         QTest::mouseClick(
             screen->list()->cardAt(0)->findChild<QAbstractButton *>(u"editTenantButton"_s),
@@ -287,7 +292,7 @@ private slots:
         dialog->findChild<AppTextField *>(u"tenantFullNameField"_s)->setText(u"Aarav M."_s);
         dialog->submit();
         QTRY_COMPARE(shownNames(*screen), (QStringList { u"Aarav M."_s, u"Bela Quist"_s }));
-        QCOMPARE(_stack->depth(), 1);
+        QVERIFY(!shownDetail());
     }
 
     void addFromTheEmptyStateListsTheTenant()

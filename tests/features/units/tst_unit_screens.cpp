@@ -9,7 +9,7 @@
 #include "features/units/add_edit_unit_dialog.h"
 #include "features/units/unit_detail_screen.h"
 #include "features/units/unit_list_screen.h"
-#include "features/units/unit_service_row.h"
+#include "features/units/widgets/unit_service_row.h"
 #include "shared/components/app_button.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/paged_list_view.h"

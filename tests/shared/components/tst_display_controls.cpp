@@ -1,17 +1,22 @@
 #include "support/test_main.h"
 
 #include "core/constants/enum_meta.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/currency_formatter.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
+#include "shared/components/avatar.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/fit_label.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
+#include "shared/components/tint_box.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -21,6 +26,8 @@
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(StatusBadge::Spec)
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QColor argb(quint32 v)
@@ -324,6 +331,87 @@ private slots:
         card.setFocus();
         QTest::keyClick(&card, Qt::Key_Return);
         QCOMPARE(taps, 2);
+    }
+
+    void avatarInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("plain") << u"asha Rao"_s << u"A"_s;
+        QTest::newRow("leading spaces") << u"  ravi"_s << u"R"_s;
+        QTest::newRow("no name") << u"   "_s << u"T"_s;
+        // U+1D4D0, a letter outside the basic plane: both halves of the pair stay.
+        QTest::newRow("surrogate pair") << u"\U0001D4D0lka"_s << u"\U0001D4D0"_s;
+        QTest::newRow("lone high surrogate") << QString(QChar(0xD835)) << QString(QChar(0xD835));
+    }
+    void avatarInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        Avatar avatar(name, 40);
+        QCOMPARE(avatar.initial(), initial);
+        QCOMPARE(avatar.accessibleName(), initial);
+    }
+
+    // Pale fills are for the light theme: in the dark one the icon colour's faint wash stands
+    // in; a solid fill and a plain swatch keep their colour in both.
+    void iconTileFills_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QColor>("paleFill");
+        QTest::addColumn<QBrush>("solidFill");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("expected");
+        const QColor icon = argb(0xFF0284C7);
+        const QColor pale = argb(0xFFE0F2FE);
+        const QColor solid = argb(0xFF3B66F5);
+        auto wash = [icon](qreal alpha) { return AppColors::withAlpha(icon, alpha); };
+        QTest::newRow("tint, light") << u"bolt"_s << QColor() << QBrush() << false << wash(0.12);
+        QTest::newRow("tint, dark") << u"bolt"_s << QColor() << QBrush() << true << wash(0.18);
+        QTest::newRow("pale, light") << u"bolt"_s << pale << QBrush() << false << pale;
+        QTest::newRow("pale, dark") << u"bolt"_s << pale << QBrush() << true << wash(0.18);
+        QTest::newRow("solid, dark") << u"bolt"_s << QColor() << QBrush(solid) << true << solid;
+        QTest::newRow("swatch, dark") << QString() << pale << QBrush() << true << pale;
+    }
+    void iconTileFills()
+    {
+        QFETCH(QString, icon);
+        QFETCH(QColor, paleFill);
+        QFETCH(QBrush, solidFill);
+        QFETCH(bool, dark);
+        QFETCH(QColor, expected);
+        ThemeController::instance().setTransitionMs(0);
+        ThemeController::instance().setDarkMode(dark);
+        IconTile tile(icon, argb(0xFF0284C7), 40, { .paleFill = paleFill, .solidFill = solidFill });
+        QCOMPARE(tile.fill().color().rgba(), expected.rgba());
+        ThemeController::instance().setDarkMode(false);
+    }
+
+    void tintBoxColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<qreal>("fill");
+        QTest::addColumn<qreal>("border");
+        QTest::newRow("light") << false << 0.07 << 0.3;
+        QTest::newRow("dark") << true << 0.14 << 0.45;
+    }
+    void tintBoxColours()
+    {
+        QFETCH(bool, dark);
+        QFETCH(qreal, fill);
+        QFETCH(qreal, border);
+        ThemeController::instance().setTransitionMs(0);
+        ThemeController::instance().setDarkMode(dark);
+        TintBox box(TextRole::error);
+        const QColor error = ThemedLabel::colorFor(TextRole::error);
+        QCOMPARE(box.colors().fill.rgba(), AppColors::withAlpha(error, fill).rgba());
+        QCOMPARE(box.colors().border.rgba(), AppColors::withAlpha(error, border).rgba());
+        // A box whose owner set its own layout takes it: the content layout is made on demand.
+        TintBox plain(TintBox::neutral(), 10);
+        auto *row = new QHBoxLayout(&plain);
+        QCOMPARE(plain.layout(), row);
+        QCOMPARE(plain.colors().border, ThemeController::roles().border);
+        ThemeController::instance().setDarkMode(false);
     }
 
     void statCardShrinksItsFigureToFit()

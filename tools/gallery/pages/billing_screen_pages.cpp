@@ -260,7 +260,9 @@ GALLERY_PAGE(billingDesk900,
 GALLERY_PAGE(agreementBills,
     { u"agreement_bills"_s,
         [](QWidget *host, const GalleryContext &) {
-            fill(host, new AgreementBillsScreen(world().context, world().main));
+            auto *desk = new QWidget;
+            fill(host, desk);
+            (new AgreementBillsScreen(desk, world().context, world().main))->push();
         },
         2600 });
 

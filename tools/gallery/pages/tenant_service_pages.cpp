@@ -9,7 +9,6 @@
 #include "features/tenants/add_edit_tenant_dialog.h"
 #include "features/tenants/tenant_detail_screen.h"
 #include "features/tenants/tenant_list_screen.h"
-#include "shared/components/page_stack.h"
 #include "shared/forms/app_text_field.h"
 #include "support/memory_app_context.h"
 
@@ -237,13 +236,12 @@ MemoryAppContext &emptyPortfolio()
     return shared;
 }
 
-PageStack *hostScreen(QWidget *host, QWidget *screen)
+QWidget *hostScreen(QWidget *host, QWidget *screen)
 {
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *stack = new PageStack(screen, host);
-    layout->addWidget(stack);
-    return stack;
+    layout->addWidget(screen);
+    return screen;
 }
 
 // Each page sets the catalogue's search itself: the portfolio is shared by the pages.
@@ -282,8 +280,8 @@ void emptyTenantsPage(QWidget *host, const GalleryContext &)
 void tenantDetailPage(QWidget *host, const QString &tenantId)
 {
     MemoryAppContext &made = portfolio();
-    PageStack *stack = hostScreen(host, new TenantListScreen(made.context));
-    stack->pushPage(new TenantDetailScreen(made.context, tenantId));
+    QWidget *list = hostScreen(host, new TenantListScreen(made.context));
+    TenantDetailScreen::open(list, made.context, tenantId);
 }
 
 void serviceDialogPage(QWidget *host, bool edit, bool errors)

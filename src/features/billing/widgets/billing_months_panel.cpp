@@ -78,9 +78,9 @@ BillingMonthsPanel::BillingMonthsPanel(int year, QSet<QString> selected, QWidget
     auto *chips = new QWidget(this);
     auto *chipFlow = new FlowLayout(chips, 8, 8);
     chipFlow->setContentsMargins(0, 0, 0, 0);
-    _allMonths = chip(QStringLiteral("All 12 Months"), QStringLiteral("monthsAll"));
-    _remainingMonths = chip(QStringLiteral("Remaining Months"), QStringLiteral("monthsRemaining"));
-    _clearYear = chip(QStringLiteral("Clear Year"), QStringLiteral("monthsClearYear"));
+    _allMonths = ::chip(QStringLiteral("All 12 Months"), QStringLiteral("monthsAll"));
+    _remainingMonths = ::chip(QStringLiteral("Remaining Months"), QStringLiteral("monthsRemaining"));
+    _clearYear = ::chip(QStringLiteral("Clear Year"), QStringLiteral("monthsClearYear"));
     chipFlow->addWidget(_allMonths);
     chipFlow->addWidget(_remainingMonths);
     chipFlow->addWidget(_clearYear);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/billing/meter_calculation.h"
-#include "features/billing/widgets/tint_box.h"
+#include "shared/components/tint_box.h"
 
 class AppTextField;
 class IconGlyph;

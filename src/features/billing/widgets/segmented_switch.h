@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/billing/widgets/tint_box.h"
+#include "shared/components/tint_box.h"
 
 #include <QList>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_typography.h"
-#include "features/dashboard/finance_palette.h"
+#include "shared/theme/finance_palette.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QPainter>

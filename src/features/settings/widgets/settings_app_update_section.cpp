@@ -7,6 +7,7 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
@@ -57,40 +58,6 @@ protected:
         ThemedLabel::paintEvent(event);
     }
 };
-// The card's icon on a rounded tint of its own colour: blue while up to date, green once a
-// release is known.
-class IconTile : public QWidget
-{
-public:
-    explicit IconTile(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(44, 44);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        glyph = new IconGlyph(QStringLiteral("system_update"), 24, TextRole::accent, this);
-        glyph->setObjectName(QStringLiteral("updateIcon"));
-        row->addWidget(glyph, 0, Qt::AlignCenter);
-    }
-    void setRole(TextRole role)
-    {
-        glyph->setRole(role);
-        update();
-    }
-
-    IconGlyph *glyph;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        const bool dark = ThemeController::current().isDark();
-        p.fillPath(path, AppColors::withAlpha(glyph->color(), dark ? 0.18 : 0.12));
-    }
-};
 
 TextStyle releaseLineStyle(const QColor &color)
 {
@@ -110,10 +77,12 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
     AppCard *card = SettingsSection::makeCard();
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
-    auto *tile = new IconTile(card);
+    auto *tile = new IconTile(QStringLiteral("system_update"), TextRole::accent, 44,
+        { .iconSize = 24, .radius = 12 }, card);
+    tile->glyph()->setObjectName(QStringLiteral("updateIcon"));
     tile->setObjectName(QStringLiteral("updateIconTile"));
     _iconTile = tile;
-    _icon = tile->glyph;
+    _icon = tile->glyph();
     head->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -212,7 +181,7 @@ void SettingsAppUpdateSection::_refresh()
     else
         _status->setText(QStringLiteral("Your app is running the latest production build."));
     _icon->setName(offered ? QStringLiteral("new_releases") : QStringLiteral("system_update"));
-    static_cast<IconTile *>(_iconTile)->setRole(offered ? TextRole::success : TextRole::accent);
+    _iconTile->setRole(offered ? TextRole::success : TextRole::accent);
     if (offered)
         _status->setTextStyle(&releaseLineStyle);
     else

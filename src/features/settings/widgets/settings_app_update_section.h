@@ -9,6 +9,7 @@
 
 class AppButton;
 class IconGlyph;
+class IconTile;
 class ThemedLabel;
 class QPushButton;
 
@@ -54,7 +55,7 @@ private:
     State _state;
     std::function<void()> _onCheck;
     std::function<void()> _onAfterDialog;
-    QWidget *_iconTile;
+    IconTile *_iconTile;
     IconGlyph *_icon;
     ThemedLabel *_version;
     ThemedLabel *_build;

@@ -7,10 +7,12 @@
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
+#include "shared/components/divider.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QEvent>
@@ -23,44 +25,14 @@
 
 namespace {
 
-// A rounded box: tinted with a tone (success, error), or neutral without one.
-class ToneBox : public QWidget
+// A neutral box for the plain text role, else a tint of the role.
+TintBox::ColorSource toneColors(TextRole tone)
 {
-public:
-    explicit ToneBox(QWidget *parent)
-        : QWidget(parent)
-    {
-        connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
-    }
-    void setTone(TextRole tone)
-    {
-        _tone = tone;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ThemeData &theme = ThemeController::current();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        if (_tone == TextRole::text) {
-            p.fillPath(path, theme.isDark() ? theme.roles.raisedFill : theme.pageBackground);
-            p.setPen(QPen(theme.roles.border, 1));
-        } else {
-            const QColor tone = ThemedLabel::colorFor(_tone);
-            p.fillPath(path, AppColors::withAlpha(tone, theme.isDark() ? 0.16 : 0.09));
-            p.setPen(QPen(AppColors::withAlpha(tone, 0.45), 1));
-        }
-        p.drawPath(path);
-    }
-
-private:
-    TextRole _tone = TextRole::text;
-};
+    if (tone == TextRole::text)
+        return TintBox::neutral();
+    return TintBox::tinted(
+        tone, { .fill = 0.09, .darkFill = 0.16, .border = 0.45, .darkBorder = 0.45 });
+}
 
 TextStyle chipStyle(const QColor &color)
 {
@@ -213,17 +185,8 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
     head->addLayout(texts, 1);
     card->contentLayout()->addLayout(head);
 
-    auto *divider = new QFrame(card);
+    auto *divider = new Divider(card);
     divider->setObjectName(QStringLiteral("syncDivider"));
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    const auto paintDivider = [divider] {
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, ThemeController::current().divider);
-        divider->setPalette(palette);
-    };
-    paintDivider();
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, divider, paintDivider);
     card->contentLayout()->addWidget(divider);
 
     auto *timeRow = new QHBoxLayout;
@@ -235,7 +198,7 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
     timeRow->addWidget(_lastSynced);
     card->contentLayout()->addLayout(timeRow);
 
-    auto *result = new ToneBox(card);
+    auto *result = new TintBox(toneColors(TextRole::text), 10, card);
     _resultBox = result;
     _resultBox->setObjectName(QStringLiteral("syncResultBox"));
     auto *resultRow = new QHBoxLayout(_resultBox);
@@ -260,8 +223,8 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
     card->contentLayout()->addWidget(_pushedBox);
 
     // The pulled records that were not stored, named, so the user knows what is missing.
-    auto *skipped = new ToneBox(card);
-    skipped->setTone(TextRole::warning);
+    auto *skipped = new TintBox(toneColors(TextRole::text), 10, card);
+    skipped->setColors(toneColors(TextRole::warning));
     _skippedBox = skipped;
     _skippedBox->setObjectName(QStringLiteral("skippedRecordsBox"));
     auto *skippedColumn = new QVBoxLayout(_skippedBox);
@@ -319,7 +282,7 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
 QWidget *SettingsSyncSection::_buildSummaryBox(
     const QString &title, const QString &icon, FlowLayout *&chips)
 {
-    auto *box = new ToneBox(this);
+    auto *box = new TintBox(toneColors(TextRole::text), 10, this);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(10);
@@ -427,7 +390,7 @@ void SettingsSyncSection::_refresh()
     _resultBox->setVisible(result.has_value());
     if (result) {
         const TextRole tone = result->success ? TextRole::success : TextRole::error;
-        static_cast<ToneBox *>(_resultBox)->setTone(tone);
+        static_cast<TintBox *>(_resultBox)->setColors(toneColors(tone));
         _resultIcon->setName(
             result->success ? QStringLiteral("check_circle") : QStringLiteral("error"));
         _resultIcon->setRole(tone);

@@ -5,6 +5,7 @@
 #include "features/tenant_portal/widgets/portal_colors.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
@@ -16,43 +17,17 @@
 
 namespace {
 
-// The rounded tile behind a bill's icon: blue for rent, amber for every other charge. In the
-// dark theme the pale fills would glare, so the icon's own colour tints the tile instead.
-class IconTile final : public QWidget
+// The tile behind a bill's icon: blue for rent, amber for every other charge.
+IconTile *dueTile(bool rent)
 {
-public:
-    explicit IconTile(bool rent)
-        : _rent(rent)
-    {
-        setFixedSize(44, 44);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *glyph = new IconGlyph(
-            rent ? QStringLiteral("house") : QStringLiteral("bolt"), 24, TextRole::text, this);
-        glyph->setObjectName(QStringLiteral("dueIcon"));
-        glyph->setColor(rent ? PortalColors::rentIcon() : PortalColors::chargeIcon());
-        row->addWidget(glyph, 0, Qt::AlignCenter);
-        connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const bool dark = ThemeController::current().isDark();
-        const QColor fill = dark ? AppColors::withAlpha(
-                                _rent ? PortalColors::rentIcon() : PortalColors::chargeIcon(), 0.18)
-                                 : (_rent ? PortalColors::rentTile() : PortalColors::chargeTile());
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(path, fill);
-    }
-
-private:
-    bool _rent;
-};
+    auto *tile = new IconTile(rent ? QStringLiteral("house") : QStringLiteral("bolt"),
+        rent ? PortalColors::rentIcon() : PortalColors::chargeIcon(), 44,
+        { .iconSize = 24,
+            .radius = 12,
+            .paleFill = rent ? PortalColors::rentTile() : PortalColors::chargeTile() });
+    tile->glyph()->setObjectName(QStringLiteral("dueIcon"));
+    return tile;
+}
 
 } // namespace
 
@@ -96,7 +71,7 @@ DueBillCard::DueBillCard(const Bill &bill, QWidget *parent)
     balanceColumn->addWidget(badge);
 
     // Beside the texts the balance reads from the right edge.
-    setRow({ .mark = new IconTile(bill.billingType == BillingType::rent),
+    setRow({ .mark = dueTile(bill.billingType == BillingType::rent),
                .title = title,
                .line = due,
                .trailing = balance },

@@ -7,6 +7,7 @@
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_card.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
 
@@ -68,19 +69,6 @@ QWidget *footItem(const QString &icon, const QString &text, const QString &name,
     row->addWidget(label, 1);
     return item;
 }
-
-class Divider final : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), white(0.22)); }
-};
 
 } // namespace
 
@@ -151,7 +139,9 @@ LeaseCard::LeaseCard(const TenancyAgreement &agreement, const std::optional<Prop
     top->onModeChanged(true);
     column->addLayout(top);
 
-    column->addWidget(new Divider(this));
+    auto *line = new Divider(this);
+    line->setColor(white(0.22));
+    column->addWidget(line);
 
     const QString deposit = QStringLiteral("Deposit: ")
         + CurrencyFormatter::format(agreement.securityDeposit, QStringLiteral("₹"));

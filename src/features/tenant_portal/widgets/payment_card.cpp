@@ -4,6 +4,7 @@
 #include "core/utils/app_date_utils.h"
 #include "features/tenant_portal/widgets/portal_colors.h"
 #include "shared/components/app_button.h"
+#include "shared/components/avatar.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
@@ -12,38 +13,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// A green check in a pale green disc.
-class PaidAvatar final : public QWidget
-{
-public:
-    PaidAvatar()
-    {
-        setFixedSize(40, 40);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *glyph = new IconGlyph(QStringLiteral("check"), 22, TextRole::text, this);
-        glyph->setColor(PortalColors::settled());
-        row->addWidget(glyph, 0, Qt::AlignCenter);
-        connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withAlpha(
-            PortalColors::settled(), ThemeController::current().isDark() ? 0.2 : 0.12));
-        p.drawEllipse(rect());
-    }
-};
-
-} // namespace
 
 QString PaymentCard::receiptNumberOf(const Payment &payment)
 {
@@ -83,5 +52,8 @@ PaymentCard::PaymentCard(const Payment &payment, PrintAction onPrint, QWidget *p
         connect(button, &QPushButton::clicked, this, [onPrint, button] { onPrint(button); });
         moneyRow->addWidget(button, 0, Qt::AlignVCenter);
     }
-    setRow({ .mark = new PaidAvatar, .title = receipt, .line = method, .trailing = money });
+    setRow({ .mark = Avatar::withIcon(QStringLiteral("check"), PortalColors::settled(), 40, 22),
+        .title = receipt,
+        .line = method,
+        .trailing = money });
 }

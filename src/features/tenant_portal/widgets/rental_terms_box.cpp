@@ -1,5 +1,6 @@
 #include "features/tenant_portal/widgets/rental_terms_box.h"
 
+#include "shared/components/divider.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
@@ -8,28 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-class Divider final : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("termsDivider"));
-        setFixedHeight(1);
-        connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), ThemeController::roles().border);
-    }
-};
-
-} // namespace
+namespace { } // namespace
 
 bool RentalTermsBox::hasContent(
     const std::optional<QString> &termsText, const QList<RentalTerm> &terms)
@@ -50,7 +30,9 @@ RentalTermsBox::RentalTermsBox(
         text->setObjectName(QStringLiteral("termsText"));
         text->setWordWrap(true);
         column->addWidget(text);
-        column->addWidget(new Divider(this));
+        auto *line = new Divider(this);
+        line->setObjectName(QStringLiteral("termsDivider"));
+        column->addWidget(line);
     }
     for (const RentalTerm &term : terms) {
         auto *row = new QHBoxLayout;
