@@ -38,43 +38,87 @@ void ReportsViewModel::_onModelsChanged()
 {
     const bool first = !_seenAny;
     _seenAny = true;
-    const bool tenantsChanged = first || !_seenTenants.isSharedWith(_tenants.tenants());
-    const bool propertiesChanged = first || !_seenProperties.isSharedWith(_properties.properties())
+    const bool tenantsRead = first || !_seenTenants.isSharedWith(_tenants.tenants());
+    const bool propertiesRead = first || !_seenProperties.isSharedWith(_properties.properties())
         || !_seenUnits.isSharedWith(_properties.units());
-    const bool billsChanged = first || !_seenBills.isSharedWith(_billing.bills());
-    if (tenantsChanged) {
+    const bool billsRead = first || !_seenBills.isSharedWith(_billing.bills());
+    // A load that brings what is shown again (the same names, the same bills) changes nothing
+    // on screen; the records are still taken, for the exports.
+    bool choicesDiffer = first;
+    bool shownDiffers = first;
+    if (tenantsRead) {
         _seenTenants = _tenants.tenants();
-        _tenantsById.clear();
-        _tenantChoices.clear();
+        QHash<QString, Tenant> byId;
+        QList<Choice> choices;
+        byId.reserve(_seenTenants.size());
         for (const Tenant &t : std::as_const(_seenTenants)) {
-            _tenantsById.insert(t.id, t);
-            _tenantChoices.append({ t.id, t.fullName });
+            byId.insert(t.id, t);
+            choices.append({ t.id, t.fullName });
         }
+        if (choices != _tenantChoices) {
+            choicesDiffer = shownDiffers = true;
+            _tenantChoices = std::move(choices);
+        }
+        _tenantsById = std::move(byId);
     }
-    if (propertiesChanged) {
+    if (propertiesRead) {
         _seenProperties = _properties.properties();
         _seenUnits = _properties.units();
-        _propertiesById.clear();
-        _propertyChoices.clear();
+        QHash<QString, Property> propertiesById;
+        QList<Choice> choices;
         for (const Property &p : std::as_const(_seenProperties)) {
             if (!p.isArchived) {
-                _propertiesById.insert(p.id, p);
-                _propertyChoices.append({ p.id, p.name });
+                propertiesById.insert(p.id, p);
+                choices.append({ p.id, p.name });
             }
         }
-        _unitsById.clear();
-        for (const Unit &u : std::as_const(_seenUnits))
-            _unitsById.insert(u.id, u);
+        QHash<QString, Unit> unitsById;
+        unitsById.reserve(_seenUnits.size());
+        bool unitsDiffer = _unitsById.size() != _seenUnits.size();
+        for (const Unit &u : std::as_const(_seenUnits)) {
+            unitsById.insert(u.id, u);
+            if (!unitsDiffer) {
+                const auto held = _unitsById.constFind(u.id);
+                unitsDiffer = held == _unitsById.cend() || held->unitNumber != u.unitNumber;
+            }
+        }
+        if (choices != _propertyChoices) {
+            choicesDiffer = shownDiffers = true;
+            _propertyChoices = std::move(choices);
+        }
+        shownDiffers = shownDiffers || unitsDiffer;
+        _propertiesById = std::move(propertiesById);
+        _unitsById = std::move(unitsById);
     }
-    if (billsChanged) {
+    if (billsRead) {
         _seenBills = _billing.bills();
-        _reselect();
+        QList<Bill> selected = _selection.select(_seenBills);
+        shownDiffers = shownDiffers || !_showSame(selected, _selected);
+        _selected = std::move(selected);
+        _totals = ReportTotals::of(_selected);
     }
-    if (tenantsChanged || propertiesChanged)
+    if (choicesDiffer)
         emit choicesChanged();
-    if (billsChanged || tenantsChanged || propertiesChanged)
-        emit dataChanged();
     emit stateChanged();
+    if (shownDiffers)
+        emit dataChanged();
+}
+
+bool ReportsViewModel::_showSame(const QList<Bill> &a, const QList<Bill> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Bill &x = a.at(i);
+        const Bill &y = b.at(i);
+        if (x.id != y.id || x.status != y.status || x.totalAmount != y.totalAmount
+            || x.paidAmount != y.paidAmount || x.remainingAmount != y.remainingAmount
+            || x.billingType != y.billingType || x.billingPeriod != y.billingPeriod
+            || x.dueDate != y.dueDate || x.tenantId != y.tenantId || x.propertyId != y.propertyId
+            || x.unitId != y.unitId)
+            return false;
+    }
+    return true;
 }
 
 void ReportsViewModel::_reselect()

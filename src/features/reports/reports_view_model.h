@@ -33,6 +33,8 @@ public:
     {
         QString id;
         QString name;
+
+        bool operator==(const Choice &) const = default;
     };
 
     ReportsViewModel(BillingViewModel &billing, PropertyViewModel &properties,
@@ -77,7 +79,7 @@ public:
 signals:
     // The user chose another range or filter: new bills, totals and selection.
     void selectionChanged();
-    // A model brought other bills or look-ups: the selection may hold other bills.
+    // A model brought bills or names that show differently: the cards and figures change.
     void dataChanged();
     // Other entries for the property and tenant filters.
     void choicesChanged();
@@ -86,6 +88,8 @@ signals:
 
 private:
     void _onModelsChanged();
+    // Whether two selections show the same cards and figures.
+    static bool _showSame(const QList<Bill> &a, const QList<Bill> &b);
     void _reselect();
     void _selectionChanged();
 
