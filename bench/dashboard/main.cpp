@@ -25,6 +25,7 @@
 #include "features/properties/property_view_model.h"
 #include "features/reports/report_selection.h"
 #include "features/reports/reports_screen.h"
+#include "features/reports/reports_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/context/app_context.h"
 
@@ -240,6 +241,10 @@ int run(int unitCount, int months)
     });
     context.setFactory<TenantViewModel>(
         [&](AppContext &) { return std::make_unique<TenantViewModel>(tenants, users, work); });
+    context.setFactory<ReportsViewModel>([](AppContext &c) {
+        return std::make_unique<ReportsViewModel>(
+            c.model<BillingViewModel>(), c.model<PropertyViewModel>(), c.model<TenantViewModel>());
+    });
 
     DashboardViewModel &dashboard = context.model<DashboardViewModel>();
     while (dashboard.isLoading())

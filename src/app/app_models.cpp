@@ -6,6 +6,7 @@
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
 #include "features/properties/property_view_model.h"
+#include "features/reports/reports_view_model.h"
 #include "features/services/service_view_model.h"
 #include "features/settings/settings_view_model.h"
 #include "features/tenant_portal/tenant_portal_view_model.h"
@@ -44,6 +45,10 @@ void registerDefaults(AppContext &context, AppServices &s)
     context.setFactory<DashboardViewModel>([&s](AppContext &) {
         return std::make_unique<DashboardViewModel>(DashboardViewModel::Repositories {
             *s.bills, *s.payments, *s.properties, *s.tenants, *s.units });
+    });
+    context.setFactory<ReportsViewModel>([](AppContext &c) {
+        return std::make_unique<ReportsViewModel>(
+            c.model<BillingViewModel>(), c.model<PropertyViewModel>(), c.model<TenantViewModel>());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
+#include "features/reports/reports_view_model.h"
 #include "features/services/service_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 
@@ -34,6 +35,10 @@ MemoryAppContext::MemoryAppContext()
     context.setFactory<BillingViewModel>([this](AppContext &) {
         return std::make_unique<BillingViewModel>(
             repos.bills, billingEngine, repos.payments, paymentService, repos.work);
+    });
+    context.setFactory<ReportsViewModel>([](AppContext &c) {
+        return std::make_unique<ReportsViewModel>(
+            c.model<BillingViewModel>(), c.model<PropertyViewModel>(), c.model<TenantViewModel>());
     });
 }
 

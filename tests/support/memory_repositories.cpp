@@ -579,6 +579,16 @@ QCoro::Task<RecordList<Bill>> MemoryBillRepository::getAllBills(std::optional<QS
     co_return result;
 }
 
+QCoro::Task<BillOverview> MemoryBillRepository::getBillOverview()
+{
+    BillOverviewBuilder builder;
+    for (const Bill &b : _sorted(std::nullopt))
+        builder.add(b);
+    const BillOverview overview = builder.finish();
+    co_await _enter(u"getBillOverview"_s);
+    co_return overview;
+}
+
 QList<BillRepository::StatusFacts> MemoryBillRepository::getStatusFacts(WriteScope &)
 {
     _enterNow(u"getStatusFacts"_s);
@@ -709,6 +719,23 @@ QCoro::Task<RecordList<Payment>> MemoryPaymentRepository::getAllPayments(
         return a.createdAt > b.createdAt;
     });
     co_await _enter(u"getAllPayments"_s);
+    co_return result;
+}
+
+QCoro::Task<RecordList<Payment>> MemoryPaymentRepository::getRecentPayments(int limit)
+{
+    QList<Payment> sorted = payments;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Payment &a, const Payment &b) {
+        if (a.paymentDate != b.paymentDate)
+            return a.paymentDate > b.paymentDate;
+        return a.createdAt > b.createdAt;
+    });
+    QList<Payment> result;
+    for (const Payment &p : std::as_const(sorted)) {
+        if (result.size() < limit && !p.isReversed)
+            result << p;
+    }
+    co_await _enter(u"getRecentPayments"_s);
     co_return result;
 }
 

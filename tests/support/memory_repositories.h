@@ -217,6 +217,7 @@ public:
 
     QCoro::Task<RecordList<Bill>> getAllBills(
         std::optional<QString> tenantId = std::nullopt) override;
+    QCoro::Task<BillOverview> getBillOverview() override;
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
     QCoro::Task<std::optional<Bill>> findRecurringBill(
         QString agreementId, BillingType billingType, QString billingPeriod) override;
@@ -251,6 +252,7 @@ public:
 
     QCoro::Task<RecordList<Payment>> getAllPayments(
         std::optional<QString> tenantId = std::nullopt) override;
+    QCoro::Task<RecordList<Payment>> getRecentPayments(int limit) override;
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override;
     QCoro::Task<void> savePayment(Payment payment) override;
     void savePayment(WriteScope &scope, const Payment &payment) override;

@@ -53,6 +53,28 @@ QCoro::Task<RecordList<Bill>> SqliteBillRepository::getAllBills(std::optional<QS
         db, u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s);
 }
 
+QCoro::Task<BillOverview> SqliteBillRepository::getBillOverview()
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    // Every row is read as a bill on the worker, so the sums follow the record's own reading
+    // (status spellings, service types, rows that do not read) and add up in list order.
+    const auto gather = [](Transaction &tx) {
+        BillOverviewBuilder builder;
+        DateTimeMemo memo;
+        tx.forEachRow(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s, {},
+            [&builder, &memo, &tx](const SqlRow &row) {
+                try {
+                    builder.add(Bill::fromRow(RecordRow(row, &memo)));
+                } catch (const RecordFormatError &error) {
+                    builder.leftOut(SqlRows::unreadable(
+                        &tx, SqlRows::tableOf<Bill>(), SqlRows::mapOf(row), error));
+                }
+            });
+        return builder.finish();
+    };
+    co_return co_await db.read(gather);
+}
+
 QCoro::Task<std::optional<Bill>> SqliteBillRepository::getBillById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();

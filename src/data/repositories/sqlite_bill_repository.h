@@ -11,6 +11,7 @@ public:
     { }
 
     QCoro::Task<RecordList<Bill>> getAllBills(std::optional<QString> tenantId) override;
+    QCoro::Task<BillOverview> getBillOverview() override;
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
     QCoro::Task<std::optional<Bill>> findRecurringBill(
         QString agreementId, BillingType billingType, QString billingPeriod) override;

@@ -31,6 +31,32 @@ QCoro::Task<RecordList<Payment>> SqlitePaymentRepository::getAllPayments(
         db, u"SELECT * FROM payments ORDER BY payment_date DESC, created_at DESC"_s);
 }
 
+QCoro::Task<RecordList<Payment>> SqlitePaymentRepository::getRecentPayments(int limit)
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    // A page at a time from the newest, until enough were found that were not reversed.
+    const auto gather = [limit](Transaction &tx) {
+        constexpr int kPage = 64;
+        RecordList<Payment> found;
+        for (int offset = 0; found.size() < limit; offset += kPage) {
+            const QVariantList values { kPage, offset };
+            const RecordList<Payment> page = SqlRows::readRecords<Payment>(tx,
+                u"SELECT * FROM payments ORDER BY payment_date DESC, created_at DESC "
+                "LIMIT ? OFFSET ?"_s,
+                values);
+            for (const Payment &payment : page) {
+                if (!payment.isReversed && found.size() < limit)
+                    found.append(payment);
+            }
+            found.unreadable << page.unreadable;
+            if (page.size() + page.unreadable.size() < kPage)
+                break;
+        }
+        return found;
+    };
+    co_return co_await db.read(gather);
+}
+
 QCoro::Task<std::optional<Payment>> SqlitePaymentRepository::getPaymentById(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();

@@ -11,6 +11,7 @@ public:
     { }
 
     QCoro::Task<RecordList<Payment>> getAllPayments(std::optional<QString> tenantId) override;
+    QCoro::Task<RecordList<Payment>> getRecentPayments(int limit) override;
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override;
     QCoro::Task<void> savePayment(Payment payment) override;
     void savePayment(WriteScope &scope, const Payment &payment) override;

@@ -2,6 +2,7 @@
 
 #include "core/constants/domain_enums.h"
 #include "domain/entities/bill.h"
+#include "domain/repositories/bill_overview.h"
 #include "domain/repositories/record_list.h"
 #include "domain/repositories/unit_of_work.h"
 
@@ -29,6 +30,8 @@ public:
     virtual QCoro::Task<RecordList<Bill>> getAllBills(
         std::optional<QString> tenantId = std::nullopt)
         = 0;
+    // The dashboard's summary of all bills (see BillOverview), gathered where they are read.
+    virtual QCoro::Task<BillOverview> getBillOverview() = 0;
     virtual QCoro::Task<std::optional<Bill>> getBillById(QString id) = 0;
     virtual QCoro::Task<std::optional<Bill>> findRecurringBill(
         QString agreementId, BillingType billingType, QString billingPeriod)

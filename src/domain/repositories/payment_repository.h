@@ -17,6 +17,8 @@ public:
     virtual QCoro::Task<RecordList<Payment>> getAllPayments(
         std::optional<QString> tenantId = std::nullopt)
         = 0;
+    // The first `limit` payments that were not reversed, in the order of getAllPayments.
+    virtual QCoro::Task<RecordList<Payment>> getRecentPayments(int limit) = 0;
     virtual QCoro::Task<std::optional<Payment>> getPaymentById(QString id) = 0;
     virtual QCoro::Task<void> savePayment(Payment payment) = 0;
 

@@ -33,6 +33,17 @@ template<typename T> void replace(QList<T> &list, const QList<T> &read)
     releaseOffThread(std::exchange(list, read));
 }
 
+bool samePayments(const QList<Payment> &a, const QList<Payment> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).toMap() != b.at(i).toMap())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DashboardViewModel::DashboardViewModel(Repositories repositories, QObject *parent)
@@ -47,8 +58,8 @@ void DashboardViewModel::clearLoadedData()
     _properties.clear();
     _units.clear();
     _tenants.clear();
-    _bills.clear();
-    _payments.clear();
+    _billOverview = {};
+    _recentPayments.clear();
 }
 
 QCoro::Task<void> DashboardViewModel::refreshDashboard()
@@ -72,16 +83,18 @@ QCoro::Task<void> DashboardViewModel::refreshDashboard()
             co_return;
         replace(_tenants, tenants);
         setUnreadable(u"tenants"_s, tenants.unreadable);
-        const RecordList<Bill> bills = co_await repositories.billRepository.getAllBills();
+        const BillOverview overview = co_await repositories.billRepository.getBillOverview();
         if (!run.isCurrent())
             co_return;
-        replace(_bills, bills);
-        setUnreadable(u"bills"_s, bills.unreadable);
+        if (!overview.sameAs(_billOverview))
+            _billOverview = overview;
+        setUnreadable(u"bills"_s, overview.unreadable);
         const RecordList<Payment> payments
-            = co_await repositories.paymentRepository.getAllPayments();
+            = co_await repositories.paymentRepository.getRecentPayments(kShortListSize);
         if (!run.isCurrent())
             co_return;
-        replace(_payments, payments);
+        if (!samePayments(payments, _recentPayments))
+            _recentPayments = payments;
         setUnreadable(u"payments"_s, payments.unreadable);
     } catch (const std::exception &error) {
         // The dashboard shows what it has; the reload just ends early.
@@ -93,10 +106,10 @@ double DashboardViewModel::thisMonthExpectedRent() const
 {
     const QString period = currentPeriod();
     double total = 0;
-    for (const Bill &bill : _bills) {
-        if (bill.billingType == BillingType::rent && bill.billingPeriod == period
-            && !isVoided(bill.status))
-            total += bill.totalAmount;
+    for (const BillOverview::Sums &group : _billOverview.sums) {
+        if (group.billingType == BillingType::rent && group.billingPeriod == period
+            && !isVoided(group.status))
+            total += group.totalAmount;
     }
     return MoneyMath::roundCents(total);
 }
@@ -105,9 +118,9 @@ double DashboardViewModel::thisMonthCollectedRent() const
 {
     const QString period = currentPeriod();
     double total = 0;
-    for (const Bill &bill : _bills) {
-        if (bill.billingType == BillingType::rent && bill.billingPeriod == period)
-            total += bill.paidAmount;
+    for (const BillOverview::Sums &group : _billOverview.sums) {
+        if (group.billingType == BillingType::rent && group.billingPeriod == period)
+            total += group.paidAmount;
     }
     return MoneyMath::roundCents(total);
 }
@@ -115,10 +128,10 @@ double DashboardViewModel::thisMonthCollectedRent() const
 double DashboardViewModel::totalOutstandingAmount() const
 {
     double total = 0;
-    for (const Bill &bill : _bills) {
-        if (bill.status == BillStatus::due || bill.status == BillStatus::partiallyPaid
-            || bill.status == BillStatus::overdue)
-            total += bill.remainingAmount;
+    for (const BillOverview::Sums &group : _billOverview.sums) {
+        if (group.status == BillStatus::due || group.status == BillStatus::partiallyPaid
+            || group.status == BillStatus::overdue)
+            total += group.remainingAmount;
     }
     return MoneyMath::roundCents(total);
 }
@@ -126,9 +139,9 @@ double DashboardViewModel::totalOutstandingAmount() const
 double DashboardViewModel::totalOverdueAmount() const
 {
     double total = 0;
-    for (const Bill &bill : _bills) {
-        if (bill.status == BillStatus::overdue)
-            total += bill.remainingAmount;
+    for (const BillOverview::Sums &group : _billOverview.sums) {
+        if (group.status == BillStatus::overdue)
+            total += group.remainingAmount;
     }
     return MoneyMath::roundCents(total);
 }
@@ -177,54 +190,20 @@ QList<MonthlyFinancialData> DashboardViewModel::monthlyFinancialTrends() const
         periods << AppDateUtils::toIsoPeriod(firstOfMonth.addMonths(-n));
         months << MonthlyFinancialData { AppDateUtils::formatPeriod(periods.last()), 0, 0 };
     }
-    for (const Bill &bill : _bills) {
-        if (isVoided(bill.status))
+    for (const BillOverview::Sums &group : _billOverview.sums) {
+        if (isVoided(group.status))
             continue;
-        const qsizetype index = periods.indexOf(bill.billingPeriod);
+        const qsizetype index = periods.indexOf(group.billingPeriod);
         if (index < 0)
             continue;
-        months[index].expectedAmount += bill.totalAmount;
-        months[index].collectedAmount += bill.paidAmount;
+        months[index].expectedAmount += group.totalAmount;
+        months[index].collectedAmount += group.paidAmount;
     }
     for (MonthlyFinancialData &month : months) {
         month.expectedAmount = MoneyMath::roundCents(month.expectedAmount);
         month.collectedAmount = MoneyMath::roundCents(month.collectedAmount);
     }
     return months;
-}
-
-QList<Bill> DashboardViewModel::overdueBills() const
-{
-    QList<Bill> list;
-    for (const Bill &bill : _bills) {
-        if (bill.status == BillStatus::overdue)
-            list << bill;
-    }
-    return list;
-}
-
-QList<Payment> DashboardViewModel::recentPayments() const
-{
-    QList<Payment> list;
-    for (const Payment &payment : _payments) {
-        if (list.size() == kShortListSize)
-            break;
-        if (!payment.isReversed)
-            list << payment;
-    }
-    return list;
-}
-
-QList<Bill> DashboardViewModel::upcomingBills() const
-{
-    QList<Bill> list;
-    for (const Bill &bill : _bills) {
-        if (list.size() == kShortListSize)
-            break;
-        if (bill.status == BillStatus::upcoming || bill.status == BillStatus::due)
-            list << bill;
-    }
-    return list;
 }
 
 std::optional<Unit> DashboardViewModel::getUnit(const QString &id) const

@@ -5,6 +5,7 @@
 #include "domain/entities/property.h"
 #include "domain/entities/tenant.h"
 #include "domain/entities/unit.h"
+#include "domain/repositories/bill_overview.h"
 #include "features/dashboard/monthly_financial_data.h"
 #include "shared/view_models/view_model.h"
 
@@ -17,10 +18,12 @@ class PropertyRepository;
 class TenantRepository;
 class UnitRepository;
 
-// The owner dashboard's own copies of the portfolio, bills and payments, and the figures, trend
-// and short lists worked out from them on every read. It writes nothing, and it reloads only when
-// asked (the dashboard's refresh, the reload after a sign-in or a pull): what changes elsewhere
-// shows here after the next reload.
+// The owner dashboard's own copies of the portfolio, a summary of the bills (sums per period, type
+// and status, and the bills it lists) and the latest payments, gathered by the repositories where
+// the rows are read; the figures, trend and short lists are worked out from them on every read,
+// so they follow the clock. It writes nothing, and it reloads only when asked (the dashboard's
+// refresh, the reload after a sign-in or a pull): what changes elsewhere shows here after the
+// next reload.
 class DashboardViewModel final : public ViewModel
 {
     Q_OBJECT
@@ -41,11 +44,14 @@ public:
     const QList<Property> &properties() const { return _properties; }
     const QList<Unit> &units() const { return _units; }
     const QList<Tenant> &tenants() const { return _tenants; }
-    const QList<Bill> &bills() const { return _bills; }
-    const QList<Payment> &payments() const { return _payments; }
+    // Sums per billing period, type and status of the bills that could be read.
+    const QList<BillOverview::Sums> &billSums() const { return _billOverview.sums; }
+    int billCount() const { return _billOverview.billCount(); }
 
-    // Reads properties, units, tenants, bills and payments in turn. A failed read ends the reload:
-    // what was read before it stays, the rest keeps its earlier contents. Never fails.
+    // Reads properties, units, tenants, the bills' summary and the latest payments in turn. A
+    // failed read ends the reload: what was read before it stays, the rest keeps its earlier
+    // contents. A summary equal to the one held is not taken, so screens can tell nothing changed.
+    // Never fails.
     QCoro::Task<void> refreshDashboard();
     QCoro::Task<void> load() override { return refreshDashboard(); }
     std::optional<ProviderScope::Model> reloadKey() const override
@@ -73,11 +79,12 @@ public:
     // are neither cancelled nor waived.
     QList<MonthlyFinancialData> monthlyFinancialTrends() const;
 
-    QList<Bill> overdueBills() const;
+    // In the order of due dates, latest first.
+    const QList<Bill> &overdueBills() const { return _billOverview.overdue; }
     // The five latest payments that were not reversed.
-    QList<Payment> recentPayments() const;
-    // The first five upcoming or due bills in list order (latest due date first).
-    QList<Bill> upcomingBills() const;
+    const QList<Payment> &recentPayments() const { return _recentPayments; }
+    // The first five upcoming or due bills, latest due date first.
+    const QList<Bill> &upcomingBills() const { return _billOverview.upcoming; }
 
     std::optional<Unit> getUnit(const QString &id) const;
     std::optional<Tenant> getTenant(const QString &id) const;
@@ -92,6 +99,6 @@ private:
     QList<Property> _properties;
     QList<Unit> _units;
     QList<Tenant> _tenants;
-    QList<Bill> _bills;
-    QList<Payment> _payments;
+    BillOverview _billOverview;
+    QList<Payment> _recentPayments;
 };

@@ -260,14 +260,19 @@ void OwnerDashboardScreen::_refill(QWidget *host, QWidget *content)
 void OwnerDashboardScreen::_rebuild()
 {
     const QString period = AppDateUtils::toIsoPeriod(Platform::clock().now());
-    if (_shown && _shown->period == period && _shown->bills.isSharedWith(_model.bills())
-        && _shown->payments.isSharedWith(_model.payments())
+    const int unreadable = _model.unreadableCount(QStringLiteral("bills"));
+    if (_shown && _shown->period == period && _shown->billSums.isSharedWith(_model.billSums())
+        && _shown->overdue.isSharedWith(_model.overdueBills())
+        && _shown->upcoming.isSharedWith(_model.upcomingBills())
+        && _shown->payments.isSharedWith(_model.recentPayments())
         && _shown->units.isSharedWith(_model.units())
         && _shown->tenants.isSharedWith(_model.tenants())
-        && _shown->properties.isSharedWith(_model.properties()))
+        && _shown->properties.isSharedWith(_model.properties())
+        && _shown->unreadableBills == unreadable)
         return;
-    _shown = Shown { _model.bills(), _model.payments(), _model.units(), _model.tenants(),
-        _model.properties(), period };
+    _shown = Shown { _model.billSums(), _model.overdueBills(), _model.upcomingBills(),
+        _model.recentPayments(), _model.units(), _model.tenants(), _model.properties(), period,
+        unreadable };
     _refill(_moneyHost, _moneyTiles());
     _refill(_portfolioHost, _portfolioTiles());
     _chart->setData(_model.monthlyFinancialTrends());
@@ -384,7 +389,7 @@ QString OwnerDashboardScreen::_unitNumber(const QString &unitId) const
 
 QWidget *OwnerDashboardScreen::_overdueList()
 {
-    const QList<Bill> overdue = _model.overdueBills();
+    const QList<Bill> &overdue = _model.overdueBills();
     auto *box = new QWidget();
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);

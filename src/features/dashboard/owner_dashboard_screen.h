@@ -5,6 +5,7 @@
 #include "domain/entities/property.h"
 #include "domain/entities/tenant.h"
 #include "domain/entities/unit.h"
+#include "domain/repositories/bill_overview.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -71,12 +72,15 @@ private:
     // What the last rebuild showed: a notification with the same lists and month changes nothing.
     struct Shown
     {
-        QList<Bill> bills;
+        QList<BillOverview::Sums> billSums;
+        QList<Bill> overdue;
+        QList<Bill> upcoming;
         QList<Payment> payments;
         QList<Unit> units;
         QList<Tenant> tenants;
         QList<Property> properties;
         QString period;
+        int unreadableBills = 0;
     };
     std::optional<Shown> _shown;
 };

@@ -11,6 +11,7 @@
 #include "features/properties/property_view_model.h"
 #include "features/reports/date_range_dialog.h"
 #include "features/reports/report_exports.h"
+#include "features/reports/reports_view_model.h"
 #include "features/reports/widgets/report_widgets.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/actions/ui_action.h"
@@ -45,11 +46,6 @@
 using namespace FinanceWidgets;
 
 namespace {
-
-QDateTime now()
-{
-    return Platform::clock().now();
-}
 
 QString rateText(double rate)
 {
@@ -88,14 +84,11 @@ template<typename E> QList<AppDropdown::Item> enumItems(const QString &first)
 
 ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     : QWidget(parent)
-    , _context(context)
-    , _billing(context.model<BillingViewModel>())
-    , _properties(context.model<PropertyViewModel>())
-    , _tenants(context.model<TenantViewModel>())
+    , _model(context.model<ReportsViewModel>())
 {
     setObjectName(QStringLiteral("reportsScreen"));
-    UnreadableNotice::watch(this, { &_billing });
-    _selection.applyPreset(ReportSelection::last3months, now());
+    UnreadableNotice::watch(this, { &_model.billing() });
+    _model.startOver();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -103,9 +96,9 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("transactions"),
-            .onRetry = [this] { LoadErrorState::retry({ &_billing, &_properties, &_tenants }); },
-            .count = [this] { return int(_selected.size()); },
-            .makeCard = [this](int i) { return _buildTransactionCard(_selected.at(i)); },
+            .onRetry = [this] { _model.retry(); },
+            .count = [this] { return int(_model.selectedBills().size()); },
+            .makeCard = [this](int i) { return _buildTransactionCard(_model.selectedBills().at(i)); },
             .empty = {
                 .icon = QStringLiteral("filter_alt_off"),
                 .title = QStringLiteral("No matching transaction records"),
@@ -120,21 +113,31 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     _buildLeading();
 
     connect(&_list->pager(), &ListPager::changed, this, &ReportsScreen::_updateFilterPanel);
-    for (ViewModel *model : { static_cast<ViewModel *>(&_billing),
-             static_cast<ViewModel *>(&_properties), static_cast<ViewModel *>(&_tenants) })
-        connect(model, &ViewModel::changed, this, &ReportsScreen::_onModelsChanged);
+    connect(&_model, &ReportsViewModel::choicesChanged, this, &ReportsScreen::_fillDropdowns);
+    connect(&_model, &ReportsViewModel::stateChanged, this, &ReportsScreen::_onStateChanged);
+    connect(&_model, &ReportsViewModel::dataChanged, this, [this] {
+        _list->refresh();
+        _showFigures();
+    });
+    connect(&_model, &ReportsViewModel::selectionChanged, this, [this] {
+        _list->resetPaging();
+        _showFigures();
+    });
     new ReloadWhileShown(this,
-        { { &_billing, { QStringLiteral("bills"), QStringLiteral("payments") } },
-            { &_properties,
+        { { &_model.billing(), { QStringLiteral("bills"), QStringLiteral("payments") } },
+            { &_model.properties(),
                 { QStringLiteral("properties"), QStringLiteral("buildings"),
                     QStringLiteral("units"), QStringLiteral("unit_services") } },
-            { &_tenants, { QStringLiteral("tenants") } } });
+            { &_model.tenants(), { QStringLiteral("tenants") } } });
 
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this,
         [this] { _startAction(QStringLiteral("Refresh reports"), [this] { return refresh(); }); });
-    _onModelsChanged();
+    _fillDropdowns();
+    _onStateChanged();
+    _list->refresh();
+    _showFigures();
 }
 
 void ReportsScreen::_buildLeading()
@@ -327,135 +330,97 @@ QWidget *ReportsScreen::_buildFilterSection()
 void ReportsScreen::_fillDropdowns()
 {
     _fillingDropdowns = true;
+    const ReportSelection &selection = _model.selection();
     QList<AppDropdown::Item> properties { { QVariant(), QStringLiteral("All Properties"), {} } };
-    for (const Property &p : _properties.properties()) {
-        if (!p.isArchived)
-            properties << AppDropdown::Item { p.id, p.name, {} };
-    }
+    for (const ReportsViewModel::Choice &p : _model.propertyChoices())
+        properties << AppDropdown::Item { p.id, p.name, {} };
     _propertyField->setItems(properties);
-    _propertyField->setValue(_selection.propertyId ? QVariant(*_selection.propertyId) : QVariant());
+    _propertyField->setValue(selection.propertyId ? QVariant(*selection.propertyId) : QVariant());
     QList<AppDropdown::Item> tenants { { QVariant(), QStringLiteral("All Tenants"), {} } };
-    for (const Tenant &t : _tenants.tenants())
-        tenants << AppDropdown::Item { t.id, t.fullName, {} };
+    for (const ReportsViewModel::Choice &t : _model.tenantChoices())
+        tenants << AppDropdown::Item { t.id, t.name, {} };
     _tenantField->setItems(tenants);
-    _tenantField->setValue(_selection.tenantId ? QVariant(*_selection.tenantId) : QVariant());
+    _tenantField->setValue(selection.tenantId ? QVariant(*selection.tenantId) : QVariant());
     _fillingDropdowns = false;
 }
 
-void ReportsScreen::_onModelsChanged()
+void ReportsScreen::_onStateChanged()
 {
-    const bool first = !_seenAny;
-    _seenAny = true;
-    const bool tenantsChanged = first || !_seenTenants.isSharedWith(_tenants.tenants());
-    const bool propertiesChanged = first || !_seenProperties.isSharedWith(_properties.properties())
-        || !_seenUnits.isSharedWith(_properties.units());
-    const bool billsChanged = first || !_seenBills.isSharedWith(_billing.bills());
-    if (tenantsChanged) {
-        _seenTenants = _tenants.tenants();
-        _tenantsById.clear();
-        for (const Tenant &t : std::as_const(_seenTenants))
-            _tenantsById.insert(t.id, t);
-    }
-    if (propertiesChanged) {
-        _seenProperties = _properties.properties();
-        _seenUnits = _properties.units();
-        _propertiesById.clear();
-        for (const Property &p : std::as_const(_seenProperties)) {
-            if (!p.isArchived)
-                _propertiesById.insert(p.id, p);
-        }
-        _unitsById.clear();
-        for (const Unit &u : std::as_const(_seenUnits))
-            _unitsById.insert(u.id, u);
-    }
-    if (tenantsChanged || propertiesChanged)
-        _fillDropdowns();
-    if (billsChanged) {
-        _seenBills = _billing.bills();
-        _reselect();
-    }
-    _list->setLoading(_billing.isLoading() && _billing.bills().isEmpty());
-    _list->setReloading(_billing.isLoading());
-    _list->setLoadError(LoadErrorState::errorOf({ &_billing, &_properties, &_tenants }));
-    if (billsChanged || tenantsChanged || propertiesChanged) {
-        _list->refresh();
-        _showFigures();
-    }
+    _list->setLoading(_model.isFirstLoad());
+    _list->setReloading(_model.isLoading());
+    _list->setLoadError(_model.loadError());
+    _refreshButton->setEnabled(!_model.isRefreshing());
 }
 
-void ReportsScreen::_reselect()
+const ReportSelection &ReportsScreen::selection() const
 {
-    _selected = _selection.select(_billing.bills());
-    _totals = ReportTotals::of(_selected);
+    return _model.selection();
 }
 
-void ReportsScreen::_selectionChanged()
+const QList<Bill> &ReportsScreen::selectedBills() const
 {
-    _reselect();
-    _list->resetPaging();
-    _showFigures();
+    return _model.selectedBills();
+}
+
+const ReportTotals &ReportsScreen::totals() const
+{
+    return _model.totals();
 }
 
 void ReportsScreen::applyPreset(const QString &key)
 {
-    _selection.applyPreset(key, now());
-    _selectionChanged();
+    _model.applyPreset(key);
 }
 
 void ReportsScreen::applyCustomRange(const QDate &start, const QDate &end)
 {
-    _selection.applyCustomRange(start, end);
-    _selectionChanged();
+    _model.applyCustomRange(start, end);
 }
 
 void ReportsScreen::setPropertyFilter(std::optional<QString> id)
 {
-    _selection.propertyId = std::move(id);
-    _propertyField->setValue(_selection.propertyId ? QVariant(*_selection.propertyId) : QVariant());
-    _selectionChanged();
+    _propertyField->setValue(id ? QVariant(*id) : QVariant());
+    _model.setPropertyFilter(std::move(id));
 }
 
 void ReportsScreen::setTenantFilter(std::optional<QString> id)
 {
-    _selection.tenantId = std::move(id);
-    _tenantField->setValue(_selection.tenantId ? QVariant(*_selection.tenantId) : QVariant());
-    _selectionChanged();
+    _tenantField->setValue(id ? QVariant(*id) : QVariant());
+    _model.setTenantFilter(std::move(id));
 }
 
 void ReportsScreen::setBillingTypeFilter(std::optional<BillingType> type)
 {
-    _selection.billingType = type;
     _typeField->setValue(type ? QVariant(int(*type)) : QVariant());
-    _selectionChanged();
+    _model.setBillingTypeFilter(type);
 }
 
 void ReportsScreen::setStatusFilter(std::optional<BillStatus> status)
 {
-    _selection.status = status;
     _statusField->setValue(status ? QVariant(int(*status)) : QVariant());
-    _selectionChanged();
+    _model.setStatusFilter(status);
 }
 
 void ReportsScreen::resetFilters()
 {
-    _selection.reset(now());
     _propertyField->setValue(QVariant());
     _tenantField->setValue(QVariant());
     _typeField->setValue(QVariant());
     _statusField->setValue(QVariant());
-    _selectionChanged();
+    _model.resetFilters();
 }
 
 QCoro::Task<void> ReportsScreen::pickCustomDateRange()
 {
     QPointer<ReportsScreen> self(this);
-    const QDateTime moment = now();
+    const QDateTime moment = Platform::clock().now();
+    const ReportSelection &selection = _model.selection();
     DateRangeDialog::Options options;
     options.firstDate = QDate(2020, 1, 1);
     options.lastDate = QDate(moment.date().year() + 2, 1, 1);
-    if (_selection.startDate && _selection.endDate) {
-        options.start = _selection.startDate->date();
-        options.end = _selection.endDate->date();
+    if (selection.startDate && selection.endDate) {
+        options.start = selection.startDate->date();
+        options.end = selection.endDate->date();
     } else {
         const QDate today = moment.date();
         options.start = QDate(today.year(), today.month(), 1).addMonths(-1);
@@ -470,24 +435,9 @@ QCoro::Task<void> ReportsScreen::pickCustomDateRange()
 
 QCoro::Task<void> ReportsScreen::refresh()
 {
-    if (_refreshing)
-        co_return;
-    QPointer<ReportsScreen> self(this);
-    BillingViewModel &billing = _billing;
-    PropertyViewModel &properties = _properties;
-    TenantViewModel &tenants = _tenants;
-    _refreshing = true;
-    _refreshButton->setEnabled(false);
-    co_await billing.loadBillingData();
-    if (self) {
-        co_await properties.loadAllData();
-        if (self)
-            co_await tenants.loadTenants();
-    }
-    if (!self)
-        co_return;
-    _refreshing = false;
-    _refreshButton->setEnabled(true);
+    ReportsViewModel &model = _model;
+    const QPointer<QObject> requester(this);
+    co_await model.refresh(requester);
 }
 
 bool ReportsScreen::isNarrow() const
@@ -503,16 +453,16 @@ void ReportsScreen::setFiltersExpanded(bool expanded)
 
 QString ReportsScreen::rangeChipText() const
 {
-    if (_selection.datePreset == ReportSelection::custom && _selection.startDate
-        && _selection.endDate)
-        return AppDateUtils::formatDate(*_selection.startDate) + QStringLiteral(" - ")
-            + AppDateUtils::formatDate(*_selection.endDate);
+    const ReportSelection &selection = _model.selection();
+    if (selection.datePreset == ReportSelection::custom && selection.startDate && selection.endDate)
+        return AppDateUtils::formatDate(*selection.startDate) + QStringLiteral(" - ")
+            + AppDateUtils::formatDate(*selection.endDate);
     return QStringLiteral("Custom Range");
 }
 
 ReportEngine::FinancialReportInput ReportsScreen::exportInput() const
 {
-    return { _selected, _tenantsById, _propertiesById, _unitsById };
+    return _model.exportInput();
 }
 
 void ReportsScreen::resizeEvent(QResizeEvent *event)
@@ -553,7 +503,8 @@ void ReportsScreen::_showFigures()
 
 void ReportsScreen::_updateFilterPanel()
 {
-    const int active = _selection.activeFilterCount();
+    const ReportSelection &selection = _model.selection();
+    const int active = selection.activeFilterCount();
     _countLabel->setText(QString::number(active));
     _countLabel->setVisible(active > 0);
     _resetButton->setVisible(active > 0);
@@ -568,11 +519,11 @@ void ReportsScreen::_updateFilterPanel()
     _expandButton->setAccessibleName(tip);
     _dropdownBox->setVisible(!narrow || _filtersExpanded);
     for (const auto &[key, chip] : _dateChips)
-        chip->setSelected(_selection.datePreset == key);
+        chip->setSelected(selection.datePreset == key);
     _rangeChip->setText(rangeChipText());
-    _rangeChip->setSelected(_selection.datePreset == ReportSelection::custom);
+    _rangeChip->setSelected(selection.datePreset == ReportSelection::custom);
 
-    const int selected = int(_selected.size());
+    const int selected = int(_model.selectedBills().size());
     const int shown = _list->pager().shownCount();
     _listTitle->setText(QStringLiteral("Filtered Transactions (%1)").arg(selected));
     _showingLabel->setText(QStringLiteral("Showing %1 of %2 records").arg(shown).arg(selected));
@@ -589,7 +540,7 @@ QWidget *ReportsScreen::_buildAnalysisSection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    const ReportTotals &t = _totals;
+    const ReportTotals &t = _model.totals();
     auto *kpis = new ColumnGrid(
         [](int width) {
             return ColumnGrid::Shape { width >= narrowWidth ? 4 : 2, 0 };
@@ -689,10 +640,12 @@ QWidget *ReportsScreen::_buildTransactionCard(const Bill &bill) const
     title->setObjectName(QStringLiteral("transactionTitle"));
     title->setElide(true);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    const auto property = _propertiesById.constFind(bill.propertyId);
-    const auto unit = _unitsById.constFind(bill.unitId);
-    auto *place = new ThemedLabel((property != _propertiesById.cend() ? property->name : QString())
-            + QStringLiteral(" (") + (unit != _unitsById.cend() ? unit->unitNumber : QString())
+    const QHash<QString, Property> &propertiesById = _model.propertiesById();
+    const QHash<QString, Unit> &unitsById = _model.unitsById();
+    const auto property = propertiesById.constFind(bill.propertyId);
+    const auto unit = unitsById.constFind(bill.unitId);
+    auto *place = new ThemedLabel((property != propertiesById.cend() ? property->name : QString())
+            + QStringLiteral(" (") + (unit != unitsById.cend() ? unit->unitNumber : QString())
             + u')',
         AppTypography::bodySmall, TextRole::muted);
     place->setObjectName(QStringLiteral("transactionPlace"));
@@ -707,8 +660,9 @@ QWidget *ReportsScreen::_buildTransactionCard(const Bill &bill) const
     auto *who = new QHBoxLayout();
     who->setSpacing(6);
     who->addWidget(new IconGlyph(QStringLiteral("person"), 16, TextRole::muted));
-    const auto tenant = _tenantsById.constFind(bill.tenantId);
-    auto *name = new ThemedLabel(tenant != _tenantsById.cend() ? tenant->fullName : bill.tenantId,
+    const QHash<QString, Tenant> &tenantsById = _model.tenantsById();
+    const auto tenant = tenantsById.constFind(bill.tenantId);
+    auto *name = new ThemedLabel(tenant != tenantsById.cend() ? tenant->fullName : bill.tenantId,
         AppTypography::bodySmall, TextRole::text);
     name->setObjectName(QStringLiteral("transactionTenant"));
     name->setElide(true);

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "domain/entities/bill.h"
-#include "domain/entities/property.h"
-#include "domain/entities/tenant.h"
-#include "domain/entities/unit.h"
 #include "domain/services/report_engine.h"
 #include "features/reports/report_selection.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -15,18 +11,17 @@
 class AppButton;
 class AppContext;
 class AppDropdown;
-class BillingViewModel;
 class ColumnGrid;
 class FilterChip;
 class PagedListView;
-class PropertyViewModel;
 class QToolButton;
-class TenantViewModel;
+class ReportsViewModel;
 class ThemedLabel;
 
 // The owner's reports: bills chosen by a due-date range and four filters, their totals, the
 // collection rate and a breakdown by kind of charge, the bills as cards a page at a time, and
-// the PDF report and CSV of the same selection. It changes no data.
+// the PDF report and CSV of the same selection; it shows what ReportsViewModel holds, which it
+// sets back to its starting range when the screen is made.
 class ReportsScreen : public QWidget
 {
     Q_OBJECT
@@ -37,9 +32,9 @@ public:
 
     explicit ReportsScreen(AppContext &context, QWidget *parent = nullptr);
 
-    const ReportSelection &selection() const { return _selection; }
-    const QList<Bill> &selectedBills() const { return _selected; }
-    const ReportTotals &totals() const { return _totals; }
+    const ReportSelection &selection() const;
+    const QList<Bill> &selectedBills() const;
+    const ReportTotals &totals() const;
     ReportEngine::FinancialReportInput exportInput() const;
 
     // What the chips, the range picker, the lists and Reset do.
@@ -70,34 +65,15 @@ private:
     QWidget *_buildFilterSection();
     QWidget *_buildAnalysisSection();
     QWidget *_buildTransactionCard(const Bill &bill) const;
-    void _onModelsChanged();
-    void _selectionChanged();
-    void _reselect();
+    void _onStateChanged();
     void _showFigures();
     void _updateFilterPanel();
     void _updateWidthTexts();
     void _fillDropdowns();
     void _startAction(const QString &name, std::function<QCoro::Task<void>()> work);
 
-    AppContext &_context;
-    BillingViewModel &_billing;
-    PropertyViewModel &_properties;
-    TenantViewModel &_tenants;
-    ReportSelection _selection;
-    QList<Bill> _selected;
-    ReportTotals _totals;
-    // The lists last worked from: a notification that brings the same lists (the start of a
-    // load) changes nothing, and each list is worked on only when it changed.
-    QList<Bill> _seenBills;
-    QList<Property> _seenProperties;
-    QList<Unit> _seenUnits;
-    QList<Tenant> _seenTenants;
-    bool _seenAny = false;
-    QHash<QString, Tenant> _tenantsById;
-    QHash<QString, Property> _propertiesById;
-    QHash<QString, Unit> _unitsById;
+    ReportsViewModel &_model;
     bool _filtersExpanded = false;
-    bool _refreshing = false;
 
     PagedListView *_list;
     QWidget *_leading = nullptr;

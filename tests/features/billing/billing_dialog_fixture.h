@@ -14,6 +14,7 @@
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
+#include "features/reports/reports_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/components/app_button.h"
 #include "shared/components/progress_spinner.h"
@@ -75,6 +76,10 @@ struct World
         context->setFactory<MockAuthProvider>([this](AppContext &) {
             return std::make_unique<MockAuthProvider>(
                 repos.tenants, repos.users, repos.userDatabase);
+        });
+        context->setFactory<ReportsViewModel>([](AppContext &c) {
+            return std::make_unique<ReportsViewModel>(c.model<BillingViewModel>(),
+                c.model<PropertyViewModel>(), c.model<TenantViewModel>());
         });
         window = std::make_unique<QWidget>();
         window->resize(900, 760);

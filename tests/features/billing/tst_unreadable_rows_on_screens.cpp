@@ -237,7 +237,7 @@ private slots:
         DashboardViewModel &dashboard = _context->model<DashboardViewModel>();
         QTRY_VERIFY(!dashboard.isLoading());
         QCOMPARE(dashboard.unreadableCount(u"bills"_s), 1);
-        QCOMPARE(dashboard.bills().size(), 3);
+        QCOMPARE(dashboard.billCount(), 3);
     }
 };
 

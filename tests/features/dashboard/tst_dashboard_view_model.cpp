@@ -221,8 +221,8 @@ private slots:
         QCOMPARE(model->totalProperties(), 3);
         QCOMPARE(model->totalUnits(), 7);
         QCOMPARE(model->tenants().size(), 3);
-        QCOMPARE(model->bills().size(), 11);
-        QCOMPARE(_repos->bills.callCount(u"getAllBills"_s), 1); // the reload stopped at tenants
+        QCOMPARE(model->billCount(), 11);
+        QCOMPARE(_repos->bills.callCount(u"getBillOverview"_s), 1); // the reload stopped at tenants
     }
 };
 

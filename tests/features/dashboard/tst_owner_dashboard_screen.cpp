@@ -187,6 +187,7 @@ private slots:
     {
         OwnerDashboardScreen *screen = open();
         _world->seedPortfolio();
+        const int overviewReads = _world->repos.bills.callCount(u"getBillOverview"_s);
         const int billReads = _world->repos.bills.callCount(u"getAllBills"_s);
         const int statusReads = _world->repos.bills.callCount(u"getStatusFacts"_s);
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(1).section(u" | "_s, 1, 1), u"0"_s);
@@ -195,7 +196,8 @@ private slots:
         QTest::keyClick(screen, Qt::Key_F5);
         QTRY_VERIFY(!screen->isRefreshing());
         // The dashboard's read, then the billing data's status refresh and read.
-        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), billReads + 2);
+        QCOMPARE(_world->repos.bills.callCount(u"getBillOverview"_s), overviewReads + 1);
+        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), billReads + 1);
         QCOMPARE(_world->repos.bills.callCount(u"getStatusFacts"_s), statusReads + 1);
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(1).section(u" | "_s, 1, 1), u"3"_s);
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(0).section(u" | "_s, 1, 1), u"1"_s);

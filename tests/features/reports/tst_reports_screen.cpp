@@ -168,6 +168,37 @@ private slots:
         QCOMPARE(card->findChild<QLabel *>(u"transactionPlace"_s)->text(), u"Lake View (101)"_s);
     }
 
+    // A reload that brings the same bills and names keeps the cards and figures; a changed
+    // amount or name rebuilds them.
+    void aReloadOfTheSameRebuildsNothing()
+    {
+        addMonthlyBills(3);
+        ReportsScreen *screen = open();
+        QTRY_COMPARE(screen->list()->cardCount(), 3);
+        const auto shown = [screen] {
+            return std::make_pair(QPointer<QWidget>(screen->list()->cardAt(0)),
+                QPointer<QWidget>(screen->findChild<QWidget *>(u"analysisSection"_s)));
+        };
+        const auto before = shown();
+        runSync(_world->billing().loadBillingData());
+        runSync(_world->context->model<PropertyViewModel>().loadAllData());
+        runSync(_world->context->model<TenantViewModel>().loadTenants());
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), before);
+
+        _world->repos.bills.bills.first().paidAmount = 400;
+        runSync(_world->billing().loadBillingData());
+        QTRY_VERIFY(!before.second);
+        QTRY_COMPARE(screen->list()->cardCount(), 3);
+        QCOMPARE_MONEY(screen->totals().totalCollected, 400);
+
+        const auto renamed = shown();
+        _world->repos.units.units.first().unitNumber = u"101A"_s;
+        runSync(_world->context->model<PropertyViewModel>().loadAllData());
+        QTRY_VERIFY(!renamed.first);
+        QTRY_COMPARE(screen->list()->cardCount(), 3);
+    }
+
     void customRange()
     {
         addMonthlyBills(6);

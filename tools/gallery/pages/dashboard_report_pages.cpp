@@ -18,6 +18,7 @@
 #include "features/properties/property_view_model.h"
 #include "features/reports/date_range_dialog.h"
 #include "features/reports/reports_screen.h"
+#include "features/reports/reports_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/context/app_context.h"
 
@@ -73,6 +74,10 @@ struct FinanceWorld
         context.setFactory<MockAuthProvider>([this](AppContext &) {
             return std::make_unique<MockAuthProvider>(
                 repos.tenants, repos.users, repos.userDatabase);
+        });
+        context.setFactory<ReportsViewModel>([](AppContext &c) {
+            return std::make_unique<ReportsViewModel>(c.model<BillingViewModel>(),
+                c.model<PropertyViewModel>(), c.model<TenantViewModel>());
         });
         const QList<ViewModel *> models { &context.model<DashboardViewModel>(),
             &context.model<BillingViewModel>(), &context.model<TenantViewModel>(),
