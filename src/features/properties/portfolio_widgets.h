@@ -8,6 +8,7 @@
 #include <optional>
 
 class PushedScreen;
+class QPainter;
 class QMenu;
 class QVBoxLayout;
 
@@ -126,6 +127,10 @@ public:
 
     QString text() const { return _text; }
     void setText(const QString &text, const QColor &color);
+    // The chip drawn into `rect` by a control that paints its own parts (a card).
+    static QSize sizeFor(const QString &text);
+    static void paint(
+        QPainter &painter, const QRect &rect, const QString &text, const QColor &color);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -133,7 +138,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QFont _font() const;
+    static QFont _font();
     QString _text;
     std::optional<QColor> _color;
 };
