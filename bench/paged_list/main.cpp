@@ -18,11 +18,21 @@
 namespace {
 
 // The unit list's own card, with a property name and a "2 Beds" chip on every seventh unit.
+QString propertyOf(const Unit &unit)
+{
+    return QStringLiteral("Lotus Residency, Block %1").arg(unit.propertyId);
+}
+
+int activeAgreementsOf(const Unit &unit)
+{
+    return unit.floor % 7 == 0 ? 2 : 1;
+}
+
 QWidget *unitCard(const Unit &unit)
 {
     return new UnitCard({ .unit = unit,
-        .propertyName = QStringLiteral("Lotus Residency, Block %1").arg(unit.propertyId),
-        .activeAgreements = unit.floor % 7 == 0 ? 2 : 1,
+        .propertyName = propertyOf(unit),
+        .activeAgreements = activeAgreementsOf(unit),
         .onTap = [] {},
         .onEdit = [] {} });
 }
@@ -122,6 +132,12 @@ int main(int argc, char *argv[])
             .itemLabel = QStringLiteral("units"),
             .count = [&units] { return int(units.size()); },
             .makeCard = [&units](int index) { return unitCard(units.at(index)); },
+            .isCurrent =
+                [&units](QWidget *card, int index) {
+                    const auto *shown = qobject_cast<UnitCard *>(card);
+                    const Unit &unit = units.at(index);
+                    return shown && shown->shows(unit, propertyOf(unit), activeAgreementsOf(unit));
+                },
             .columns =
                 [](int width) {
                     if (width > 1200)
@@ -166,6 +182,7 @@ int main(int argc, char *argv[])
         }
         runFor(60); // the step's layout and paint
         stalls << heartbeat.longestMs();
+        out << int(stalls.last()) << " ";
         cpu << threadCpuMs() - cpuBefore;
         if (view->cardCount() == before) {
             out << "stuck at " << before << " cards\n";
@@ -184,11 +201,23 @@ int main(int argc, char *argv[])
     QElapsedTimer rebuild;
     rebuild.start();
     view->refresh();
-    while (view->cardCount() < cards && rebuild.elapsed() < 60000)
+    while ((view->cardCount() < cards || view->isRefreshing()) && rebuild.elapsed() < 60000)
         runFor(5);
     const double refreshMs = rebuild.elapsed();
     runFor(60);
     const double refreshStall = heartbeat.longestMs();
+
+    // A reload in which every unit changed (a new rent for each): every card is made again.
+    for (Unit &unit : units)
+        unit.monthlyRent += 100;
+    heartbeat.reset();
+    rebuild.restart();
+    view->refresh();
+    while (view->isRefreshing() && rebuild.elapsed() < 60000)
+        runFor(5);
+    const double changedMs = rebuild.elapsed();
+    runFor(60);
+    const double changedStall = heartbeat.longestMs();
 
     heartbeat.reset();
     view->resetPaging();
@@ -204,8 +233,10 @@ int main(int argc, char *argv[])
         << "  CPU time of the interface thread per step (cards, layout, paint): max "
         << *std::max_element(cpu.cbegin(), cpu.cend()) << " ms, median " << percentile(cpu, 0.5)
         << " ms\n"
-        << "  reload with every card shown: all made again in " << refreshMs
+        << "  reload with every card shown, data unchanged: done in " << refreshMs
         << " ms, longest stall " << refreshStall << " ms\n"
+        << "  reload with every card shown, every unit changed: all made again in " << changedMs
+        << " ms, longest stall " << changedStall << " ms\n"
         << "  back to the first page: longest stall " << resetStall << " ms\n"
         << "  one repaint of a window full of cards (what each scroll costs): " << repaintMs
         << " ms\n";
