@@ -182,7 +182,6 @@ int main(int argc, char *argv[])
         }
         runFor(60); // the step's layout and paint
         stalls << heartbeat.longestMs();
-        out << int(stalls.last()) << " ";
         cpu << threadCpuMs() - cpuBefore;
         if (view->cardCount() == before) {
             out << "stuck at " << before << " cards\n";

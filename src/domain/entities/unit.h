@@ -62,6 +62,4 @@ struct Unit
     Unit copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
-
-    bool operator==(const Unit &) const = default;
 };

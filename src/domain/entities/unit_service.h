@@ -36,6 +36,4 @@ struct UnitService
     UnitService copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
-
-    bool operator==(const UnitService &) const = default;
 };

@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +88,27 @@ QString elided(const TextStyle &style, const QString &text, int width)
     return QFontMetrics(style.font()).elidedText(text, Qt::ElideRight, width);
 }
 
+bool sameService(const UnitService &a, const UnitService &b)
+{
+    return a.id == b.id && a.unitId == b.unitId && a.serviceId == b.serviceId
+        && a.serviceName == b.serviceName && a.cost == b.cost
+        && a.costingInterval == b.costingInterval && a.createdAt == b.createdAt
+        && a.updatedAt == b.updatedAt;
+}
+
+bool sameUnit(const Unit &a, const Unit &b)
+{
+    return a.id == b.id && a.propertyId == b.propertyId && a.buildingId == b.buildingId
+        && a.unitNumber == b.unitNumber && a.floor == b.floor && a.unitType == b.unitType
+        && a.bedrooms == b.bedrooms && a.bathrooms == b.bathrooms && a.areaSqFt == b.areaSqFt
+        && a.furnishingStatus == b.furnishingStatus && a.monthlyRent == b.monthlyRent
+        && a.securityDeposit == b.securityDeposit && a.status == b.status
+        && a.description == b.description && a.notes == b.notes && a.createdAt == b.createdAt
+        && a.updatedAt == b.updatedAt
+        && std::equal(a.services.cbegin(), a.services.cend(), b.services.cbegin(),
+            b.services.cend(), sameService);
+}
+
 } // namespace
 
 UnitCard::UnitCard(Params params, QWidget *parent)
@@ -117,8 +139,9 @@ UnitCard::UnitCard(Params params, QWidget *parent)
 
 bool UnitCard::shows(const Unit &unit, const QString &propertyName, int activeAgreements) const
 {
-    return activeAgreements == _activeAgreements && propertyName == _propertyName && unit == _unit
-        && CurrencyFormatter::format(unit.monthlyRent) == _rent;
+    // Every field counts, shown or not: the edit icon opens the form on the card's own copy.
+    return activeAgreements == _activeAgreements && propertyName == _propertyName
+        && sameUnit(unit, _unit) && CurrencyFormatter::format(unit.monthlyRent) == _rent;
 }
 
 QString UnitCard::bedsText() const
