@@ -1,17 +1,13 @@
 #include "core/app_resources.h"
-#include "core/constants/enum_meta.h"
 #include "core/theme/app_fonts.h"
-#include "shared/components/app_card.h"
-#include "shared/components/currency_display.h"
+#include "features/units/unit_card.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/paged_list_view.h"
-#include "shared/components/status_badge.h"
-#include "shared/components/themed_label.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTextStream>
 #include <QTimer>
@@ -21,42 +17,24 @@
 
 namespace {
 
-struct UnitRow
+// The unit list's own card, with a property name and a "2 Beds" chip on every seventh unit.
+QString propertyOf(const Unit &unit)
 {
-    QString number;
-    QString property;
-    UnitType type;
-    int floor;
-    FurnishingStatus furnishing;
-    UnitStatus status;
-    double rent;
-};
+    return QStringLiteral("Lotus Residency, Block %1").arg(unit.propertyId);
+}
 
-// A card with the parts of the unit list's card: number, status badge, property, details, rent.
-QWidget *unitCard(const UnitRow &unit)
+int activeAgreementsOf(const Unit &unit)
 {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *head = new QHBoxLayout;
-    auto *number = new ThemedLabel(unit.number, &AppTypography::titleMedium);
-    number->setElide(true);
-    head->addWidget(number, 1);
-    head->addWidget(StatusBadge::fromUnitStatus(unit.status));
-    column->addLayout(head);
-    auto *property = new ThemedLabel(unit.property, &AppTypography::bodySmall, TextRole::muted);
-    property->setElide(true);
-    column->addWidget(property);
-    column->addWidget(new ThemedLabel(Enums::label(unit.type) + QStringLiteral(" • Floor ")
-            + QString::number(unit.floor) + QStringLiteral(" • ") + Enums::label(unit.furnishing),
-        &AppTypography::bodySmall, TextRole::muted));
-    auto *rentRow = new QHBoxLayout;
-    rentRow->addWidget(new ThemedLabel(
-        QStringLiteral("Monthly Rent"), &AppTypography::labelSmall, TextRole::muted));
-    rentRow->addStretch();
-    rentRow->addWidget(new CurrencyDisplay({ .amount = unit.rent, .fontSize = 15 }));
-    column->addLayout(rentRow);
-    return new AppCard({ .child = body });
+    return unit.floor % 7 == 0 ? 2 : 1;
+}
+
+QWidget *unitCard(const Unit &unit)
+{
+    return new UnitCard({ .unit = unit,
+        .propertyName = propertyOf(unit),
+        .activeAgreements = activeAgreementsOf(unit),
+        .onTap = [] {},
+        .onEdit = [] {} });
 }
 
 struct Heartbeat
@@ -130,12 +108,21 @@ int main(int argc, char *argv[])
     const int pauseMs = qMax(0, parser.value(pauseOption).toInt());
     AppResources::init();
     AppFonts::load();
+    ThemeController::instance(); // the app's fonts, palette and style sheet, as in the app
 
-    QList<UnitRow> units;
-    for (int i = 0; i < cards; ++i)
-        units << UnitRow { QStringLiteral("U-%1").arg(i + 1, 4, 10, QLatin1Char('0')),
-            QStringLiteral("Lotus Residency, Block %1").arg(QChar('A' + i % 6)), UnitType(i % 5),
-            i % 12, FurnishingStatus(i % 3), UnitStatus(i % 4), 15000.0 + (i % 40) * 500 };
+    QList<Unit> units;
+    for (int i = 0; i < cards; ++i) {
+        Unit unit;
+        unit.id = QStringLiteral("UNIT_%1").arg(i);
+        unit.propertyId = QChar('A' + i % 6);
+        unit.unitNumber = QStringLiteral("U-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        unit.floor = i % 12;
+        unit.unitType = UnitType(i % 5);
+        unit.furnishingStatus = FurnishingStatus(i % 3);
+        unit.status = UnitStatus(i % 4);
+        unit.monthlyRent = 15000.0 + (i % 40) * 500;
+        units << unit;
+    }
 
     QWidget window;
     window.resize(1366, 768);
@@ -145,6 +132,12 @@ int main(int argc, char *argv[])
             .itemLabel = QStringLiteral("units"),
             .count = [&units] { return int(units.size()); },
             .makeCard = [&units](int index) { return unitCard(units.at(index)); },
+            .isCurrent =
+                [&units](QWidget *card, int index) {
+                    const auto *shown = qobject_cast<UnitCard *>(card);
+                    const Unit &unit = units.at(index);
+                    return shown && shown->shows(unit, propertyOf(unit), activeAgreementsOf(unit));
+                },
             .columns =
                 [](int width) {
                     if (width > 1200)
@@ -207,11 +200,23 @@ int main(int argc, char *argv[])
     QElapsedTimer rebuild;
     rebuild.start();
     view->refresh();
-    while (view->cardCount() < cards && rebuild.elapsed() < 60000)
+    while ((view->cardCount() < cards || view->isRefreshing()) && rebuild.elapsed() < 60000)
         runFor(5);
     const double refreshMs = rebuild.elapsed();
     runFor(60);
     const double refreshStall = heartbeat.longestMs();
+
+    // A reload in which every unit changed (a new rent for each): every card is made again.
+    for (Unit &unit : units)
+        unit.monthlyRent += 100;
+    heartbeat.reset();
+    rebuild.restart();
+    view->refresh();
+    while (view->isRefreshing() && rebuild.elapsed() < 60000)
+        runFor(5);
+    const double changedMs = rebuild.elapsed();
+    runFor(60);
+    const double changedStall = heartbeat.longestMs();
 
     heartbeat.reset();
     view->resetPaging();
@@ -227,8 +232,10 @@ int main(int argc, char *argv[])
         << "  CPU time of the interface thread per step (cards, layout, paint): max "
         << *std::max_element(cpu.cbegin(), cpu.cend()) << " ms, median " << percentile(cpu, 0.5)
         << " ms\n"
-        << "  reload with every card shown: all made again in " << refreshMs
+        << "  reload with every card shown, data unchanged: done in " << refreshMs
         << " ms, longest stall " << refreshStall << " ms\n"
+        << "  reload with every card shown, every unit changed: all made again in " << changedMs
+        << " ms, longest stall " << changedStall << " ms\n"
         << "  back to the first page: longest stall " << resetStall << " ms\n"
         << "  one repaint of a window full of cards (what each scroll costs): " << repaintMs
         << " ms\n";

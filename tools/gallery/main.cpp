@@ -3,11 +3,13 @@
 
 #include "core/app_resources.h"
 #include "core/theme/app_fonts.h"
+#include "shared/components/paged_list_view.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLayout>
 #include <QTimer>
@@ -20,6 +22,23 @@ void settle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+// Lists make their cards over a few turns of the event loop: the picture waits for every shown
+// page to be complete.
+void waitForLists(const QWidget &host)
+{
+    const auto pending = [&host] {
+        const QList<PagedListView *> lists = host.findChildren<PagedListView *>();
+        return std::any_of(lists.cbegin(), lists.cend(), [](PagedListView *list) {
+            return list->isVisible()
+                && (list->cardCount() < list->pager().shownCount() || list->isRefreshing());
+        });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (pending() && waited.elapsed() < 5000)
+        settle(10);
+    settle(20); // the last cards' layout and paint
 }
 } // namespace
 
@@ -70,6 +89,7 @@ int main(int argc, char *argv[])
                 host.resize(width, std::max(height, 120));
                 host.show();
                 settle(page.settleMs);
+                waitForLists(host);
                 if (page.height <= 0 && host.layout()) {
                     const int again = host.layout()->totalHeightForWidth(width);
                     if (again > host.height()) {

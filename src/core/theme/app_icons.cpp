@@ -5,6 +5,7 @@
 #include "core/theme/material_icon_table.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
@@ -95,9 +96,20 @@ QPixmap AppIcons::pixmap(QStringView name, const QColor &color, int size, qreal 
 
 QIcon AppIcons::icon(QStringView name, const QColor &color, int size)
 {
+    // Lists make the same few icons for every row: each is drawn once and then shared (pixmaps
+    // live on the interface thread only, so the cache needs no lock).
+    static QHash<QString, QIcon> made;
+    const QString key = name.toString() + QLatin1Char('|') + QString::number(color.rgba(), 16)
+        + QLatin1Char('|') + QString::number(size);
+    if (const auto found = made.constFind(key); found != made.cend())
+        return *found;
     QIcon icon;
     icon.addPixmap(pixmap(name, color, size), QIcon::Normal);
     icon.addPixmap(pixmap(name, color, size), QIcon::Active);
     icon.addPixmap(pixmap(name, AppColors::withAlpha(color, 0.38), size), QIcon::Disabled);
+    // A bound for a run that sees many colours (theme changes): drawing again is cheap.
+    if (made.size() >= 1024)
+        made.clear();
+    made.insert(key, icon);
     return icon;
 }

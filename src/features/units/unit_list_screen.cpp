@@ -82,6 +82,14 @@ UnitListScreen::UnitListScreen(AppContext &context, QWidget *parent)
                 },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
+            .isCurrent =
+                [this](QWidget *card, int index) {
+                    const auto *shown = qobject_cast<UnitCard *>(card);
+                    const Unit &unit = _shown.at(index);
+                    return shown
+                        && shown->shows(
+                            unit, _propertyName(unit.propertyId), _activeAgreements.value(unit.id));
+                },
             .columns = &UnitListScreen::columnsFor,
             .empty = emptyState(_hadProperties, [this] { _addUnit(); }),
         },

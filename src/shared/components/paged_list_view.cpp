@@ -134,8 +134,62 @@ PagedListView::PagedListView(Params params, QWidget *parent)
 void PagedListView::refresh()
 {
     const Batch batch(*this);
-    _clearCards();
+    if (!_params.isCurrent) {
+        _clearCards();
+        _sync();
+        return;
+    }
+    _renewFrom = 0;
     _sync();
+    _renew();
+}
+
+// Cards whose item changed are made again in their places, a turn's budget at a time; until
+// then the old card stays in sight.
+void PagedListView::_renew()
+{
+    if (_renewFrom < 0)
+        return;
+    const Batch batch(*this);
+    QElapsedTimer spent;
+    spent.start();
+    const int end = qMin(int(_cards.size()), _pager->shownCount());
+    int next = _renewFrom;
+    for (; next < end; ++next) {
+        if (next > _renewFrom && spent.nsecsElapsed() > turnBudgetNs)
+            break;
+        if (!_params.isCurrent(_cards.at(next), next))
+            _replaceCard(next);
+    }
+    if (next >= end) {
+        _renewFrom = -1;
+        return;
+    }
+    _renewFrom = next;
+    if (!_renewQueued) {
+        _renewQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            _renewQueued = false;
+            _renew();
+        });
+    }
+}
+
+void PagedListView::_replaceCard(int index)
+{
+    QWidget *old = _cards.at(index);
+    QWidget *card = _params.makeCard ? _params.makeCard(index) : nullptr;
+    if (!card)
+        card = new QWidget;
+    QSizePolicy policy = card->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    card->setSizePolicy(policy);
+    _cards[index] = card;
+    QLayout *line = _rowAt(index / _columns)->layout();
+    delete line->replaceWidget(old, card);
+    card->setGeometry(old->geometry());
+    card->show();
+    _bury(old);
 }
 
 void PagedListView::resetPaging()
@@ -258,21 +312,24 @@ void PagedListView::_appendCards(int upTo)
     const int from = int(_cards.size());
     QElapsedTimer spent;
     spent.start();
-    for (int i = from; i < upTo; ++i) {
-        if (i > from && spent.nsecsElapsed() > turnBudgetNs) {
-            upTo = i;
+    // Rows are filled (and their cards shown, styled and laid out) as they complete, inside the
+    // turn's budget: that work costs as much as making the cards.
+    int next = from;
+    for (; next < upTo; ++next) {
+        if (next > from && spent.nsecsElapsed() > turnBudgetNs)
             break;
-        }
-        QWidget *card = _params.makeCard ? _params.makeCard(i) : nullptr;
+        QWidget *card = _params.makeCard ? _params.makeCard(next) : nullptr;
         if (!card)
             card = new QWidget;
         QSizePolicy policy = card->sizePolicy();
         policy.setHorizontalPolicy(QSizePolicy::Ignored);
         card->setSizePolicy(policy);
         _cards.append(card);
+        if ((next + 1) % _columns == 0)
+            _fillRow(next / _columns);
     }
-    for (int row = from / _columns; row * _columns < upTo; ++row)
-        _fillRow(row);
+    if (next % _columns != 0)
+        _fillRow(next / _columns);
     _showBlocks();
 }
 
@@ -292,6 +349,7 @@ void PagedListView::_trimCards(int count)
 
 void PagedListView::_clearCards()
 {
+    _renewFrom = -1;
     _dropRowsFrom(0);
     _cards.clear();
 }

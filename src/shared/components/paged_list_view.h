@@ -56,6 +56,10 @@ public:
         QString errorWhat {};
         std::function<int()> count {}; // the number of items of the list as it is now
         std::function<QWidget *(int index)> makeCard {};
+        // True when a card made before still shows item `index` as the list has it now: a
+        // refresh keeps such cards and makes only the others again. Without it a refresh makes
+        // every shown card again.
+        std::function<bool(QWidget *card, int index)> isCurrent {};
         std::function<int(int windowWidth)> columns {}; // grid columns; one when not given
         EmptyState::Params empty {};
         int spacing = 16;
@@ -63,8 +67,11 @@ public:
 
     explicit PagedListView(Params params, QWidget *parent = nullptr);
 
-    // The items changed (a reload): the shown cards are made again, the page stays.
+    // The items changed (a reload): the shown cards are made again (only those that changed,
+    // with `isCurrent`, a turn's budget at a time), the page stays.
     void refresh();
+    // A refresh is still making changed cards again over the next turns.
+    bool isRefreshing() const { return _renewFrom >= 0; }
     // The search or a filter changed: back to the first page, at the top.
     void resetPaging();
     // A spinner instead of the cards while the model loads.
@@ -102,6 +109,8 @@ private:
     void _sync();
     void _clearCards();
     void _appendCards(int upTo);
+    void _renew();
+    void _replaceCard(int index);
     void _trimCards(int count);
     void _dropRowsFrom(int rows);
     void _bury(QWidget *widget);
@@ -123,7 +132,7 @@ private:
     // own, so that a step lays out only the rows and the block it touches.
     static constexpr int rowsPerBlock = 16;
     // Card making per turn of the event loop before the rest waits for the next turn.
-    static constexpr qint64 turnBudgetNs = 8'000'000;
+    static constexpr qint64 turnBudgetNs = 5'000'000;
     QWidget *_gridBox;
     QVBoxLayout *_rowsLayout;
     QList<QWidget *> _blocks;
@@ -138,6 +147,8 @@ private:
     QList<QPointer<QWidget>> _touchedBlocks;
     int _batchDepth = 0;
     bool _moreQueued = false;
+    int _renewFrom = -1; // the first card a refresh has not looked at yet
+    bool _renewQueued = false;
     QList<QPointer<QWidget>> _buried;
     bool _buryQueued = false;
     int _columns = 1;

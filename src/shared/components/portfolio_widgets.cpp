@@ -176,7 +176,7 @@ void Chip::setText(const QString &text, const QColor &color)
     update();
 }
 
-QFont Chip::_font() const
+QFont Chip::_font()
 {
     TextStyle style = AppTypography::labelMedium(QColor());
     style.weight = 600;
@@ -184,25 +184,36 @@ QFont Chip::_font() const
     return style.font();
 }
 
-QSize Chip::sizeHint() const
+QSize Chip::sizeFor(const QString &text)
 {
     const QFontMetrics metrics(_font());
-    return { metrics.horizontalAdvance(_text) + 16, metrics.height() + 6 };
+    return { metrics.horizontalAdvance(text) + 16, metrics.height() + 6 };
+}
+
+QSize Chip::sizeHint() const
+{
+    return sizeFor(_text);
+}
+
+void Chip::paint(QPainter &p, const QRect &rect, const QString &text, const QColor &color)
+{
+    const ThemeData &theme = ThemeController::current();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::withAlpha(color, theme.isDark() ? 0.22 : 0.12));
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.setFont(_font());
+    p.setPen(theme.isDark() ? AppColors::mix(color, AppColors::white(), 0.25) : color);
+    p.drawText(rect, Qt::AlignCenter, text);
+    p.restore();
 }
 
 void Chip::paintEvent(QPaintEvent *)
 {
-    const ThemeData &theme = ThemeController::current();
-    const QColor color = _color.value_or(theme.roles.brandAccent);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::withAlpha(color, theme.isDark() ? 0.22 : 0.12));
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    p.setFont(_font());
-    p.setPen(theme.isDark() ? AppColors::mix(color, AppColors::white(), 0.25) : color);
-    p.drawText(rect(), Qt::AlignCenter, _text);
+    paint(p, rect(), _text, _color.value_or(ThemeController::current().roles.brandAccent));
 }
 
 ClampedText::ClampedText(

@@ -9,6 +9,7 @@
 #include <optional>
 
 class PushedScreen;
+class QPainter;
 class QMenu;
 class QVBoxLayout;
 
@@ -105,6 +106,10 @@ public:
 
     QString text() const { return _text; }
     void setText(const QString &text, const QColor &color);
+    // The chip drawn into `rect` by a control that paints its own parts (a card).
+    static QSize sizeFor(const QString &text);
+    static void paint(
+        QPainter &painter, const QRect &rect, const QString &text, const QColor &color);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -112,7 +117,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QFont _font() const;
+    static QFont _font();
     QString _text;
     std::optional<QColor> _color;
 };

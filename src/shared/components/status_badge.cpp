@@ -104,31 +104,45 @@ StatusBadge::StatusBadge(Spec spec, QWidget *parent)
     setAccessibleName(_spec.label);
 }
 
-QSize StatusBadge::sizeHint() const
+QSize StatusBadge::sizeFor(const Spec &spec)
 {
     const QFontMetrics fm(badgeFont());
-    int w = padX * 2 + fm.horizontalAdvance(_spec.label);
-    if (!_spec.icon.isEmpty())
+    int w = padX * 2 + fm.horizontalAdvance(spec.label);
+    if (!spec.icon.isEmpty())
         w += iconSize + gap;
     return { w, qMax(fm.height(), iconSize) + padY * 2 };
+}
+
+void StatusBadge::paint(QPainter &p, const QRect &rect, const Spec &spec)
+{
+    p.save();
+    p.translate(rect.topLeft());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(spec.backgroundColor);
+    const QRectF r = QRectF(0, 0, rect.width(), rect.height()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    int x = padX;
+    p.setPen(spec.foregroundColor);
+    if (!spec.icon.isEmpty()) {
+        p.setFont(AppIcons::font(iconSize));
+        p.drawText(
+            QRect(x, 0, iconSize, rect.height()), Qt::AlignCenter, AppIcons::glyph(spec.icon));
+        x += iconSize + gap;
+    }
+    p.setFont(badgeFont());
+    p.drawText(QRect(x, 0, rect.width() - x - padX + 1, rect.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, spec.label);
+    p.restore();
+}
+
+QSize StatusBadge::sizeHint() const
+{
+    return sizeFor(_spec);
 }
 
 void StatusBadge::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(_spec.backgroundColor);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    int x = padX;
-    p.setPen(_spec.foregroundColor);
-    if (!_spec.icon.isEmpty()) {
-        p.setFont(AppIcons::font(iconSize));
-        p.drawText(QRect(x, 0, iconSize, height()), Qt::AlignCenter, AppIcons::glyph(_spec.icon));
-        x += iconSize + gap;
-    }
-    p.setFont(badgeFont());
-    p.drawText(QRect(x, 0, width() - x - padX + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-        _spec.label);
+    paint(p, rect(), _spec);
 }

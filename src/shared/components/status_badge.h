@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // The small coloured status label of bills, agreements and units; a status looks the same on
 // every screen because all of them take it from the three tables here.
 class StatusBadge : public QWidget
@@ -31,6 +33,9 @@ public:
     static StatusBadge *fromUnitStatus(UnitStatus status, QWidget *parent = nullptr);
 
     const Spec &spec() const { return _spec; }
+    // The badge drawn into `rect` by a control that paints its own parts (a card).
+    static QSize sizeFor(const Spec &spec);
+    static void paint(QPainter &painter, const QRect &rect, const Spec &spec);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -4,13 +4,16 @@
 #include "support/test_main.h"
 
 #include "core/constants/enum_meta.h"
+#include "features/agreements/agreement_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/services/service_view_model.h"
 #include "features/units/add_edit_unit_dialog.h"
+#include "features/units/unit_card.h"
 #include "features/units/unit_detail_screen.h"
 #include "features/units/unit_list_screen.h"
 #include "features/units/widgets/unit_service_row.h"
 #include "shared/components/app_button.h"
+#include "shared/components/icon_button.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
@@ -407,6 +410,98 @@ private slots:
         _world->window->resize(width, 760);
         screen->resize(width, 760);
         QTRY_COMPARE(screen->list()->columnCount(), columns);
+    }
+
+    void unitCardTellsItsUnitAndActs_data()
+    {
+        QTest::addColumn<int>("agreements");
+        QTest::addColumn<QString>("beds");
+        QTest::newRow("vacant") << 0 << QString();
+        QTest::newRow("one tenant") << 1 << QString();
+        QTest::newRow("shared by two") << 2 << u"2 Beds"_s;
+        QTest::newRow("shared by three") << 3 << u"3 Beds"_s;
+    }
+    void unitCardTellsItsUnitAndActs()
+    {
+        QFETCH(int, agreements);
+        QFETCH(QString, beds);
+        Unit unit = makeUnit(u"U1"_s, u"PROP_A"_s, u"A-101"_s, 12500, UnitStatus::occupied);
+        unit.floor = 3;
+        unit.unitType = UnitType::bhk2;
+        unit.furnishingStatus = FurnishingStatus::semiFurnished;
+        int taps = 0;
+        int edits = 0;
+        UnitCard card({ .unit = unit,
+            .propertyName = u"Green Valley"_s,
+            .activeAgreements = agreements,
+            .onTap = [&taps] { ++taps; },
+            .onEdit = [&edits] { ++edits; } });
+        card.resize(320, UnitCard::height);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(card.bedsText(), beds);
+        QCOMPARE(card.accessibleName(), u"A-101"_s);
+        QStringList described { u"Green Valley"_s, u"2 BHK \u2022 Floor 3 \u2022 Semi-Furnished"_s,
+            u"Monthly Rent \u20b912,500"_s, u"Occupied"_s };
+        if (!beds.isEmpty())
+            described.prepend(beds);
+        QCOMPARE(card.accessibleDescription(), described.join(u", "_s));
+        QVERIFY(card.shows(unit, u"Green Valley"_s, agreements));
+        QVERIFY(!card.shows(unit, u"Green Valley"_s, agreements + 1));
+        QVERIFY(
+            !card.shows(unit.copyWith({ .monthlyRent = 12600 }), u"Green Valley"_s, agreements));
+
+        // The edit icon edits and does not open the unit; the card (or Enter on it) opens it.
+        QTest::mouseClick(card.editButton(), Qt::LeftButton);
+        QCOMPARE(edits, 1);
+        QCOMPARE(taps, 0);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, card.surfaceRect().center());
+        QCOMPARE(taps, 1);
+        card.setFocus();
+        QTest::keyClick(&card, Qt::Key_Return);
+        QCOMPARE(taps, 2);
+        QCOMPARE(edits, 1);
+    }
+
+    // A reload keeps the cards of units that look the same and makes the others again.
+    void unitListReloadMakesOnlyChangedCardsAgain()
+    {
+        seedProperty();
+        for (int i = 1; i <= 3; ++i)
+            _world->repos().units.add(makeUnit(u"U%1"_s.arg(i), u"PROP_A"_s, u"A-%1"_s.arg(i)));
+        auto *screen = new UnitListScreen(_world->context(), _world->window.get());
+        screen->resize(_world->window->size());
+        _world->show();
+        screen->show();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 3);
+        QList<QPointer<QWidget>> before;
+        for (int i = 0; i < 3; ++i)
+            before << list->cardAt(i);
+
+        Unit &second = _world->repos().units.units[1];
+        second = second.copyWith({ .monthlyRent = 13000 });
+        for (const QString &id : { u"AGR_1"_s, u"AGR_2"_s }) {
+            TenancyAgreement a;
+            a.id = id;
+            a.tenantId = u"TNT_"_s + id;
+            a.propertyId = u"PROP_A"_s;
+            a.unitId = u"U3"_s;
+            a.startDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
+            a.endDate = QDateTime(QDate(2027, 1, 4), QTime(0, 0));
+            a.monthlyRent = 6000;
+            a.rentDueDay = 5;
+            a.createdAt = a.updatedAt = kStamp;
+            _world->repos().agreements.agreements << a;
+        }
+        runSync(_world->context().model<PropertyViewModel>().loadAllData());
+        runSync(_world->context().model<AgreementViewModel>().loadAgreements());
+        QTRY_VERIFY(qobject_cast<UnitCard *>(list->cardAt(2))->bedsText() == u"2 Beds"_s);
+        QTRY_VERIFY(!list->isRefreshing());
+        QCOMPARE(list->cardAt(0), before.at(0).data());
+        QVERIFY(list->cardAt(1) != before.at(1));
+        QCOMPARE(qobject_cast<UnitCard *>(list->cardAt(1))->unit().monthlyRent, 13000.0);
+        QVERIFY(list->cardAt(2) != before.at(2));
     }
 
     void unitDetailOfAMissingUnitSaysSo()

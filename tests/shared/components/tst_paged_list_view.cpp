@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -14,7 +15,9 @@ namespace {
 // A list screen in miniature: the items, a card per item, and a count of cards made.
 struct Screen
 {
-    explicit Screen(int items, ListPager::Options paging = { .pageSize = 12, .step = 12 })
+    // With `keepCurrent` a refresh keeps the cards whose name did not change.
+    explicit Screen(int items, ListPager::Options paging = { .pageSize = 12, .step = 12 },
+        bool keepCurrent = false)
     {
         for (int i = 0; i < items; ++i)
             names << QStringLiteral("Property %1").arg(i + 1);
@@ -33,6 +36,11 @@ struct Screen
                         card->setMinimumHeight(120);
                         return card;
                     },
+                .isCurrent = keepCurrent
+                    ? std::function<bool(QWidget *, int)>([this](QWidget *card, int index) {
+                          return static_cast<QLabel *>(card)->text() == names.at(index);
+                      })
+                    : nullptr,
                 .columns = [](int width) { return width > 1200 ? 3
                                                : width > 700   ? 2
                                                                : 1; },
@@ -116,6 +124,58 @@ private slots:
         screen.view->resetPaging();
         QTRY_COMPARE(screen.view->cardCount(), 12);
         QCOMPARE(screen.view->verticalScrollBar()->value(), 0);
+    }
+
+    void refreshMakesOnlyTheChangedCardsAgain_data()
+    {
+        QTest::addColumn<QList<int>>("renamed");
+        QTest::addColumn<int>("kept"); // items left after the reload
+        QTest::addColumn<int>("cards");
+        QTest::newRow("nothing changed") << QList<int> {} << 30 << 24;
+        QTest::newRow("first and last of a row") << QList<int> { 0, 2 } << 30 << 24;
+        QTest::newRow("last card shown") << QList<int> { 23 } << 30 << 24;
+        QTest::newRow("list shrinks, one renamed") << QList<int> { 5 } << 20 << 20;
+        QTest::newRow("every card") << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+            14, 15, 16, 17, 18, 19, 20, 21, 22, 23 }
+                                    << 30 << 24;
+    }
+    void refreshMakesOnlyTheChangedCardsAgain()
+    {
+        QFETCH(QList<int>, renamed);
+        QFETCH(int, kept);
+        QFETCH(int, cards);
+        Screen screen(30, { .pageSize = 12, .step = 12 }, true);
+        QTRY_COMPARE(screen.view->cardCount(), 12);
+        screen.view->pager().loadMore();
+        QTRY_COMPARE(screen.view->cardCount(), 24);
+        QCoreApplication::processEvents();
+        QList<QPointer<QWidget>> before;
+        QList<QRect> places;
+        for (int i = 0; i < 24; ++i) {
+            before << screen.view->cardAt(i);
+            places << screen.view->cardAt(i)->geometry();
+        }
+        const int made = screen.made;
+
+        for (const int index : renamed)
+            screen.names[index] = QStringLiteral("Renamed %1").arg(index);
+        screen.names = screen.names.mid(0, kept);
+        screen.view->refresh();
+        QTRY_VERIFY(!screen.view->isRefreshing());
+        QCOMPARE(screen.view->cardCount(), cards);
+        QCOMPARE(screen.made, made + renamed.size());
+        for (int i = 0; i < cards; ++i) {
+            QWidget *card = screen.view->cardAt(i);
+            QCOMPARE(screen.cardText(i), screen.names.at(i));
+            QCOMPARE(card == before.at(i), !renamed.contains(i));
+            // A new card takes the old one's place at once, shown.
+            QVERIFY(card->isVisible());
+            QCOMPARE(card->geometry(), places.at(i));
+        }
+        // The replaced cards go on a later turn.
+        for (const int index : renamed)
+            QTRY_VERIFY(!before.at(index));
+        QCOMPARE(screen.view->pager().displayCount(), 24);
     }
 
     void emptyListShowsTheEmptyStateAndLoadingShowsTheSpinner()
