@@ -1,6 +1,7 @@
 #include "app/app_services_context.h"
 
 #include "app/app_models.h"
+#include "app/app_navigator.h"
 #include "app/app_services.h"
 #include "app/auth_shell_session.h"
 #include "app/settings_shell_appearance.h"
@@ -12,6 +13,7 @@ AppServicesContext::AppServicesContext(AppServices &services, QObject *parent)
     , _services(services)
 {
     AppModels::registerDefaults(*this, services);
+    setNavigator(std::make_unique<AppNavigator>(*this));
     setSessionFactory([](AppContext &context) -> std::unique_ptr<ShellSession> {
         return std::make_unique<AuthShellSession>(context.authProvider());
     });

@@ -9,7 +9,6 @@
 
 class AppContext;
 class QHBoxLayout;
-class QMenu;
 class QVBoxLayout;
 
 // The frame shown while a user is signed in. Owner view: header, sidebar (docked from 768 px,
@@ -65,7 +64,6 @@ private:
     void _layoutBody();
     void _setSidebarOpen(bool open);
     void _setSidebarMode(SidebarMode mode);
-    QMenu *_buildAccountMenu(QWidget *parent);
     void _signOut();
     void _startUpdateCheck();
 

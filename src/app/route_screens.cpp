@@ -2,15 +2,10 @@
 
 #include "app/app_routes.h"
 #include "app/route_placeholder_page.h"
-#include "features/agreements/agreement_bills_opener.h"
-#include "features/agreements/agreement_detail_dialog.h"
 #include "features/agreements/agreement_list_screen.h"
 #include "features/agreements/agreement_view_model.h"
-#include "features/agreements/create_agreement_dialog.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/mock_auth_provider.h"
-#include "features/billing/agreement_bills_screen.h"
-#include "features/billing/agreement_dialog_openers.h"
 #include "features/billing/billing_screen.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
@@ -26,7 +21,6 @@
 #include "features/tenant_portal/tenant_portal_view_model.h"
 #include "features/tenants/tenant_list_screen.h"
 #include "features/tenants/tenant_view_model.h"
-#include "features/units/occupant_dialog_opener.h"
 #include "features/units/unit_list_screen.h"
 #include "shared/context/app_context.h"
 
@@ -41,48 +35,17 @@ QWidget *hosted(QWidget *screen, const QString &route, QWidget *parent)
     return screen;
 }
 
-// The screens open each other's pages and dialogs through hooks, installed once: the unit
-// detail's occupant buttons and the billing screens open the agreement dialogs, the agreement
-// detail's "View Bills" pushes the bills page.
-void installOpeners()
-{
-    static const bool installed = [] {
-        AgreementBillsOpener::install(&AgreementBillsScreen::open);
-        AgreementDialogOpeners::installDetails(
-            [](QWidget *from, AppContext &context, TenancyAgreement agreement) {
-                return AgreementDetailDialog::show(from, context, std::move(agreement));
-            });
-        AgreementDialogOpeners::installForm(
-            [](QWidget *from, AppContext &context,
-                std::optional<TenancyAgreement> agreement) -> QCoro::Task<void> {
-                CreateAgreementDialog::Options options;
-                options.agreement = std::move(agreement);
-                co_await CreateAgreementDialog::show(from, context, options);
-            });
-        OccupantDialogOpener::set([](QWidget *parent, AppContext &context,
-                                      OccupantDialogOpener::Request request) -> QCoro::Task<void> {
-            const CreateAgreementDialog::Options options {
-                .agreement = request.agreement,
-                .initialPropertyId = request.initialPropertyId,
-                .initialUnitId = request.initialUnitId,
-            };
-            co_await CreateAgreementDialog::show(parent, context, options);
-        });
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
 
 QWidget *create(const QString &route, AppContext &context, QWidget *parent)
 {
-    installOpeners();
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
     if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
         // A pull from the sync card reloads the view models the context has made.
         screen->setProviderScope(&context);
+        if (context.hasNavigator())
+            screen->setNavigator(&context.navigator());
         screen->setProperty("route", shown);
         return screen;
     }
@@ -136,6 +99,8 @@ QWidget *createRenterSettings(AppContext &context, QWidget *parent)
     auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
     screen->setRenterView(true);
     screen->setProviderScope(&context);
+    if (context.hasNavigator())
+        screen->setNavigator(&context.navigator());
     screen->setProperty("route", AppRoutes::settings);
     return screen;
 }

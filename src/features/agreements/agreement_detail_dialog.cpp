@@ -6,7 +6,6 @@
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
 #include "domain/services/report_engine.h"
-#include "features/agreements/agreement_bills_opener.h"
 #include "features/agreements/agreement_lookup.h"
 #include "features/agreements/agreement_texts.h"
 #include "features/agreements/agreement_view_model.h"
@@ -27,6 +26,7 @@
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/context/app_context.h"
+#include "shared/context/navigator.h"
 #include "shared/dialogs/dialog_result.h"
 #include "shared/theme/theme_controller.h"
 
@@ -596,11 +596,9 @@ void AgreementDetailDialog::_editServices()
 
 void AgreementDetailDialog::_viewBills()
 {
-    if (!AgreementBillsOpener::isInstalled())
-        return;
     UiAction::run(this,
         [this](UiAction::Guard guard) -> QCoro::Task<void> {
-            AppContext &context = _context;
+            Navigator &navigator = _context.navigator();
             const TenancyAgreement agreement = shownAgreement();
             QPointer<AgreementDetailDialog> self(this);
             // The bills page stands in the window under this overlay: step aside while it shows,
@@ -615,7 +613,7 @@ void AgreementDetailDialog::_viewBills()
                 else
                     self->reject();
             });
-            cameBack = co_await AgreementBillsOpener::open(this, context, agreement);
+            cameBack = co_await navigator.openAgreementBills(this, agreement);
             Q_UNUSED(guard);
         },
         { .name = QStringLiteral("View bills of an agreement") });

@@ -1,5 +1,6 @@
 #include "features/agreements/agreement_view_model.h"
 
+#include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -9,7 +10,10 @@
 #include "domain/repositories/agreement_repository.h"
 #include "domain/repositories/unit_of_work.h"
 #include "domain/repositories/unit_repository.h"
+#include "features/billing/billing_view_model.h"
+#include "features/properties/property_view_model.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <algorithm>
 
@@ -154,6 +158,49 @@ QCoro::Task<TenancyAgreement> AgreementViewModel::updateAgreement(
     if (self)
         co_await loadAgreements();
     co_return changed;
+}
+
+QCoro::Task<AgreementViewModel::SavedWithDues> AgreementViewModel::createWithDues(
+    NewAgreement agreement, Dependents dependents)
+{
+    QCoro::Task<TenancyAgreement> creating = createAgreement(std::move(agreement));
+    TenancyAgreement created = co_await std::move(creating);
+    const QString logPrefix
+        = QStringLiteral("[AgreementViewModel] Notice on auto-generating initial dues: ");
+    SavedWithDues saved
+        = co_await _generateDuesAndReload(std::move(created), dependents, logPrefix);
+    co_return saved;
+}
+
+QCoro::Task<AgreementViewModel::SavedWithDues> AgreementViewModel::updateWithDues(
+    TenancyAgreement agreement, QList<UnitService> services, Dependents dependents)
+{
+    QCoro::Task<TenancyAgreement> updating
+        = updateAgreement(std::move(agreement), std::move(services));
+    TenancyAgreement updated = co_await std::move(updating);
+    const QString logPrefix = QStringLiteral("[AgreementViewModel] Auto-generating dues notice: ");
+    SavedWithDues saved
+        = co_await _generateDuesAndReload(std::move(updated), dependents, logPrefix);
+    co_return saved;
+}
+
+QCoro::Task<AgreementViewModel::SavedWithDues> AgreementViewModel::_generateDuesAndReload(
+    TenancyAgreement agreement, Dependents dependents, QString logPrefix)
+{
+    BillingViewModel &billing = dependents.billing;
+    PropertyViewModel &properties = dependents.properties;
+    SavedWithDues saved { .agreement = agreement };
+    // The agreement is stored by now: a failed generation leaves it so and is told, not thrown.
+    try {
+        co_await billing.generateDuesForAgreement(agreement, 0);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        qDebug().noquote() << logPrefix + ErrorHandler::reasonOf(error);
+        saved.duesFailure = ErrorHandler::getUserFriendlyMessage(error);
+    }
+    co_await properties.loadAllData();
+    co_await billing.loadBillingData();
+    co_return saved;
 }
 
 QCoro::Task<void> AgreementViewModel::terminateAgreement(QString agreementId, QString unitId)

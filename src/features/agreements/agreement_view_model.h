@@ -9,6 +9,8 @@
 #include <optional>
 
 class AgreementRepository;
+class BillingViewModel;
+class PropertyViewModel;
 class UnitOfWork;
 class UnitRepository;
 
@@ -36,6 +38,21 @@ public:
         std::optional<QString> termsText {};
         std::optional<QString> notes {};
         QList<UnitService> services {}; // the unit's services; an empty list keeps the unit's
+    };
+
+    // Whom a save with dues brings up to date: the billing data (the agreement's current dues)
+    // and the properties (the unit's status and services).
+    struct Dependents
+    {
+        BillingViewModel &billing;
+        PropertyViewModel &properties;
+    };
+
+    // A stored agreement and, when its dues could not be generated, why, for the user.
+    struct SavedWithDues
+    {
+        TenancyAgreement agreement {};
+        std::optional<QString> duesFailure {};
     };
 
     static QString duplicateTenancyMessage();
@@ -67,6 +84,12 @@ public:
     // Saves the agreement and replaces its unit's services (an empty list clears them).
     QCoro::Task<TenancyAgreement> updateAgreement(
         TenancyAgreement agreement, QList<UnitService> services);
+    // createAgreement / updateAgreement, then the dues of the agreement's current month, then
+    // the reload of the properties and the bills. A failure of the save reaches the caller; a
+    // failed due generation does not undo the save and is handed back in duesFailure.
+    QCoro::Task<SavedWithDues> createWithDues(NewAgreement agreement, Dependents dependents);
+    QCoro::Task<SavedWithDues> updateWithDues(
+        TenancyAgreement agreement, QList<UnitService> services, Dependents dependents);
     // The unit becomes available unless another active agreement still lets it.
     QCoro::Task<void> terminateAgreement(QString agreementId, QString unitId);
     // The services of the unit, oldest first; errors rise.
@@ -76,6 +99,9 @@ protected:
     void clearLoadedData() override { _agreements.clear(); }
 
 private:
+    static QCoro::Task<SavedWithDues> _generateDuesAndReload(
+        TenancyAgreement agreement, Dependents dependents, QString logPrefix);
+
     AgreementRepository &_agreementRepository;
     UnitRepository &_unitRepository;
     UnitOfWork &_unitOfWork;

@@ -1,6 +1,7 @@
 #include "features/agreements/create_agreement_dialog.h"
 
 #include "core/constants/enum_meta.h"
+#include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
 #include "core/errors/started_task.h"
 #include "core/platform/clock.h"
@@ -93,17 +94,10 @@ QDateTime pickedMoment(const QDateTime &current, const QDate &picked)
     return picked.startOfDay();
 }
 
-// Generating the dues may fail without failing the save.
-QCoro::Task<void> generateDues(
-    BillingViewModel *billing, TenancyAgreement agreement, QString logPrefix)
+// What the user is told when the save went through but its dues could not be generated.
+QString duesFailedNotice(const QString &saved, const QString &reason)
 {
-    try {
-        co_await billing->generateDuesForAgreement(std::move(agreement), 0);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << logPrefix + QString::fromUtf8(error.what());
-    } catch (...) {
-        qDebug().noquote() << logPrefix + QStringLiteral("unknown error");
-    }
+    return saved + QStringLiteral(" Its dues could not be generated: ") + reason;
 }
 
 QWidget *row(QList<QWidget *> children, int breakpoint = AdaptiveFormRow::defaultBreakpoint)
@@ -669,11 +663,11 @@ std::optional<QString> CreateAgreementDialog::checkBeforeSave()
 
 QCoro::Task<QString> CreateAgreementDialog::save(UiAction::Guard guard)
 {
-    Q_UNUSED(guard);
     // Everything is read before the first wait: the dialog may be gone after it.
     AgreementViewModel &agreements = _agreements;
     PropertyViewModel &properties = _properties;
-    BillingViewModel *billing = &_billing;
+    const AgreementViewModel::Dependents dependents { .billing = _billing,
+        .properties = _properties };
     const QString unitId = *_selectedUnitId;
     const QDateTime now = Platform::clock().now();
     const QList<UnitService> services
@@ -705,13 +699,12 @@ QCoro::Task<QString> CreateAgreementDialog::save(UiAction::Guard guard)
             .termsText = trimmedOrNone(termsText),
             .notes = std::nullopt,
             .services = services };
-        const TenancyAgreement created = co_await agreements.createAgreement(std::move(request));
-        co_await generateDues(billing, created,
-            QStringLiteral("[CreateAgreementDialog] Notice on auto-generating initial dues: "));
-        co_await properties.loadAllData();
-        co_await billing->loadBillingData();
-        co_return QStringLiteral("Tenancy agreement created with %1 service(s) assigned.")
-            .arg(serviceCount);
+        const AgreementViewModel::SavedWithDues created
+            = co_await agreements.createWithDues(std::move(request), dependents);
+        const QString done
+            = QStringLiteral("Tenancy agreement created with %1 service(s) assigned.")
+                  .arg(serviceCount);
+        co_return _reportDues(guard, done, created.duesFailure);
     }
 
     // An edit: a field left as it opened keeps the stored value exactly; emptied terms keep the
@@ -730,11 +723,21 @@ QCoro::Task<QString> CreateAgreementDialog::save(UiAction::Guard guard)
     if (termsText != _openedTerms)
         changes.termsText = trimmedOrNone(termsText);
     const TenancyAgreement edited = stored.copyWith(changes);
-    const TenancyAgreement saved = co_await agreements.updateAgreement(edited, services);
-    co_await generateDues(
-        billing, saved, QStringLiteral("[CreateAgreementDialog] Auto-generating dues notice: "));
-    co_await properties.loadAllData();
-    co_await billing->loadBillingData();
-    co_return QStringLiteral("Agreement and %1 assigned service(s) updated successfully.")
-        .arg(serviceCount);
+    const AgreementViewModel::SavedWithDues updated
+        = co_await agreements.updateWithDues(edited, services, dependents);
+    const QString done
+        = QStringLiteral("Agreement and %1 assigned service(s) updated successfully.")
+              .arg(serviceCount);
+    co_return _reportDues(guard, done, updated.duesFailure);
+}
+
+QString CreateAgreementDialog::_reportDues(
+    const UiAction::Guard &guard, const QString &done, const std::optional<QString> &duesFailure)
+{
+    if (!duesFailure)
+        return done;
+    // Saved all the same: the form closes, and the notice is an error so the gap is noticed.
+    if (guard)
+        ErrorHandler::showErrorSnackBar(duesFailedNotice(done, *duesFailure));
+    return QString();
 }

@@ -36,9 +36,10 @@ struct CreateAgreementOptions
 
 // The one form through which a tenancy agreement is created ("Create Tenancy / Lease
 // Agreement") or edited with the services of its unit ("Edit Agreement & Assigned Services").
-// After a save it has the current dues of the agreement generated and reloads the property and
-// billing data. The main button stays disabled while the service rows are being built: a save
-// then would hand over rows that are not the unit's.
+// A save goes through AgreementViewModel::createWithDues / updateWithDues, which also generate
+// the current dues and reload the property and billing data; dues that could not be generated
+// are told in an error notice, though the agreement stays saved. The main button stays disabled
+// while the service rows are being built: a save then would hand over rows that are not the unit's.
 class CreateAgreementDialog final : public FormDialog
 {
     Q_OBJECT
@@ -87,6 +88,9 @@ protected:
     QCoro::Task<QString> save(UiAction::Guard guard) override;
 
 private:
+    // The success notice, or, when the dues failed, an error notice shown here and none left.
+    static QString _reportDues(const UiAction::Guard &guard, const QString &done,
+        const std::optional<QString> &duesFailure);
     void _buildTitle();
     QWidget *_buildPartiesSection();
     QWidget *_buildEditCard();

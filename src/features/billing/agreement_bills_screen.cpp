@@ -10,7 +10,6 @@
 #include "domain/services/money_math.h"
 #include "domain/services/report_engine.h"
 #include "features/agreements/agreement_view_model.h"
-#include "features/billing/agreement_dialog_openers.h"
 #include "features/billing/bill_card.h"
 #include "features/billing/billing_view_model.h"
 #include "features/billing/generate_agreement_bills_dialog.h"
@@ -35,6 +34,7 @@
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
 #include "shared/context/app_context.h"
+#include "shared/context/navigator.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
@@ -421,12 +421,14 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     addButton(AppButton::outlined(u"Lease Details"_s, u"description"_s), "leaseDetailsButton",
         [](AgreementBillsScreen *self) -> QCoro::Task<void> {
             const TenancyAgreement current = self->currentAgreement();
-            co_await AgreementDialogOpeners::details(self, self->_context, current);
+            Navigator &navigator = self->_context.navigator();
+            co_await navigator.openAgreementDetails(self, current);
         });
     addButton(AppButton::outlined(u"Edit / Services"_s, u"edit"_s), "leaseEditButton",
         [](AgreementBillsScreen *self) -> QCoro::Task<void> {
-            const TenancyAgreement current = self->currentAgreement();
-            co_await AgreementDialogOpeners::edit(self, self->_context, current);
+            const Navigator::AgreementForm form { .agreement = self->currentAgreement() };
+            Navigator &navigator = self->_context.navigator();
+            co_await navigator.openAgreementForm(self, form);
         });
     addButton(AppButton::filled(u"Generate Bills"_s, u"autorenew"_s), "leaseGenerateButton",
         [](AgreementBillsScreen *self) -> QCoro::Task<void> {

@@ -7,7 +7,6 @@
 #include "domain/services/money_math.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/agreement_bills_screen.h"
-#include "features/billing/agreement_dialog_openers.h"
 #include "features/billing/billing_agreement_card.h"
 #include "features/billing/billing_view_model.h"
 #include "features/billing/generate_agreement_bills_dialog.h"
@@ -28,6 +27,7 @@
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
 #include "shared/context/app_context.h"
+#include "shared/context/navigator.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/theme/theme_controller.h"
 #include "shared/view_models/unreadable_notice.h"
@@ -295,7 +295,9 @@ void BillingScreen::_updateEmptyState()
         .onAction = [this] {
             UiAction::run(this,
                 [this](UiAction::Guard) -> QCoro::Task<void> {
-                    co_await AgreementDialogOpeners::create(this, _context);
+                    const Navigator::AgreementForm form;
+                    Navigator &navigator = _context.navigator();
+                    co_await navigator.openAgreementForm(this, form);
                 },
                 { .name = u"Create agreement"_s });
         } });
@@ -314,14 +316,17 @@ QWidget *BillingScreen::_makeCard(int index)
     params.onDetails = [this, agreement] {
         UiAction::run(this,
             [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
-                co_await AgreementDialogOpeners::details(this, _context, agreement);
+                Navigator &navigator = _context.navigator();
+                co_await navigator.openAgreementDetails(this, agreement);
             },
             { .name = u"Agreement details"_s });
     };
     params.onEdit = [this, agreement] {
         UiAction::run(this,
             [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
-                co_await AgreementDialogOpeners::edit(this, _context, agreement);
+                const Navigator::AgreementForm form { .agreement = agreement };
+                Navigator &navigator = _context.navigator();
+                co_await navigator.openAgreementForm(this, form);
             },
             { .name = u"Edit agreement"_s });
     };

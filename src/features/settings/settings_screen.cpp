@@ -1,6 +1,5 @@
 #include "features/settings/settings_screen.h"
 
-#include "core/constants/currency_preset.h"
 #include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
 #include "core/errors/started_task.h"
@@ -8,13 +7,11 @@
 #include "core/platform/platform.h"
 #include "core/services/sync/sync_service.h"
 #include "core/theme/app_icons.h"
-#include "core/utils/validators.h"
-#include "domain/entities/text_limits.h"
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
+#include "features/settings/widgets/settings_business_section.h"
 #include "features/settings/widgets/settings_section.h"
 #include "features/settings/widgets/settings_sync_section.h"
-#include "features/settings/widgets/update_dialog_opener.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
@@ -23,11 +20,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
-#include "shared/forms/adaptive_form_row.h"
-#include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_form.h"
-#include "shared/forms/app_text_field.h"
-#include "shared/forms/money_field.h"
 #include "shared/forms/toggle_switch.h"
 #include "shared/theme/theme_controller.h"
 
@@ -37,13 +30,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 constexpr int maxContentWidth = 960;
@@ -60,47 +50,6 @@ QString reasonOf(const std::exception_ptr &error)
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
-}
-
-int wholeNumberOr(const QString &text, int fallback)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
-
-// A whole number the user typed outside the range the label names. Empty or other text is not
-// refused: saving stores the default for it.
-TextRule wholeNumberWithin(const QString &label, int minimum, std::optional<int> maximum)
-{
-    return [label, minimum, maximum](const QString &text) -> std::optional<QString> {
-        bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-        if (maximum && (value < minimum || value > *maximum))
-            return QStringLiteral("%1 must be between %2 and %3")
-                .arg(label)
-                .arg(minimum)
-                .arg(*maximum);
-        if (value < minimum)
-            return label + QStringLiteral(" cannot be negative");
-        return std::nullopt;
-    };
-}
-
-TextRule required(const QString &label)
-{
-    return [label](const QString &text) {
-        return Validators::requiredField(text, label + QStringLiteral(" is required"));
-    };
-}
-
-TextStyle previewStyle(const QColor &color)
-{
-    TextStyle style = AppTypography::labelMedium(color);
-    style.weight = 600;
-    return style;
 }
 
 TextStyle monoStyle(const QColor &color)
@@ -133,15 +82,6 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
     , _viewModel(viewModel)
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    const AppSettings settings = _viewModel.settings();
-    _selectedCurrencyCode = QString::fromLatin1(otherCurrency);
-    for (const CurrencyPreset &preset : currencyPresets()) {
-        if (preset.code.toUpper() == settings.currencyCode.toUpper()) {
-            _selectedCurrencyCode = preset.code;
-            break;
-        }
-    }
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -182,7 +122,7 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
         _content);
     column->addWidget(_pageHeader);
 
-    _businessSection = _buildBusinessSection(_content);
+    _businessSection = new SettingsBusinessSection(_viewModel.settings(), _content);
     column->addWidget(_businessSection);
     column->addWidget(_buildAppearanceSection(_content));
     _syncSection = new SettingsSyncSection(SyncService::instance(), _content);
@@ -203,7 +143,6 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
     connect(&Platform::appLifecycle(), &AppLifecycle::foregroundChanged, this,
         &SettingsScreen::_onForegroundChanged);
 
-    _refreshCurrencyPreview();
     _refreshFromViewModel();
     _refreshVersion();
     _refreshUpdateSection();
@@ -220,6 +159,12 @@ void SettingsScreen::setProviderScope(ProviderScope *providers)
     _syncSection->setProviderScope(providers);
 }
 
+void SettingsScreen::setNavigator(Navigator *navigator)
+{
+    _navigator = navigator;
+    _updateSection->setNavigator(navigator);
+}
+
 void SettingsScreen::setRenterView(bool renter)
 {
     _renterView = renter;
@@ -230,113 +175,6 @@ void SettingsScreen::setRenterView(bool renter)
                 ? QStringLiteral("Theme, cloud sync, app updates and data management")
                 : QStringLiteral(
                     "Customize business details, billing defaults, themes, and data management"));
-}
-
-QWidget *SettingsScreen::_buildBusinessSection(QWidget *parent)
-{
-    const AppSettings settings = _viewModel.settings();
-    AppCard *card = SettingsSection::makeCard();
-    QVBoxLayout *form = card->contentLayout();
-
-    _businessNameField = new AppTextField(
-        {
-            .label = QStringLiteral("Property Management / Business Name"),
-            .hint = QStringLiteral("e.g. Zelmar Property Management"),
-            .text = settings.businessName,
-            .maxLength = TextLimits::name,
-        },
-        card);
-    _businessNameField->setObjectName(QStringLiteral("businessNameField"));
-    form->addWidget(_businessNameField);
-
-    QList<AppDropdown::Item> items;
-    for (const CurrencyPreset &preset : currencyPresets())
-        items.append({ .value = preset.code, .text = preset.label() });
-    _currencyDropdown = new AppDropdown(
-        {
-            .label = QStringLiteral("System Currency (Source of Truth)"),
-            .value = _selectedCurrencyCode,
-            .items = items,
-            .onChanged = [this](const QVariant &value) { _onCurrencyChosen(value); },
-        },
-        card);
-    _currencyDropdown->setObjectName(QStringLiteral("currencyDropdown"));
-    form->addWidget(_currencyDropdown);
-
-    auto follow = [this](const QString &) { _refreshCurrencyPreview(); };
-    const QString codeLabel = QStringLiteral("Custom Currency Code (ISO)");
-    const QString symbolLabel = QStringLiteral("Custom Currency Symbol");
-    _currencyCodeField = new AppTextField({
-        .label = codeLabel,
-        .hint = QStringLiteral("e.g. CHF, NZD, ZAR"),
-        .text = settings.currencyCode,
-        .validator = required(codeLabel),
-        .onChanged = follow,
-        .isRequired = true,
-    });
-    _currencyCodeField->setObjectName(QStringLiteral("currencyCodeField"));
-    _currencySymbolField = new AppTextField({
-        .label = symbolLabel,
-        .hint = QStringLiteral("e.g. CHF, R, kr"),
-        .text = settings.currencySymbol,
-        .validator = required(symbolLabel),
-        .onChanged = follow,
-        .isRequired = true,
-    });
-    _currencySymbolField->setObjectName(QStringLiteral("currencySymbolField"));
-    _customCurrencyRow = new AdaptiveFormRow(
-        { .children = { _currencyCodeField, _currencySymbolField }, .breakpoint = 480 }, card);
-    _customCurrencyRow->setObjectName(QStringLiteral("customCurrencyRow"));
-    form->addWidget(_customCurrencyRow);
-
-    auto *preview
-        = new TintBox(TintBox::tinted(TextRole::success,
-                          { .fill = 0.08, .darkFill = 0.14, .border = 0.30, .darkBorder = 0.30 }),
-            10, card);
-    auto *previewRow = new QHBoxLayout(preview);
-    previewRow->setContentsMargins(12, 10, 12, 10);
-    previewRow->setSpacing(8);
-    previewRow->addWidget(new IconGlyph(QStringLiteral("verified"), 18, TextRole::success, preview),
-        0, Qt::AlignVCenter);
-    _previewLabel = new ThemedLabel(QString(), &previewStyle, TextRole::text, preview);
-    _previewLabel->setObjectName(QStringLiteral("currencyPreview"));
-    _previewLabel->setWordWrap(true);
-    previewRow->addWidget(_previewLabel, 1);
-    form->addWidget(preview);
-
-    _dueDayField = new AppTextField({
-        .label = QStringLiteral("Default Rent Due Day (1-31)"),
-        .hint = QStringLiteral("5"),
-        .text = QString::number(settings.defaultRentDueDay),
-        .validator = wholeNumberWithin(QStringLiteral("Due day"), 1, 31),
-        .keyboardType = AppTextField::KeyboardType::number,
-    });
-    _dueDayField->setObjectName(QStringLiteral("dueDayField"));
-    _gracePeriodField = new AppTextField({
-        .label = QStringLiteral("Default Grace Period (Days)"),
-        .hint = QStringLiteral("5"),
-        .text = QString::number(settings.defaultGracePeriodDays),
-        .validator = wholeNumberWithin(QStringLiteral("Grace period"), 0, std::nullopt),
-        .keyboardType = AppTextField::KeyboardType::number,
-    });
-    _gracePeriodField->setObjectName(QStringLiteral("gracePeriodField"));
-    form->addWidget(new AdaptiveFormRow(
-        { .children = { _dueDayField, _gracePeriodField }, .breakpoint = 480 }, card));
-
-    _lateFeeField = new MoneyField(
-        {
-            .label = QStringLiteral("Default Late Payment Fee"),
-            .text = QString::number(std::llround(settings.defaultLateFee)),
-            .isRequired = true,
-            .currencySymbol = settings.currencySymbol.trimmed(),
-        },
-        card);
-    _lateFeeField->setObjectName(QStringLiteral("lateFeeField"));
-    form->addWidget(_lateFeeField);
-
-    auto *section = new SettingsSection(QStringLiteral("Business & Profile Details"), card, parent);
-    section->setObjectName(QStringLiteral("businessSection"));
-    return section;
 }
 
 QWidget *SettingsScreen::_buildAppearanceSection(QWidget *parent)
@@ -474,55 +312,9 @@ const std::optional<AppUpdateModel> &SettingsScreen::availableUpdate() const
     return _viewModel.availableUpdate();
 }
 
-QString SettingsScreen::previewText() const
-{
-    return _previewLabel->text();
-}
-
-QString SettingsScreen::lateFeePrefix() const
-{
-    const auto *label = qobject_cast<const QLabel *>(_lateFeeField->prefixWidget());
-    return label ? label->text() : QString();
-}
-
 QString SettingsScreen::aboutTitle() const
 {
     return _aboutTitle->text();
-}
-
-void SettingsScreen::chooseCurrency(const QString &code)
-{
-    _currencyDropdown->setValue(code);
-    _onCurrencyChosen(code);
-}
-
-void SettingsScreen::_onCurrencyChosen(const QVariant &value)
-{
-    if (!value.isValid() || value.toString().isEmpty())
-        return;
-    _selectedCurrencyCode = value.toString();
-    if (_selectedCurrencyCode != QLatin1String(otherCurrency)) {
-        for (const CurrencyPreset &preset : currencyPresets()) {
-            if (preset.code == _selectedCurrencyCode) {
-                _currencyCodeField->setText(preset.code);
-                _currencySymbolField->setText(preset.symbol);
-                break;
-            }
-        }
-    }
-    _refreshCurrencyPreview();
-}
-
-void SettingsScreen::_refreshCurrencyPreview()
-{
-    _customCurrencyRow->setVisible(_selectedCurrencyCode == QLatin1String(otherCurrency));
-    const QString code = _currencyCodeField->text().trimmed();
-    const QString symbol = _currencySymbolField->text().trimmed();
-    _previewLabel->setText(QStringLiteral("Active Currency: ") + code + QStringLiteral(" (")
-        + symbol + QStringLiteral(") \u2022 Live Preview: ") + symbol
-        + QStringLiteral("25,000 / mo"));
-    if (auto *label = qobject_cast<QLabel *>(_lateFeeField->prefixWidget()))
-        label->setText(symbol);
 }
 
 void SettingsScreen::_refreshFromViewModel()
@@ -626,7 +418,8 @@ QCoro::Task<void> SettingsScreen::_checkUpdate(bool silent)
         if (silent)
             co_return;
         const QString version = _viewModel.appVersion();
-        co_await UpdateDialogOpener::open(this, version, result);
+        Navigator *navigator = _navigator;
+        co_await SettingsAppUpdateSection::showUpdateDialog(navigator, this, version, result);
         if (!self)
             co_return;
         co_await _initAppVersionAndCheckUpdate();
@@ -641,17 +434,7 @@ QCoro::Task<void> SettingsScreen::_saveSettings(UiAction::Guard guard)
     if (!AppForm::validate(_content))
         co_return;
     {
-        const AppSettings current = _viewModel.settings();
-        QString lateFee = _lateFeeField->text();
-        lateFee.remove(QLatin1Char(','));
-        const AppSettings next = current.copyWith({
-            .businessName = _businessNameField->text().trimmed(),
-            .currencyCode = _currencyCodeField->text().trimmed().toUpper(),
-            .currencySymbol = _currencySymbolField->text().trimmed(),
-            .defaultGracePeriodDays = wholeNumberOr(_gracePeriodField->text(), 5),
-            .defaultLateFee = MoneyField::parse(lateFee).value_or(500.0),
-            .defaultRentDueDay = wholeNumberOr(_dueDayField->text(), 5),
-        });
+        const AppSettings next = _businessSection->edited(_viewModel.settings());
         co_await _viewModel.updateSettings(next);
     }
     if (guard)

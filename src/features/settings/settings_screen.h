@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/app_update_model.h"
+#include "features/settings/widgets/settings_business_section.h"
 #include "shared/actions/ui_action.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@ class AppDropdown;
 class AppTextField;
 class IconGlyph;
 class MoneyField;
+class Navigator;
 class QLabel;
 class QToolButton;
 class ProviderScope;
@@ -32,12 +34,10 @@ class SettingsScreen : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr auto otherCurrency = "OTHER";
-
     explicit SettingsScreen(SettingsViewModel &viewModel, QWidget *parent = nullptr);
     ~SettingsScreen() override;
 
-    QString selectedCurrencyCode() const { return _selectedCurrencyCode; }
+    QString selectedCurrencyCode() const { return _businessSection->selectedCurrencyCode(); }
     QString appVersion() const;
     QString buildNumber() const;
     QString databasePath() const;
@@ -45,16 +45,17 @@ public:
     const std::optional<AppUpdateModel> &availableUpdate() const;
 
     AppButton *saveButton() const { return _saveButton; }
-    AppTextField *businessNameField() const { return _businessNameField; }
-    AppDropdown *currencyDropdown() const { return _currencyDropdown; }
-    QWidget *customCurrencyRow() const { return _customCurrencyRow; }
-    AppTextField *currencyCodeField() const { return _currencyCodeField; }
-    AppTextField *currencySymbolField() const { return _currencySymbolField; }
-    QString previewText() const;
-    AppTextField *dueDayField() const { return _dueDayField; }
-    AppTextField *gracePeriodField() const { return _gracePeriodField; }
-    MoneyField *lateFeeField() const { return _lateFeeField; }
-    QString lateFeePrefix() const;
+    SettingsBusinessSection *businessSection() const { return _businessSection; }
+    AppTextField *businessNameField() const { return _businessSection->businessNameField(); }
+    AppDropdown *currencyDropdown() const { return _businessSection->currencyDropdown(); }
+    QWidget *customCurrencyRow() const { return _businessSection->customCurrencyRow(); }
+    AppTextField *currencyCodeField() const { return _businessSection->currencyCodeField(); }
+    AppTextField *currencySymbolField() const { return _businessSection->currencySymbolField(); }
+    QString previewText() const { return _businessSection->previewText(); }
+    AppTextField *dueDayField() const { return _businessSection->dueDayField(); }
+    AppTextField *gracePeriodField() const { return _businessSection->gracePeriodField(); }
+    MoneyField *lateFeeField() const { return _businessSection->lateFeeField(); }
+    QString lateFeePrefix() const { return _businessSection->lateFeePrefix(); }
     ToggleSwitch *darkModeSwitch() const { return _darkSwitch; }
     IconGlyph *darkModeIcon() const { return _darkIcon; }
     QLabel *databasePathLabel() const { return _databasePathLabel; }
@@ -64,24 +65,23 @@ public:
     SettingsSyncSection *syncSection() const { return _syncSection; }
     // The view models the sync card's pull reloads.
     void setProviderScope(ProviderScope *providers);
+    // Opens the update dialog; without one the dialog itself opens.
+    void setNavigator(Navigator *navigator);
     // What a renter may use: the theme, the sync, the updates and the about card; the business
     // details and billing defaults (and their Save button) are the owner's.
     void setRenterView(bool renter);
     bool isRenterView() const { return _renterView; }
 
     // Chooses a value of the currency list as a user would.
-    void chooseCurrency(const QString &code);
+    void chooseCurrency(const QString &code) { _businessSection->chooseCurrency(code); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *_buildBusinessSection(QWidget *parent);
     QWidget *_buildAppearanceSection(QWidget *parent);
     QWidget *_buildDatabaseCard(QWidget *parent);
     QWidget *_buildAboutCard(QWidget *parent);
-    void _onCurrencyChosen(const QVariant &value);
-    void _refreshCurrencyPreview();
     void _refreshFromViewModel();
     void _refreshVersion();
     void _refreshUpdateSection();
@@ -96,19 +96,9 @@ private:
     QCoro::Task<void> _saveSettings(UiAction::Guard guard);
 
     SettingsViewModel &_viewModel;
-    QString _selectedCurrencyCode;
 
     QWidget *_content = nullptr;
     AppButton *_saveButton = nullptr;
-    AppTextField *_businessNameField = nullptr;
-    AppDropdown *_currencyDropdown = nullptr;
-    QWidget *_customCurrencyRow = nullptr;
-    AppTextField *_currencyCodeField = nullptr;
-    AppTextField *_currencySymbolField = nullptr;
-    ThemedLabel *_previewLabel = nullptr;
-    AppTextField *_dueDayField = nullptr;
-    AppTextField *_gracePeriodField = nullptr;
-    MoneyField *_lateFeeField = nullptr;
     ToggleSwitch *_darkSwitch = nullptr;
     IconGlyph *_darkIcon = nullptr;
     QLabel *_databasePathLabel = nullptr;
@@ -116,8 +106,9 @@ private:
     ThemedLabel *_aboutTitle = nullptr;
     QWidget *_aboutLogoHolder = nullptr;
     SettingsAppUpdateSection *_updateSection = nullptr;
+    Navigator *_navigator = nullptr;
     SettingsSyncSection *_syncSection = nullptr;
-    QWidget *_businessSection = nullptr;
+    SettingsBusinessSection *_businessSection = nullptr;
     class PageHeader *_pageHeader = nullptr;
     bool _renterView = false;
 };

@@ -7,8 +7,9 @@
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "features/units/add_edit_unit_dialog.h"
-#include "features/units/occupant_dialog_opener.h"
 #include "features/units/unit_card.h"
+#include "features/units/widgets/occupant_card.h"
+#include "features/units/widgets/unit_figures.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_button.h"
@@ -23,6 +24,7 @@
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
+#include "shared/context/navigator.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/theme/theme_controller.h"
 
@@ -35,11 +37,9 @@
 namespace {
 
 using PortfolioWidgets::weighted;
-
-QString orNotAvailable(const QString &text)
-{
-    return text.trimmed().isEmpty() ? QStringLiteral("N/A") : text;
-}
+using UnitFigures::amountFigure;
+using UnitFigures::figure;
+using UnitFigures::money;
 
 QString intervalLine(ServiceCostingInterval interval)
 {
@@ -52,24 +52,6 @@ QString intervalLine(ServiceCostingInterval interval)
         return QStringLiteral("Included in unit monthly base rent");
     }
     return QString();
-}
-
-QWidget *money(double amount, int size, int weight, const char *objectName)
-{
-    auto *display
-        = new CurrencyDisplay({ .amount = amount, .fontSize = qreal(size), .fontWeight = weight });
-    display->setObjectName(QString::fromLatin1(objectName));
-    return display;
-}
-
-FigureItem *figure(const QString &label, const QString &value, QWidget *parent)
-{
-    return new FigureItem({ .label = label, .value = value }, parent);
-}
-
-FigureItem *amountFigure(const QString &label, QWidget *amount, QWidget *parent)
-{
-    return new FigureItem({ .label = label, .valueWidget = amount }, parent);
 }
 
 ThemedLabel *heading(const QString &text, QWidget *parent)
@@ -120,9 +102,7 @@ QString UnitDetailScreen::terminationMessage(const std::optional<Tenant> &tenant
 
 QString UnitDetailScreen::leasePeriod(const TenancyAgreement &agreement)
 {
-    const QString format = QStringLiteral("yyyy-MM-dd");
-    return agreement.startDate.date().toString(format) + QStringLiteral(" to ")
-        + agreement.endDate.date().toString(format);
+    return OccupantCard::leasePeriod(agreement);
 }
 
 void UnitDetailScreen::resizeEvent(QResizeEvent *event)
@@ -482,7 +462,6 @@ QWidget *UnitDetailScreen::_buildOccupants(QWidget *parent)
         QStringLiteral("person_add"));
     add->setObjectName(QStringLiteral("addOccupantButton"));
     add->setCompact(true);
-    add->setEnabled(OccupantDialogOpener::isSet());
     connect(add, &QPushButton::clicked, this, [this] { _openAgreementForm(std::nullopt); });
     headLayout->addWidget(add, 0, Qt::AlignLeft);
     column->addWidget(head);
@@ -492,10 +471,8 @@ QWidget *UnitDetailScreen::_buildOccupants(QWidget *parent)
             .title = QStringLiteral("Unit is currently vacant"),
             .message = QStringLiteral("No active tenancy agreement is linked to this unit. You "
                                       "can assign a tenant to generate rent dues.") };
-        if (OccupantDialogOpener::isSet()) {
-            vacant.actionLabel = QStringLiteral("Assign Tenant");
-            vacant.onAction = [this] { _openAgreementForm(std::nullopt); };
-        }
+        vacant.actionLabel = QStringLiteral("Assign Tenant");
+        vacant.onAction = [this] { _openAgreementForm(std::nullopt); };
         auto *empty = new EmptyState(vacant, section);
         empty->setObjectName(QStringLiteral("vacantState"));
         column->addWidget(empty);
@@ -528,89 +505,13 @@ QWidget *UnitDetailScreen::_buildOccupants(QWidget *parent)
 
 QWidget *UnitDetailScreen::_occupantCard(const TenancyAgreement &agreement, QWidget *parent)
 {
-    const std::optional<Tenant> tenant = _tenantOf(agreement);
-    auto *card = new OutlineBox(parent);
-    card->setObjectName(QStringLiteral("occupantCard"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 16, 14, 16);
-    column->setSpacing(12);
-
-    auto *head = new QWidget(card);
-    auto *headLayout = new AdaptiveLayout(head);
-    headLayout->setBreakpoint(460);
-    headLayout->setRowAlignment(Qt::AlignVCenter);
-    headLayout->setColumnSpacing(10);
-    auto *who = new QWidget(head);
-    auto *whoRow = new QHBoxLayout(who);
-    whoRow->setContentsMargins(0, 0, 0, 0);
-    whoRow->setSpacing(12);
-    whoRow->addWidget(PortfolioWidgets::tile(QStringLiteral("person"), 40, 22, std::nullopt,
-                          IconTile::Shape::circle, who),
-        0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *name = new ThemedLabel(
-        tenant ? tenant->fullName : QStringLiteral("Tenant #") + agreement.tenantId,
-        weighted(&AppTypography::titleSmall, 700), TextRole::text, who);
-    name->setObjectName(QStringLiteral("occupantName"));
-    name->setWordWrap(true);
-    texts->addWidget(name);
-    auto *contact = new ThemedLabel(QStringLiteral("Phone: %1 \u2022 Email: %2")
-                                        .arg(orNotAvailable(tenant ? tenant->phone : QString()),
-                                            orNotAvailable(tenant ? tenant->email : QString())),
-        &AppTypography::bodySmall, TextRole::muted, who);
-    contact->setObjectName(QStringLiteral("occupantContact"));
-    contact->setWordWrap(true);
-    texts->addWidget(contact);
-    whoRow->addLayout(texts, 1);
-    headLayout->addWidget(who, 1);
-
-    auto *actions = new QWidget(head);
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(4);
-    actionRow->addWidget(
-        StatusBadge::fromAgreementStatus(agreement.status, actions), 0, Qt::AlignVCenter);
-    auto *edit = new IconButton(
-        QStringLiteral("edit"), QStringLiteral("Edit Agreement"), TextRole::muted, actions);
-    edit->setObjectName(QStringLiteral("editAgreementButton"));
-    edit->setEnabled(OccupantDialogOpener::isSet());
-    connect(
-        edit, &QToolButton::clicked, this, [this, agreement] { _openAgreementForm(agreement); });
-    actionRow->addWidget(edit);
-    auto *terminate = new IconButton(QStringLiteral("person_remove"),
-        QStringLiteral("Terminate Agreement"), TextRole::error, actions);
-    terminate->setObjectName(QStringLiteral("terminateAgreementButton"));
-    connect(terminate, &QToolButton::clicked, this, [this, agreement] { _terminate(agreement); });
-    actionRow->addWidget(terminate);
-    headLayout->addWidget(actions, 0, Qt::AlignLeft);
-    column->addWidget(head);
-    column->addWidget(new Divider(card));
-
-    auto *terms = new QWidget(card);
-    auto *flow = new FlowLayout(terms, 28, 14);
-    flow->setAlignment(Qt::AlignLeft);
-    flow->setContentsMargins(0, 0, 0, 0);
-    const auto add = [&](QWidget *item, const char *objectName) {
-        item->setObjectName(QString::fromLatin1(objectName));
-        flow->addWidget(item);
+    const OccupantCard::Params params {
+        .agreement = agreement,
+        .tenant = _tenantOf(agreement),
+        .onEdit = [this, agreement] { _openAgreementForm(agreement); },
+        .onTerminate = [this, agreement] { _terminate(agreement); },
     };
-    add(amountFigure(QStringLiteral("Agreed Rent"),
-            money(agreement.monthlyRent, 16, 600, "agreedRentAmount"), terms),
-        "termAgreedRent");
-    add(figure(QStringLiteral("Rent Due Day"),
-            QStringLiteral("%1 of month").arg(LeaseCalendar::dayOrdinal(agreement.rentDueDay)),
-            terms),
-        "termDueDay");
-    add(figure(QStringLiteral("Grace Period"),
-            QStringLiteral("%1 Days").arg(agreement.gracePeriodDays), terms),
-        "termGrace");
-    add(amountFigure(QStringLiteral("Late Fee"),
-            money(agreement.lateFeeAmount, 16, 600, "lateFeeAmount"), terms),
-        "termLateFee");
-    add(figure(QStringLiteral("Lease Period"), leasePeriod(agreement), terms), "termLease");
-    column->addWidget(terms);
-    return card;
+    return OccupantCard::build(params, parent);
 }
 
 void UnitDetailScreen::_editUnit()
@@ -633,14 +534,14 @@ void UnitDetailScreen::_openAgreementForm(std::optional<TenancyAgreement> agreem
         return;
     UiAction::run(this,
         [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
-            AppContext &context = _appContext;
-            OccupantDialogOpener::Request request;
-            request.agreement = agreement;
+            Navigator &navigator = _appContext.navigator();
+            Navigator::AgreementForm form;
+            form.agreement = agreement;
             if (!agreement) {
-                request.initialPropertyId = _unit->propertyId;
-                request.initialUnitId = _unit->id;
+                form.initialPropertyId = _unit->propertyId;
+                form.initialUnitId = _unit->id;
             }
-            co_await OccupantDialogOpener::open(this, context, std::move(request));
+            co_await navigator.openAgreementForm(this, std::move(form));
         },
         { .name = QStringLiteral("Agreement form") });
 }

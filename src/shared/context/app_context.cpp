@@ -1,5 +1,6 @@
 #include "shared/context/app_context.h"
 
+#include "shared/context/navigator.h"
 #include "shared/shell/preset_shell_appearance.h"
 #include "shared/shell/preset_shell_session.h"
 #include "shared/view_models/view_model.h"
@@ -16,6 +17,7 @@ AppContext::~AppContext()
     // The adapters watch the models: drop them first, then the models, newest first.
     _session.reset();
     _appearance.reset();
+    _navigator.reset();
     for (auto it = _made.rbegin(); it != _made.rend(); ++it) {
         for (auto &[type, entry] : _entries) {
             if (entry.object.get() == *it)
@@ -91,4 +93,16 @@ ShellAppearance &AppContext::appearance()
         _appearance = _appearanceFactory ? _appearanceFactory(*this)
                                          : std::make_unique<PresetShellAppearance>();
     return *_appearance;
+}
+
+Navigator &AppContext::navigator()
+{
+    if (!_navigator)
+        throw std::logic_error("AppContext: no navigator is set");
+    return *_navigator;
+}
+
+void AppContext::setNavigator(std::unique_ptr<Navigator> navigator)
+{
+    _navigator = std::move(navigator);
 }

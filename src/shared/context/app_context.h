@@ -9,6 +9,7 @@
 #include <vector>
 
 class MockAuthProvider;
+class Navigator;
 class SettingsViewModel;
 class ShellAppearance;
 class ShellSession;
@@ -74,6 +75,13 @@ public:
         return model<Settings>();
     }
 
+    // How the screens open another area's pages and dialogs. The application's context
+    // (AppServicesContext) holds its navigator from the start; any other has one only when it is
+    // given one, and navigator() throws std::logic_error until then.
+    Navigator &navigator();
+    bool hasNavigator() const { return _navigator != nullptr; }
+    void setNavigator(std::unique_ptr<Navigator> navigator);
+
     // Only before the first use; a later call has no effect on an object already made.
     void setSessionFactory(SessionFactory factory) { _sessionFactory = std::move(factory); }
     void setAppearanceFactory(AppearanceFactory factory)
@@ -105,4 +113,5 @@ private:
     AppearanceFactory _appearanceFactory;
     std::unique_ptr<ShellSession> _session;
     std::unique_ptr<ShellAppearance> _appearance;
+    std::unique_ptr<Navigator> _navigator;
 };

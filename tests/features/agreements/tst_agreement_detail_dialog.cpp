@@ -4,7 +4,6 @@
 #include "core/errors/error_handler.h"
 #include "core/platform/platform.h"
 #include "core/utils/currency_formatter.h"
-#include "features/agreements/agreement_bills_opener.h"
 #include "features/agreements/agreement_detail_dialog.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/agreements/create_agreement_dialog.h"
@@ -15,6 +14,7 @@
 #include "shared/theme/theme_controller.h"
 #include "support/fake_platform.h"
 #include "support/memory_app_context.h"
+#include "support/recording_navigator.h"
 #include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
 
@@ -104,6 +104,7 @@ class TestAgreementDetailDialog : public QObject
 
     std::unique_ptr<TestSupport::FakePlatform> _platform;
     std::unique_ptr<MemoryAppContext> _app;
+    TestSupport::RecordingNavigator *_navigator = nullptr;
     std::unique_ptr<QWidget> _window;
     HeldDocumentOutput _printer;
     TestSupport::RecordingNoticePresenter _notices;
@@ -138,6 +139,9 @@ private slots:
         CurrencyFormatter::setCurrency(u"INR"_s, u"\u20B9"_s);
         ErrorHandler::setPresenter(&_notices);
         _app = std::make_unique<MemoryAppContext>();
+        auto navigator = std::make_unique<TestSupport::RecordingNavigator>();
+        _navigator = navigator.get();
+        _app->context.setNavigator(std::move(navigator));
         repos().properties.properties = { AgreementRecords::property(u"PROP_1"_s, u"Lake View"_s) };
         Unit let = unit(u"UNIT_1"_s, u"PROP_1"_s, u"A-101"_s);
         let.status = UnitStatus::occupied;
@@ -162,7 +166,6 @@ private slots:
     void cleanup()
     {
         _window.reset();
-        AgreementBillsOpener::install({});
         _app.reset();
         Platform::setDocumentOutput(nullptr);
         ErrorHandler::setPresenter(nullptr);
@@ -359,27 +362,21 @@ private slots:
             u"Assigned Custom Services (1)"_s);
     }
 
-    // "View Bills" steps aside for the bills page and comes back with the user; without a bills
-    // page installed it does nothing.
+    // "View Bills" steps aside for the bills page and comes back with the user.
     void viewBillsStepsAsideForTheBillsPage()
     {
         AgreementDetailDialog *dialog = open(_lease);
-        button(dialog, "agreementViewBillsButton")->click();
-        QVERIFY(dialog->isVisible());
-
         QObject gate;
-        QList<QString> opened;
         bool answer = true;
-        AgreementBillsOpener::install([&](QWidget *, AppContext &, TenancyAgreement agreement) {
-            opened << agreement.id;
+        _navigator->billsPage = [&](TenancyAgreement) {
             return [](QObject *g, bool *back) -> QCoro::Task<bool> {
                 co_await qCoro(g, &QObject::objectNameChanged);
                 const bool answered = *back;
                 co_return answered;
             }(&gate, &answer);
-        });
+        };
         button(dialog, "agreementViewBillsButton")->click();
-        QCOMPARE(opened, QStringList({ _lease.id }));
+        QCOMPARE(_navigator->opened, QStringList({ u"bills "_s + _lease.id }));
         QVERIFY(!dialog->isVisible());
         gate.setObjectName(u"back"_s);
         QTRY_VERIFY(dialog->isVisible());

@@ -514,23 +514,53 @@ private slots:
         QCOMPARE(dues, QStringList({ u"2026-03 12000"_s, u"2026-03 750"_s, u"2026-Annual 450"_s }));
     }
 
-    void aFailedDuesRunIsOnlyLogged()
+    void aFailedDuesRunIsReported_data()
     {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("create")
+            << false << u"Tenancy agreement created with 0 service(s) assigned."_s
+            << u"[AgreementViewModel] Notice on auto-generating initial dues: "_s;
+        QTest::newRow("edit") << true
+                              << u"Agreement and 2 assigned service(s) updated successfully."_s
+                              << u"[AgreementViewModel] Auto-generating dues notice: "_s;
+    }
+
+    // The agreement stays saved and the form closes, but the user is told in an error notice
+    // that its dues are missing.
+    void aFailedDuesRunIsReported()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, saved);
+        QFETCH(QString, logged);
+        const TenancyAgreement lease = agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s);
+        if (edit)
+            repos().agreements.agreements = { lease };
         repos().bills.failOn(u"saveBill"_s);
         TestSupport::LogCapture log;
-        CreateAgreementDialog *dialog = open();
-        choose(dialog, u"TNT_2"_s, u"UNIT_2"_s);
+        CreateAgreementDialog::Options options;
+        if (edit)
+            options.agreement = lease;
+        CreateAgreementDialog *dialog = open(options);
+        if (!edit)
+            choose(dialog, u"TNT_2"_s, u"UNIT_2"_s);
+        QPointer<CreateAgreementDialog> alive(dialog);
         submit(dialog);
-        QCOMPARE(
-            _notices.lastMessage(), u"Tenancy agreement created with 0 service(s) assigned."_s);
-        QVERIFY(!_notices.lastIsError());
-        QCOMPARE(log.linesStartingWith(
-                        u"[CreateAgreementDialog] Notice on auto-generating initial dues: "_s)
-                     .size(),
-            1);
+
+        QVERIFY(_notices.lastIsError());
+        const QString told = _notices.lastMessage();
+        const QString lead = saved + u" Its dues could not be generated: "_s;
+        QVERIFY2(told.startsWith(lead) && told.size() > lead.size(), qPrintable(told));
+        QCOMPARE(_notices.notices.size(), 1);
+        QTRY_VERIFY(!alive);
+        QCOMPARE(log.linesStartingWith(logged).size(), 1);
         QCOMPARE(repos().agreements.agreements.size(), 1);
-        // Nothing ticked on a new agreement keeps what the unit had.
-        QCOMPARE(repos().units.callCount(u"saveUnitServices"_s), 0);
+        QVERIFY(repos().bills.bills.isEmpty());
+        if (!edit) {
+            // Nothing ticked on a new agreement keeps what the unit had.
+            QCOMPARE(repos().units.callCount(u"saveUnitServices"_s), 0);
+        }
     }
 
     void aSecondActiveLeaseOfTheSameTenantIsRefused()

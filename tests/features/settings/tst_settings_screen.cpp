@@ -15,7 +15,6 @@
 #include "features/settings/settings_view_model.h"
 #include "features/settings/widgets/settings_app_update_section.h"
 #include "features/settings/widgets/settings_sync_section.h"
-#include "features/settings/widgets/update_dialog_opener.h"
 #include "shared/components/app_button.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/forms/app_dropdown.h"
@@ -28,6 +27,7 @@
 #include "support/fake_platform.h"
 #include "support/focus_chain.h"
 #include "support/isolated_home.h"
+#include "support/recording_navigator.h"
 #include "support/recording_notice_presenter.h"
 #include "support/required_markers.h"
 #include "support/run_sync.h"
@@ -460,15 +460,12 @@ private slots:
     // An install dialog that failed to open is reported and the button opens it next time.
     void aFailedInstallDialogLeavesTheButtonWorking()
     {
-        int opened = 0;
-        UpdateDialogOpener::setOpener(
-            [&opened](QWidget *, const QString &, const AppUpdateModel &) -> QCoro::Task<void> {
-                ++opened;
-                if (opened == 1)
-                    throw std::runtime_error("the dialog could not be shown");
-                co_return;
-            });
-        const auto unset = qScopeGuard([] { UpdateDialogOpener::setOpener({}); });
+        TestSupport::RecordingNavigator navigator;
+        navigator.updateDialog = [&navigator](AppUpdateModel) -> QCoro::Task<void> {
+            if (navigator.opened.size() == 1)
+                throw std::runtime_error("the dialog could not be shown");
+            co_return;
+        };
         int afterDialog = 0;
         AppUpdateModel release;
         release.updateAvailable = true;
@@ -477,6 +474,7 @@ private slots:
             .state = { .version = QStringLiteral("1.0.0"), .availableUpdate = release },
             .onCheck = [] {},
             .onAfterDialog = [&afterDialog] { ++afterDialog; },
+            .navigator = &navigator,
         });
         section.show();
         QVERIFY(section.installButton()->isVisible());
@@ -486,7 +484,8 @@ private slots:
         QCOMPARE(afterDialog, 0);
         section.installButton()->click();
         QTRY_COMPARE(afterDialog, 1);
-        QCOMPARE(opened, 2);
+        QCOMPARE(navigator.opened,
+            QStringList({ QStringLiteral("update 2.0.0"), QStringLiteral("update 2.0.0") }));
     }
 
     // The version tags are tinted with the brand colour; their text still reads in both themes.

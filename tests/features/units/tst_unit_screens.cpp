@@ -1,4 +1,5 @@
 #include "features/properties/portfolio_screen_fixture.h"
+#include "support/recording_navigator.h"
 #include "support/required_markers.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
@@ -13,6 +14,7 @@
 #include "features/units/unit_list_screen.h"
 #include "features/units/widgets/unit_service_row.h"
 #include "shared/components/app_button.h"
+#include "shared/components/empty_state.h"
 #include "shared/components/icon_button.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/paged_list_view.h"
@@ -63,7 +65,8 @@ UnitService unitService(
 } // namespace
 
 // The unit form (start values, service rows, reading what was typed, notices, a save in flight),
-// the unit list's pages and widths, and the unit detail of a unit no longer there.
+// the unit list's pages and widths, the unit detail of a unit no longer there, and what its
+// occupant buttons open.
 class TestUnitScreens : public QObject
 {
     Q_OBJECT
@@ -523,6 +526,57 @@ private slots:
         _world->repos().units.units.clear();
         runSync(_world->context().model<PropertyViewModel>().loadAllData());
         QTRY_VERIFY(shown->findChild<QWidget *>(u"unitMissing"_s));
+        shown->goBack();
+    }
+
+    void occupantButtonsOpenTheAgreementForm_data()
+    {
+        QTest::addColumn<QString>("unitId");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("assign a vacant unit")
+            << u"U1"_s << u"vacantState"_s << u"form new PROP_A U1"_s;
+        QTest::newRow("add an occupant")
+            << u"U2"_s << u"addOccupantButton"_s << u"form new PROP_A U2"_s;
+        QTest::newRow("edit an occupant's agreement")
+            << u"U2"_s << u"editAgreementButton"_s << u"form AGR_1"_s;
+    }
+
+    // The unit detail asks the navigator for the agreement form: a new agreement on this unit,
+    // or the occupant's own.
+    void occupantButtonsOpenTheAgreementForm()
+    {
+        QFETCH(QString, unitId);
+        QFETCH(QString, button);
+        QFETCH(QString, opened);
+        seedProperty();
+        _world->repos().units.add(makeUnit(u"U1"_s, u"PROP_A"_s, u"A-1"_s));
+        _world->repos().units.add(makeUnit(u"U2"_s, u"PROP_A"_s, u"A-2"_s));
+        TenancyAgreement lease;
+        lease.id = u"AGR_1"_s;
+        lease.tenantId = u"TNT_1"_s;
+        lease.propertyId = u"PROP_A"_s;
+        lease.unitId = u"U2"_s;
+        lease.startDate = kStamp;
+        lease.endDate = kStamp.addYears(1);
+        lease.status = AgreementStatus::active;
+        lease.createdAt = lease.updatedAt = kStamp;
+        _world->repos().agreements.agreements = { lease };
+        auto navigator = std::make_unique<TestSupport::RecordingNavigator>();
+        TestSupport::RecordingNavigator *recorder = navigator.get();
+        _world->context().setNavigator(std::move(navigator));
+        _world->app->loadAll();
+        _world->show();
+
+        QPointer<UnitDetailScreen> shown
+            = UnitDetailScreen::open(_world->window.get(), _world->context(), unitId);
+        QWidget *target = shown->findChild<QWidget *>(button);
+        QVERIFY(target);
+        if (auto *vacant = qobject_cast<EmptyState *>(target))
+            target = vacant->actionButton();
+        QVERIFY(target && target->isEnabled());
+        QTest::mouseClick(target, Qt::LeftButton);
+        QTRY_COMPARE(recorder->opened, QStringList({ opened }));
         shown->goBack();
     }
 };

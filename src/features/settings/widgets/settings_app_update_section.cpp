@@ -3,13 +3,14 @@
 #include "core/errors/started_task.h"
 
 #include "features/settings/widgets/settings_section.h"
-#include "features/settings/widgets/update_dialog_opener.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_tile.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
+#include "shared/context/navigator.h"
+#include "shared/dialogs/app_update_dialog.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QHBoxLayout>
@@ -72,6 +73,7 @@ SettingsAppUpdateSection::SettingsAppUpdateSection(Params params, QWidget *paren
     , _state(std::move(params.state))
     , _onCheck(std::move(params.onCheck))
     , _onAfterDialog(std::move(params.onAfterDialog))
+    , _navigator(params.navigator)
 {
     setObjectName(QStringLiteral("settingsAppUpdateSection"));
     AppCard *card = SettingsSection::makeCard();
@@ -210,10 +212,20 @@ QCoro::Task<void> SettingsAppUpdateSection::_openInstallDialog()
             if (self)
                 self->_dialogOpen = false;
         });
-        co_await UpdateDialogOpener::open(this, version, update);
+        Navigator *navigator = _navigator;
+        co_await showUpdateDialog(navigator, this, version, update);
     }
     if (!self)
         co_return;
     if (_onAfterDialog)
         _onAfterDialog();
+}
+
+QCoro::Task<void> SettingsAppUpdateSection::showUpdateDialog(
+    Navigator *navigator, QWidget *from, QString currentVersion, AppUpdateModel update)
+{
+    if (navigator)
+        co_await navigator->openUpdateDialog(from, currentVersion, update);
+    else
+        co_await AppUpdateDialog::show(from, currentVersion, update);
 }

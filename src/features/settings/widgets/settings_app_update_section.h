@@ -7,6 +7,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class Navigator;
+
 class AppButton;
 class IconGlyph;
 class IconTile;
@@ -34,10 +36,17 @@ public:
         State state {};
         std::function<void()> onCheck;
         std::function<void()> onAfterDialog;
+        Navigator *navigator = nullptr; // opens the update dialog; none: the dialog itself
     };
+
+    // The update dialog through `navigator`, or the dialog itself when there is none; completes
+    // when it has closed.
+    static QCoro::Task<void> showUpdateDialog(
+        Navigator *navigator, QWidget *from, QString currentVersion, AppUpdateModel update);
 
     explicit SettingsAppUpdateSection(Params params, QWidget *parent = nullptr);
 
+    void setNavigator(Navigator *navigator) { _navigator = navigator; }
     void setState(const State &state);
     const State &state() const { return _state; }
 
@@ -55,6 +64,7 @@ private:
     State _state;
     std::function<void()> _onCheck;
     std::function<void()> _onAfterDialog;
+    Navigator *_navigator;
     IconTile *_iconTile;
     IconGlyph *_icon;
     ThemedLabel *_version;

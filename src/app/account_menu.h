@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+class ShellSession;
+
+// The menu of the header's account button: the signed-in user's name, e-mail and roles, the
+// switch between the two views for a user who holds both roles, Settings where the view can
+// open them, and Sign Out.
+namespace AccountMenu {
+
+struct Params
+{
+    bool offersSettings = true;
+    std::function<void()> onSettings {};
+    std::function<void()> onSignOut {};
+};
+
+// `session` must hold a signed-in user. The menu takes its colours from `parent`.
+QMenu *build(ShellSession &session, Params params, QWidget *parent);
+
+} // namespace AccountMenu
