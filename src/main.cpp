@@ -9,6 +9,7 @@
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
+#include "shared/components/app_images.h"
 #include "shared/dialogs/app_update_dialog.h"
 #include "shared/theme/theme_controller.h"
 
@@ -72,13 +73,18 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     AppResources::init();
+    AppImages::prefetchAppIcon();
+
+    // The start-up steps run up to their first wait for the database worker, which opens the
+    // file while this thread loads the faces and the icon.
+    AppServices services;
+    QCoro::Task<void> starting = AppStartup::run(services, AppEnvironment::defaultFolder());
     AppFonts::load();
     AppStartup::setApplicationIcon();
 
-    AppServices services;
     std::optional<StartupFailure> failure;
     try {
-        AppStartup::waitFor(AppStartup::run(services, AppEnvironment::defaultFolder()));
+        AppStartup::waitFor(std::move(starting));
     } catch (const StartupFailure &error) {
         failure = error;
     } catch (const std::exception &error) {

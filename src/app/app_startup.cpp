@@ -14,14 +14,56 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QtEndian>
 #include <exception>
+
+namespace {
+
+// The window system is handed every size of the icon when a window is made, so the sizes stop
+// where title bars, task bars and window switchers do.
+constexpr int kLargestWindowIconSize = 128;
+
+// The PNG pictures of an .ico file (a directory of 16-byte entries after a 6-byte header), read
+// here rather than through the image plugin, which start-up would otherwise load for this alone.
+QIcon iconFromIco(const QByteArray &file)
+{
+    QIcon icon;
+    if (file.size() < 6 || qFromLittleEndian<quint16>(file.constData() + 2) != 1)
+        return icon;
+    const int count = qFromLittleEndian<quint16>(file.constData() + 4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + 16 * qsizetype(i);
+        if (entry + 16 > file.size())
+            break;
+        const int edge = quint8(file.at(entry)) == 0 ? 256 : quint8(file.at(entry));
+        const quint32 size = qFromLittleEndian<quint32>(file.constData() + entry + 8);
+        const quint32 offset = qFromLittleEndian<quint32>(file.constData() + entry + 12);
+        if (edge > kLargestWindowIconSize || offset > quint32(file.size())
+            || size > quint32(file.size()) - offset)
+            continue;
+        const QImage image = QImage::fromData(file.mid(offset, size), "PNG");
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+} // namespace
 
 bool AppStartup::setApplicationIcon()
 {
     AppResources::init();
-    const QIcon icon(AppAssets::resourcePath(AppAssets::appIcon));
+    QFile file(AppAssets::resourcePath(AppAssets::windowIcon));
+    QIcon icon;
+    if (file.open(QIODevice::ReadOnly))
+        icon = iconFromIco(file.readAll());
+    if (icon.availableSizes().isEmpty())
+        icon = QIcon(AppAssets::resourcePath(AppAssets::appIcon));
     if (icon.availableSizes().isEmpty())
         return false;
     QGuiApplication::setWindowIcon(icon);

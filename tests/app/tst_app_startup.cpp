@@ -73,7 +73,10 @@ private slots:
         QWidget window;
         const QIcon icon = window.windowIcon();
         QVERIFY(!icon.isNull());
-        QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(512, 512) });
+        // The sizes of the program's icon that windows show, none larger.
+        QCOMPARE(icon.availableSizes(),
+            (QList<QSize> { QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32),
+                QSize(40, 40), QSize(48, 48), QSize(64, 64), QSize(128, 128) }));
     }
 
     void opensTheRecordedUsersDatabase_data()

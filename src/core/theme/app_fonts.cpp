@@ -2,9 +2,12 @@
 
 #include "core/app_resources.h"
 
+#include <QByteArray>
 #include <QDebug>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 
 namespace {
@@ -24,11 +27,28 @@ Families &families()
     return f;
 }
 
+// A shipped face stored uncompressed is handed over where it lies: copying some 3.5 MB of faces
+// out of the resources (and faulting in every page of them) was most of start-up's font time,
+// while the font database reads only the tables it needs.
+QByteArray fontData(const QString &file)
+{
+    const QResource resource(file);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+        && resource.size() > 0)
+        return QByteArray::fromRawData(
+            reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
+    QFile device(file);
+    if (!device.open(QIODevice::ReadOnly))
+        return {};
+    return device.readAll();
+}
+
 QString loadFamily(const QStringList &files, bool &ok)
 {
     QString family;
     for (const QString &file : files) {
-        const int id = QFontDatabase::addApplicationFont(file);
+        const QByteArray data = fontData(file);
+        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
             qWarning() << "[AppFonts] Could not load" << file;
             ok = false;

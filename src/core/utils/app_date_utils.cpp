@@ -124,5 +124,30 @@ QString AppDateUtils::toIsoDateTime(const QDateTime &dateTime)
             QStringLiteral("%1 %2 does not exist in this time zone; the record was not saved.")
                 .arg(dateTime.date().toString(Qt::ISODate),
                     dateTime.time().toString(QStringLiteral("HH:mm"))));
-    return dateTime.toString(Qt::ISODateWithMs);
+    // Every record carries two or more of these and each save writes them all: local times, the
+    // usual case, are spelt here (Qt formats each field through printf); the rest go to Qt.
+    const QDate date = dateTime.date();
+    const int year = date.year();
+    if (dateTime.timeSpec() != Qt::LocalTime || year < 1 || year > 9999)
+        return dateTime.toString(Qt::ISODateWithMs);
+    const QTime time = dateTime.time();
+    char16_t text[23];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, year, 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    text[10] = u'T';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    text[19] = u'.';
+    put(20, time.msec(), 3);
+    return QString(reinterpret_cast<const QChar *>(text), 23);
 }

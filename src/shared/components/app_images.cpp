@@ -2,12 +2,15 @@
 
 #include "core/constants/app_assets.h"
 
+#include <QFuture>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -17,9 +20,37 @@ QString &imageRoot()
     return root;
 }
 
+// The application icon decoded on a pool thread while start-up does other work; once taken it
+// stays in the pixmap cache for the labels that follow.
+struct PrefetchedIcon
+{
+    QString path;
+    QFuture<QImage> decoding;
+};
+
+PrefetchedIcon &prefetchedIcon()
+{
+    static PrefetchedIcon icon;
+    return icon;
+}
+
 QPixmap loadImage(const QString &assetName)
 {
-    return QPixmap(imageRoot() + assetName);
+    const QString path = imageRoot() + assetName;
+    PrefetchedIcon &icon = prefetchedIcon();
+    if (icon.path.isEmpty() || icon.path != path)
+        return QPixmap(path);
+    const QString key = QStringLiteral("AppImages:") + path;
+    QPixmap pixmap;
+    if (icon.decoding.isValid()) {
+        pixmap = QPixmap::fromImage(icon.decoding.result());
+        icon.decoding = {};
+        if (!pixmap.isNull())
+            QPixmapCache::insert(key, pixmap);
+    }
+    if (pixmap.isNull() && !QPixmapCache::find(key, &pixmap))
+        pixmap = QPixmap(path);
+    return pixmap;
 }
 
 qreal pixelRatio(const QWidget *parent)
@@ -156,6 +187,16 @@ QLabel *brandingImage(QWidget *parent)
     if (dark)
         source = QPixmap::fromImage(lightLettering(source.toImage()));
     return imageLabel(fitted(source, QSize(110, 18), pixelRatio(parent)), "brandingImage", parent);
+}
+
+void prefetchAppIcon()
+{
+    PrefetchedIcon &icon = prefetchedIcon();
+    if (!icon.path.isEmpty())
+        return;
+    icon.path = imageRoot() + AppAssets::appIcon;
+    const QString path = icon.path;
+    icon.decoding = QtConcurrent::run([path] { return QImage(path); });
 }
 
 void setImageRoot(const QString &root)

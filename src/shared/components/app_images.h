@@ -24,6 +24,10 @@ QLabel *appLogoImage(qreal cornerRadius, int size, QWidget *parent);
 // The branding strip, 18 high and at most 110 wide. Fallback: "TOLVEX" in #1E3A8A.
 QLabel *brandingImage(QWidget *parent = nullptr);
 
+// Starts decoding the application icon on a pool thread, for the first screen's logo: start-up
+// calls it as soon as the application object exists.
+void prefetchAppIcon();
+
 // Where the images are looked up, ":/" by default. Tests point it at a folder without them.
 void setImageRoot(const QString &root);
 

@@ -122,6 +122,25 @@ private slots:
         QCOMPARE(announced.at(1).at(0).toString(), u"bills"_s);
     }
 
+    // A table changed again before the event loop ran is told once, so a batch of dues does not
+    // make every screen read its bills again per bill; a later change is told again.
+    void changesOfATableBeforeDeliveryAreAnnouncedOnce()
+    {
+        RecordChangeEvents &events = RecordChangeEvents::instance();
+        QSignalSpy announced(&events, &RecordChangeEvents::changed);
+        events.announce(u"bills"_s);
+        events.announce(u"units"_s);
+        events.announce(u"bills"_s);
+        QTRY_COMPARE(announced.size(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(announced.at(0).at(0).toString(), u"bills"_s);
+        QCOMPARE(announced.at(1).at(0).toString(), u"units"_s);
+        events.announce(u"bills"_s);
+        QTRY_COMPARE(announced.size(), 3);
+        QCOMPARE(announced.at(2).at(0).toString(), u"bills"_s);
+    }
+
     void outboxDropsTheFractionOfASecond()
     {
         _platform.clock.set(QDateTime::fromMSecsSinceEpoch(10900));

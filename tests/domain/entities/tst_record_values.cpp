@@ -101,6 +101,28 @@ private slots:
         QCOMPARE(RecordMap::formatDateTime(utc), QString("2026-03-05T09:05:07.000Z"));
     }
 
+    // Written as Qt writes them: the stored text is read back by parseDateTime and by the server.
+    void writesDateTimesAsQtDoes_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::newRow("no milliseconds") << QDateTime(QDate(2026, 3, 5), QTime(9, 5, 7));
+        QTest::newRow("last millisecond of a year")
+            << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999));
+        QTest::newRow("midnight") << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+        QTest::newRow("first year") << QDateTime(QDate(1, 1, 1), QTime(1, 2, 3, 4));
+        QTest::newRow("last year") << QDateTime(QDate(9999, 12, 31), QTime(12, 0, 0, 5));
+        QTest::newRow("before the first year") << QDateTime(QDate(-5, 6, 7), QTime(8, 9));
+        QTest::newRow("after the last year") << QDateTime(QDate(12345, 1, 2), QTime(3, 4));
+        QTest::newRow("utc") << QDateTime(QDate(2026, 7, 8), QTime(10, 11, 12, 13), Qt::UTC);
+        QTest::newRow("offset") << QDateTime(
+            QDate(2026, 7, 8), QTime(10, 11, 12, 13), Qt::OffsetFromUTC, 19800);
+    }
+    void writesDateTimesAsQtDoes()
+    {
+        QFETCH(QDateTime, value);
+        QCOMPARE(RecordMap::formatDateTime(value), value.toString(Qt::ISODateWithMs));
+    }
+
     void copyWithKeepsWhatIsNotGiven()
     {
         const QDateTime later(QDate(2026, 4, 1), QTime(8, 0));

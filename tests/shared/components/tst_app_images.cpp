@@ -56,6 +56,20 @@ private slots:
         QVERIFY(branding->height() == 18 || branding->width() == 110);
     }
 
+    // The icon decoded ahead on a pool thread draws the same logo as one loaded on the spot, the
+    // first time and from the cache after.
+    void prefetchedIconDrawsTheSameLogo()
+    {
+        const auto drawn = [] {
+            std::unique_ptr<QLabel> icon(AppImages::appLogoImage(14, 64, false, Qt::blue));
+            return icon->pixmap().toImage();
+        };
+        const QImage loaded = drawn();
+        AppImages::prefetchAppIcon();
+        QCOMPARE(drawn(), loaded);
+        QCOMPARE(drawn(), loaded);
+    }
+
     void fallbacksWhenImagesAreMissing()
     {
         TestSupport::IsolatedHome home;
