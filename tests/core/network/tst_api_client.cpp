@@ -527,6 +527,9 @@ private slots:
 
         HttpResponse sameOrigin = jsonReply(307, "{}");
         sameOrigin.headers.append({ "Location", (_server->baseUrl() + "/auth/me").toUtf8() });
+        // Twice: the network layer may send a request again on a fresh connection when the
+        // kept-alive one it chose was closed under it, and the second send must see the same.
+        _server->respondNext("/old/me", sameOrigin);
         _server->respondNext("/old/me", sameOrigin);
         QVERIFY(runSync(client().get<QJsonObject>("/old/me")).success);
 
