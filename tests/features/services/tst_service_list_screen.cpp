@@ -257,6 +257,8 @@ private slots:
         seedMany(3);
         ServiceListScreen *screen = openScreen();
         PagedListView *list = screen->list();
+        // Cards are made a few per event-loop turn: all three are there before the reload.
+        QTRY_COMPARE(list->cardCount(), 3);
         QVERIFY(!list->reloadLine()->isVisible());
         _app->repos.services.hold(u"getAllServices"_s);
         auto &model = _app->context.model<ServiceViewModel>();
