@@ -162,8 +162,9 @@ void UnitCard::resizeEvent(QResizeEvent *event)
     _place();
 }
 
-// The places a column of labels would give: the head row, the property and the spec line from
-// the top, the rent row from the bottom with the divider above it, the free height between.
+// The places a column of labels would give: the head row, the property line and the unit's
+// specs from the top, the rent row from the bottom with the divider above it, the free height
+// between.
 void UnitCard::_place()
 {
     const LineHeights &line = lineHeights();
