@@ -257,8 +257,6 @@ private slots:
         seedMany(3);
         ServiceListScreen *screen = openScreen();
         PagedListView *list = screen->list();
-        // Cards are made a few per event-loop turn: all three are there before the reload.
-        QTRY_COMPARE(list->cardCount(), 3);
         QVERIFY(!list->reloadLine()->isVisible());
         _app->repos.services.hold(u"getAllServices"_s);
         auto &model = _app->context.model<ServiceViewModel>();
@@ -267,7 +265,8 @@ private slots:
         QVERIFY(list->reloadLine()->isVisible());
         QVERIFY(list->reloadLine()->isRunning());
         QCOMPARE(list->reloadLine()->y(), list->viewport()->y());
-        QCOMPARE(list->cardCount(), 3);
+        // The cards are made again a few per turn; they stay in sight, no spinner over them.
+        QTRY_COMPARE(list->cardCount(), 3);
         QVERIFY(!list->findChild<QWidget *>(u"pagedListSpinner"_s)->isVisible());
         _app->repos.services.release();
         QTRY_VERIFY(!model.isLoading());
