@@ -246,6 +246,15 @@ int run(int unitCount, int months)
             c.model<BillingViewModel>(), c.model<PropertyViewModel>(), c.model<TenantViewModel>());
     });
 
+    // One bill changed, as an edit on another screen would change it.
+    int written = 0;
+    const auto writeOneBill = [&written] {
+        const DatabaseConnection db = await(AppDatabase::database());
+        ++written;
+        await(db.execute(u"UPDATE bills SET notes = ? WHERE id = ?"_s,
+            u"note "_s + QString::number(written), idOf("BILL", written)));
+    };
+
     DashboardViewModel &dashboard = context.model<DashboardViewModel>();
     while (dashboard.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -275,6 +284,9 @@ int run(int unitCount, int months)
         });
         timedInteraction("dashboard screen, one notification", [&] { emit dashboard.changed(); });
         timedAwait("dashboard refresh (F5: dashboard, billing)", [&] { return screen->refresh(); });
+        timedAwait("  F5 again, nothing written", [&] { return screen->refresh(); });
+        writeOneBill();
+        timedAwait("  F5 after one bill was written", [&] { return screen->refresh(); });
     }
 
     BillingViewModel &billing = context.model<BillingViewModel>();
@@ -314,6 +326,10 @@ int run(int unitCount, int months)
             "reports screen, a tenants notification", [&] { emit tenantModel.changed(); });
         timedAwait(
             "reports refresh (billing, properties, tenants)", [&] { return screen->refresh(); });
+        timedAwait("  reports refresh again, nothing written", [&] { return screen->refresh(); });
+        writeOneBill();
+        timedAwait(
+            "  reports refresh after one bill was written", [&] { return screen->refresh(); });
     }
     await(AppDatabase::close());
     return 0;

@@ -589,6 +589,11 @@ QCoro::Task<BillOverview> MemoryBillRepository::getBillOverview()
     co_return overview;
 }
 
+QCoro::Task<std::optional<DatabaseStamp>> MemoryBillRepository::changeStamp()
+{
+    co_return std::nullopt;
+}
+
 QList<BillRepository::StatusFacts> MemoryBillRepository::getStatusFacts(WriteScope &)
 {
     _enterNow(u"getStatusFacts"_s);

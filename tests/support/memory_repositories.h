@@ -218,6 +218,8 @@ public:
     QCoro::Task<RecordList<Bill>> getAllBills(
         std::optional<QString> tenantId = std::nullopt) override;
     QCoro::Task<BillOverview> getBillOverview() override;
+    // Tests edit the lists directly, so no stamp can tell: every reload reads. Not logged.
+    QCoro::Task<std::optional<DatabaseStamp>> changeStamp() override;
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
     QCoro::Task<std::optional<Bill>> findRecurringBill(
         QString agreementId, BillingType billingType, QString billingPeriod) override;

@@ -57,8 +57,17 @@ QCoro::Task<BillOverview> SqliteBillRepository::getBillOverview()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     // Every row is read as a bill on the worker, so the sums follow the record's own reading
-    // (status spellings, service types, rows that do not read) and add up in list order.
-    const auto gather = [](Transaction &tx) {
+    // (status spellings, service types, rows that do not read) and add up in list order. The
+    // overview depends on nothing but the rows, so while the file stands where it stood for the
+    // last one, that one is given again.
+    const std::shared_ptr<KeptOverview> kept = _keptOverview;
+    const auto gather = [kept](Transaction &tx) {
+        const DatabaseStamp stamp = tx.stamp();
+        {
+            const QMutexLocker lock(&kept->mutex);
+            if (kept->stamp == stamp)
+                return kept->overview;
+        }
         BillOverviewBuilder builder;
         DateTimeMemo memo;
         tx.forEachRow(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s, {},
@@ -70,9 +79,20 @@ QCoro::Task<BillOverview> SqliteBillRepository::getBillOverview()
                         &tx, SqlRows::tableOf<Bill>(), SqlRows::mapOf(row), error));
                 }
             });
-        return builder.finish();
+        BillOverview overview = builder.finish();
+        const QMutexLocker lock(&kept->mutex);
+        kept->stamp = stamp;
+        kept->overview = overview;
+        return overview;
     };
     co_return co_await db.read(gather);
+}
+
+QCoro::Task<std::optional<DatabaseStamp>> SqliteBillRepository::changeStamp()
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    const DatabaseStamp stamp = co_await db.stamp();
+    co_return stamp;
 }
 
 QCoro::Task<std::optional<Bill>> SqliteBillRepository::getBillById(QString id)

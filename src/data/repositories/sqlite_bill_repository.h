@@ -3,6 +3,9 @@
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/bill_repository.h"
 
+#include <QMutex>
+#include <memory>
+
 class SqliteBillRepository final : public BillRepository
 {
 public:
@@ -11,7 +14,9 @@ public:
     { }
 
     QCoro::Task<RecordList<Bill>> getAllBills(std::optional<QString> tenantId) override;
+    // Gathered again only when the database changed since the last one (see changeStamp).
     QCoro::Task<BillOverview> getBillOverview() override;
+    QCoro::Task<std::optional<DatabaseStamp>> changeStamp() override;
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
     QCoro::Task<std::optional<Bill>> findRecurringBill(
         QString agreementId, BillingType billingType, QString billingPeriod) override;
@@ -35,4 +40,13 @@ private:
         const QString &billId, BillStatus status, const QDateTime &now);
 
     SqliteSyncQueueRepository &syncQueueRepository;
+
+    // The last overview gathered and where the database stood when it was.
+    struct KeptOverview
+    {
+        QMutex mutex;
+        std::optional<DatabaseStamp> stamp;
+        BillOverview overview;
+    };
+    std::shared_ptr<KeptOverview> _keptOverview = std::make_shared<KeptOverview>();
 };

@@ -53,3 +53,10 @@ QCoro::Task<void> SqlitePropertyRepository::deleteProperty(QString id)
     const auto remove = QueuedWrites::remove(syncQueueRepository, table(), id, before);
     co_await db.transaction(remove);
 }
+
+QCoro::Task<std::optional<DatabaseStamp>> SqlitePropertyRepository::changeStamp()
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    const DatabaseStamp stamp = co_await db.stamp();
+    co_return stamp;
+}

@@ -11,6 +11,7 @@ public:
     { }
 
     QCoro::Task<RecordList<Property>> getAllProperties() override;
+    QCoro::Task<std::optional<DatabaseStamp>> changeStamp() override;
     QCoro::Task<std::optional<Property>> getPropertyById(QString id) override;
     QCoro::Task<void> saveProperty(Property property) override;
     QCoro::Task<void> deleteProperty(QString id) override;

@@ -52,3 +52,10 @@ void SqliteTenantRepository::saveTenant(WriteScope &scope, const Tenant &tenant)
     const SqliteWriteScope &in = SqliteWriteScope::of(scope);
     QueuedWrites::saveIn(in.tx, syncQueueRepository, table(), tenant.toMap(), in.now);
 }
+
+QCoro::Task<std::optional<DatabaseStamp>> SqliteTenantRepository::changeStamp()
+{
+    const DatabaseConnection db = co_await AppDatabase::database();
+    const DatabaseStamp stamp = co_await db.stamp();
+    co_return stamp;
+}

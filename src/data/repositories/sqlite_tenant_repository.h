@@ -11,6 +11,7 @@ public:
     { }
 
     QCoro::Task<RecordList<Tenant>> getAllTenants() override;
+    QCoro::Task<std::optional<DatabaseStamp>> changeStamp() override;
     QCoro::Task<std::optional<Tenant>> getTenantById(QString id) override;
     QCoro::Task<std::optional<Tenant>> getTenantByUserId(QString userId) override;
     QCoro::Task<void> saveTenant(Tenant tenant) override;

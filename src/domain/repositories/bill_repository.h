@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/constants/domain_enums.h"
+#include "core/database/connection/database_stamp.h"
 #include "domain/entities/bill.h"
 #include "domain/repositories/bill_overview.h"
 #include "domain/repositories/record_list.h"
@@ -32,6 +33,10 @@ public:
         = 0;
     // The dashboard's summary of all bills (see BillOverview), gathered where they are read.
     virtual QCoro::Task<BillOverview> getBillOverview() = 0;
+    // Where the database that holds the bills (and the payments and every other record) stands
+    // now: a list read when it stood at this stamp is still current while it stays the same.
+    // None when that cannot be told; a caller then reads again.
+    virtual QCoro::Task<std::optional<DatabaseStamp>> changeStamp() { co_return std::nullopt; }
     virtual QCoro::Task<std::optional<Bill>> getBillById(QString id) = 0;
     virtual QCoro::Task<std::optional<Bill>> findRecurringBill(
         QString agreementId, BillingType billingType, QString billingPeriod)

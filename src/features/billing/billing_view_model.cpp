@@ -120,6 +120,8 @@ void BillingViewModel::clearLoadedData()
 {
     _bills.clear();
     _payments.clear();
+    _statusesRefreshed.reset();
+    _listsRead.reset();
 }
 
 QCoro::Task<void> BillingViewModel::loadBillingData()
@@ -128,10 +130,33 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
     BillingEngine &engine = _billingEngine;
     BillRepository &billRepository = _billRepository;
     PaymentRepository &paymentRepository = _paymentRepository;
+    const QDateTime now = Platform::clock().now();
+    const StatusDay today { now.date(), now.offsetFromUtc() };
     try {
-        co_await engine.refreshAllBillStatuses();
+        // A status follows the bill's row and the day: when neither changed since the last
+        // refresh, every status is still up to date.
+        const std::optional<DatabaseStamp> before = co_await billRepository.changeStamp();
         if (!run.isCurrent())
             co_return;
+        std::optional<DatabaseStamp> stamp = before;
+        if (!before || !_statusesRefreshed || _statusesRefreshed->stamp != *before
+            || _statusesRefreshed->day != today) {
+            co_await engine.refreshAllBillStatuses();
+            if (!run.isCurrent())
+                co_return;
+            // Taken after the refresh, so its own writes count as read.
+            stamp = co_await billRepository.changeStamp();
+            if (!run.isCurrent())
+                co_return;
+            _statusesRefreshed.reset();
+            if (stamp)
+                _statusesRefreshed = StatusRefresh { *stamp, today };
+        }
+        // Nothing was written since both lists were read: they stay as they are, and so does
+        // everything the screens worked out from them.
+        if (stamp && _listsRead == stamp)
+            co_return;
+        _listsRead.reset();
         const RecordList<Bill> bills = co_await billRepository.getAllBills();
         if (!run.isCurrent())
             co_return;
@@ -142,6 +167,8 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
             co_return;
         releaseOffThread(std::exchange(_payments, payments));
         setUnreadable(u"payments"_s, payments.unreadable);
+        // Read after the stamp was taken: a write in between makes the next load read again.
+        _listsRead = stamp;
     } catch (const std::exception &error) {
         run.fail(error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/constants/domain_enums.h"
+#include "core/database/connection/database_stamp.h"
 #include "domain/entities/bill.h"
 #include "domain/entities/payment.h"
 #include "domain/entities/tenancy_agreement.h"
@@ -99,7 +100,9 @@ public:
     int unreadableBillsOf(const QString &agreementId) const;
 
     // Brings open bills' statuses up to date, then reads both lists. Errors are swallowed (the
-    // lists read so far stay; lastError() holds the sentence).
+    // lists read so far stay; lastError() holds the sentence). Where the repository can tell
+    // that nothing was written since (see BillRepository::changeStamp), the refresh is skipped
+    // on the same day, and the reads too: the lists are then the very ones held before.
     QCoro::Task<void> loadBillingData();
     QCoro::Task<void> load() override { return loadBillingData(); }
     std::optional<ProviderScope::Model> reloadKey() const override
@@ -153,4 +156,21 @@ private:
     UnitOfWork &_unitOfWork;
     QList<Bill> _bills;
     QList<Payment> _payments;
+
+    // The local day (and its offset from UTC) a status is worked out for.
+    struct StatusDay
+    {
+        QDate date;
+        int utcOffset = 0;
+        bool operator==(const StatusDay &) const = default;
+    };
+    struct StatusRefresh
+    {
+        DatabaseStamp stamp;
+        StatusDay day;
+    };
+    // Where the database stood after the last status refresh, and for which day it ran.
+    std::optional<StatusRefresh> _statusesRefreshed;
+    // Where it stood when both lists were last read.
+    std::optional<DatabaseStamp> _listsRead;
 };

@@ -60,6 +60,7 @@ void DashboardViewModel::clearLoadedData()
     _tenants.clear();
     _billOverview = {};
     _recentPayments.clear();
+    _readAt.reset();
 }
 
 QCoro::Task<void> DashboardViewModel::refreshDashboard()
@@ -67,6 +68,14 @@ QCoro::Task<void> DashboardViewModel::refreshDashboard()
     LoadRun run = beginLoad();
     const Repositories repositories = _repositories;
     try {
+        // Nothing was written since everything held was read: it all stays as it is.
+        const std::optional<DatabaseStamp> stamp
+            = co_await repositories.billRepository.changeStamp();
+        if (!run.isCurrent())
+            co_return;
+        if (stamp && _readAt == stamp)
+            co_return;
+        _readAt.reset();
         const RecordList<Property> properties
             = co_await repositories.propertyRepository.getAllProperties();
         if (!run.isCurrent())
@@ -96,6 +105,8 @@ QCoro::Task<void> DashboardViewModel::refreshDashboard()
         if (!samePayments(payments, _recentPayments))
             _recentPayments = payments;
         setUnreadable(u"payments"_s, payments.unreadable);
+        // Everything was read after the stamp was taken: a write in between reads again.
+        _readAt = stamp;
     } catch (const std::exception &error) {
         // The dashboard shows what it has; the reload just ends early.
         run.fail(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/connection/database_stamp.h"
 #include "domain/entities/bill.h"
 #include "domain/entities/payment.h"
 #include "domain/entities/property.h"
@@ -51,7 +52,8 @@ public:
     // Reads properties, units, tenants, the bills' summary and the latest payments in turn. A
     // failed read ends the reload: what was read before it stays, the rest keeps its earlier
     // contents. A summary equal to the one held is not taken, so screens can tell nothing changed.
-    // Never fails.
+    // When the repositories can tell that nothing was written since the last full reload (see
+    // BillRepository::changeStamp), nothing is read. Never fails.
     QCoro::Task<void> refreshDashboard();
     QCoro::Task<void> load() override { return refreshDashboard(); }
     std::optional<ProviderScope::Model> reloadKey() const override
@@ -101,4 +103,6 @@ private:
     QList<Tenant> _tenants;
     BillOverview _billOverview;
     QList<Payment> _recentPayments;
+    // Where the database stood when everything held was read.
+    std::optional<DatabaseStamp> _readAt;
 };

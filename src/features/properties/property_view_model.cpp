@@ -114,6 +114,16 @@ QCoro::Task<void> PropertyViewModel::loadAllData()
     BuildingRepository &buildingRepository = _buildingRepository;
     UnitRepository &unitRepository = _unitRepository;
     try {
+        // Nothing was written since the three lists were read: they stay as they are; only a
+        // selection made meanwhile is settled against them.
+        const std::optional<DatabaseStamp> stamp = co_await propertyRepository.changeStamp();
+        if (!run.isCurrent())
+            co_return;
+        if (stamp && _readAt == stamp) {
+            _settleSelection();
+            co_return;
+        }
+        _readAt.reset();
         const RecordList<Property> properties = co_await propertyRepository.getAllProperties();
         if (!run.isCurrent())
             co_return;
@@ -140,6 +150,8 @@ QCoro::Task<void> PropertyViewModel::loadAllData()
             co_return;
         _units = units;
         setUnreadable(u"units"_s, units.unreadable);
+        // Read after the stamp was taken: a write in between reads again next time.
+        _readAt = stamp;
     } catch (const std::exception &error) {
         run.fail(error);
     }
@@ -151,6 +163,7 @@ void PropertyViewModel::clearLoadedData()
     _buildings.clear();
     _units.clear();
     _selectedPropertyId.reset();
+    _readAt.reset();
 }
 
 void PropertyViewModel::setSearchQuery(const QString &query)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/constants/domain_enums.h"
+#include "core/database/connection/database_stamp.h"
 #include "domain/entities/building.h"
 #include "domain/entities/property.h"
 #include "domain/entities/unit.h"
@@ -84,6 +85,8 @@ public:
     QCoro::Task<QList<Building>> getBuildingsForProperty(QString propertyId);
 
     // Never fails: an error ends the load, the lists already read keep their new contents.
+    // Nothing is read while the repository can tell that nothing was written since the last full
+    // read: the lists are then the very ones held before.
     QCoro::Task<void> loadAllData();
     QCoro::Task<void> load() override { return loadAllData(); }
     std::optional<ProviderScope::Model> reloadKey() const override
@@ -118,6 +121,8 @@ private:
     QList<Property> _properties;
     QList<Building> _buildings;
     QList<Unit> _units;
+    // Where the database stood when the three lists were read (PropertyRepository::changeStamp).
+    std::optional<DatabaseStamp> _readAt;
     std::optional<QString> _selectedPropertyId;
     std::optional<PropertyType> _propertyTypeFilter;
     std::optional<UnitStatus> _unitStatusFilter;

@@ -43,11 +43,19 @@ QCoro::Task<void> TenantViewModel::loadTenants()
     LoadRun run = beginLoad();
     TenantRepository &repository = _tenantRepository;
     try {
+        // Nothing was written since the list was read: it stays as it is.
+        const std::optional<DatabaseStamp> stamp = co_await repository.changeStamp();
+        if (!run.isCurrent())
+            co_return;
+        if (stamp && _readAt == stamp)
+            co_return;
+        _readAt.reset();
         const RecordList<Tenant> tenants = co_await repository.getAllTenants();
         if (!run.isCurrent())
             co_return;
         _tenants = tenants;
         setUnreadable(u"tenants"_s, tenants.unreadable);
+        _readAt = stamp;
     } catch (const std::exception &error) {
         run.fail(error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/constants/domain_enums.h"
+#include "core/database/connection/database_stamp.h"
 #include "domain/entities/tenant.h"
 #include "shared/view_models/view_model.h"
 
@@ -45,7 +46,8 @@ public:
     // The tenants of the status filter whose name, phone or e-mail holds the search text.
     QList<Tenant> filteredTenants() const;
 
-    // A failed read keeps the previous list.
+    // A failed read keeps the previous list. Nothing is read while the repository can tell that
+    // nothing was written since the last read: the list is then the very one held before.
     QCoro::Task<void> loadTenants();
     QCoro::Task<void> load() override { return loadTenants(); }
     std::optional<ProviderScope::Model> reloadKey() const override
@@ -63,13 +65,19 @@ public:
     QCoro::Task<void> updateTenant(Tenant tenant);
 
 protected:
-    void clearLoadedData() override { _tenants.clear(); }
+    void clearLoadedData() override
+    {
+        _tenants.clear();
+        _readAt.reset();
+    }
 
 private:
     TenantRepository &_tenantRepository;
     UserRepository &_userRepository;
     UnitOfWork &_unitOfWork;
     QList<Tenant> _tenants;
+    // Where the database stood when the list was read (see TenantRepository::changeStamp).
+    std::optional<DatabaseStamp> _readAt;
     std::optional<TenantStatus> _statusFilter;
     QString _searchQuery;
 };

@@ -66,6 +66,12 @@ QCoro::Task<qint64> DatabaseConnection::execute(const QString &sql, const QVaria
         _state, [sql, values](SqliteConnection &c) { return c.execute(sql, values); }));
 }
 
+QCoro::Task<DatabaseStamp> DatabaseConnection::stamp() const
+{
+    return _await<DatabaseStamp>(DatabaseWorker::instance().call<DatabaseStamp>(
+        _state, [](SqliteConnection &c) { return c.stamp(); }));
+}
+
 QCoro::Task<void> DatabaseConnection::close() const
 {
     return _await(DatabaseWorker::instance().close(_state));

@@ -140,6 +140,9 @@ public:
             }));
     }
 
+    // Where the file stands now (see DatabaseStamp).
+    QCoro::Task<DatabaseStamp> stamp() const;
+
     // Closes the file for every handle that shares it.
     QCoro::Task<void> close() const;
 

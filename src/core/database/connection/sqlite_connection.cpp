@@ -3,6 +3,7 @@
 #include "core/database/connection/database_error.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace {
@@ -283,6 +284,8 @@ SqliteConnection::SqliteConnection(const QString &path)
         throw DatabaseError(extended, message);
     }
     sqlite3_extended_result_codes(_db, 1);
+    static std::atomic<quint64> opened { 0 };
+    _serial = ++opened;
 }
 
 SqliteConnection::~SqliteConnection()
@@ -409,4 +412,22 @@ qint64 SqliteConnection::lastInsertRowId() const
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(_db) == 0;
+}
+
+DatabaseStamp SqliteConnection::stamp()
+{
+    static const QString dataVersion = QStringLiteral("PRAGMA data_version");
+    static const QString schemaVersion = QStringLiteral("PRAGMA schema_version");
+    DatabaseStamp now;
+    now.connection = _serial;
+#if SQLITE_VERSION_NUMBER >= 3037000
+    now.changes = sqlite3_total_changes64(_db);
+#else
+    now.changes = sqlite3_total_changes(_db);
+#endif
+    forEachRow(dataVersion, {},
+        [&now](const SqlRow &row) { now.dataVersion = row.value(0).toLongLong(); });
+    forEachRow(schemaVersion, {},
+        [&now](const SqlRow &row) { now.schemaVersion = row.value(0).toLongLong(); });
+    return now;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/connection/database_stamp.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +75,8 @@ public:
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+    // Where the file stands now (see DatabaseStamp); asks SQLite, writes nothing.
+    DatabaseStamp stamp();
 
     // How many prepared statements the connection keeps at most, and keeps now.
     static constexpr int kStatementCacheSize = 96;
@@ -92,4 +96,5 @@ private:
     sqlite3 *_db = nullptr;
     std::unordered_map<QString, std::unique_ptr<Statement>> _cache;
     quint64 _uses = 0;
+    quint64 _serial = 0;
 };

@@ -59,6 +59,11 @@ qint64 Transaction::lastInsertRowId() const
     return _connection.lastInsertRowId();
 }
 
+DatabaseStamp Transaction::stamp()
+{
+    return _connection.stamp();
+}
+
 const QString &Transaction::path() const
 {
     return _connection.path();

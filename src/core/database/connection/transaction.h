@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/connection/database_stamp.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -32,6 +34,9 @@ public:
         const std::function<void(const SqlRow &)> &visit);
     qint64 lastInsertRowId() const;
     const QString &path() const;
+    // Where the file stands (see DatabaseStamp); taken at the start of a read, it is never newer
+    // than what the read then sees.
+    DatabaseStamp stamp();
     // False once a failure (a full disk, say) has rolled the whole transaction back.
     bool isActive() const;
 
