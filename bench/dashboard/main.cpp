@@ -284,7 +284,9 @@ int run(int unitCount, int months)
         });
         timedInteraction("dashboard screen, one notification", [&] { emit dashboard.changed(); });
         timedAwait("dashboard refresh (F5: dashboard, billing)", [&] { return screen->refresh(); });
-        timedAwait("  F5 again, nothing written", [&] { return screen->refresh(); });
+        // The first F5's status refresh wrote, so the dashboard reads again once.
+        timedAwait("  F5 again, its status writes read", [&] { return screen->refresh(); });
+        timedAwait("  F5 once more, nothing written", [&] { return screen->refresh(); });
         writeOneBill();
         timedAwait("  F5 after one bill was written", [&] { return screen->refresh(); });
     }
