@@ -52,6 +52,13 @@ public:
             [this] { return _socket.state() == QAbstractSocket::UnconnectedState; }, 5000);
     }
     void send(const QByteArray &bytes) { _socket.write(bytes); }
+    // Whether the server has begun to answer or has closed. A client that went on sending after
+    // that would make the server's side reset the connection, which can drop the answer unread.
+    bool answered()
+    {
+        _received += _socket.readAll();
+        return !_received.isEmpty() || !isOpen();
+    }
     // The status of the next whole reply, 0 when none came.
     int status()
     {
@@ -227,7 +234,7 @@ private slots:
         QTimer drip;
         qsizetype sent = 0;
         QObject::connect(&drip, &QTimer::timeout, [&] {
-            if (sent < trickled.size())
+            if (sent < trickled.size() && !slow.answered())
                 slow.send(trickled.mid(sent++, 1));
         });
         drip.start(40ms);

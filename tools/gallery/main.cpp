@@ -3,6 +3,7 @@
 
 #include "core/app_resources.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/currency_formatter.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/theme/theme_controller.h"
 
@@ -78,6 +79,9 @@ int main(int argc, char *argv[])
             theme.setDarkMode(dark);
             for (bool isNarrow : { true, false }) {
                 const int width = (isNarrow ? parser.value(narrow) : parser.value(wide)).toInt();
+                // A page that saves settings sets the currency for the whole process; every
+                // page starts from the default so none depends on the one drawn before it.
+                CurrencyFormatter::setCurrency(QString(), QString());
                 QWidget host;
                 host.setAttribute(Qt::WA_DontShowOnScreen);
                 host.setAutoFillBackground(true);
