@@ -48,18 +48,20 @@ ReplyPort &ReplyPort::current()
 
 ReplyPort::ReplyPort()
     : _receiver(new QObject)
-{
-    // The loop calls this each time it is about to wait for events; a thread without one (or
-    // before the application exists) simply sleeps until the reply's event comes.
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(
-            dispatcher, &QAbstractEventDispatcher::aboutToBlock, _receiver,
-            [this] { _waitAwake(); }, Qt::DirectConnection);
-    }
-}
+{ }
 
 void ReplyPort::expect()
 {
+    // The loop calls this each time it is about to wait for events. A thread without one (or
+    // before the application exists) simply sleeps until the reply's event comes.
+    if (!_watching && SpinWait::worthIt()) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(
+                dispatcher, &QAbstractEventDispatcher::aboutToBlock, _receiver,
+                [this] { _waitAwake(); }, Qt::DirectConnection);
+            _watching = true;
+        }
+    }
     _due.fetch_add(1, std::memory_order_relaxed);
     _awakeUntilNs.store(
         steadyNs() + std::chrono::nanoseconds(kAwaitAwake).count(), std::memory_order_relaxed);

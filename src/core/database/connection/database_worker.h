@@ -51,6 +51,7 @@ private:
     void _waitAwake();
 
     QObject *_receiver = nullptr;
+    bool _watching = false; // the owning thread's only
     std::atomic<int> _due { 0 };
     std::atomic<quint64> _delivered { 0 };
     std::atomic<qint64> _awakeUntilNs { 0 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <immintrin.h>
@@ -18,11 +19,18 @@ inline void relax()
 #endif
 }
 
+// With one core the thread being waited for cannot run meanwhile.
+inline bool worthIt()
+{
+    static const bool several = std::thread::hardware_concurrency() > 1;
+    return several;
+}
+
 // Busy-waits until `ready()` holds or `limit` has passed; true when it holds.
 template<typename Ready> bool until(std::chrono::nanoseconds limit, const Ready &ready)
 {
-    if (ready())
-        return true;
+    if (ready() || !worthIt())
+        return ready();
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         // The clock is read every few microseconds only.
