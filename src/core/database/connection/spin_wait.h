@@ -26,12 +26,16 @@ inline bool worthIt()
     return several;
 }
 
-// Busy-waits until `ready()` holds or `limit` has passed; true when it holds.
+// Busy-waits until `ready()` holds or `limit` has passed; true when it holds. Every few dozen
+// microseconds it offers its core to any thread waiting for it there: on a busy machine the
+// thread being waited for may have been queued behind this one.
 template<typename Ready> bool until(std::chrono::nanoseconds limit, const Ready &ready)
 {
     if (ready() || !worthIt())
         return ready();
-    const auto end = std::chrono::steady_clock::now() + limit;
+    constexpr auto kYieldEvery = std::chrono::microseconds(20);
+    auto lastYield = std::chrono::steady_clock::now();
+    const auto end = lastYield + limit;
     for (;;) {
         // The clock is read every few microseconds only.
         for (int i = 0; i < 32; ++i) {
@@ -39,8 +43,13 @@ template<typename Ready> bool until(std::chrono::nanoseconds limit, const Ready 
                 return true;
             relax();
         }
-        if (std::chrono::steady_clock::now() >= end)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
             return ready();
+        if (now - lastYield >= kYieldEvery) {
+            std::this_thread::yield();
+            lastYield = now;
+        }
     }
 }
 
