@@ -1,15 +1,17 @@
 #include "core/database/connection/database_worker.h"
 
 #include "core/database/connection/database_connection.h"
+#include "core/database/connection/spin_wait.h"
 #include "core/database/connection/transaction.h"
 #include "core/platform/private_files.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
-#include <QThread>
+#include <chrono>
 
 namespace {
 
@@ -25,7 +27,71 @@ int storedVersion(SqliteConnection &connection)
                           : int(rows.first().value(QStringLiteral("user_version")).toLongLong());
 }
 
+// How long a thread that awaits a reply stays awake for it once it has nothing else to do: about
+// what a save's statements take. Longer jobs are waited for asleep.
+constexpr auto kAwaitAwake = std::chrono::microseconds(400);
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+ReplyPort &ReplyPort::current()
+{
+    thread_local ReplyPort *const port = new ReplyPort;
+    return *port;
+}
+
+ReplyPort::ReplyPort()
+    : _receiver(new QObject)
+{ }
+
+void ReplyPort::expect()
+{
+    // The loop calls this each time it is about to wait for events. A thread without one (or
+    // before the application exists) simply sleeps until the reply's event comes.
+    if (!_watching && SpinWait::worthIt()) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(
+                dispatcher, &QAbstractEventDispatcher::aboutToBlock, _receiver,
+                [this] { _waitAwake(); }, Qt::DirectConnection);
+            _watching = true;
+        }
+    }
+    _due.fetch_add(1, std::memory_order_relaxed);
+    _awakeUntilNs.store(
+        steadyNs() + std::chrono::nanoseconds(kAwaitAwake).count(), std::memory_order_relaxed);
+}
+
+void ReplyPort::dropped()
+{
+    _due.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void ReplyPort::deliver(std::function<void()> delivery)
+{
+    QMetaObject::invokeMethod(_receiver, std::move(delivery), Qt::QueuedConnection);
+    // Counted once the event is posted: the waiting loop then finds it at once.
+    _delivered.fetch_add(1, std::memory_order_release);
+    _due.fetch_sub(1, std::memory_order_release);
+}
+
+void ReplyPort::_waitAwake()
+{
+    if (_due.load(std::memory_order_acquire) == 0)
+        return;
+    // Each request buys one short wait, however often the loop turns meanwhile.
+    const qint64 left = _awakeUntilNs.load(std::memory_order_relaxed) - steadyNs();
+    if (left <= 0)
+        return;
+    const quint64 seen = _delivered.load(std::memory_order_acquire);
+    SpinWait::until(std::chrono::nanoseconds(left),
+        [this, seen] { return _delivered.load(std::memory_order_acquire) != seen; });
+}
 
 DatabaseWorker &DatabaseWorker::instance()
 {
@@ -36,12 +102,8 @@ DatabaseWorker &DatabaseWorker::instance()
 }
 
 DatabaseWorker::DatabaseWorker()
-    : _thread(new QThread)
-    , _context(new QObject)
+    : _queue(std::make_unique<JobQueue>(QStringLiteral("DatabaseWorker")))
 {
-    _thread->setObjectName(QStringLiteral("DatabaseWorker"));
-    _context->moveToThread(_thread);
-    _thread->start();
     if (QCoreApplication::instance())
         qAddPostRoutine(shutdownWorker);
 }
@@ -61,25 +123,8 @@ QString DatabaseWorker::normalisePath(const QString &path)
 
 bool DatabaseWorker::_post(std::function<void()> job)
 {
-    if (_stopped.load()) {
-        // The promise inside the job is dropped unfinished, which cancels its future.
-        return false;
-    }
-    QMetaObject::invokeMethod(_context, std::move(job), Qt::QueuedConnection);
-    return true;
-}
-
-QObject *DatabaseWorker::_replyReceiver()
-{
-    // One receiver per thread that submits, made in (and so living in) that thread. It is never
-    // deleted, so a reply that arrives late never meets a deleted receiver.
-    thread_local QObject *const receiver = new QObject;
-    return receiver;
-}
-
-void DatabaseWorker::_deliver(QObject *receiver, std::function<void()> delivery)
-{
-    QMetaObject::invokeMethod(receiver, std::move(delivery), Qt::QueuedConnection);
+    // Once stopped, the promise inside the job is dropped unfinished, which cancels its future.
+    return !_stopped.load() && _queue->post(std::move(job));
 }
 
 QFuture<DatabaseConnection> DatabaseWorker::open(const QString &path, OpenOptions options)
@@ -147,14 +192,11 @@ void DatabaseWorker::shutdown()
 {
     if (_stopped.exchange(true))
         return;
-    _thread->quit();
-    _thread->wait();
+    _queue->stop();
     // The thread has ended, so its connections can be closed from here.
     for (const auto &state : std::as_const(_connections)) {
         state->open = false;
         state->sqlite.reset();
     }
     _connections.clear();
-    delete _context;
-    _context = nullptr;
 }

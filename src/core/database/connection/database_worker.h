@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/connection/database_error.h"
+#include "core/database/connection/job_queue.h"
 #include "core/database/connection/sqlite_connection.h"
 
 #include <QFuture>
@@ -18,7 +19,6 @@
 
 class DatabaseConnection;
 class QObject;
-class QThread;
 class Transaction;
 
 // One open database file, shared by every handle to it. `sqlite` is touched only on the worker
@@ -28,6 +28,33 @@ struct ConnectionState
     QString path;
     std::unique_ptr<SqliteConnection> sqlite;
     std::atomic<bool> open { false };
+};
+
+// The submitting thread's end of the replies: a receiver that lives in that thread, so a reply
+// comes back as one event to its event loop. While a reply is due shortly, the loop waits for it
+// awake before it would sleep: a short job's answer then costs no second wake-up.
+class ReplyPort
+{
+public:
+    // The port of the calling thread, made on first use and never deleted, so a reply that
+    // arrives late never meets a deleted receiver.
+    static ReplyPort &current();
+
+    // On the submitting thread, before the job is posted; `dropped` when it was not.
+    void expect();
+    void dropped();
+    // On the worker: hands `delivery` to the submitting thread's event loop.
+    void deliver(std::function<void()> delivery);
+
+private:
+    ReplyPort();
+    void _waitAwake();
+
+    QObject *_receiver = nullptr;
+    bool _watching = false; // the owning thread's only
+    std::atomic<int> _due { 0 };
+    std::atomic<quint64> _delivered { 0 };
+    std::atomic<qint64> _awakeUntilNs { 0 };
 };
 
 // The outcome of one job for the thread that submitted it. The worker fills in the value or the
@@ -60,8 +87,9 @@ template<typename T> struct JobReply
 };
 
 // The one thread that owns every sqlite3* handle. Jobs run one at a time in the order they were
-// submitted, so a job (a statement, a whole transaction, an open or a close) never interleaves
-// with another. Use DatabaseConnection rather than this class directly.
+// submitted (a JobQueue: no event loop between them), so a job (a statement, a whole
+// transaction, an open or a close) never interleaves with another. Use DatabaseConnection
+// rather than this class directly.
 class DatabaseWorker
 {
 public:
@@ -97,20 +125,20 @@ public:
     typename JobReply<T>::Awaiter call(
         std::shared_ptr<ConnectionState> state, std::function<T(SqliteConnection &)> job);
 
-    // Stops the thread and closes every connection; called when the application ends.
+    // Refuses new jobs, runs the ones already submitted (a save in flight is not lost), stops
+    // the thread and closes every connection; called when the application ends. Later requests
+    // fail with a DatabaseError.
     void shutdown();
+    // True from the moment shutdown() begins.
+    bool isStopped() const { return _stopped.load(); }
 
 private:
     DatabaseWorker();
     // False once the worker has stopped (the job is then dropped).
     bool _post(std::function<void()> job);
-    // A receiver living in the calling thread, for replies to hand back to its event loop.
-    static QObject *_replyReceiver();
-    static void _deliver(QObject *receiver, std::function<void()> delivery);
     DatabaseConnection _open(const QString &path, const OpenOptions &options);
 
-    QThread *_thread = nullptr;
-    QObject *_context = nullptr;
+    std::unique_ptr<JobQueue> _queue;
     std::atomic<bool> _stopped { false };
     QHash<QString, std::shared_ptr<ConnectionState>> _connections; // worker thread only
 };
@@ -152,7 +180,8 @@ typename JobReply<T>::Awaiter DatabaseWorker::call(
     std::shared_ptr<ConnectionState> state, std::function<T(SqliteConnection &)> job)
 {
     auto reply = std::make_shared<JobReply<T>>();
-    QObject *const home = _replyReceiver();
+    ReplyPort *const home = &ReplyPort::current();
+    home->expect();
     const bool posted = _post([reply, home, state = std::move(state), job = std::move(job)] {
         try {
             if (!state || !state->sqlite) {
@@ -168,13 +197,14 @@ typename JobReply<T>::Awaiter DatabaseWorker::call(
         } catch (...) {
             reply->error = std::current_exception();
         }
-        _deliver(home, [reply] {
+        home->deliver([reply] {
             reply->done = true;
             if (const auto waiter = std::exchange(reply->waiter, {}))
                 waiter.resume();
         });
     });
     if (!posted) {
+        home->dropped();
         reply->error = std::make_exception_ptr(DatabaseError(
             DatabaseError::kMisuse, QStringLiteral("The database worker has stopped")));
         reply->done = true;
