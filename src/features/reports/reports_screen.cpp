@@ -13,21 +13,18 @@
 #include "features/reports/report_exports.h"
 #include "features/reports/reports_view_model.h"
 #include "features/reports/widgets/report_widgets.h"
+#include "features/reports/widgets/transaction_card.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
 #include "shared/components/column_grid.h"
-#include "shared/components/currency_display.h"
-#include "shared/components/divider.h"
 #include "shared/components/finance_widgets.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
-#include "shared/components/icon_tile.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
-#include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/finance_palette.h"
@@ -98,7 +95,15 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
             .itemLabel = QStringLiteral("transactions"),
             .onRetry = [this] { _model.retry(); },
             .count = [this] { return int(_model.selectedBills().size()); },
-            .makeCard = [this](int i) { return _buildTransactionCard(_model.selectedBills().at(i)); },
+            .makeCard =
+                [this](int i) {
+                    return new TransactionCard(_cardParams(_model.selectedBills().at(i)));
+                },
+            .isCurrent =
+                [this](QWidget *card, int i) {
+                    const auto *shown = qobject_cast<TransactionCard *>(card);
+                    return shown && shown->shows(_cardParams(_model.selectedBills().at(i)));
+                },
             .empty = {
                 .icon = QStringLiteral("filter_alt_off"),
                 .title = QStringLiteral("No matching transaction records"),
@@ -119,8 +124,11 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
         _list->refresh();
         _showFigures();
     });
+    // Back to the first page at the top; cards that still show their bill there stay.
     connect(&_model, &ReportsViewModel::selectionChanged, this, [this] {
-        _list->resetPaging();
+        _list->pager().reset();
+        _list->refresh();
+        _list->verticalScrollBar()->setValue(0);
         _showFigures();
     });
     new ReloadWhileShown(this,
@@ -608,108 +616,19 @@ QWidget *ReportsScreen::_buildAnalysisSection()
     return section;
 }
 
-QWidget *ReportsScreen::_buildTransactionCard(const Bill &bill) const
+TransactionCard::Params ReportsScreen::_cardParams(const Bill &bill) const
 {
-    const bool narrow = isNarrow();
-    const int pad = narrow ? 12 : 16;
-    auto *body = new QWidget();
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-
-    auto *top = new QHBoxLayout();
-    top->setSpacing(12);
-    IconTile *tile = nullptr;
-    if (bill.billingType == BillingType::rent)
-        tile = iconTile(
-            QStringLiteral("home"), FinancePalette::blue, FinancePalette::paleBlue, 40, false);
-    else if (bill.billingType == BillingType::electricity)
-        tile = iconTile(QStringLiteral("bolt"), FinancePalette::powerAmber,
-            FinancePalette::paleAmber, 40, false);
-    else
-        tile = iconTile(QStringLiteral("receipt"), FinancePalette::serviceBlue,
-            FinancePalette::paleSky, 40, false);
-    top->addWidget(tile, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    const QString period = bill.billingPeriod.contains(QStringLiteral("Annual"))
-        ? bill.billingPeriod
-        : AppDateUtils::formatPeriod(bill.billingPeriod);
-    auto *title = strong(
-        Enums::label(bill.billingType) + QStringLiteral(" • ") + period, AppTypography::bodyMedium);
-    title->setObjectName(QStringLiteral("transactionTitle"));
-    title->setElide(true);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QHash<QString, Property> &propertiesById = _model.propertiesById();
     const QHash<QString, Unit> &unitsById = _model.unitsById();
+    const QHash<QString, Tenant> &tenantsById = _model.tenantsById();
     const auto property = propertiesById.constFind(bill.propertyId);
     const auto unit = unitsById.constFind(bill.unitId);
-    auto *place = new ThemedLabel((property != propertiesById.cend() ? property->name : QString())
-            + QStringLiteral(" (") + (unit != unitsById.cend() ? unit->unitNumber : QString())
-            + u')',
-        AppTypography::bodySmall, TextRole::muted);
-    place->setObjectName(QStringLiteral("transactionPlace"));
-    place->setElide(true);
-    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(title);
-    texts->addWidget(place);
-    top->addLayout(texts, 1);
-    top->addWidget(StatusBadge::fromBillStatus(bill.status), 0, Qt::AlignTop);
-    column->addLayout(top);
-
-    auto *who = new QHBoxLayout();
-    who->setSpacing(6);
-    who->addWidget(new IconGlyph(QStringLiteral("person"), 16, TextRole::muted));
-    const QHash<QString, Tenant> &tenantsById = _model.tenantsById();
     const auto tenant = tenantsById.constFind(bill.tenantId);
-    auto *name = new ThemedLabel(tenant != tenantsById.cend() ? tenant->fullName : bill.tenantId,
-        AppTypography::bodySmall, TextRole::text);
-    name->setObjectName(QStringLiteral("transactionTenant"));
-    name->setElide(true);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    who->addWidget(name, 1);
-    const bool pastDue = bill.remainingAmount > 0 && AppDateUtils::isPastDue(bill.dueDate);
-    auto *calendar = new IconGlyph(QStringLiteral("calendar_today"), 16, TextRole::custom);
-    calendar->setColor(pastDue ? FinancePalette::red : ThemeController::roles().mutedText);
-    who->addWidget(calendar);
-    ThemedLabel *due = pastDue
-        ? strong(QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate),
-            AppTypography::bodySmall, TextRole::custom)
-        : new ThemedLabel(QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate),
-            AppTypography::bodySmall, TextRole::muted);
-    if (pastDue)
-        due->setCustomColor(FinancePalette::red);
-    due->setObjectName(QStringLiteral("transactionDue"));
-    who->addWidget(due);
-    column->addLayout(who);
-    column->addWidget(new Divider);
-
-    auto *amounts = new QHBoxLayout();
-    amounts->setSpacing(16);
-    const auto amount = [&](const QString &caption, double value, std::optional<QColor> colour,
-                            int weight, Qt::Alignment align) {
-        auto *box = new QVBoxLayout();
-        box->setSpacing(2);
-        box->addWidget(
-            new ThemedLabel(caption, AppTypography::labelSmall, TextRole::muted), 0, align);
-        box->addWidget(
-            new CurrencyDisplay(
-                { .amount = value, .fontSize = 14, .fontWeight = weight, .color = colour }),
-            0, align);
-        return box;
+    return {
+        .bill = bill,
+        .propertyName = property != propertiesById.cend() ? property->name : QString(),
+        .unitNumber = unit != unitsById.cend() ? unit->unitNumber : QString(),
+        .tenantName = tenant != tenantsById.cend() ? tenant->fullName : bill.tenantId,
+        .narrow = isNarrow(),
     };
-    amounts->addLayout(
-        amount(QStringLiteral("Billed"), bill.totalAmount, std::nullopt, 600, Qt::AlignLeft));
-    amounts->addLayout(
-        amount(QStringLiteral("Paid"), bill.paidAmount, FinancePalette::green, 600, Qt::AlignLeft));
-    amounts->addStretch(1);
-    amounts->addLayout(amount(QStringLiteral("Balance"), bill.remainingAmount,
-        bill.remainingAmount > 0 ? FinancePalette::red : FinancePalette::green, 700,
-        Qt::AlignRight));
-    column->addLayout(amounts);
-
-    auto *card = new AppCard({ .child = body, .padding = QMargins(pad, pad, pad, pad) });
-    card->setObjectName(QStringLiteral("transactionCard"));
-    card->setProperty("billId", bill.id);
-    return card;
 }

@@ -3,6 +3,7 @@
 #include "domain/entities/bill.h"
 #include "domain/services/report_engine.h"
 #include "features/reports/report_selection.h"
+#include "features/reports/widgets/transaction_card.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,7 +65,7 @@ private:
     QWidget *_buildHeader();
     QWidget *_buildFilterSection();
     QWidget *_buildAnalysisSection();
-    QWidget *_buildTransactionCard(const Bill &bill) const;
+    TransactionCard::Params _cardParams(const Bill &bill) const;
     void _onStateChanged();
     void _showFigures();
     void _updateFilterPanel();

@@ -8,6 +8,7 @@
 #include "features/reports/date_range_dialog.h"
 #include "features/reports/reports_screen.h"
 #include "features/reports/widgets/report_widgets.h"
+#include "features/reports/widgets/transaction_card.h"
 #include "shared/components/app_card.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/paged_list_view.h"
@@ -161,11 +162,11 @@ private slots:
         _world->repos.bills.bills << orphan;
         ReportsScreen *screen = open();
         QTRY_COMPARE(screen->list()->cardCount(), 1);
-        QWidget *card = screen->list()->cardAt(0);
-        QCOMPARE(card->findChild<QLabel *>(u"transactionTenant"_s)->text(), u"TNT_GONE"_s);
-        QCOMPARE(card->findChild<QLabel *>(u"transactionTitle"_s)->text(),
-            u"Electricity • March 2026"_s);
-        QCOMPARE(card->findChild<QLabel *>(u"transactionPlace"_s)->text(), u"Lake View (101)"_s);
+        auto *card = qobject_cast<TransactionCard *>(screen->list()->cardAt(0));
+        QVERIFY(card);
+        QCOMPARE(card->tenantText(), u"TNT_GONE"_s);
+        QCOMPARE(card->titleText(), u"Electricity • March 2026"_s);
+        QCOMPARE(card->placeText(), u"Lake View (101)"_s);
     }
 
     // A reload that brings the same bills and names keeps the cards and figures; a changed

@@ -1,0 +1,378 @@
+#include "features/reports/widgets/transaction_card.h"
+
+#include "core/constants/enum_meta.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_icons.h"
+#include "core/utils/app_date_utils.h"
+#include "core/utils/currency_formatter.h"
+#include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
+#include "shared/components/finance_widgets.h"
+#include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
+#include "shared/components/status_badge.h"
+#include "shared/theme/finance_palette.h"
+#include "shared/theme/theme_controller.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+constexpr int tileSize = 40;
+constexpr int tileRadius = 8; // as the finance tiles: a quarter of the tile, at most 8
+constexpr int tileIcon = tileSize * 55 / 100;
+constexpr int headGap = 12; // between the tile, the texts and the badge
+constexpr int smallIcon = 16; // the person and calendar icons
+constexpr int whoGap = 6; // between the icons and texts of the tenant row
+constexpr int amountGap = 16; // between the billed and paid columns
+constexpr auto textFlags = Qt::AlignLeft | Qt::AlignVCenter;
+const QString captions[3] = { QStringLiteral("Billed"), QStringLiteral("Paid"),
+    QStringLiteral("Balance") };
+constexpr int amountWeights[3] = { 600, 600, 700 };
+
+TextStyle bold(TextStyle style)
+{
+    style.weight = qMax(style.weight, 700);
+    return style;
+}
+TextStyle titleStyle()
+{
+    return bold(AppTypography::bodyMedium(ThemedLabel::colorFor(TextRole::text)));
+}
+TextStyle placeStyle()
+{
+    return AppTypography::bodySmall(ThemedLabel::colorFor(TextRole::muted));
+}
+TextStyle tenantStyle()
+{
+    return AppTypography::bodySmall(ThemedLabel::colorFor(TextRole::text));
+}
+TextStyle dueStyle(bool pastDue)
+{
+    return pastDue ? bold(AppTypography::bodySmall(FinancePalette::red))
+                   : AppTypography::bodySmall(ThemedLabel::colorFor(TextRole::muted));
+}
+TextStyle captionStyle()
+{
+    return AppTypography::labelSmall(ThemedLabel::colorFor(TextRole::muted));
+}
+TextStyle amountStyle(int column, bool owes)
+{
+    const QColor colour = column == 0 ? ThemedLabel::colorFor(TextRole::text)
+        : column == 1                 ? FinancePalette::green
+        : owes                        ? FinancePalette::red
+                                      : FinancePalette::green;
+    return AppTypography::financialNumber(colour, amountWeights[column], 14);
+}
+
+struct TileLook
+{
+    const char *icon;
+    QColor colour;
+    QColor pale;
+};
+
+TileLook tileLook(BillingType type)
+{
+    if (type == BillingType::rent)
+        return { "home", FinancePalette::blue, FinancePalette::paleBlue };
+    if (type == BillingType::electricity)
+        return { "bolt", FinancePalette::powerAmber, FinancePalette::paleAmber };
+    return { "receipt", FinancePalette::serviceBlue, FinancePalette::paleSky };
+}
+
+// The width a one-line label asks for with this text.
+int labelWidth(const TextStyle &style, const QString &text)
+{
+    return QFontMetrics(style.font())
+        .boundingRect(QRect(0, 0, 2000, 2000), int(textFlags) | Qt::TextExpandTabs, text)
+        .width();
+}
+
+// Where a column of labels, icons and layouts puts the card's parts from its top: measured once
+// (for a plain and a past-due date line) on such a column, as the fonts never change at run time.
+// Only the heights and the fixed places count; what depends on the width or a text is worked
+// out per card.
+struct Rows
+{
+    QRect tile;
+    QRect title;
+    QRect place;
+    int badgeTop = 0;
+    QRect person;
+    QRect tenant;
+    QRect calendar;
+    QRect due;
+    int dividerTop = 0;
+    std::array<QRect, 3> captions;
+    std::array<QRect, 3> amounts;
+    int height = 0;
+};
+
+Rows measureRows(bool pastDue)
+{
+    using namespace FinanceWidgets;
+    QWidget body;
+    auto *column = new QVBoxLayout(&body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *top = new QHBoxLayout();
+    top->setSpacing(headGap);
+    IconTile *tile = iconTile(QStringLiteral("home"), FinancePalette::blue,
+        FinancePalette::paleBlue, tileSize, false, &body);
+    top->addWidget(tile, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    ThemedLabel *title = strong(QStringLiteral("Rent"), AppTypography::bodyMedium, TextRole::text,
+        &body);
+    title->setElide(true);
+    auto *place = new ThemedLabel(
+        QStringLiteral("()"), AppTypography::bodySmall, TextRole::muted, &body);
+    place->setElide(true);
+    texts->addWidget(title);
+    texts->addWidget(place);
+    top->addLayout(texts, 1);
+    StatusBadge *badge = StatusBadge::fromBillStatus(BillStatus::paid, &body);
+    top->addWidget(badge, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    auto *who = new QHBoxLayout();
+    who->setSpacing(whoGap);
+    auto *person = new IconGlyph(QStringLiteral("person"), smallIcon, TextRole::muted, &body);
+    who->addWidget(person);
+    auto *tenant = new ThemedLabel(QStringLiteral("A"), AppTypography::bodySmall, TextRole::text,
+        &body);
+    tenant->setElide(true);
+    who->addWidget(tenant, 1);
+    auto *calendar
+        = new IconGlyph(QStringLiteral("calendar_today"), smallIcon, TextRole::muted, &body);
+    who->addWidget(calendar);
+    const QString dueText = QStringLiteral("Due: 01 Jan 2026");
+    ThemedLabel *due = pastDue
+        ? strong(dueText, AppTypography::bodySmall, TextRole::custom, &body)
+        : new ThemedLabel(dueText, AppTypography::bodySmall, TextRole::muted, &body);
+    who->addWidget(due);
+    column->addLayout(who);
+    auto *divider = new Divider(&body);
+    column->addWidget(divider);
+
+    auto *amounts = new QHBoxLayout();
+    amounts->setSpacing(amountGap);
+    std::array<ThemedLabel *, 3> captionLabels {};
+    std::array<ThemedLabel *, 3> amountLabels {};
+    for (int i = 0; i < 3; ++i) {
+        const Qt::Alignment align = i == 2 ? Qt::AlignRight : Qt::AlignLeft;
+        auto *box = new QVBoxLayout();
+        box->setSpacing(2);
+        captionLabels[i]
+            = new ThemedLabel(captions[i], AppTypography::labelSmall, TextRole::muted, &body);
+        box->addWidget(captionLabels[i], 0, align);
+        amountLabels[i] = new CurrencyDisplay(
+            { .amount = 0, .fontSize = 14, .fontWeight = amountWeights[i] }, &body);
+        box->addWidget(amountLabels[i], 0, align);
+        if (i == 2)
+            amounts->addStretch(1);
+        amounts->addLayout(box);
+    }
+    column->addLayout(amounts);
+
+    body.ensurePolished();
+    body.resize(600, body.sizeHint().height());
+    column->activate();
+    const auto at = [&](const QWidget *w) { return QRect(w->mapTo(&body, QPoint()), w->size()); };
+    Rows rows;
+    rows.tile = at(tile);
+    rows.title = at(title);
+    rows.place = at(place);
+    rows.badgeTop = at(badge).top();
+    rows.person = at(person);
+    rows.tenant = at(tenant);
+    rows.calendar = at(calendar);
+    rows.due = at(due);
+    rows.dividerTop = at(divider).top();
+    for (int i = 0; i < 3; ++i) {
+        rows.captions[i] = at(captionLabels[i]);
+        rows.amounts[i] = at(amountLabels[i]);
+    }
+    rows.height = body.height();
+    return rows;
+}
+
+const Rows &rowsFor(bool pastDue)
+{
+    static const Rows plain = measureRows(false);
+    if (!pastDue)
+        return plain;
+    static const Rows late = measureRows(true);
+    return late;
+}
+
+QRect along(const QRect &row, int left, int width)
+{
+    return QRect(left, row.top(), qMax(0, width), row.height());
+}
+
+QString elided(const TextStyle &style, const QString &text, int width)
+{
+    return QFontMetrics(style.font()).elidedText(text, Qt::ElideRight, width);
+}
+
+void drawLine(QPainter &p, const QRect &rect, const TextStyle &style, const QString &text)
+{
+    p.setFont(style.font());
+    p.setPen(style.color);
+    p.drawText(rect, int(textFlags) | Qt::TextSingleLine, text);
+}
+
+void drawIcon(QPainter &p, const QRect &rect, int size, const QColor &colour, const QString &name)
+{
+    p.setFont(AppIcons::font(size));
+    p.setPen(colour);
+    p.drawText(rect, Qt::AlignCenter, AppIcons::glyph(name));
+}
+
+} // namespace
+
+TransactionCard::TransactionCard(const Params &params, QWidget *parent)
+    : AppCard({ .padding = params.narrow ? QMargins(12, 12, 12, 12) : QMargins(16, 16, 16, 16) },
+        parent)
+    , _face(_faceOf(params))
+{
+    setObjectName(QStringLiteral("transactionCard"));
+    setProperty("billId", _face.billId);
+    setAccessibleName(_face.title);
+    QStringList description { _face.place, StatusBadge::billStatusSpec(_face.status).label,
+        _face.tenant, _face.due };
+    for (int i = 0; i < 3; ++i)
+        description << captions[i] + u' ' + _face.amounts[i];
+    setAccessibleDescription(description.join(QStringLiteral(", ")));
+    const QMargins margins = contentLayout()->contentsMargins();
+    setFixedHeight(margins.top() + rowsFor(_face.pastDue).height + margins.bottom());
+}
+
+TransactionCard::Face TransactionCard::_faceOf(const Params &params)
+{
+    const Bill &bill = params.bill;
+    Face face;
+    face.billId = bill.id;
+    face.type = bill.billingType;
+    face.status = bill.status;
+    const QString period = bill.billingPeriod.contains(QStringLiteral("Annual"))
+        ? bill.billingPeriod
+        : AppDateUtils::formatPeriod(bill.billingPeriod);
+    face.title = Enums::label(bill.billingType) + QStringLiteral(" • ") + period;
+    face.place = params.propertyName + QStringLiteral(" (") + params.unitNumber + u')';
+    face.tenant = params.tenantName;
+    face.due = QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate);
+    face.pastDue = bill.remainingAmount > 0 && AppDateUtils::isPastDue(bill.dueDate);
+    face.amounts[0] = CurrencyFormatter::format(bill.totalAmount);
+    face.amounts[1] = CurrencyFormatter::format(bill.paidAmount);
+    face.amounts[2] = CurrencyFormatter::format(bill.remainingAmount);
+    face.owes = bill.remainingAmount > 0;
+    face.narrow = params.narrow;
+    return face;
+}
+
+bool TransactionCard::shows(const Params &params) const
+{
+    return _faceOf(params) == _face;
+}
+
+void TransactionCard::resizeEvent(QResizeEvent *event)
+{
+    AppCard::resizeEvent(event);
+    _place();
+}
+
+// The places the column of labels would give at this width: the fixed parts where it put them,
+// the texts between them stretched or cut as its rows would.
+void TransactionCard::_place()
+{
+    const Rows &rows = rowsFor(_face.pastDue);
+    const QRect inner = rect().marginsRemoved(contentLayout()->contentsMargins());
+    const int width = inner.width();
+    Places places;
+
+    const QSize badge = StatusBadge::sizeFor(StatusBadge::billStatusSpec(_face.status));
+    places.tile = rows.tile;
+    places.badge = QRect(QPoint(width - badge.width(), rows.badgeTop), badge);
+    const int textsLeft = rows.tile.right() + 1 + headGap;
+    const int textsWidth = places.badge.left() - headGap - textsLeft;
+    places.title = along(rows.title, textsLeft, textsWidth);
+    places.place = along(rows.place, textsLeft, textsWidth);
+
+    const int dueWidth = labelWidth(dueStyle(_face.pastDue), _face.due);
+    places.due = along(rows.due, width - dueWidth, dueWidth);
+    places.calendar = along(rows.calendar, places.due.left() - whoGap - smallIcon, smallIcon);
+    places.person = along(rows.person, 0, smallIcon);
+    const int tenantLeft = places.person.right() + 1 + whoGap;
+    places.tenant
+        = along(rows.tenant, tenantLeft, places.calendar.left() - whoGap - tenantLeft);
+    places.divider = QRect(0, rows.dividerTop, width, 1);
+
+    // Billed and paid from the left, the balance at the right, each caption over its amount.
+    int left = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int captionWidth = labelWidth(captionStyle(), captions[i]);
+        const int amountWidth = labelWidth(amountStyle(i, _face.owes), _face.amounts[i]);
+        if (i < 2) {
+            places.captions[i] = along(rows.captions[i], left, captionWidth);
+            places.amounts[i] = along(rows.amounts[i], left, amountWidth);
+            left += qMax(captionWidth, amountWidth) + amountGap;
+        } else {
+            places.captions[i] = along(rows.captions[i], width - captionWidth, captionWidth);
+            places.amounts[i] = along(rows.amounts[i], width - amountWidth, amountWidth);
+        }
+    }
+
+    const QPoint origin = inner.topLeft();
+    for (QRect *r : { &places.tile, &places.title, &places.place, &places.badge, &places.person,
+             &places.tenant, &places.calendar, &places.due, &places.divider })
+        r->translate(origin);
+    for (int i = 0; i < 3; ++i) {
+        places.captions[i].translate(origin);
+        places.amounts[i].translate(origin);
+    }
+    places.titleShown = elided(titleStyle(), _face.title, places.title.width());
+    places.placeShown = elided(placeStyle(), _face.place, places.place.width());
+    places.tenantShown = elided(tenantStyle(), _face.tenant, places.tenant.width());
+    _places = places;
+}
+
+void TransactionCard::paintEvent(QPaintEvent *event)
+{
+    AppCard::paintEvent(event);
+    QPainter p(this);
+    const ColorRoles &roles = ThemeController::roles();
+    const bool dark = ThemeController::current().isDark();
+
+    // The tile: the pale fill in the light theme, a faint tint of the icon's colour in the dark.
+    const TileLook look = tileLook(_face.type);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark ? AppColors::withAlpha(look.colour, 0.18) : look.pale);
+    p.drawRoundedRect(QRectF(_places.tile), tileRadius, tileRadius);
+    p.restore();
+    drawIcon(p, _places.tile, tileIcon, look.colour, QString::fromLatin1(look.icon));
+
+    drawLine(p, _places.title, titleStyle(), _places.titleShown);
+    drawLine(p, _places.place, placeStyle(), _places.placeShown);
+    StatusBadge::paint(p, _places.badge, StatusBadge::billStatusSpec(_face.status));
+
+    drawIcon(p, _places.person, smallIcon, roles.mutedText, QStringLiteral("person"));
+    drawLine(p, _places.tenant, tenantStyle(), _places.tenantShown);
+    const TextStyle due = dueStyle(_face.pastDue);
+    drawIcon(p, _places.calendar, smallIcon, due.color, QStringLiteral("calendar_today"));
+    drawLine(p, _places.due, due, _face.due);
+    p.fillRect(_places.divider, ThemeController::current().divider);
+
+    for (int i = 0; i < 3; ++i) {
+        drawLine(p, _places.captions[i], captionStyle(), captions[i]);
+        drawLine(p, _places.amounts[i], amountStyle(i, _face.owes), _face.amounts[i]);
+    }
+}
