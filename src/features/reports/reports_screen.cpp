@@ -58,15 +58,18 @@ QColor rateColour(double rate)
     return FinancePalette::red;
 }
 
-QWidget *framed(const QString &icon, AppDropdown *dropdown)
+// A tile of the grid: the icon, then the list.
+AppDropdown *framed(ColumnGrid *grid, const QString &icon, AppDropdown::Params params)
 {
-    auto *box = new QWidget();
+    auto *box = new QWidget(grid);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new IconGlyph(icon, 20, TextRole::muted, box), 0, Qt::AlignVCenter);
+    auto *dropdown = new AppDropdown(std::move(params), box);
     row->addWidget(dropdown, 1);
-    return box;
+    grid->addTile(box);
+    return dropdown;
 }
 
 template<typename E> QList<AppDropdown::Item> enumItems(const QString &first)
@@ -148,43 +151,47 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     _showFigures();
 }
 
+// Widgets are made in their final parents, top down: with the app's style sheet, every move of
+// a built subtree into another parent restyles all of it again.
 void ReportsScreen::_buildLeading()
 {
     _leading = new QWidget();
+    _list->setLeadingWidget(_leading);
     auto *column = new QVBoxLayout(_leading);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    column->addWidget(_buildHeader());
+    _buildHeader(column);
     _analysisHost = new QWidget(_leading);
     auto *analysisLayout = new QVBoxLayout(_analysisHost);
     analysisLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_analysisHost);
-    column->addWidget(_buildFilterSection());
+    _buildFilterSection(column);
 
     auto *heading = new QWidget(_leading);
     auto *headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(0, 4, 0, 0);
-    _listTitle = strong(QString(), AppTypography::titleMedium);
+    _listTitle = strong(QString(), AppTypography::titleMedium, TextRole::text, heading);
     _listTitle->setObjectName(QStringLiteral("listTitle"));
-    _showingLabel = new ThemedLabel(QString(), AppTypography::bodySmall, TextRole::muted);
+    _showingLabel = new ThemedLabel(QString(), AppTypography::bodySmall, TextRole::muted, heading);
     _showingLabel->setObjectName(QStringLiteral("showingLabel"));
     headingRow->addWidget(_listTitle, 1);
     headingRow->addWidget(_showingLabel);
     column->addWidget(heading);
-    _list->setLeadingWidget(_leading);
 }
 
-QWidget *ReportsScreen::_buildHeader()
+void ReportsScreen::_buildHeader(QVBoxLayout *column)
 {
     auto *actions = new QWidget();
     auto *flow = new FlowLayout(actions, 10, 8);
-    _refreshButton = AppButton::textButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    _refreshButton
+        = AppButton::textButton(QStringLiteral("Refresh"), QStringLiteral("refresh"), actions);
     _refreshButton->setObjectName(QStringLiteral("refreshButton"));
     _refreshButton->setToolTip(QStringLiteral("Reload bills, properties and tenants (F5)"));
-    _csvButton = AppButton::outlined(QStringLiteral("Export CSV"), QStringLiteral("table_chart"));
+    _csvButton = AppButton::outlined(
+        QStringLiteral("Export CSV"), QStringLiteral("table_chart"), actions);
     _csvButton->setObjectName(QStringLiteral("exportCsvButton"));
-    _pdfButton
-        = AppButton::filled(QStringLiteral("Print / PDF Report"), QStringLiteral("picture_as_pdf"));
+    _pdfButton = AppButton::filled(
+        QStringLiteral("Print / PDF Report"), QStringLiteral("picture_as_pdf"), actions);
     _pdfButton->setObjectName(QStringLiteral("exportPdfButton"));
     flow->addWidget(_refreshButton);
     flow->addWidget(_csvButton);
@@ -201,13 +208,15 @@ QWidget *ReportsScreen::_buildHeader()
         _startAction(QStringLiteral("Export PDF report"),
             [input] { return ReportExports::exportPdfReport(input); });
     });
-    _header = new PageHeader({
-        .title = QStringLiteral("Reports & Analytics"),
-        .subtitle = QStringLiteral("Comprehensive financial reporting, performance analytics, "
-                                   "CSV & PDF statements"),
-        .action = actions,
-    });
-    return _header;
+    _header = new PageHeader(
+        {
+            .title = QStringLiteral("Reports & Analytics"),
+            .subtitle = QStringLiteral("Comprehensive financial reporting, performance analytics, "
+                                       "CSV & PDF statements"),
+            .action = actions,
+        },
+        _leading);
+    column->addWidget(_header);
 }
 
 void ReportsScreen::_startAction(const QString &name, std::function<QCoro::Task<void>()> work)
@@ -217,9 +226,10 @@ void ReportsScreen::_startAction(const QString &name, std::function<QCoro::Task<
         { .name = name });
 }
 
-QWidget *ReportsScreen::_buildFilterSection()
+void ReportsScreen::_buildFilterSection(QVBoxLayout *outer)
 {
-    auto *card = new AppCard();
+    auto *card = new AppCard(_leading);
+    outer->addWidget(card);
     card->setObjectName(QStringLiteral("filterCard"));
     QVBoxLayout *column = card->contentLayout();
     column->setSpacing(14);
@@ -231,8 +241,9 @@ QWidget *ReportsScreen::_buildFilterSection()
     auto *icon = new IconGlyph(QStringLiteral("filter_list"), 20, TextRole::custom, head);
     icon->setColor(FinancePalette::blue);
     headRow->addWidget(icon);
-    headRow->addWidget(strong(QStringLiteral("Filter Criteria"), AppTypography::titleMedium));
-    _countLabel = coloured(QString(), AppTypography::labelSmall, FinancePalette::blue);
+    headRow->addWidget(
+        strong(QStringLiteral("Filter Criteria"), AppTypography::titleMedium, TextRole::text, head));
+    _countLabel = coloured(QString(), AppTypography::labelSmall, FinancePalette::blue, head);
     _countLabel->setObjectName(QStringLiteral("activeFilterCount"));
     const QColor tint = FinancePalette::blue;
     _countLabel->setStyleSheet(
@@ -242,13 +253,14 @@ QWidget *ReportsScreen::_buildFilterSection()
             .arg(tint.blue()));
     headRow->addWidget(_countLabel);
     headRow->addStretch(1);
-    _resetButton = AppButton::textButton(QStringLiteral("Reset"), QStringLiteral("restart_alt"));
+    _resetButton
+        = AppButton::textButton(QStringLiteral("Reset"), QStringLiteral("restart_alt"), head);
     _resetButton->setObjectName(QStringLiteral("resetFiltersButton"));
     _resetButton->setCompact(true);
     connect(_resetButton, &QPushButton::clicked, this, &ReportsScreen::resetFilters);
     headRow->addWidget(_resetButton);
     _expandButton = iconButton(QStringLiteral("expandFiltersButton"), QStringLiteral("expand_more"),
-        QStringLiteral("Expand Filters"), FinancePalette::blue);
+        QStringLiteral("Expand Filters"), FinancePalette::blue, head);
     connect(_expandButton, &QToolButton::clicked, this,
         [this] { setFiltersExpanded(!_filtersExpanded); });
     headRow->addWidget(_expandButton);
@@ -262,7 +274,7 @@ QWidget *ReportsScreen::_buildFilterSection()
     chipScroll->setWidgetResizable(true);
     chipScroll->viewport()->setAutoFillBackground(false);
     chipScroll->setFixedHeight(44);
-    auto *chips = new QWidget();
+    auto *chips = new QWidget(chipScroll->viewport());
     chips->setAutoFillBackground(false);
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 2, 0, 2);
@@ -295,23 +307,23 @@ QWidget *ReportsScreen::_buildFilterSection()
         [](int width) {
             return ColumnGrid::Shape { width >= narrowWidth ? 4 : 2, 0 };
         },
-        12);
-    _dropdownBox = grid;
-    _propertyField = new AppDropdown({ .hint = QStringLiteral("All Properties") });
-    _propertyField->setObjectName(QStringLiteral("propertyFilter"));
-    _tenantField = new AppDropdown({ .hint = QStringLiteral("All Tenants") });
-    _tenantField->setObjectName(QStringLiteral("tenantFilter"));
-    _typeField = new AppDropdown({ .items = enumItems<BillingType>(QStringLiteral("All Types")),
-        .hint = QStringLiteral("All Types") });
-    _typeField->setObjectName(QStringLiteral("typeFilter"));
-    _statusField = new AppDropdown({ .items = enumItems<BillStatus>(QStringLiteral("All Statuses")),
-        .hint = QStringLiteral("All Statuses") });
-    _statusField->setObjectName(QStringLiteral("statusFilter"));
-    grid->addTile(framed(QStringLiteral("apartment"), _propertyField));
-    grid->addTile(framed(QStringLiteral("person"), _tenantField));
-    grid->addTile(framed(QStringLiteral("category"), _typeField));
-    grid->addTile(framed(QStringLiteral("flag"), _statusField));
+        12, card);
     column->addWidget(grid);
+    _dropdownBox = grid;
+    _propertyField = framed(
+        grid, QStringLiteral("apartment"), { .hint = QStringLiteral("All Properties") });
+    _propertyField->setObjectName(QStringLiteral("propertyFilter"));
+    _tenantField
+        = framed(grid, QStringLiteral("person"), { .hint = QStringLiteral("All Tenants") });
+    _tenantField->setObjectName(QStringLiteral("tenantFilter"));
+    _typeField = framed(grid, QStringLiteral("category"),
+        { .items = enumItems<BillingType>(QStringLiteral("All Types")),
+            .hint = QStringLiteral("All Types") });
+    _typeField->setObjectName(QStringLiteral("typeFilter"));
+    _statusField = framed(grid, QStringLiteral("flag"),
+        { .items = enumItems<BillStatus>(QStringLiteral("All Statuses")),
+            .hint = QStringLiteral("All Statuses") });
+    _statusField->setObjectName(QStringLiteral("statusFilter"));
 
     // A choice in a list resets the paging, then filters.
     connect(_propertyField->comboBox(), qOverload<int>(&QComboBox::activated), this, [this] {
@@ -332,7 +344,6 @@ QWidget *ReportsScreen::_buildFilterSection()
         setStatusFilter(
             v.isValid() ? std::optional<BillStatus>(BillStatus(v.toInt())) : std::nullopt);
     });
-    return card;
 }
 
 void ReportsScreen::_fillDropdowns()
@@ -505,7 +516,7 @@ void ReportsScreen::_showFigures()
         }
         delete item;
     }
-    layout->addWidget(_buildAnalysisSection());
+    _buildAnalysisSection();
     _updateFilterPanel();
 }
 
@@ -540,9 +551,10 @@ void ReportsScreen::_updateFilterPanel()
     _pdfButton->setEnabled(selected > 0);
 }
 
-QWidget *ReportsScreen::_buildAnalysisSection()
+void ReportsScreen::_buildAnalysisSection()
 {
-    auto *section = new QWidget();
+    auto *section = new QWidget(_analysisHost);
+    _analysisHost->layout()->addWidget(section);
     section->setObjectName(QStringLiteral("analysisSection"));
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
@@ -553,7 +565,8 @@ QWidget *ReportsScreen::_buildAnalysisSection()
         [](int width) {
             return ColumnGrid::Shape { width >= narrowWidth ? 4 : 2, 0 };
         },
-        12);
+        12, section);
+    column->addWidget(kpis);
     kpis->setObjectName(QStringLiteral("kpiCards"));
     const bool owes = t.totalOutstanding > 0;
     const KpiCard::Params cards[] = {
@@ -568,10 +581,10 @@ QWidget *ReportsScreen::_buildAnalysisSection()
             QStringLiteral("insights"), rateColour(t.collectionRate), false },
     };
     for (const KpiCard::Params &params : cards)
-        kpis->addTile(new KpiCard(params));
-    column->addWidget(kpis);
+        kpis->addTile(new KpiCard(params, kpis));
 
-    auto *card = new AppCard();
+    auto *card = new AppCard(section);
+    column->addWidget(card);
     card->setObjectName(QStringLiteral("breakdownCard"));
     card->contentLayout()->setSpacing(12);
     auto *head = new QWidget(card);
@@ -612,8 +625,6 @@ QWidget *ReportsScreen::_buildAnalysisSection()
     chip(QStringLiteral("Water"), t.water, FinancePalette::cyan, false);
     chip(QStringLiteral("Services"), t.services, FinancePalette::serviceBlue, false);
     card->contentLayout()->addWidget(chips);
-    column->addWidget(card);
-    return section;
 }
 
 TransactionCard::Params ReportsScreen::_cardParams(const Bill &bill) const

@@ -16,6 +16,7 @@ class ColumnGrid;
 class FilterChip;
 class PagedListView;
 class QToolButton;
+class QVBoxLayout;
 class ReportsViewModel;
 class ThemedLabel;
 
@@ -62,9 +63,9 @@ protected:
 
 private:
     void _buildLeading();
-    QWidget *_buildHeader();
-    QWidget *_buildFilterSection();
-    QWidget *_buildAnalysisSection();
+    void _buildHeader(QVBoxLayout *column);
+    void _buildFilterSection(QVBoxLayout *column);
+    void _buildAnalysisSection();
     TransactionCard::Params _cardParams(const Bill &bill) const;
     void _onStateChanged();
     void _showFigures();
