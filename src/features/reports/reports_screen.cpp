@@ -37,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -145,9 +146,10 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this,
         [this] { _startAction(QStringLiteral("Refresh reports"), [this] { return refresh(); }); });
-    _fillDropdowns();
+    // The list made its first page when it was made. The property and tenant lists (thousands
+    // of names) are filled after the first frame: until they open, they show only their hint.
+    QTimer::singleShot(0, this, &ReportsScreen::_fillDropdowns);
     _onStateChanged();
-    _list->refresh();
     _showFigures();
 }
 

@@ -85,11 +85,32 @@ TileLook tileLook(BillingType type)
 }
 
 // The width a one-line label asks for with this text.
-int labelWidth(const TextStyle &style, const QString &text)
+int labelWidth(const QFont &font, const QString &text)
 {
-    return QFontMetrics(style.font())
+    return QFontMetrics(font)
         .boundingRect(QRect(0, 0, 2000, 2000), int(textFlags) | Qt::TextExpandTabs, text)
         .width();
+}
+
+// The fonts never change at run time (the colours follow the theme), so they are made once.
+struct Fonts
+{
+    QFont title = titleStyle().font();
+    QFont place = placeStyle().font();
+    QFont tenant = tenantStyle().font();
+    QFont due = dueStyle(false).font();
+    QFont lateDue = dueStyle(true).font();
+    QFont caption = captionStyle().font();
+    std::array<QFont, 3> amounts { amountStyle(0, false).font(), amountStyle(1, false).font(),
+        amountStyle(2, false).font() };
+    std::array<int, 3> captionWidths { labelWidth(caption, captions[0]),
+        labelWidth(caption, captions[1]), labelWidth(caption, captions[2]) };
+};
+
+const Fonts &fonts()
+{
+    static const Fonts made;
+    return made;
 }
 
 // Where a column of labels, icons and layouts puts the card's parts from its top: measured once
@@ -180,7 +201,6 @@ Rows measureRows(bool pastDue)
     }
     column->addLayout(amounts);
 
-    body.ensurePolished();
     body.resize(600, body.sizeHint().height());
     column->activate();
     const auto at = [&](const QWidget *w) { return QRect(w->mapTo(&body, QPoint()), w->size()); };
@@ -216,15 +236,16 @@ QRect along(const QRect &row, int left, int width)
     return QRect(left, row.top(), qMax(0, width), row.height());
 }
 
-QString elided(const TextStyle &style, const QString &text, int width)
+QString elided(const QFont &font, const QString &text, int width)
 {
-    return QFontMetrics(style.font()).elidedText(text, Qt::ElideRight, width);
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
-void drawLine(QPainter &p, const QRect &rect, const TextStyle &style, const QString &text)
+void drawLine(
+    QPainter &p, const QRect &rect, const QFont &font, const QColor &colour, const QString &text)
 {
-    p.setFont(style.font());
-    p.setPen(style.color);
+    p.setFont(font);
+    p.setPen(colour);
     p.drawText(rect, int(textFlags) | Qt::TextSingleLine, text);
 }
 
@@ -305,7 +326,8 @@ void TransactionCard::_place()
     places.title = along(rows.title, textsLeft, textsWidth);
     places.place = along(rows.place, textsLeft, textsWidth);
 
-    const int dueWidth = labelWidth(dueStyle(_face.pastDue), _face.due);
+    const Fonts &font = fonts();
+    const int dueWidth = labelWidth(_face.pastDue ? font.lateDue : font.due, _face.due);
     places.due = along(rows.due, width - dueWidth, dueWidth);
     places.calendar = along(rows.calendar, places.due.left() - whoGap - smallIcon, smallIcon);
     places.person = along(rows.person, 0, smallIcon);
@@ -317,8 +339,8 @@ void TransactionCard::_place()
     // Billed and paid from the left, the balance at the right, each caption over its amount.
     int left = 0;
     for (int i = 0; i < 3; ++i) {
-        const int captionWidth = labelWidth(captionStyle(), captions[i]);
-        const int amountWidth = labelWidth(amountStyle(i, _face.owes), _face.amounts[i]);
+        const int captionWidth = font.captionWidths[i];
+        const int amountWidth = labelWidth(font.amounts[i], _face.amounts[i]);
         if (i < 2) {
             places.captions[i] = along(rows.captions[i], left, captionWidth);
             places.amounts[i] = along(rows.amounts[i], left, amountWidth);
@@ -337,9 +359,9 @@ void TransactionCard::_place()
         places.captions[i].translate(origin);
         places.amounts[i].translate(origin);
     }
-    places.titleShown = elided(titleStyle(), _face.title, places.title.width());
-    places.placeShown = elided(placeStyle(), _face.place, places.place.width());
-    places.tenantShown = elided(tenantStyle(), _face.tenant, places.tenant.width());
+    places.titleShown = elided(font.title, _face.title, places.title.width());
+    places.placeShown = elided(font.place, _face.place, places.place.width());
+    places.tenantShown = elided(font.tenant, _face.tenant, places.tenant.width());
     _places = places;
 }
 
@@ -360,19 +382,21 @@ void TransactionCard::paintEvent(QPaintEvent *event)
     p.restore();
     drawIcon(p, _places.tile, tileIcon, look.colour, QString::fromLatin1(look.icon));
 
-    drawLine(p, _places.title, titleStyle(), _places.titleShown);
-    drawLine(p, _places.place, placeStyle(), _places.placeShown);
+    const Fonts &font = fonts();
+    drawLine(p, _places.title, font.title, titleStyle().color, _places.titleShown);
+    drawLine(p, _places.place, font.place, placeStyle().color, _places.placeShown);
     StatusBadge::paint(p, _places.badge, StatusBadge::billStatusSpec(_face.status));
 
     drawIcon(p, _places.person, smallIcon, roles.mutedText, QStringLiteral("person"));
-    drawLine(p, _places.tenant, tenantStyle(), _places.tenantShown);
-    const TextStyle due = dueStyle(_face.pastDue);
-    drawIcon(p, _places.calendar, smallIcon, due.color, QStringLiteral("calendar_today"));
-    drawLine(p, _places.due, due, _face.due);
+    drawLine(p, _places.tenant, font.tenant, tenantStyle().color, _places.tenantShown);
+    const QColor due = dueStyle(_face.pastDue).color;
+    drawIcon(p, _places.calendar, smallIcon, due, QStringLiteral("calendar_today"));
+    drawLine(p, _places.due, _face.pastDue ? font.lateDue : font.due, due, _face.due);
     p.fillRect(_places.divider, ThemeController::current().divider);
 
     for (int i = 0; i < 3; ++i) {
-        drawLine(p, _places.captions[i], captionStyle(), captions[i]);
-        drawLine(p, _places.amounts[i], amountStyle(i, _face.owes), _face.amounts[i]);
+        drawLine(p, _places.captions[i], font.caption, captionStyle().color, captions[i]);
+        drawLine(p, _places.amounts[i], font.amounts[i], amountStyle(i, _face.owes).color,
+            _face.amounts[i]);
     }
 }
