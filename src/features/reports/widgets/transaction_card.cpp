@@ -6,15 +6,10 @@
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
 #include "shared/components/currency_display.h"
-#include "shared/components/divider.h"
-#include "shared/components/finance_widgets.h"
-#include "shared/components/icon_glyph.h"
-#include "shared/components/icon_tile.h"
 #include "shared/components/status_badge.h"
 #include "shared/theme/finance_palette.h"
 #include "shared/theme/theme_controller.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <array>
@@ -113,10 +108,10 @@ const Fonts &fonts()
     return made;
 }
 
-// Where a column of labels, icons and layouts puts the card's parts from its top: measured once
-// (for a plain and a past-due date line) on such a column, as the fonts never change at run time.
-// Only the heights and the fixed places count; what depends on the width or a text is worked
-// out per card.
+// Where a column of labels, icons and layouts would put the card's parts from its top, worked out
+// once (for a plain and a past-due date line) from the heights such labels ask for, as the fonts
+// never change at run time. Only the heights and the fixed places count; what depends on the
+// width or a text is worked out per card.
 struct Rows
 {
     QRect tile;
@@ -133,92 +128,80 @@ struct Rows
     int height = 0;
 };
 
+constexpr int rowGap = 10; // between the card's rows
+constexpr int lineGap = 2; // between a title and its second line, a caption and its amount
+
+int heightOf(const QWidget &label)
+{
+    return label.sizeHint().height();
+}
+
+// How a column shares a height between two lines that may grow: evenly, but never below what
+// either asks for.
+std::pair<int, int> share(int height, int first, int second)
+{
+    const int room = height - lineGap;
+    int a = (room + 1) / 2;
+    int b = room - a;
+    if (a < first) {
+        a = first;
+        b = room - a;
+    } else if (b < second) {
+        b = second;
+        a = room - b;
+    }
+    return { a, b };
+}
+
 Rows measureRows(bool pastDue)
 {
-    using namespace FinanceWidgets;
-    QWidget body;
-    auto *column = new QVBoxLayout(&body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    const auto elided = [](TextStyleFactory style, TextRole role) {
+        ThemedLabel label(QStringLiteral("A"), std::move(style), role);
+        label.setElide(true);
+        return heightOf(label);
+    };
+    const auto boldly = [](TextStyleFactory style) {
+        return [style = std::move(style)](const QColor &c) { return bold(style(c)); };
+    };
+    const int title = elided(boldly(&AppTypography::bodyMedium), TextRole::text);
+    const int place = elided(&AppTypography::bodySmall, TextRole::muted);
+    const int tenant = elided(&AppTypography::bodySmall, TextRole::text);
+    const int due = heightOf(ThemedLabel(QStringLiteral("Due: 01 Jan 2026"),
+        pastDue ? TextStyleFactory(boldly(&AppTypography::bodySmall))
+                : TextStyleFactory(&AppTypography::bodySmall),
+        TextRole::muted));
+    const int caption
+        = heightOf(ThemedLabel(captions[0], &AppTypography::labelSmall, TextRole::muted));
+    std::array<int, 3> amount {};
+    for (int i = 0; i < 3; ++i)
+        amount[i] = heightOf(CurrencyDisplay({ .amount = 0, .fontSize = 14,
+            .fontWeight = amountWeights[i] }));
+    const int badge = StatusBadge::sizeFor(StatusBadge::billStatusSpec(BillStatus::paid)).height();
 
-    auto *top = new QHBoxLayout();
-    top->setSpacing(headGap);
-    IconTile *tile = iconTile(QStringLiteral("home"), FinancePalette::blue,
-        FinancePalette::paleBlue, tileSize, false, &body);
-    top->addWidget(tile, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    ThemedLabel *title = strong(QStringLiteral("Rent"), AppTypography::bodyMedium, TextRole::text,
-        &body);
-    title->setElide(true);
-    auto *place = new ThemedLabel(
-        QStringLiteral("()"), AppTypography::bodySmall, TextRole::muted, &body);
-    place->setElide(true);
-    texts->addWidget(title);
-    texts->addWidget(place);
-    top->addLayout(texts, 1);
-    StatusBadge *badge = StatusBadge::fromBillStatus(BillStatus::paid, &body);
-    top->addWidget(badge, 0, Qt::AlignTop);
-    column->addLayout(top);
-
-    auto *who = new QHBoxLayout();
-    who->setSpacing(whoGap);
-    auto *person = new IconGlyph(QStringLiteral("person"), smallIcon, TextRole::muted, &body);
-    who->addWidget(person);
-    auto *tenant = new ThemedLabel(QStringLiteral("A"), AppTypography::bodySmall, TextRole::text,
-        &body);
-    tenant->setElide(true);
-    who->addWidget(tenant, 1);
-    auto *calendar
-        = new IconGlyph(QStringLiteral("calendar_today"), smallIcon, TextRole::muted, &body);
-    who->addWidget(calendar);
-    const QString dueText = QStringLiteral("Due: 01 Jan 2026");
-    ThemedLabel *due = pastDue
-        ? strong(dueText, AppTypography::bodySmall, TextRole::custom, &body)
-        : new ThemedLabel(dueText, AppTypography::bodySmall, TextRole::muted, &body);
-    who->addWidget(due);
-    column->addLayout(who);
-    auto *divider = new Divider(&body);
-    column->addWidget(divider);
-
-    auto *amounts = new QHBoxLayout();
-    amounts->setSpacing(amountGap);
-    std::array<ThemedLabel *, 3> captionLabels {};
-    std::array<ThemedLabel *, 3> amountLabels {};
-    for (int i = 0; i < 3; ++i) {
-        const Qt::Alignment align = i == 2 ? Qt::AlignRight : Qt::AlignLeft;
-        auto *box = new QVBoxLayout();
-        box->setSpacing(2);
-        captionLabels[i]
-            = new ThemedLabel(captions[i], AppTypography::labelSmall, TextRole::muted, &body);
-        box->addWidget(captionLabels[i], 0, align);
-        amountLabels[i] = new CurrencyDisplay(
-            { .amount = 0, .fontSize = 14, .fontWeight = amountWeights[i] }, &body);
-        box->addWidget(amountLabels[i], 0, align);
-        if (i == 2)
-            amounts->addStretch(1);
-        amounts->addLayout(box);
-    }
-    column->addLayout(amounts);
-
-    body.resize(600, body.sizeHint().height());
-    column->activate();
-    const auto at = [&](const QWidget *w) { return QRect(w->mapTo(&body, QPoint()), w->size()); };
     Rows rows;
-    rows.tile = at(tile);
-    rows.title = at(title);
-    rows.place = at(place);
-    rows.badgeTop = at(badge).top();
-    rows.person = at(person);
-    rows.tenant = at(tenant);
-    rows.calendar = at(calendar);
-    rows.due = at(due);
-    rows.dividerTop = at(divider).top();
+    // The tile, the two text lines and the badge from the top of the first row.
+    const int head = qMax(qMax(tileSize, title + lineGap + place), badge);
+    const auto [titleHeight, placeHeight] = share(head, title, place);
+    rows.tile = QRect(0, 0, tileSize, tileSize);
+    rows.title = QRect(0, 0, 0, titleHeight);
+    rows.place = QRect(0, titleHeight + lineGap, 0, placeHeight);
+    rows.badgeTop = 0;
+    // The tenant row: its icons and texts span its height.
+    const int whoTop = head + rowGap;
+    const int who = qMax(qMax(smallIcon, tenant), due);
+    rows.person = rows.tenant = rows.calendar = rows.due = QRect(0, whoTop, 0, who);
+    rows.dividerTop = whoTop + who + rowGap;
+    // The amounts: each caption over its amount, the columns as high as the highest.
+    const int amountsTop = rows.dividerTop + 1 + rowGap;
+    int amountsHeight = 0;
+    for (int i = 0; i < 3; ++i)
+        amountsHeight = qMax(amountsHeight, caption + lineGap + amount[i]);
     for (int i = 0; i < 3; ++i) {
-        rows.captions[i] = at(captionLabels[i]);
-        rows.amounts[i] = at(amountLabels[i]);
+        const auto [captionHeight, amountHeight] = share(amountsHeight, caption, amount[i]);
+        rows.captions[i] = QRect(0, amountsTop, 0, captionHeight);
+        rows.amounts[i] = QRect(0, amountsTop + captionHeight + lineGap, 0, amountHeight);
     }
-    rows.height = body.height();
+    rows.height = amountsTop + amountsHeight;
     return rows;
 }
 
