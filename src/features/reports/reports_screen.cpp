@@ -189,8 +189,8 @@ void ReportsScreen::_buildHeader(QVBoxLayout *column)
         = AppButton::textButton(QStringLiteral("Refresh"), QStringLiteral("refresh"), actions);
     _refreshButton->setObjectName(QStringLiteral("refreshButton"));
     _refreshButton->setToolTip(QStringLiteral("Reload bills, properties and tenants (F5)"));
-    _csvButton = AppButton::outlined(
-        QStringLiteral("Export CSV"), QStringLiteral("table_chart"), actions);
+    _csvButton
+        = AppButton::outlined(QStringLiteral("Export CSV"), QStringLiteral("table_chart"), actions);
     _csvButton->setObjectName(QStringLiteral("exportCsvButton"));
     _pdfButton = AppButton::filled(
         QStringLiteral("Print / PDF Report"), QStringLiteral("picture_as_pdf"), actions);
@@ -243,8 +243,8 @@ void ReportsScreen::_buildFilterSection(QVBoxLayout *outer)
     auto *icon = new IconGlyph(QStringLiteral("filter_list"), 20, TextRole::custom, head);
     icon->setColor(FinancePalette::blue);
     headRow->addWidget(icon);
-    headRow->addWidget(
-        strong(QStringLiteral("Filter Criteria"), AppTypography::titleMedium, TextRole::text, head));
+    headRow->addWidget(strong(
+        QStringLiteral("Filter Criteria"), AppTypography::titleMedium, TextRole::text, head));
     _countLabel = coloured(QString(), AppTypography::labelSmall, FinancePalette::blue, head);
     _countLabel->setObjectName(QStringLiteral("activeFilterCount"));
     const QColor tint = FinancePalette::blue;
@@ -312,8 +312,8 @@ void ReportsScreen::_buildFilterSection(QVBoxLayout *outer)
         12, card);
     column->addWidget(grid);
     _dropdownBox = grid;
-    _propertyField = framed(
-        grid, QStringLiteral("apartment"), { .hint = QStringLiteral("All Properties") });
+    _propertyField
+        = framed(grid, QStringLiteral("apartment"), { .hint = QStringLiteral("All Properties") });
     _propertyField->setObjectName(QStringLiteral("propertyFilter"));
     _tenantField
         = framed(grid, QStringLiteral("person"), { .hint = QStringLiteral("All Tenants") });

@@ -24,8 +24,8 @@ constexpr int smallIcon = 16; // the person and calendar icons
 constexpr int whoGap = 6; // between the icons and texts of the tenant row
 constexpr int amountGap = 16; // between the billed and paid columns
 constexpr auto textFlags = Qt::AlignLeft | Qt::AlignVCenter;
-const QString captions[3] = { QStringLiteral("Billed"), QStringLiteral("Paid"),
-    QStringLiteral("Balance") };
+const QString captions[3]
+    = { QStringLiteral("Billed"), QStringLiteral("Paid"), QStringLiteral("Balance") };
 constexpr int amountWeights[3] = { 600, 600, 700 };
 
 TextStyle bold(TextStyle style)
@@ -174,8 +174,8 @@ Rows measureRows(bool pastDue)
         = heightOf(ThemedLabel(captions[0], &AppTypography::labelSmall, TextRole::muted));
     std::array<int, 3> amount {};
     for (int i = 0; i < 3; ++i)
-        amount[i] = heightOf(CurrencyDisplay({ .amount = 0, .fontSize = 14,
-            .fontWeight = amountWeights[i] }));
+        amount[i] = heightOf(
+            CurrencyDisplay({ .amount = 0, .fontSize = 14, .fontWeight = amountWeights[i] }));
     const int badge = StatusBadge::sizeFor(StatusBadge::billStatusSpec(BillStatus::paid)).height();
 
     Rows rows;
@@ -242,8 +242,8 @@ void drawIcon(QPainter &p, const QRect &rect, int size, const QColor &colour, co
 } // namespace
 
 TransactionCard::TransactionCard(const Params &params, QWidget *parent)
-    : AppCard({ .padding = params.narrow ? QMargins(12, 12, 12, 12) : QMargins(16, 16, 16, 16) },
-        parent)
+    : AppCard(
+        { .padding = params.narrow ? QMargins(12, 12, 12, 12) : QMargins(16, 16, 16, 16) }, parent)
     , _face(_faceOf(params))
 {
     setObjectName(QStringLiteral("transactionCard"));
@@ -315,8 +315,7 @@ void TransactionCard::_place()
     places.calendar = along(rows.calendar, places.due.left() - whoGap - smallIcon, smallIcon);
     places.person = along(rows.person, 0, smallIcon);
     const int tenantLeft = places.person.right() + 1 + whoGap;
-    places.tenant
-        = along(rows.tenant, tenantLeft, places.calendar.left() - whoGap - tenantLeft);
+    places.tenant = along(rows.tenant, tenantLeft, places.calendar.left() - whoGap - tenantLeft);
     places.divider = QRect(0, rows.dividerTop, width, 1);
 
     // Billed and paid from the left, the balance at the right, each caption over its amount.
