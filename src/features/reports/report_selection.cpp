@@ -2,6 +2,8 @@
 
 #include "domain/services/money_math.h"
 
+#include <algorithm>
+
 void ReportSelection::applyPreset(const QString &key, const QDateTime &now)
 {
     datePreset = key;
@@ -56,7 +58,11 @@ bool ReportSelection::passes(const Bill &bill) const
 
 QList<Bill> ReportSelection::select(const QList<Bill> &bills) const
 {
+    // Counted first: growing a list of thousands of bills step by step moves them over and over.
+    const qsizetype count = std::count_if(
+        bills.cbegin(), bills.cend(), [this](const Bill &bill) { return passes(bill); });
     QList<Bill> selected;
+    selected.reserve(count);
     for (const Bill &bill : bills) {
         if (passes(bill))
             selected << bill;

@@ -13,21 +13,18 @@
 #include "features/reports/report_exports.h"
 #include "features/reports/reports_view_model.h"
 #include "features/reports/widgets/report_widgets.h"
+#include "features/reports/widgets/transaction_card.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
 #include "shared/components/column_grid.h"
-#include "shared/components/currency_display.h"
-#include "shared/components/divider.h"
 #include "shared/components/finance_widgets.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
-#include "shared/components/icon_tile.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
-#include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/finance_palette.h"
@@ -40,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,15 +59,18 @@ QColor rateColour(double rate)
     return FinancePalette::red;
 }
 
-QWidget *framed(const QString &icon, AppDropdown *dropdown)
+// A tile of the grid: the icon, then the list.
+AppDropdown *framed(ColumnGrid *grid, const QString &icon, AppDropdown::Params params)
 {
-    auto *box = new QWidget();
+    auto *box = new QWidget(grid);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new IconGlyph(icon, 20, TextRole::muted, box), 0, Qt::AlignVCenter);
+    auto *dropdown = new AppDropdown(std::move(params), box);
     row->addWidget(dropdown, 1);
-    return box;
+    grid->addTile(box);
+    return dropdown;
 }
 
 template<typename E> QList<AppDropdown::Item> enumItems(const QString &first)
@@ -98,7 +99,15 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
             .itemLabel = QStringLiteral("transactions"),
             .onRetry = [this] { _model.retry(); },
             .count = [this] { return int(_model.selectedBills().size()); },
-            .makeCard = [this](int i) { return _buildTransactionCard(_model.selectedBills().at(i)); },
+            .makeCard =
+                [this](int i) {
+                    return new TransactionCard(_cardParams(_model.selectedBills().at(i)));
+                },
+            .isCurrent =
+                [this](QWidget *card, int i) {
+                    const auto *shown = qobject_cast<TransactionCard *>(card);
+                    return shown && shown->shows(_cardParams(_model.selectedBills().at(i)));
+                },
             .empty = {
                 .icon = QStringLiteral("filter_alt_off"),
                 .title = QStringLiteral("No matching transaction records"),
@@ -119,8 +128,11 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
         _list->refresh();
         _showFigures();
     });
+    // Back to the first page at the top; cards that still show their bill there stay.
     connect(&_model, &ReportsViewModel::selectionChanged, this, [this] {
-        _list->resetPaging();
+        _list->pager().reset();
+        _list->refresh();
+        _list->verticalScrollBar()->setValue(0);
         _showFigures();
     });
     new ReloadWhileShown(this,
@@ -134,49 +146,54 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this,
         [this] { _startAction(QStringLiteral("Refresh reports"), [this] { return refresh(); }); });
-    _fillDropdowns();
+    // The list made its first page when it was made. The property and tenant lists (thousands
+    // of names) are filled after the first frame: until they open, they show only their hint.
+    QTimer::singleShot(0, this, &ReportsScreen::_fillDropdowns);
     _onStateChanged();
-    _list->refresh();
     _showFigures();
 }
 
+// Widgets are made in their final parents, top down: with the app's style sheet, every move of
+// a built subtree into another parent restyles all of it again.
 void ReportsScreen::_buildLeading()
 {
     _leading = new QWidget();
+    _list->setLeadingWidget(_leading);
     auto *column = new QVBoxLayout(_leading);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    column->addWidget(_buildHeader());
+    _buildHeader(column);
     _analysisHost = new QWidget(_leading);
     auto *analysisLayout = new QVBoxLayout(_analysisHost);
     analysisLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_analysisHost);
-    column->addWidget(_buildFilterSection());
+    _buildFilterSection(column);
 
     auto *heading = new QWidget(_leading);
     auto *headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(0, 4, 0, 0);
-    _listTitle = strong(QString(), AppTypography::titleMedium);
+    _listTitle = strong(QString(), AppTypography::titleMedium, TextRole::text, heading);
     _listTitle->setObjectName(QStringLiteral("listTitle"));
-    _showingLabel = new ThemedLabel(QString(), AppTypography::bodySmall, TextRole::muted);
+    _showingLabel = new ThemedLabel(QString(), AppTypography::bodySmall, TextRole::muted, heading);
     _showingLabel->setObjectName(QStringLiteral("showingLabel"));
     headingRow->addWidget(_listTitle, 1);
     headingRow->addWidget(_showingLabel);
     column->addWidget(heading);
-    _list->setLeadingWidget(_leading);
 }
 
-QWidget *ReportsScreen::_buildHeader()
+void ReportsScreen::_buildHeader(QVBoxLayout *column)
 {
     auto *actions = new QWidget();
     auto *flow = new FlowLayout(actions, 10, 8);
-    _refreshButton = AppButton::textButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    _refreshButton
+        = AppButton::textButton(QStringLiteral("Refresh"), QStringLiteral("refresh"), actions);
     _refreshButton->setObjectName(QStringLiteral("refreshButton"));
     _refreshButton->setToolTip(QStringLiteral("Reload bills, properties and tenants (F5)"));
-    _csvButton = AppButton::outlined(QStringLiteral("Export CSV"), QStringLiteral("table_chart"));
+    _csvButton
+        = AppButton::outlined(QStringLiteral("Export CSV"), QStringLiteral("table_chart"), actions);
     _csvButton->setObjectName(QStringLiteral("exportCsvButton"));
-    _pdfButton
-        = AppButton::filled(QStringLiteral("Print / PDF Report"), QStringLiteral("picture_as_pdf"));
+    _pdfButton = AppButton::filled(
+        QStringLiteral("Print / PDF Report"), QStringLiteral("picture_as_pdf"), actions);
     _pdfButton->setObjectName(QStringLiteral("exportPdfButton"));
     flow->addWidget(_refreshButton);
     flow->addWidget(_csvButton);
@@ -193,13 +210,15 @@ QWidget *ReportsScreen::_buildHeader()
         _startAction(QStringLiteral("Export PDF report"),
             [input] { return ReportExports::exportPdfReport(input); });
     });
-    _header = new PageHeader({
-        .title = QStringLiteral("Reports & Analytics"),
-        .subtitle = QStringLiteral("Comprehensive financial reporting, performance analytics, "
-                                   "CSV & PDF statements"),
-        .action = actions,
-    });
-    return _header;
+    _header = new PageHeader(
+        {
+            .title = QStringLiteral("Reports & Analytics"),
+            .subtitle = QStringLiteral("Comprehensive financial reporting, performance analytics, "
+                                       "CSV & PDF statements"),
+            .action = actions,
+        },
+        _leading);
+    column->addWidget(_header);
 }
 
 void ReportsScreen::_startAction(const QString &name, std::function<QCoro::Task<void>()> work)
@@ -209,9 +228,10 @@ void ReportsScreen::_startAction(const QString &name, std::function<QCoro::Task<
         { .name = name });
 }
 
-QWidget *ReportsScreen::_buildFilterSection()
+void ReportsScreen::_buildFilterSection(QVBoxLayout *outer)
 {
-    auto *card = new AppCard();
+    auto *card = new AppCard(_leading);
+    outer->addWidget(card);
     card->setObjectName(QStringLiteral("filterCard"));
     QVBoxLayout *column = card->contentLayout();
     column->setSpacing(14);
@@ -223,8 +243,9 @@ QWidget *ReportsScreen::_buildFilterSection()
     auto *icon = new IconGlyph(QStringLiteral("filter_list"), 20, TextRole::custom, head);
     icon->setColor(FinancePalette::blue);
     headRow->addWidget(icon);
-    headRow->addWidget(strong(QStringLiteral("Filter Criteria"), AppTypography::titleMedium));
-    _countLabel = coloured(QString(), AppTypography::labelSmall, FinancePalette::blue);
+    headRow->addWidget(strong(
+        QStringLiteral("Filter Criteria"), AppTypography::titleMedium, TextRole::text, head));
+    _countLabel = coloured(QString(), AppTypography::labelSmall, FinancePalette::blue, head);
     _countLabel->setObjectName(QStringLiteral("activeFilterCount"));
     const QColor tint = FinancePalette::blue;
     _countLabel->setStyleSheet(
@@ -234,13 +255,14 @@ QWidget *ReportsScreen::_buildFilterSection()
             .arg(tint.blue()));
     headRow->addWidget(_countLabel);
     headRow->addStretch(1);
-    _resetButton = AppButton::textButton(QStringLiteral("Reset"), QStringLiteral("restart_alt"));
+    _resetButton
+        = AppButton::textButton(QStringLiteral("Reset"), QStringLiteral("restart_alt"), head);
     _resetButton->setObjectName(QStringLiteral("resetFiltersButton"));
     _resetButton->setCompact(true);
     connect(_resetButton, &QPushButton::clicked, this, &ReportsScreen::resetFilters);
     headRow->addWidget(_resetButton);
     _expandButton = iconButton(QStringLiteral("expandFiltersButton"), QStringLiteral("expand_more"),
-        QStringLiteral("Expand Filters"), FinancePalette::blue);
+        QStringLiteral("Expand Filters"), FinancePalette::blue, head);
     connect(_expandButton, &QToolButton::clicked, this,
         [this] { setFiltersExpanded(!_filtersExpanded); });
     headRow->addWidget(_expandButton);
@@ -254,7 +276,7 @@ QWidget *ReportsScreen::_buildFilterSection()
     chipScroll->setWidgetResizable(true);
     chipScroll->viewport()->setAutoFillBackground(false);
     chipScroll->setFixedHeight(44);
-    auto *chips = new QWidget();
+    auto *chips = new QWidget(chipScroll->viewport());
     chips->setAutoFillBackground(false);
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 2, 0, 2);
@@ -287,23 +309,23 @@ QWidget *ReportsScreen::_buildFilterSection()
         [](int width) {
             return ColumnGrid::Shape { width >= narrowWidth ? 4 : 2, 0 };
         },
-        12);
-    _dropdownBox = grid;
-    _propertyField = new AppDropdown({ .hint = QStringLiteral("All Properties") });
-    _propertyField->setObjectName(QStringLiteral("propertyFilter"));
-    _tenantField = new AppDropdown({ .hint = QStringLiteral("All Tenants") });
-    _tenantField->setObjectName(QStringLiteral("tenantFilter"));
-    _typeField = new AppDropdown({ .items = enumItems<BillingType>(QStringLiteral("All Types")),
-        .hint = QStringLiteral("All Types") });
-    _typeField->setObjectName(QStringLiteral("typeFilter"));
-    _statusField = new AppDropdown({ .items = enumItems<BillStatus>(QStringLiteral("All Statuses")),
-        .hint = QStringLiteral("All Statuses") });
-    _statusField->setObjectName(QStringLiteral("statusFilter"));
-    grid->addTile(framed(QStringLiteral("apartment"), _propertyField));
-    grid->addTile(framed(QStringLiteral("person"), _tenantField));
-    grid->addTile(framed(QStringLiteral("category"), _typeField));
-    grid->addTile(framed(QStringLiteral("flag"), _statusField));
+        12, card);
     column->addWidget(grid);
+    _dropdownBox = grid;
+    _propertyField
+        = framed(grid, QStringLiteral("apartment"), { .hint = QStringLiteral("All Properties") });
+    _propertyField->setObjectName(QStringLiteral("propertyFilter"));
+    _tenantField
+        = framed(grid, QStringLiteral("person"), { .hint = QStringLiteral("All Tenants") });
+    _tenantField->setObjectName(QStringLiteral("tenantFilter"));
+    _typeField = framed(grid, QStringLiteral("category"),
+        { .items = enumItems<BillingType>(QStringLiteral("All Types")),
+            .hint = QStringLiteral("All Types") });
+    _typeField->setObjectName(QStringLiteral("typeFilter"));
+    _statusField = framed(grid, QStringLiteral("flag"),
+        { .items = enumItems<BillStatus>(QStringLiteral("All Statuses")),
+            .hint = QStringLiteral("All Statuses") });
+    _statusField->setObjectName(QStringLiteral("statusFilter"));
 
     // A choice in a list resets the paging, then filters.
     connect(_propertyField->comboBox(), qOverload<int>(&QComboBox::activated), this, [this] {
@@ -324,7 +346,6 @@ QWidget *ReportsScreen::_buildFilterSection()
         setStatusFilter(
             v.isValid() ? std::optional<BillStatus>(BillStatus(v.toInt())) : std::nullopt);
     });
-    return card;
 }
 
 void ReportsScreen::_fillDropdowns()
@@ -497,7 +518,7 @@ void ReportsScreen::_showFigures()
         }
         delete item;
     }
-    layout->addWidget(_buildAnalysisSection());
+    _buildAnalysisSection();
     _updateFilterPanel();
 }
 
@@ -532,9 +553,10 @@ void ReportsScreen::_updateFilterPanel()
     _pdfButton->setEnabled(selected > 0);
 }
 
-QWidget *ReportsScreen::_buildAnalysisSection()
+void ReportsScreen::_buildAnalysisSection()
 {
-    auto *section = new QWidget();
+    auto *section = new QWidget(_analysisHost);
+    _analysisHost->layout()->addWidget(section);
     section->setObjectName(QStringLiteral("analysisSection"));
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
@@ -545,7 +567,8 @@ QWidget *ReportsScreen::_buildAnalysisSection()
         [](int width) {
             return ColumnGrid::Shape { width >= narrowWidth ? 4 : 2, 0 };
         },
-        12);
+        12, section);
+    column->addWidget(kpis);
     kpis->setObjectName(QStringLiteral("kpiCards"));
     const bool owes = t.totalOutstanding > 0;
     const KpiCard::Params cards[] = {
@@ -560,10 +583,10 @@ QWidget *ReportsScreen::_buildAnalysisSection()
             QStringLiteral("insights"), rateColour(t.collectionRate), false },
     };
     for (const KpiCard::Params &params : cards)
-        kpis->addTile(new KpiCard(params));
-    column->addWidget(kpis);
+        kpis->addTile(new KpiCard(params, kpis));
 
-    auto *card = new AppCard();
+    auto *card = new AppCard(section);
+    column->addWidget(card);
     card->setObjectName(QStringLiteral("breakdownCard"));
     card->contentLayout()->setSpacing(12);
     auto *head = new QWidget(card);
@@ -604,112 +627,21 @@ QWidget *ReportsScreen::_buildAnalysisSection()
     chip(QStringLiteral("Water"), t.water, FinancePalette::cyan, false);
     chip(QStringLiteral("Services"), t.services, FinancePalette::serviceBlue, false);
     card->contentLayout()->addWidget(chips);
-    column->addWidget(card);
-    return section;
 }
 
-QWidget *ReportsScreen::_buildTransactionCard(const Bill &bill) const
+TransactionCard::Params ReportsScreen::_cardParams(const Bill &bill) const
 {
-    const bool narrow = isNarrow();
-    const int pad = narrow ? 12 : 16;
-    auto *body = new QWidget();
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-
-    auto *top = new QHBoxLayout();
-    top->setSpacing(12);
-    IconTile *tile = nullptr;
-    if (bill.billingType == BillingType::rent)
-        tile = iconTile(
-            QStringLiteral("home"), FinancePalette::blue, FinancePalette::paleBlue, 40, false);
-    else if (bill.billingType == BillingType::electricity)
-        tile = iconTile(QStringLiteral("bolt"), FinancePalette::powerAmber,
-            FinancePalette::paleAmber, 40, false);
-    else
-        tile = iconTile(QStringLiteral("receipt"), FinancePalette::serviceBlue,
-            FinancePalette::paleSky, 40, false);
-    top->addWidget(tile, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    const QString period = bill.billingPeriod.contains(QStringLiteral("Annual"))
-        ? bill.billingPeriod
-        : AppDateUtils::formatPeriod(bill.billingPeriod);
-    auto *title = strong(
-        Enums::label(bill.billingType) + QStringLiteral(" • ") + period, AppTypography::bodyMedium);
-    title->setObjectName(QStringLiteral("transactionTitle"));
-    title->setElide(true);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QHash<QString, Property> &propertiesById = _model.propertiesById();
     const QHash<QString, Unit> &unitsById = _model.unitsById();
+    const QHash<QString, Tenant> &tenantsById = _model.tenantsById();
     const auto property = propertiesById.constFind(bill.propertyId);
     const auto unit = unitsById.constFind(bill.unitId);
-    auto *place = new ThemedLabel((property != propertiesById.cend() ? property->name : QString())
-            + QStringLiteral(" (") + (unit != unitsById.cend() ? unit->unitNumber : QString())
-            + u')',
-        AppTypography::bodySmall, TextRole::muted);
-    place->setObjectName(QStringLiteral("transactionPlace"));
-    place->setElide(true);
-    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(title);
-    texts->addWidget(place);
-    top->addLayout(texts, 1);
-    top->addWidget(StatusBadge::fromBillStatus(bill.status), 0, Qt::AlignTop);
-    column->addLayout(top);
-
-    auto *who = new QHBoxLayout();
-    who->setSpacing(6);
-    who->addWidget(new IconGlyph(QStringLiteral("person"), 16, TextRole::muted));
-    const QHash<QString, Tenant> &tenantsById = _model.tenantsById();
     const auto tenant = tenantsById.constFind(bill.tenantId);
-    auto *name = new ThemedLabel(tenant != tenantsById.cend() ? tenant->fullName : bill.tenantId,
-        AppTypography::bodySmall, TextRole::text);
-    name->setObjectName(QStringLiteral("transactionTenant"));
-    name->setElide(true);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    who->addWidget(name, 1);
-    const bool pastDue = bill.remainingAmount > 0 && AppDateUtils::isPastDue(bill.dueDate);
-    auto *calendar = new IconGlyph(QStringLiteral("calendar_today"), 16, TextRole::custom);
-    calendar->setColor(pastDue ? FinancePalette::red : ThemeController::roles().mutedText);
-    who->addWidget(calendar);
-    ThemedLabel *due = pastDue
-        ? strong(QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate),
-            AppTypography::bodySmall, TextRole::custom)
-        : new ThemedLabel(QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate),
-            AppTypography::bodySmall, TextRole::muted);
-    if (pastDue)
-        due->setCustomColor(FinancePalette::red);
-    due->setObjectName(QStringLiteral("transactionDue"));
-    who->addWidget(due);
-    column->addLayout(who);
-    column->addWidget(new Divider);
-
-    auto *amounts = new QHBoxLayout();
-    amounts->setSpacing(16);
-    const auto amount = [&](const QString &caption, double value, std::optional<QColor> colour,
-                            int weight, Qt::Alignment align) {
-        auto *box = new QVBoxLayout();
-        box->setSpacing(2);
-        box->addWidget(
-            new ThemedLabel(caption, AppTypography::labelSmall, TextRole::muted), 0, align);
-        box->addWidget(
-            new CurrencyDisplay(
-                { .amount = value, .fontSize = 14, .fontWeight = weight, .color = colour }),
-            0, align);
-        return box;
+    return {
+        .bill = bill,
+        .propertyName = property != propertiesById.cend() ? property->name : QString(),
+        .unitNumber = unit != unitsById.cend() ? unit->unitNumber : QString(),
+        .tenantName = tenant != tenantsById.cend() ? tenant->fullName : bill.tenantId,
+        .narrow = isNarrow(),
     };
-    amounts->addLayout(
-        amount(QStringLiteral("Billed"), bill.totalAmount, std::nullopt, 600, Qt::AlignLeft));
-    amounts->addLayout(
-        amount(QStringLiteral("Paid"), bill.paidAmount, FinancePalette::green, 600, Qt::AlignLeft));
-    amounts->addStretch(1);
-    amounts->addLayout(amount(QStringLiteral("Balance"), bill.remainingAmount,
-        bill.remainingAmount > 0 ? FinancePalette::red : FinancePalette::green, 700,
-        Qt::AlignRight));
-    column->addLayout(amounts);
-
-    auto *card = new AppCard({ .child = body, .padding = QMargins(pad, pad, pad, pad) });
-    card->setObjectName(QStringLiteral("transactionCard"));
-    card->setProperty("billId", bill.id);
-    return card;
 }

@@ -3,6 +3,7 @@
 #include "domain/entities/bill.h"
 #include "domain/services/report_engine.h"
 #include "features/reports/report_selection.h"
+#include "features/reports/widgets/transaction_card.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@ class ColumnGrid;
 class FilterChip;
 class PagedListView;
 class QToolButton;
+class QVBoxLayout;
 class ReportsViewModel;
 class ThemedLabel;
 
@@ -61,10 +63,10 @@ protected:
 
 private:
     void _buildLeading();
-    QWidget *_buildHeader();
-    QWidget *_buildFilterSection();
-    QWidget *_buildAnalysisSection();
-    QWidget *_buildTransactionCard(const Bill &bill) const;
+    void _buildHeader(QVBoxLayout *column);
+    void _buildFilterSection(QVBoxLayout *column);
+    void _buildAnalysisSection();
+    TransactionCard::Params _cardParams(const Bill &bill) const;
     void _onStateChanged();
     void _showFigures();
     void _updateFilterPanel();

@@ -8,6 +8,7 @@
 #include "features/reports/date_range_dialog.h"
 #include "features/reports/reports_screen.h"
 #include "features/reports/widgets/report_widgets.h"
+#include "features/reports/widgets/transaction_card.h"
 #include "shared/components/app_card.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/paged_list_view.h"
@@ -161,11 +162,96 @@ private slots:
         _world->repos.bills.bills << orphan;
         ReportsScreen *screen = open();
         QTRY_COMPARE(screen->list()->cardCount(), 1);
-        QWidget *card = screen->list()->cardAt(0);
-        QCOMPARE(card->findChild<QLabel *>(u"transactionTenant"_s)->text(), u"TNT_GONE"_s);
-        QCOMPARE(card->findChild<QLabel *>(u"transactionTitle"_s)->text(),
-            u"Electricity • March 2026"_s);
-        QCOMPARE(card->findChild<QLabel *>(u"transactionPlace"_s)->text(), u"Lake View (101)"_s);
+        auto *card = qobject_cast<TransactionCard *>(screen->list()->cardAt(0));
+        QVERIFY(card);
+        QCOMPARE(card->tenantText(), u"TNT_GONE"_s);
+        QCOMPARE(card->titleText(), u"Electricity • March 2026"_s);
+        QCOMPARE(card->placeText(), u"Lake View (101)"_s);
+        QCOMPARE(card->accessibleName(), u"Electricity • March 2026"_s);
+        QVERIFY(card->accessibleDescription().contains(u"TNT_GONE"_s));
+    }
+
+    // What a card shows of its bill: an annual period as stored, others spelt out; the due line
+    // turns red only while something is left to pay after the due date (today is 10 March 2026).
+    void cardFaces_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QDate>("due");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("pastDue");
+        QTest::newRow("owed, past due")
+            << u"2026-02"_s << QDate(2026, 2, 20) << 0.0 << u"Rent • February 2026"_s << true;
+        QTest::newRow("paid, past due")
+            << u"2026-02"_s << QDate(2026, 2, 20) << 1000.0 << u"Rent • February 2026"_s << false;
+        QTest::newRow("owed, due later")
+            << u"2026-03"_s << QDate(2026, 3, 20) << 0.0 << u"Rent • March 2026"_s << false;
+        QTest::newRow("annual") << u"2026-Annual"_s << QDate(2026, 1, 5) << 400.0
+                                << u"Rent • 2026-Annual"_s << true;
+    }
+    void cardFaces()
+    {
+        QFETCH(QString, period);
+        QFETCH(QDate, due);
+        QFETCH(double, paid);
+        QFETCH(QString, title);
+        QFETCH(bool, pastDue);
+        const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
+        Bill b = World::bill(u"B1"_s, a, period, BillingType::rent, 1000, paid);
+        b.dueDate = QDateTime(due, QTime(0, 0));
+        _world->repos.bills.bills << b;
+        ReportsScreen *screen = open();
+        screen->applyPreset(ReportSelection::all);
+        QTRY_COMPARE(screen->list()->cardCount(), 1);
+        auto *card = qobject_cast<TransactionCard *>(screen->list()->cardAt(0));
+        QVERIFY(card);
+        QCOMPARE(card->titleText(), title);
+        QCOMPARE(card->dueText(), u"Due: "_s + AppDateUtils::formatDate(due));
+        QCOMPARE(card->isPastDue(), pastDue);
+    }
+
+    // Another range or filter shows the new selection from its first page; a card that already
+    // shows the bill now at its place stays, every other place gets a card of its own bill.
+    void aSelectionChangeKeepsTheCardsThatStillFit()
+    {
+        addMonthlyBills(6); // due on the 10th, March back to October
+        const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
+        Bill power = World::bill(u"P1"_s, a, u"2026-03"_s, BillingType::electricity, 300, 0);
+        power.dueDate = QDateTime(QDate(2026, 3, 12), QTime(0, 0));
+        _world->repos.bills.bills << power;
+        ReportsScreen *screen = open();
+        PagedListView *list = screen->list();
+        const auto shownBills = [screen, list] {
+            QStringList shown;
+            for (int i = 0; i < list->cardCount(); ++i)
+                shown << qobject_cast<TransactionCard *>(list->cardAt(i))->billId();
+            return shown;
+        };
+        const auto selectedBills = [screen] {
+            QStringList ids;
+            for (const Bill &bill : screen->selectedBills())
+                ids << bill.id;
+            return ids;
+        };
+        QTRY_COMPARE(list->cardCount(), 5);
+        QCOMPARE(shownBills(), selectedBills());
+        const QPointer<QWidget> powerCard = list->cardAt(0);
+        const QPointer<QWidget> marchRent = list->cardAt(1);
+
+        clickOn(screen->findChild<FilterChip *>(u"dateChip_thisMonth"_s));
+        QTRY_COMPARE(list->cardCount(), 2);
+        QTRY_COMPARE(shownBills(), (QStringList { u"P1"_s, u"B0"_s }));
+        QCOMPARE(list->cardAt(0), powerCard.data());
+        QCOMPARE(list->cardAt(1), marchRent.data());
+
+        // Rent only: the March rent moves to the first place, the power bill's card goes.
+        choose(screen->findChild<AppDropdown *>(u"typeFilter"_s), int(BillingType::rent));
+        QTRY_COMPARE(shownBills(), QStringList { u"B0"_s });
+        QTRY_VERIFY(!powerCard);
+
+        clickOn(screen->findChild<FilterChip *>(u"dateChip_all"_s));
+        QTRY_COMPARE(list->cardCount(), 6);
+        QTRY_COMPARE(shownBills(), selectedBills());
     }
 
     // A reload that brings the same bills and names keeps the cards and figures; a changed
