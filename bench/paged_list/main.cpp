@@ -43,6 +43,12 @@ UnitCard::Params unitCardParams(const Unit &unit)
         .onEdit = [] {} };
 }
 
+// Stored records carry the times they were made and changed.
+QDateTime stamp()
+{
+    return QDateTime(QDate(2024, 1, 1), QTime(9, 30));
+}
+
 QList<Unit> makeUnits(int count)
 {
     QList<Unit> units;
@@ -56,6 +62,7 @@ QList<Unit> makeUnits(int count)
         unit.furnishingStatus = FurnishingStatus(i % 3);
         unit.status = UnitStatus(i % 4);
         unit.monthlyRent = 15000.0 + (i % 40) * 500;
+        unit.createdAt = unit.updatedAt = stamp();
         units << unit;
     }
     return units;
@@ -69,6 +76,7 @@ Tenant makeTenant(int i)
     tenant.phone = QStringLiteral("98%1").arg(10000000 + i);
     tenant.email = i % 3 == 0 ? QString() : QStringLiteral("tenant%1@example.com").arg(i + 1);
     tenant.status = i % 5 == 0 ? TenantStatus::inactive : TenantStatus::active;
+    tenant.createdAt = tenant.updatedAt = stamp();
     return tenant;
 }
 
@@ -100,6 +108,7 @@ QList<AgreementItem> makeAgreements(int count)
         item.unit = units.at(i);
         item.property.id = item.unit.propertyId;
         item.property.name = propertyOf(item.unit);
+        item.property.createdAt = item.property.updatedAt = stamp();
         TenancyAgreement &agreement = item.agreement;
         agreement.id = QStringLiteral("AGR_%1").arg(i);
         agreement.tenantId = item.tenant.id;
@@ -110,6 +119,7 @@ QList<AgreementItem> makeAgreements(int count)
         agreement.monthlyRent = item.unit.monthlyRent;
         agreement.securityDeposit = item.unit.monthlyRent * 2;
         agreement.status = i % 5 == 0 ? AgreementStatus::terminated : AgreementStatus::active;
+        agreement.createdAt = agreement.updatedAt = stamp();
         items << item;
     }
     return items;

@@ -415,8 +415,20 @@ void PagedListView::_deleteBuried()
     _buryQueued = false;
     QElapsedTimer spent;
     spent.start();
-    while (!_buried.isEmpty() && spent.nsecsElapsed() < turnBudgetNs)
-        delete _buried.takeFirst().data();
+    while (!_buried.isEmpty() && spent.nsecsElapsed() < turnBudgetNs) {
+        QWidget *widget = _buried.first();
+        // A block or a row goes a child at a time: deleting a block at once deletes all of its
+        // cards in one turn.
+        const QString name = widget ? widget->objectName() : QString();
+        if (name == QLatin1String("pagedListBlock") || name == QLatin1String("pagedListRow")) {
+            if (auto *child = widget->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                delete child;
+                continue;
+            }
+        }
+        _buried.removeFirst();
+        delete widget;
+    }
     if (!_buried.isEmpty()) {
         _buryQueued = true;
         QTimer::singleShot(0, this, &PagedListView::_deleteBuried);
