@@ -1,6 +1,11 @@
 #include "core/app_resources.h"
 #include "core/theme/app_fonts.h"
+#include "features/agreements/agreement_card.h"
+#include "features/agreements/agreement_list_screen.h"
+#include "features/tenants/tenant_card.h"
+#include "features/tenants/tenant_list_screen.h"
 #include "features/units/unit_card.h"
+#include "shared/components/card_key.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/theme/theme_controller.h"
@@ -14,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -28,13 +34,208 @@ int activeAgreementsOf(const Unit &unit)
     return unit.floor % 7 == 0 ? 2 : 1;
 }
 
-QWidget *unitCard(const Unit &unit)
+UnitCard::Params unitCardParams(const Unit &unit)
 {
-    return new UnitCard({ .unit = unit,
+    return { .unit = unit,
         .propertyName = propertyOf(unit),
         .activeAgreements = activeAgreementsOf(unit),
         .onTap = [] {},
-        .onEdit = [] {} });
+        .onEdit = [] {} };
+}
+
+// Stored records carry the times they were made and changed.
+QDateTime stamp()
+{
+    return QDateTime(QDate(2024, 1, 1), QTime(9, 30));
+}
+
+QList<Unit> makeUnits(int count)
+{
+    QList<Unit> units;
+    for (int i = 0; i < count; ++i) {
+        Unit unit;
+        unit.id = QStringLiteral("UNIT_%1").arg(i);
+        unit.propertyId = QChar('A' + i % 6);
+        unit.unitNumber = QStringLiteral("U-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        unit.floor = i % 12;
+        unit.unitType = UnitType(i % 5);
+        unit.furnishingStatus = FurnishingStatus(i % 3);
+        unit.status = UnitStatus(i % 4);
+        unit.monthlyRent = 15000.0 + (i % 40) * 500;
+        unit.createdAt = unit.updatedAt = stamp();
+        units << unit;
+    }
+    return units;
+}
+
+Tenant makeTenant(int i)
+{
+    Tenant tenant;
+    tenant.id = QStringLiteral("TENANT_%1").arg(i);
+    tenant.fullName = QStringLiteral("Tenant %1 Sharma").arg(i + 1);
+    tenant.phone = QStringLiteral("98%1").arg(10000000 + i);
+    tenant.email = i % 3 == 0 ? QString() : QStringLiteral("tenant%1@example.com").arg(i + 1);
+    tenant.status = i % 5 == 0 ? TenantStatus::inactive : TenantStatus::active;
+    tenant.createdAt = tenant.updatedAt = stamp();
+    return tenant;
+}
+
+std::optional<QString> assignedUnitOf(int i)
+{
+    if (i % 4 == 0)
+        return std::nullopt;
+    return QStringLiteral("U-%1 (Lotus Residency, Block %2)")
+        .arg(i + 1, 4, 10, QLatin1Char('0'))
+        .arg(QChar('A' + i % 6));
+}
+
+// An agreement of each tenant on one of the units, every fifth one ended.
+struct AgreementItem
+{
+    TenancyAgreement agreement;
+    Tenant tenant;
+    Property property;
+    Unit unit;
+};
+
+QList<AgreementItem> makeAgreements(int count)
+{
+    const QList<Unit> units = makeUnits(count);
+    QList<AgreementItem> items;
+    for (int i = 0; i < count; ++i) {
+        AgreementItem item;
+        item.tenant = makeTenant(i);
+        item.unit = units.at(i);
+        item.property.id = item.unit.propertyId;
+        item.property.name = propertyOf(item.unit);
+        item.property.createdAt = item.property.updatedAt = stamp();
+        TenancyAgreement &agreement = item.agreement;
+        agreement.id = QStringLiteral("AGR_%1").arg(i);
+        agreement.tenantId = item.tenant.id;
+        agreement.propertyId = item.property.id;
+        agreement.unitId = item.unit.id;
+        agreement.startDate = QDateTime(QDate(2024, 1 + i % 12, 1), QTime(0, 0));
+        agreement.endDate = agreement.startDate.addYears(1).addDays(-1);
+        agreement.monthlyRent = item.unit.monthlyRent;
+        agreement.securityDeposit = item.unit.monthlyRent * 2;
+        agreement.status = i % 5 == 0 ? AgreementStatus::terminated : AgreementStatus::active;
+        agreement.createdAt = agreement.updatedAt = stamp();
+        items << item;
+    }
+    return items;
+}
+
+// One list of the app as its screen sets it up: its cards, how a reload keeps them, and a change
+// of every item.
+struct ListUnderTest
+{
+    QString noun {};
+    int pageSize = 16;
+    int spacing = 16;
+    std::function<int()> count {};
+    std::function<QWidget *(int)> makeCard {};
+    std::function<bool(QWidget *, int)> isCurrent {};
+    std::function<QVariant(int)> cardKey {};
+    std::function<bool(QWidget *, int)> renewCard {};
+    std::function<int(int)> columns {};
+    std::function<void()> changeEvery {};
+};
+
+ListUnderTest unitList(int cards)
+{
+    auto units = std::make_shared<QList<Unit>>(makeUnits(cards));
+    return { .noun = QStringLiteral("unit"),
+        .count = [units] { return int(units->size()); },
+        .makeCard = [units](int index) { return new UnitCard(unitCardParams(units->at(index))); },
+        .isCurrent =
+            [units](QWidget *card, int index) {
+                const auto *shown = qobject_cast<UnitCard *>(card);
+                const Unit &unit = units->at(index);
+                return shown && shown->shows(unit, propertyOf(unit), activeAgreementsOf(unit));
+            },
+        .renewCard =
+            [units](QWidget *card, int index) {
+                auto *shown = qobject_cast<UnitCard *>(card);
+                if (shown)
+                    shown->setParams(unitCardParams(units->at(index)));
+                return shown != nullptr;
+            },
+        .columns =
+            [](int width) {
+                if (width > 1200)
+                    return 4;
+                if (width > 800)
+                    return 3;
+                return width > 550 ? 2 : 1;
+            },
+        // A new rent for each.
+        .changeEvery =
+            [units] {
+                for (Unit &unit : *units)
+                    unit.monthlyRent += 100;
+            } };
+}
+
+ListUnderTest tenantList(int cards)
+{
+    auto tenants = std::make_shared<QList<Tenant>>();
+    for (int i = 0; i < cards; ++i)
+        *tenants << makeTenant(i);
+    return { .noun = QStringLiteral("tenant"),
+        .pageSize = TenantListScreen::pageSize,
+        .spacing = 12,
+        .count = [tenants] { return int(tenants->size()); },
+        .makeCard =
+            [tenants](int index) {
+                return new TenantCard({ .tenant = tenants->at(index),
+                    .assignedUnit = assignedUnitOf(index),
+                    .onOpen = [] {},
+                    .onEdit = [] {} });
+            },
+        .cardKey =
+            [tenants](int index) {
+                const std::optional<QString> unit = assignedUnitOf(index);
+                return QVariant(QVariantList {
+                    CardKey::of(tenants->at(index)), unit ? QVariant(*unit) : QVariant() });
+            },
+        // A new phone number for each.
+        .changeEvery =
+            [tenants] {
+                for (Tenant &tenant : *tenants)
+                    tenant.phone += QLatin1Char('0');
+            } };
+}
+
+ListUnderTest agreementList(int cards)
+{
+    auto items = std::make_shared<QList<AgreementItem>>(makeAgreements(cards));
+    return { .noun = QStringLiteral("agreement"),
+        .pageSize = AgreementListScreen::pageSize,
+        .spacing = 12,
+        .count = [items] { return int(items->size()); },
+        .makeCard =
+            [items](int index) {
+                const AgreementItem &item = items->at(index);
+                return new AgreementCard({ .agreement = item.agreement,
+                    .tenant = item.tenant,
+                    .property = item.property,
+                    .unit = item.unit,
+                    .onOpen = [] {},
+                    .onEdit = [] {},
+                    .onTerminate = [] {} });
+            },
+        .cardKey =
+            [items](int index) {
+                const AgreementItem &item = items->at(index);
+                return QVariant(QVariantList { CardKey::of(item.agreement),
+                    CardKey::of(item.tenant), CardKey::of(item.property), CardKey::of(item.unit) });
+            },
+        // A new rent for each.
+        .changeEvery =
+            [items] {
+                for (AgreementItem &item : *items)
+                    item.agreement.monthlyRent += 100;
+            } };
 }
 
 struct Heartbeat
@@ -102,50 +303,50 @@ int main(int argc, char *argv[])
         QStringLiteral("cards"), QStringLiteral("Units in the list."), QStringLiteral("n"), "2000");
     QCommandLineOption pauseOption(QStringLiteral("pause-ms"),
         QStringLiteral("Pause before a step shows its cards."), QStringLiteral("ms"), "200");
-    parser.addOptions({ cardsOption, pauseOption });
+    QCommandLineOption listOption(QStringLiteral("list"),
+        QStringLiteral("The list: units, tenants or agreements."), QStringLiteral("name"),
+        QStringLiteral("units"));
+    QCommandLineOption remakeOption(QStringLiteral("remake-all"),
+        QStringLiteral("A reload makes every card again, as a list that cannot tell kept cards."));
+    parser.addOptions({ cardsOption, pauseOption, listOption, remakeOption });
     parser.process(app);
     const int cards = qMax(1, parser.value(cardsOption).toInt());
     const int pauseMs = qMax(0, parser.value(pauseOption).toInt());
+    const QString listName = parser.value(listOption);
     AppResources::init();
     AppFonts::load();
     ThemeController::instance(); // the app's fonts, palette and style sheet, as in the app
 
-    QList<Unit> units;
-    for (int i = 0; i < cards; ++i) {
-        Unit unit;
-        unit.id = QStringLiteral("UNIT_%1").arg(i);
-        unit.propertyId = QChar('A' + i % 6);
-        unit.unitNumber = QStringLiteral("U-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
-        unit.floor = i % 12;
-        unit.unitType = UnitType(i % 5);
-        unit.furnishingStatus = FurnishingStatus(i % 3);
-        unit.status = UnitStatus(i % 4);
-        unit.monthlyRent = 15000.0 + (i % 40) * 500;
-        units << unit;
+    ListUnderTest list;
+    if (listName == QLatin1String("units")) {
+        list = unitList(cards);
+    } else if (listName == QLatin1String("tenants")) {
+        list = tenantList(cards);
+    } else if (listName == QLatin1String("agreements")) {
+        list = agreementList(cards);
+    } else {
+        QTextStream(stderr) << "unknown list " << listName << "\n";
+        return 2;
+    }
+    if (parser.isSet(remakeOption)) {
+        list.isCurrent = nullptr;
+        list.cardKey = nullptr;
+        list.renewCard = nullptr;
     }
 
     QWidget window;
     window.resize(1366, 768);
     auto *layout = new QVBoxLayout(&window);
     auto *view = new PagedListView(
-        { .paging = { .pageSize = 16, .step = 16, .pauseMs = pauseMs },
-            .itemLabel = QStringLiteral("units"),
-            .count = [&units] { return int(units.size()); },
-            .makeCard = [&units](int index) { return unitCard(units.at(index)); },
-            .isCurrent =
-                [&units](QWidget *card, int index) {
-                    const auto *shown = qobject_cast<UnitCard *>(card);
-                    const Unit &unit = units.at(index);
-                    return shown && shown->shows(unit, propertyOf(unit), activeAgreementsOf(unit));
-                },
-            .columns =
-                [](int width) {
-                    if (width > 1200)
-                        return 4;
-                    if (width > 800)
-                        return 3;
-                    return width > 550 ? 2 : 1;
-                } },
+        { .paging = { .pageSize = list.pageSize, .step = list.pageSize, .pauseMs = pauseMs },
+            .itemLabel = list.noun + QLatin1Char('s'),
+            .count = list.count,
+            .makeCard = list.makeCard,
+            .isCurrent = list.isCurrent,
+            .cardKey = list.cardKey,
+            .renewCard = list.renewCard,
+            .columns = list.columns,
+            .spacing = list.spacing },
         &window);
     layout->addWidget(view);
     window.show();
@@ -206,13 +407,12 @@ int main(int argc, char *argv[])
     runFor(60);
     const double refreshStall = heartbeat.longestMs();
 
-    // A reload in which every unit changed (a new rent for each): every card is made again.
-    for (Unit &unit : units)
-        unit.monthlyRent += 100;
+    // A reload in which every item changed: every card is made again (or renewed in place).
+    list.changeEvery();
     heartbeat.reset();
     rebuild.restart();
     view->refresh();
-    while (view->isRefreshing() && rebuild.elapsed() < 60000)
+    while ((view->cardCount() < cards || view->isRefreshing()) && rebuild.elapsed() < 60000)
         runFor(5);
     const double changedMs = rebuild.elapsed();
     runFor(60);
@@ -223,8 +423,9 @@ int main(int argc, char *argv[])
     runFor(40);
     const double resetStall = heartbeat.longestMs();
 
-    out << "paged list of " << cards << " unit cards, " << stalls.size() << " steps of 16 ("
-        << Qt::fixed << qSetRealNumberPrecision(0) << steppingMs << " ms in all)\n"
+    out << "paged list of " << cards << " " << list.noun << " cards, " << stalls.size()
+        << " steps of " << list.pageSize << " (" << Qt::fixed << qSetRealNumberPrecision(0)
+        << steppingMs << " ms in all)\n"
         << qSetRealNumberPrecision(1) << "  longest event-loop stall per step: max "
         << *std::max_element(stalls.cbegin(), stalls.cend()) << " ms, p95 "
         << percentile(stalls, 0.95) << " ms, median " << percentile(stalls, 0.5)
@@ -234,8 +435,8 @@ int main(int argc, char *argv[])
         << " ms\n"
         << "  reload with every card shown, data unchanged: done in " << refreshMs
         << " ms, longest stall " << refreshStall << " ms\n"
-        << "  reload with every card shown, every unit changed: all made again in " << changedMs
-        << " ms, longest stall " << changedStall << " ms\n"
+        << "  reload with every card shown, every " << list.noun << " changed: all made again in "
+        << changedMs << " ms, longest stall " << changedStall << " ms\n"
         << "  back to the first page: longest stall " << resetStall << " ms\n"
         << "  one repaint of a window full of cards (what each scroll costs): " << repaintMs
         << " ms\n";

@@ -34,10 +34,12 @@ inline void choose(AppDropdown *dropdown, int value)
     emit dropdown->comboBox()->activated(index);
 }
 
-// Cards are made a few per turn of the event loop: true once the shown page is complete.
+// Cards are made a few per turn of the event loop: true once the list's load has finished (no
+// spinner, no reload line) and every card of the shown page is made and up to date.
 inline bool allCardsMade(PagedListView &list)
 {
-    return list.cardCount() == list.pager().shownCount();
+    return !list.isLoading() && !list.isReloading() && !list.isRefreshing()
+        && list.cardCount() == list.pager().shownCount();
 }
 
 } // namespace TestSupport

@@ -11,6 +11,7 @@
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
+#include "shared/components/card_key.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/context/app_context.h"
@@ -47,6 +48,15 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
             .onRetry = [this] { LoadErrorState::retry({ &_agreements, &_properties, &_tenants }); },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
+            .cardKey =
+                [this](int index) {
+                    const TenancyAgreement &agreement = _shown.at(index);
+                    const AgreementLookup::Parties found
+                        = AgreementLookup::parties(agreement, _tenants, _properties);
+                    return QVariant(QVariantList { CardKey::of(agreement),
+                        CardKey::of(found.tenant), CardKey::of(found.property),
+                        CardKey::of(found.unit) });
+                },
             .empty = {
                 .icon = QStringLiteral("history_edu"),
                 .title = QStringLiteral("No agreements found"),
@@ -103,7 +113,7 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
         std::initializer_list<ViewModel *> { &_agreements, &_properties, &_tenants })
         connect(model, &ViewModel::changed, this, &AgreementListScreen::_refresh);
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        [this] { _list->refresh(); });
+        [this] { _list->remakeAll(); });
     _refresh();
     _applyMargins();
 }

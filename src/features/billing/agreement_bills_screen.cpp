@@ -22,6 +22,7 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/avatar.h"
+#include "shared/components/card_key.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/fit_label.h"
 #include "shared/components/flow_layout.h"
@@ -144,6 +145,7 @@ AgreementBillsScreen::AgreementBillsScreen(
             .onRetry = [this] { LoadErrorState::retry({ &_billing, &_agreements }); },
             .count = [this] { return int(_filtered.size()); },
             .makeCard = [this](int index) { return _makeCard(index); },
+            .cardKey = [this](int index) { return _cardKey(index); },
             .empty = {
                 .icon = u"receipt_long"_s,
                 .title = u"No bills found for this agreement"_s,
@@ -502,6 +504,16 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     });
     column->addWidget(grid);
     return card;
+}
+
+// Everything _makeCard reads.
+QVariant AgreementBillsScreen::_cardKey(int index) const
+{
+    const Bill &bill = _filtered.at(index);
+    const BillingFigures::LeaseParties found = parties();
+    return QVariantList { CardKey::of(bill), CardKey::of(_billing.getPaymentsForBill(bill.id)),
+        CardKey::of(found.tenant), CardKey::of(found.property), CardKey::of(found.unit),
+        CardKey::of(_agreement), _compact };
 }
 
 QWidget *AgreementBillsScreen::_makeCard(int index)

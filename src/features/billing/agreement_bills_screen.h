@@ -72,6 +72,7 @@ private:
     void _updateTitle();
     QWidget *_buildLeaseCard();
     QWidget *_makeCard(int index);
+    QVariant _cardKey(int index) const;
     void _changeFilter(const std::function<void()> &store);
     void _run(const QString &name, std::function<QCoro::Task<void>(AgreementBillsScreen *)> action);
 

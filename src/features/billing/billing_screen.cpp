@@ -20,6 +20,7 @@
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
+#include "shared/components/card_key.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/load_error_state.h"
@@ -79,6 +80,7 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
                                       },
                                   .count = [this] { return int(_filtered.size()); },
                                   .makeCard = [this](int index) { return _makeCard(index); },
+                                  .cardKey = [this](int index) { return _cardKey(index); },
                                   .spacing = 14,
                               },
         this);
@@ -301,6 +303,19 @@ void BillingScreen::_updateEmptyState()
                 },
                 { .name = u"Create agreement"_s });
         } });
+}
+
+// Everything _makeCard reads.
+QVariant BillingScreen::_cardKey(int index) const
+{
+    const TenancyAgreement &agreement = _filtered.at(index);
+    const BillingFigures::LeaseParties parties
+        = BillingFigures::partiesOf(agreement, _tenants, _properties);
+    return QVariantList { CardKey::of(agreement), CardKey::of(parties.tenant),
+        CardKey::of(parties.property), CardKey::of(parties.unit),
+        CardKey::of(_billing.getBillsForAgreement(agreement.id)),
+        _billing.getTotalBalanceForAgreement(agreement.id),
+        _billing.unreadableBillsOf(agreement.id), _compact };
 }
 
 QWidget *BillingScreen::_makeCard(int index)

@@ -54,6 +54,7 @@ private:
     void _updateEmptyState();
     void _applyCompact();
     QWidget *_makeCard(int index);
+    QVariant _cardKey(int index) const;
     void _openBills(const TenancyAgreement &agreement);
 
     AppContext &_context;

@@ -10,6 +10,7 @@
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
+#include "shared/components/card_key.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/context/app_context.h"
@@ -73,6 +74,13 @@ PropertyListScreen::PropertyListScreen(AppContext &context, QWidget *parent)
             .onRetry = [this] { LoadErrorState::retry({ &_properties }); },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
+            .cardKey =
+                [this](int index) {
+                    const Property &property = _shown.at(index);
+                    const UnitCounts counts = _counts.value(property.id);
+                    return QVariant(
+                        QVariantList { CardKey::of(property), counts.total, counts.occupied });
+                },
             .columns = &PropertyListScreen::columnsFor,
             .empty = { .icon = QStringLiteral("apartment"),
                 .title = QStringLiteral("No properties found"),

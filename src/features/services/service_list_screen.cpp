@@ -8,6 +8,7 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
+#include "shared/components/card_key.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_tile.h"
 #include "shared/components/load_error_state.h"
@@ -132,6 +133,12 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
             .onRetry = [this] { LoadErrorState::retry({ &_viewModel }); },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
+            .cardKey =
+                [this](int index) {
+                    const CustomService &service = _shown.at(index);
+                    return QVariant(QVariantList {
+                        CardKey::of(service), _viewModel.unitCountFor(service.id) });
+                },
             .columns = [](int width) { return width > 1200 ? 3 : width > 700 ? 2 : 1; },
             .empty = {
                 .icon = QStringLiteral("room_service"),
@@ -164,7 +171,7 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
     connect(&_viewModel, &ViewModel::changed, this, &ServiceListScreen::_refresh);
     // Cards take their fixed colours when made: make them again in the other theme.
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        [this] { _list->refresh(); });
+        [this] { _list->remakeAll(); });
     _refresh();
     _updateLayoutForWidth();
 }

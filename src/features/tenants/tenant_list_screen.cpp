@@ -11,6 +11,7 @@
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
+#include "shared/components/card_key.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/load_error_state.h"
 #include "shared/components/paged_list_view.h"
@@ -47,6 +48,14 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
             .onRetry = [this] { LoadErrorState::retry({ &_tenants, &_agreements, &_properties }); },
             .count = [this] { return int(_shown.size()); },
             .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
+            .cardKey =
+                [this](int index) {
+                    const Tenant &tenant = _shown.at(index);
+                    const std::optional<QString> unit
+                        = assignedUnitText(tenant.id, _agreements, _properties);
+                    return QVariant(QVariantList { CardKey::of(tenant),
+                        unit ? QVariant(*unit) : QVariant() });
+                },
             .empty = {
                 .icon = QStringLiteral("people_alt"),
                 .title = QStringLiteral("No tenants found"),
@@ -86,7 +95,7 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
         std::initializer_list<ViewModel *> { &_tenants, &_agreements, &_properties })
         connect(model, &ViewModel::changed, this, &TenantListScreen::_refresh);
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        [this] { _list->refresh(); });
+        [this] { _list->remakeAll(); });
     _refresh();
     _updateLayoutForWidth();
 }

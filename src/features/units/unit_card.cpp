@@ -118,23 +118,45 @@ UnitCard::UnitCard(Params params, QWidget *parent)
     , _activeAgreements(params.activeAgreements)
     , _spec(specLine(_unit))
     , _rent(CurrencyFormatter::format(_unit.monthlyRent))
+    , _onEdit(std::move(params.onEdit))
 {
     setObjectName(QStringLiteral("unitCard"));
+    _describe();
+    setFixedHeight(height);
+
+    _edit = new IconButton(
+        QStringLiteral("edit"), QStringLiteral("Edit Unit"), TextRole::muted, this);
+    _edit->setObjectName(QStringLiteral("unitEditButton"));
+    connect(_edit, &QToolButton::clicked, this, [this] {
+        // A copy: the action may show another unit on this card, or delete it.
+        const std::function<void()> onEdit = _onEdit;
+        if (onEdit)
+            onEdit();
+    });
+}
+
+void UnitCard::setParams(Params params)
+{
+    _unit = std::move(params.unit);
+    _propertyName = std::move(params.propertyName);
+    _activeAgreements = params.activeAgreements;
+    _spec = specLine(_unit);
+    _rent = CurrencyFormatter::format(_unit.monthlyRent);
+    _onEdit = std::move(params.onEdit);
+    replaceTapAction(std::move(params.onTap));
+    _describe();
+    _place();
+    update();
+}
+
+void UnitCard::_describe()
+{
     setAccessibleName(_unit.unitNumber);
     QStringList description { _propertyName, _spec, QStringLiteral("Monthly Rent ") + _rent,
         StatusBadge::unitStatusSpec(_unit.status).label };
     if (const QString beds = bedsText(); !beds.isEmpty())
         description.prepend(beds);
     setAccessibleDescription(description.join(QStringLiteral(", ")));
-    setFixedHeight(height);
-
-    _edit = new IconButton(
-        QStringLiteral("edit"), QStringLiteral("Edit Unit"), TextRole::muted, this);
-    _edit->setObjectName(QStringLiteral("unitEditButton"));
-    connect(_edit, &QToolButton::clicked, this, [onEdit = std::move(params.onEdit)] {
-        if (onEdit)
-            onEdit();
-    });
 }
 
 bool UnitCard::shows(const Unit &unit, const QString &propertyName, int activeAgreements) const

@@ -32,6 +32,9 @@ public:
 
     explicit UnitCard(Params params, QWidget *parent = nullptr);
 
+    // Shows another unit (or the same one changed) in place: no widget is made or laid out.
+    void setParams(Params params);
+
     const Unit &unit() const { return _unit; }
     const QString &propertyName() const { return _propertyName; }
     int activeAgreements() const { return _activeAgreements; }
@@ -63,6 +66,7 @@ private:
         QString specShown;
     };
     void _place();
+    void _describe();
 
     Unit _unit;
     QString _propertyName;
@@ -70,5 +74,6 @@ private:
     QString _spec;
     QString _rent;
     IconButton *_edit;
+    std::function<void()> _onEdit;
     Places _places;
 };

@@ -90,6 +90,13 @@ UnitListScreen::UnitListScreen(AppContext &context, QWidget *parent)
                         && shown->shows(
                             unit, _propertyName(unit.propertyId), _activeAgreements.value(unit.id));
                 },
+            .renewCard =
+                [this](QWidget *card, int index) {
+                    auto *shown = qobject_cast<UnitCard *>(card);
+                    if (shown)
+                        shown->setParams(_cardParams(_shown.at(index)));
+                    return shown != nullptr;
+                },
             .columns = &UnitListScreen::columnsFor,
             .empty = emptyState(_hadProperties, [this] { _addUnit(); }),
         },
@@ -251,12 +258,17 @@ QString UnitListScreen::_propertyName(const QString &propertyId) const
 
 QWidget *UnitListScreen::_makeCard(const Unit &unit)
 {
+    return new UnitCard(_cardParams(unit));
+}
+
+UnitCard::Params UnitListScreen::_cardParams(const Unit &unit)
+{
     const QString id = unit.id;
-    return new UnitCard({ .unit = unit,
+    return { .unit = unit,
         .propertyName = _propertyName(unit.propertyId),
         .activeAgreements = _activeAgreements.value(unit.id),
         .onTap = [this, id] { _openUnit(id); },
-        .onEdit = [this, unit] { _editUnit(unit); } });
+        .onEdit = [this, unit] { _editUnit(unit); } };
 }
 
 void UnitListScreen::_addUnit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/unit.h"
+#include "features/units/unit_card.h"
 
 #include <QHash>
 #include <QList>
@@ -36,6 +37,7 @@ protected:
 private:
     QWidget *_buildFilterBar();
     QWidget *_makeCard(const Unit &unit);
+    UnitCard::Params _cardParams(const Unit &unit);
     void _onModelChanged();
     void _syncPropertyFilter();
     void _changeFilter(const std::function<void()> &change);

@@ -43,6 +43,12 @@ AppCard::AppCard(QWidget *parent)
     : AppCard(Params(), parent)
 { }
 
+void AppCard::replaceTapAction(std::function<void()> onTap)
+{
+    if (_onTap && onTap)
+        _onTap = std::move(onTap);
+}
+
 QRect AppCard::surfaceRect() const
 {
     return rect().marginsRemoved(shadowMargins());

@@ -29,6 +29,8 @@ public:
     // The column that holds the child; more content can be added to it.
     QVBoxLayout *contentLayout() const { return _content; }
     bool isTappable() const { return bool(_onTap); }
+    // Another action for a tappable card (one that shows another item now); nothing else changes.
+    void replaceTapAction(std::function<void()> onTap);
     // The card's own rectangle, inside the room kept for its shadow.
     QRect surfaceRect() const;
     static QMargins shadowMargins();

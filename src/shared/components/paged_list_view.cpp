@@ -23,6 +23,9 @@ QWidget *placeholder()
     return gap;
 }
 
+// The value `cardKey` gave when the card was made or last renewed.
+constexpr const char *cardKeyProperty = "pagedListCardKey";
+
 } // namespace
 
 // Showing a widget inside a shown one lays out every ancestor at once; with hundreds of rows that
@@ -133,15 +136,43 @@ PagedListView::PagedListView(Params params, QWidget *parent)
 
 void PagedListView::refresh()
 {
-    const Batch batch(*this);
-    if (!_params.isCurrent) {
-        _clearCards();
-        _sync();
+    if (!_params.isCurrent && !_params.cardKey) {
+        remakeAll();
         return;
     }
+    const Batch batch(*this);
     _renewFrom = 0;
     _sync();
     _renew();
+}
+
+void PagedListView::remakeAll()
+{
+    const Batch batch(*this);
+    _clearCards();
+    _sync();
+}
+
+bool PagedListView::_isCurrent(QWidget *card, int index) const
+{
+    if (_params.isCurrent)
+        return _params.isCurrent(card, index);
+    if (_params.cardKey)
+        return card->property(cardKeyProperty) == _params.cardKey(index);
+    return false;
+}
+
+QWidget *PagedListView::_newCard(int index)
+{
+    QWidget *card = _params.makeCard ? _params.makeCard(index) : nullptr;
+    if (!card)
+        card = new QWidget;
+    QSizePolicy policy = card->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    card->setSizePolicy(policy);
+    if (_params.cardKey && !_params.isCurrent)
+        card->setProperty(cardKeyProperty, _params.cardKey(index));
+    return card;
 }
 
 // Cards whose item changed are made again in their places, a turn's budget at a time; until
@@ -158,8 +189,15 @@ void PagedListView::_renew()
     for (; next < end; ++next) {
         if (next > _renewFrom && spent.nsecsElapsed() > turnBudgetNs)
             break;
-        if (!_params.isCurrent(_cards.at(next), next))
-            _replaceCard(next);
+        QWidget *card = _cards.at(next);
+        if (_isCurrent(card, next))
+            continue;
+        if (_params.renewCard && _params.renewCard(card, next)) {
+            if (_params.cardKey && !_params.isCurrent)
+                card->setProperty(cardKeyProperty, _params.cardKey(next));
+            continue;
+        }
+        _replaceCard(next);
     }
     if (next >= end) {
         _renewFrom = -1;
@@ -178,12 +216,7 @@ void PagedListView::_renew()
 void PagedListView::_replaceCard(int index)
 {
     QWidget *old = _cards.at(index);
-    QWidget *card = _params.makeCard ? _params.makeCard(index) : nullptr;
-    if (!card)
-        card = new QWidget;
-    QSizePolicy policy = card->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Ignored);
-    card->setSizePolicy(policy);
+    QWidget *card = _newCard(index);
     _cards[index] = card;
     QLayout *line = _rowAt(index / _columns)->layout();
     delete line->replaceWidget(old, card);
@@ -318,13 +351,7 @@ void PagedListView::_appendCards(int upTo)
     for (; next < upTo; ++next) {
         if (next > from && spent.nsecsElapsed() > turnBudgetNs)
             break;
-        QWidget *card = _params.makeCard ? _params.makeCard(next) : nullptr;
-        if (!card)
-            card = new QWidget;
-        QSizePolicy policy = card->sizePolicy();
-        policy.setHorizontalPolicy(QSizePolicy::Ignored);
-        card->setSizePolicy(policy);
-        _cards.append(card);
+        _cards.append(_newCard(next));
         if ((next + 1) % _columns == 0)
             _fillRow(next / _columns);
     }
@@ -388,8 +415,20 @@ void PagedListView::_deleteBuried()
     _buryQueued = false;
     QElapsedTimer spent;
     spent.start();
-    while (!_buried.isEmpty() && spent.nsecsElapsed() < turnBudgetNs)
-        delete _buried.takeFirst().data();
+    while (!_buried.isEmpty() && spent.nsecsElapsed() < turnBudgetNs) {
+        QWidget *widget = _buried.first();
+        // A block or a row goes a child at a time: deleting a block at once deletes all of its
+        // cards in one turn.
+        const QString name = widget ? widget->objectName() : QString();
+        if (name == QLatin1String("pagedListBlock") || name == QLatin1String("pagedListRow")) {
+            if (auto *child = widget->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                delete child;
+                continue;
+            }
+        }
+        _buried.removeFirst();
+        delete widget;
+    }
     if (!_buried.isEmpty()) {
         _buryQueued = true;
         QTimer::singleShot(0, this, &PagedListView::_deleteBuried);

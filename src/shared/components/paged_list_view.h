@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -60,6 +61,13 @@ public:
         // refresh keeps such cards and makes only the others again. Without it a refresh makes
         // every shown card again.
         std::function<bool(QWidget *card, int index)> isCurrent {};
+        // Without `isCurrent`: what the card of item `index` shows and acts on, as one value
+        // (the item's fields and whatever else the card reads). A refresh keeps a card whose
+        // value did not change.
+        std::function<QVariant(int index)> cardKey {};
+        // Makes a card that no longer shows item `index` show it, in place; false when it
+        // cannot, and a new card is made instead. Cheaper than a new card: nothing is laid out.
+        std::function<bool(QWidget *card, int index)> renewCard {};
         std::function<int(int windowWidth)> columns {}; // grid columns; one when not given
         EmptyState::Params empty {};
         int spacing = 16;
@@ -70,6 +78,8 @@ public:
     // The items changed (a reload): the shown cards are made again (only those that changed,
     // with `isCurrent`, a turn's budget at a time), the page stays.
     void refresh();
+    // Every shown card is made again, changed or not (say, in the other theme), the page stays.
+    void remakeAll();
     // A refresh is still making changed cards again over the next turns.
     bool isRefreshing() const { return _renewFrom >= 0; }
     // The search or a filter changed: back to the first page, at the top.
@@ -110,6 +120,8 @@ private:
     void _clearCards();
     void _appendCards(int upTo);
     void _renew();
+    QWidget *_newCard(int index);
+    bool _isCurrent(QWidget *card, int index) const;
     void _replaceCard(int index);
     void _trimCards(int count);
     void _dropRowsFrom(int rows);

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 using TestSupport::allCardsMade;
@@ -258,6 +259,10 @@ private slots:
         ServiceListScreen *screen = openScreen();
         PagedListView *list = screen->list();
         QVERIFY(!list->reloadLine()->isVisible());
+        QList<QPointer<QWidget>> cards;
+        for (int i = 0; i < list->cardCount(); ++i)
+            cards << list->cardAt(i);
+        QCOMPARE(cards.size(), 3);
         _app->repos.services.hold(u"getAllServices"_s);
         auto &model = _app->context.model<ServiceViewModel>();
         model.startLoad();
@@ -265,12 +270,19 @@ private slots:
         QVERIFY(list->reloadLine()->isVisible());
         QVERIFY(list->reloadLine()->isRunning());
         QCOMPARE(list->reloadLine()->y(), list->viewport()->y());
-        // The cards are made again a few per turn; they stay in sight, no spinner over them.
-        QTRY_COMPARE(list->cardCount(), 3);
+        // The cards stay in sight, no spinner over them.
         QVERIFY(!list->findChild<QWidget *>(u"pagedListSpinner"_s)->isVisible());
         _app->repos.services.release();
         QTRY_VERIFY(!model.isLoading());
         QVERIFY(!list->reloadLine()->isVisible());
+        // Nothing changed: the very same cards, none made again.
+        QTRY_VERIFY(!list->isRefreshing());
+        QCOMPARE(list->cardCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(cards.at(i));
+            QCOMPARE(list->cardAt(i), cards.at(i).data());
+            QVERIFY(cards.at(i)->isVisible());
+        }
     }
 
     void deleteAsksFirstAndKeepsTheUnitCopies_data()

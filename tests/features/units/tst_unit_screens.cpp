@@ -464,10 +464,32 @@ private slots:
         QTest::keyClick(&card, Qt::Key_Return);
         QCOMPARE(taps, 2);
         QCOMPARE(edits, 1);
+
+        // Shown another unit in place, the card tells that one and acts on it only.
+        Unit other = makeUnit(u"U2"_s, u"PROP_A"_s, u"B-7"_s, 9000, UnitStatus::available);
+        int otherTaps = 0;
+        int otherEdits = 0;
+        card.setParams({ .unit = other,
+            .propertyName = u"Lake View"_s,
+            .activeAgreements = 0,
+            .onTap = [&otherTaps] { ++otherTaps; },
+            .onEdit = [&otherEdits] { ++otherEdits; } });
+        QCOMPARE(card.accessibleName(), u"B-7"_s);
+        QVERIFY(card.accessibleDescription().startsWith(u"Lake View, "_s));
+        QVERIFY(card.accessibleDescription().contains(u"Monthly Rent \u20b99,000"_s));
+        QCOMPARE(card.bedsText(), QString());
+        QVERIFY(card.shows(other, u"Lake View"_s, 0));
+        QVERIFY(!card.shows(unit, u"Green Valley"_s, agreements));
+        QTest::mouseClick(card.editButton(), Qt::LeftButton);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, card.surfaceRect().center());
+        QCOMPARE(otherEdits, 1);
+        QCOMPARE(otherTaps, 1);
+        QCOMPARE(edits, 1);
+        QCOMPARE(taps, 2);
     }
 
     // A reload keeps the cards of units that look the same and makes the others again.
-    void unitListReloadMakesOnlyChangedCardsAgain()
+    void unitListReloadRenewsOnlyTheChangedCards()
     {
         seedProperty();
         for (int i = 1; i <= 3; ++i)
@@ -501,10 +523,13 @@ private slots:
         runSync(_world->context().model<AgreementViewModel>().loadAgreements());
         QTRY_VERIFY(qobject_cast<UnitCard *>(list->cardAt(2))->bedsText() == u"2 Beds"_s);
         QTRY_VERIFY(!list->isRefreshing());
-        QCOMPARE(list->cardAt(0), before.at(0).data());
-        QVERIFY(list->cardAt(1) != before.at(1));
+        // The changed cards show their new values in place; the unchanged one is left alone.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(list->cardAt(i), before.at(i).data());
+        QCOMPARE(qobject_cast<UnitCard *>(list->cardAt(0))->unit().monthlyRent,
+            _world->repos().units.units[0].monthlyRent);
         QCOMPARE(qobject_cast<UnitCard *>(list->cardAt(1))->unit().monthlyRent, 13000.0);
-        QVERIFY(list->cardAt(2) != before.at(2));
+        QCOMPARE(qobject_cast<UnitCard *>(list->cardAt(2))->bedsText(), u"2 Beds"_s);
     }
 
     void unitDetailOfAMissingUnitSaysSo()

@@ -12,12 +12,25 @@
 
 namespace {
 
+// How a refresh tells the cards it may keep.
+enum class Keep {
+    nothing, // every card is made again
+    byCheck, // isCurrent compares the card's text with the name
+    byKey, // cardKey gives the name
+    inPlace, // cardKey, and renewCard sets a changed name on the card itself
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Keep)
+
+namespace {
+
 // A list screen in miniature: the items, a card per item, and a count of cards made.
 struct Screen
 {
-    // With `keepCurrent` a refresh keeps the cards whose name did not change.
     explicit Screen(int items, ListPager::Options paging = { .pageSize = 12, .step = 12 },
-        bool keepCurrent = false)
+        Keep keep = Keep::nothing)
     {
         for (int i = 0; i < items; ++i)
             names << QStringLiteral("Property %1").arg(i + 1);
@@ -36,9 +49,19 @@ struct Screen
                         card->setMinimumHeight(120);
                         return card;
                     },
-                .isCurrent = keepCurrent
+                .isCurrent = keep == Keep::byCheck
                     ? std::function<bool(QWidget *, int)>([this](QWidget *card, int index) {
                           return static_cast<QLabel *>(card)->text() == names.at(index);
+                      })
+                    : nullptr,
+                .cardKey = keep == Keep::byKey || keep == Keep::inPlace
+                    ? std::function<QVariant(int)>([this](int index) { return names.at(index); })
+                    : nullptr,
+                .renewCard = keep == Keep::inPlace
+                    ? std::function<bool(QWidget *, int)>([this](QWidget *card, int index) {
+                          ++renewed;
+                          static_cast<QLabel *>(card)->setText(names.at(index));
+                          return true;
                       })
                     : nullptr,
                 .columns = [](int width) { return width > 1200 ? 3
@@ -64,6 +87,7 @@ struct Screen
     std::unique_ptr<QWidget> window;
     PagedListView *view;
     int made = 0;
+    int renewed = 0;
     int emptyActions = 0;
 };
 
@@ -128,23 +152,33 @@ private slots:
 
     void refreshMakesOnlyTheChangedCardsAgain_data()
     {
+        QTest::addColumn<Keep>("keep");
         QTest::addColumn<QList<int>>("renamed");
         QTest::addColumn<int>("kept"); // items left after the reload
         QTest::addColumn<int>("cards");
-        QTest::newRow("nothing changed") << QList<int> {} << 30 << 24;
-        QTest::newRow("first and last of a row") << QList<int> { 0, 2 } << 30 << 24;
-        QTest::newRow("last card shown") << QList<int> { 23 } << 30 << 24;
-        QTest::newRow("list shrinks, one renamed") << QList<int> { 5 } << 20 << 20;
-        QTest::newRow("every card") << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-            14, 15, 16, 17, 18, 19, 20, 21, 22, 23 }
-                                    << 30 << 24;
+        QList<int> every;
+        for (int i = 0; i < 24; ++i)
+            every << i;
+        const QList<std::pair<const char *, Keep>> ways
+            = { { "check", Keep::byCheck }, { "key", Keep::byKey }, { "in place", Keep::inPlace } };
+        for (const auto &[way, keep] : ways) {
+            const auto row = [way](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", way, name);
+            };
+            row("nothing changed") << keep << QList<int> {} << 30 << 24;
+            row("first and last of a row") << keep << QList<int> { 0, 2 } << 30 << 24;
+            row("last card shown") << keep << QList<int> { 23 } << 30 << 24;
+            row("list shrinks, one renamed") << keep << QList<int> { 5 } << 20 << 20;
+            row("every card") << keep << every << 30 << 24;
+        }
     }
     void refreshMakesOnlyTheChangedCardsAgain()
     {
+        QFETCH(Keep, keep);
         QFETCH(QList<int>, renamed);
         QFETCH(int, kept);
         QFETCH(int, cards);
-        Screen screen(30, { .pageSize = 12, .step = 12 }, true);
+        Screen screen(30, { .pageSize = 12, .step = 12 }, keep);
         QTRY_COMPARE(screen.view->cardCount(), 12);
         screen.view->pager().loadMore();
         QTRY_COMPARE(screen.view->cardCount(), 24);
@@ -163,19 +197,44 @@ private slots:
         screen.view->refresh();
         QTRY_VERIFY(!screen.view->isRefreshing());
         QCOMPARE(screen.view->cardCount(), cards);
-        QCOMPARE(screen.made, made + renamed.size());
+        const bool inPlace = keep == Keep::inPlace;
+        QCOMPARE(screen.made, made + (inPlace ? 0 : renamed.size()));
+        QCOMPARE(screen.renewed, inPlace ? renamed.size() : 0);
         for (int i = 0; i < cards; ++i) {
             QWidget *card = screen.view->cardAt(i);
             QCOMPARE(screen.cardText(i), screen.names.at(i));
-            QCOMPARE(card == before.at(i), !renamed.contains(i));
+            QCOMPARE(card == before.at(i), inPlace || !renamed.contains(i));
             // A new card takes the old one's place at once, shown.
             QVERIFY(card->isVisible());
             QCOMPARE(card->geometry(), places.at(i));
         }
         // The replaced cards go on a later turn.
-        for (const int index : renamed)
-            QTRY_VERIFY(!before.at(index));
+        if (!inPlace) {
+            for (const int index : renamed)
+                QTRY_VERIFY(!before.at(index));
+        }
         QCOMPARE(screen.view->pager().displayCount(), 24);
+
+        // A renewed card is kept by the next refresh while its item stays the same.
+        const int madeNow = screen.made;
+        const int renewedNow = screen.renewed;
+        screen.view->refresh();
+        QTRY_VERIFY(!screen.view->isRefreshing());
+        QCOMPARE(screen.made, madeNow);
+        QCOMPARE(screen.renewed, renewedNow);
+    }
+
+    // A new theme: every shown card is made again, even with keys that did not change.
+    void remakeAllMakesEveryShownCardAgain()
+    {
+        Screen screen(30, { .pageSize = 12, .step = 12 }, Keep::byKey);
+        QTRY_COMPARE(screen.view->cardCount(), 12);
+        const QPointer<QWidget> first = screen.view->cardAt(0);
+        screen.view->remakeAll();
+        QTRY_COMPARE(screen.view->cardCount(), 12);
+        QCOMPARE(screen.made, 24);
+        QVERIFY(screen.view->cardAt(0) != first.data());
+        QCOMPARE(screen.cardText(11), QStringLiteral("Property 12"));
     }
 
     void emptyListShowsTheEmptyStateAndLoadingShowsTheSpinner()
