@@ -66,12 +66,11 @@ class TestUserSwitch : public QObject
         return ids;
     }
 
-    void signIn(const TestSupport::DevAccount &account)
+    // Every model has finished its loads. An action's own reload can be overtaken by the reload
+    // the sign-in's pull starts; the lists hold the action's record once that one ends.
+    bool settled()
     {
-        MockAuthProvider &auth = _context->authProvider();
-        MockAuthProvider::ScreenContext screen { &_loginScreen, _context.get() };
-        QVERIFY(runSync(auth.loginWithApi(account.account.email, account.password, screen)));
-        QVERIFY(QTest::qWaitFor(
+        return QTest::qWaitFor(
             [this] {
                 for (ViewModel *model : models()) {
                     if (model->isLoading())
@@ -79,13 +78,23 @@ class TestUserSwitch : public QObject
                 }
                 return true;
             },
-            5000));
+            5000);
+    }
+
+    void signIn(const TestSupport::DevAccount &account)
+    {
+        MockAuthProvider &auth = _context->authProvider();
+        MockAuthProvider::ScreenContext screen { &_loginScreen, _context.get() };
+        QVERIFY(runSync(auth.loginWithApi(account.account.email, account.password, screen)));
+        QVERIFY(settled());
     }
 
     // A property with a building and a unit, a tenant letting it, and a catalogue service.
     QSet<QString> addPortfolio(const QString &name)
     {
         runSync(properties().addProperty({ .name = name, .city = u"Pune"_s, .ownerId = name }));
+        if (!settled() || properties().properties().isEmpty())
+            return {};
         const QString propertyId = properties().properties().first().id;
         runSync(properties().addBuilding({ .propertyId = propertyId, .name = name + u" Tower"_s }));
         const Unit unit = runSync(properties().addUnit(
@@ -97,6 +106,7 @@ class TestUserSwitch : public QObject
             .startDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
             .endDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0)) }));
         runSync(services().addService({ .name = name + u" Gym"_s }));
+        settled();
         return shownIds();
     }
 
