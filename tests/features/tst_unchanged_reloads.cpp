@@ -1,19 +1,8 @@
 #include "data/repositories/repository_fixture.h"
+#include "data/repositories/sqlite_billing_fixture.h"
 #include "support/test_main.h"
 
 #include "core/database/connection/sqlite_connection.h"
-#include "data/repositories/sqlite_agreement_repository.h"
-#include "data/repositories/sqlite_audit_repository.h"
-#include "data/repositories/sqlite_bill_repository.h"
-#include "data/repositories/sqlite_building_repository.h"
-#include "data/repositories/sqlite_payment_repository.h"
-#include "data/repositories/sqlite_property_repository.h"
-#include "data/repositories/sqlite_tenant_repository.h"
-#include "data/repositories/sqlite_unit_of_work.h"
-#include "data/repositories/sqlite_unit_repository.h"
-#include "data/repositories/sqlite_user_repository.h"
-#include "domain/services/billing_engine.h"
-#include "domain/services/payment_service.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
 #include "features/properties/property_view_model.h"
@@ -38,24 +27,10 @@ Q_DECLARE_METATYPE(Writer)
 // any write in between, from wherever it comes, and a new day make it read again. The billing,
 // dashboard, property and tenant models over the real SQLite repositories, on a fresh file per
 // test.
-class TestUnchangedReloads : public QObject
+class TestUnchangedReloads : public SqliteBillingFixture
 {
     Q_OBJECT
 
-    TestSupport::FakePlatform _platform;
-    SqliteSyncQueueRepository _queue;
-    SqlitePropertyRepository _properties { _queue };
-    SqliteBuildingRepository _buildings { _queue };
-    SqliteUnitRepository _units { _queue };
-    SqliteUserRepository _users;
-    SqliteTenantRepository _tenants { _queue };
-    SqliteAgreementRepository _agreements { _queue };
-    SqliteBillRepository _bills { _queue };
-    SqlitePaymentRepository _payments { _queue };
-    SqliteAuditRepository _audit;
-    SqliteUnitOfWork _work;
-    BillingEngine _engine { _bills, _agreements, _units, _work };
-    PaymentService _paymentService { _payments, _bills, _audit, _work };
     std::unique_ptr<BillingViewModel> _billing;
     std::unique_ptr<DashboardViewModel> _dashboard;
     std::unique_ptr<PropertyViewModel> _propertyModel;

@@ -1,39 +1,18 @@
 #include "data/repositories/repository_fixture.h"
+#include "data/repositories/sqlite_billing_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_main.h"
 
 #include "core/errors/failure.h"
-#include "data/repositories/sqlite_agreement_repository.h"
-#include "data/repositories/sqlite_audit_repository.h"
-#include "data/repositories/sqlite_bill_repository.h"
-#include "data/repositories/sqlite_payment_repository.h"
-#include "data/repositories/sqlite_property_repository.h"
-#include "data/repositories/sqlite_tenant_repository.h"
-#include "data/repositories/sqlite_unit_of_work.h"
-#include "data/repositories/sqlite_unit_repository.h"
-#include "domain/services/billing_engine.h"
-#include "domain/services/payment_service.h"
 
 using namespace Qt::StringLiterals;
 using namespace RepositoryFixture;
 
 // The billing rules over the real SQLite repositories: keys, lookups and writes agree.
-class TestBillingOnSqlite : public QObject
+class TestBillingOnSqlite : public SqliteBillingFixture
 {
     Q_OBJECT
 
-    TestSupport::FakePlatform _platform;
-    SqliteSyncQueueRepository _queue;
-    SqlitePropertyRepository _properties { _queue };
-    SqliteUnitRepository _units { _queue };
-    SqliteTenantRepository _tenants { _queue };
-    SqliteAgreementRepository _agreements { _queue };
-    SqliteBillRepository _bills { _queue };
-    SqlitePaymentRepository _payments { _queue };
-    SqliteAuditRepository _audit;
-    SqliteUnitOfWork _work;
-    BillingEngine _engine { _bills, _agreements, _units, _work };
-    PaymentService _paymentService { _payments, _bills, _audit, _work };
     TenancyAgreement _agreement;
 
 private slots:

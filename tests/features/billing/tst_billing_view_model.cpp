@@ -1,18 +1,9 @@
 #include "data/repositories/repository_fixture.h"
+#include "data/repositories/sqlite_billing_fixture.h"
 #include "support/test_main.h"
 
 #include "core/database/connection/database_error.h"
 #include "core/errors/failure.h"
-#include "data/repositories/sqlite_agreement_repository.h"
-#include "data/repositories/sqlite_audit_repository.h"
-#include "data/repositories/sqlite_bill_repository.h"
-#include "data/repositories/sqlite_payment_repository.h"
-#include "data/repositories/sqlite_property_repository.h"
-#include "data/repositories/sqlite_tenant_repository.h"
-#include "data/repositories/sqlite_unit_of_work.h"
-#include "data/repositories/sqlite_unit_repository.h"
-#include "domain/services/billing_engine.h"
-#include "domain/services/payment_service.h"
 #include "features/billing/billing_view_model.h"
 #include "shared/context/app_context.h"
 
@@ -39,22 +30,10 @@ Q_DECLARE_METATYPE(Existing)
 
 // The billing view model over the real SQLite repositories, the engine and the payment service,
 // on a fresh database file per test and a fake clock (20 April 2024, 09:00).
-class TestBillingViewModel : public QObject
+class TestBillingViewModel : public SqliteBillingFixture
 {
     Q_OBJECT
 
-    TestSupport::FakePlatform _platform;
-    SqliteSyncQueueRepository _queue;
-    SqlitePropertyRepository _properties { _queue };
-    SqliteUnitRepository _units { _queue };
-    SqliteTenantRepository _tenants { _queue };
-    SqliteAgreementRepository _agreements { _queue };
-    SqliteBillRepository _bills { _queue };
-    SqlitePaymentRepository _payments { _queue };
-    SqliteAuditRepository _audit;
-    SqliteUnitOfWork _work;
-    BillingEngine _engine { _bills, _agreements, _units, _work };
-    PaymentService _paymentService { _payments, _bills, _audit, _work };
     TenancyAgreement _agreement;
     std::unique_ptr<BillingViewModel> _model;
 
