@@ -1,17 +1,11 @@
 #include "data/repositories/repository_fixture.h"
+#include "data/repositories/sqlite_billing_fixture.h"
 #include "support/recording_notice_presenter.h"
 #include "support/test_main.h"
 
 #include "core/database/connection/database_error.h"
 #include "core/errors/error_handler.h"
-#include "data/repositories/sqlite_agreement_repository.h"
-#include "data/repositories/sqlite_audit_repository.h"
-#include "data/repositories/sqlite_bill_repository.h"
-#include "data/repositories/sqlite_payment_repository.h"
-#include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_settings_repository.h"
-#include "data/repositories/sqlite_tenant_repository.h"
-#include "data/repositories/sqlite_unit_repository.h"
 
 #include <QTest>
 
@@ -19,19 +13,10 @@ using namespace Qt::StringLiterals;
 using namespace RepositoryFixture;
 
 // Bills, payments, audit records and settings.
-class TestMoneyRepositories : public QObject
+class TestMoneyRepositories : public SqliteBillingFixture
 {
     Q_OBJECT
 
-    TestSupport::FakePlatform _platform;
-    SqliteSyncQueueRepository _queue;
-    SqlitePropertyRepository _properties { _queue };
-    SqliteUnitRepository _units { _queue };
-    SqliteTenantRepository _tenants { _queue };
-    SqliteAgreementRepository _agreements { _queue };
-    SqliteBillRepository _bills { _queue };
-    SqlitePaymentRepository _payments { _queue };
-    SqliteAuditRepository _audit;
     SqliteSettingsRepository _settings;
     TenancyAgreement _agreementA;
     TenancyAgreement _agreementB;
