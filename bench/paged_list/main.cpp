@@ -206,6 +206,17 @@ ListUnderTest tenantList(int cards)
             } };
 }
 
+AgreementCard::Params agreementCardParams(const AgreementItem &item)
+{
+    return { .agreement = item.agreement,
+        .tenant = item.tenant,
+        .property = item.property,
+        .unit = item.unit,
+        .onOpen = [] {},
+        .onEdit = [] {},
+        .onTerminate = [] {} };
+}
+
 ListUnderTest agreementList(int cards)
 {
     auto items = std::make_shared<QList<AgreementItem>>(makeAgreements(cards));
@@ -213,22 +224,20 @@ ListUnderTest agreementList(int cards)
         .pageSize = AgreementListScreen::pageSize,
         .spacing = 12,
         .count = [items] { return int(items->size()); },
-        .makeCard =
-            [items](int index) {
-                const AgreementItem &item = items->at(index);
-                return new AgreementCard({ .agreement = item.agreement,
-                    .tenant = item.tenant,
-                    .property = item.property,
-                    .unit = item.unit,
-                    .onOpen = [] {},
-                    .onEdit = [] {},
-                    .onTerminate = [] {} });
-            },
+        .makeCard
+        = [items](int index) { return new AgreementCard(agreementCardParams(items->at(index))); },
         .cardKey =
             [items](int index) {
                 const AgreementItem &item = items->at(index);
                 return QVariant(QVariantList { CardKey::of(item.agreement),
                     CardKey::of(item.tenant), CardKey::of(item.property), CardKey::of(item.unit) });
+            },
+        .renewCard =
+            [items](QWidget *card, int index) {
+                auto *shown = qobject_cast<AgreementCard *>(card);
+                if (shown)
+                    shown->setParams(agreementCardParams(items->at(index)));
+                return shown != nullptr;
             },
         // A new rent for each.
         .changeEvery =

@@ -5,20 +5,24 @@
 #include "domain/entities/tenant.h"
 #include "domain/entities/unit.h"
 #include "shared/components/app_card.h"
+#include "shared/components/status_badge.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 
 class AppButton;
-class QBoxLayout;
-class QVBoxLayout;
-class FlowLayout;
 
 // One row of the agreement list: who rents what, the status with the row's actions, the money
 // terms and dates, the unit's services and the start of the terms. From `breakpoint` pixels of
 // its own width (and room for the actions) the badge and buttons stand at the end of the head
 // line; narrower, they wrap on a line of their own under it.
-class AgreementCard : public AppCard
+//
+// A list holds thousands of these, so the card paints its texts, tile, badge, chips and boxes
+// itself from places worked out once per width, instead of a tree of labels and layouts whose
+// wrapping each layout pass of the list would measure again; only the buttons are widgets of
+// their own (focus, hover, press, click).
+class AgreementCard final : public AppCard
 {
     Q_OBJECT
 
@@ -36,30 +40,115 @@ public:
         std::function<void()> onTerminate {}; // "Terminate Lease", active agreements only
     };
 
+    // A caption over its value, as the card shows it: "Monthly Rent", "₹18,000".
+    struct Fact
+    {
+        QString caption;
+        QString value;
+        bool operator==(const Fact &) const = default;
+    };
+
     explicit AgreementCard(Params params, QWidget *parent = nullptr);
 
-    const TenancyAgreement &agreement() const { return _agreement; }
-    bool isWide() const { return _wide; }
+    // Shows another agreement (or the same one changed) in place: no widget is laid out, and
+    // only the buttons an active agreement gains are made.
+    void setParams(Params params);
 
-    // A small grey caption above a value.
-    static QWidget *_infoColumn(const QString &caption, QWidget *value);
+    const TenancyAgreement &agreement() const { return _agreement; }
+    bool isWide() const;
+    // The texts in full, as labels would hold them.
+    const QString &titleText() const { return _face.title; }
+    const QString &subtitleText() const { return _face.subtitle; }
+    const StatusBadge::Spec &statusSpec() const { return _face.status; }
+    const QList<Fact> &facts() const { return _face.facts; }
+    const QStringList &serviceChips() const { return _face.chips; }
+    // The terms box is shown for any text, blanks included.
+    bool showsTerms() const { return _face.showsTerms; }
+    const QString &termsText() const { return _face.terms; }
+    AppButton *viewButton() const { return _view; }
+    AppButton *editButton() const { return _edit; } // null unless active
+    AppButton *terminateButton() const { return _terminate; } // null unless active
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *_buildHead(const Params &params);
-    QWidget *_buildActions(const Params &params);
-    QWidget *_buildFacts();
-    QWidget *_buildServiceChips(const Unit &unit);
-    QWidget *_buildTerms(const QString &terms);
-    void _arrange(bool wide);
+    struct Face
+    {
+        QString title;
+        QString subtitle;
+        StatusBadge::Spec status;
+        QList<Fact> facts; // rent, deposit, due day, grace period, lease period
+        QStringList chips;
+        bool showsTerms = false;
+        QString terms;
+    };
+    struct Text
+    {
+        QRect rect;
+        QString shown;
+    };
+    struct Places
+    {
+        int width = -1;
+        int height = 0;
+        bool wide = true;
+        QRect tile;
+        Text title;
+        Text subtitle;
+        QRect badge;
+        QList<QRect> buttons; // view, edit, terminate as far as they are made
+        QRect divider;
+        QList<Text> captions;
+        QList<Text> values;
+        QList<QRect> chips; // the boxes
+        QList<QRect> chipIcons;
+        QList<QRect> chipTexts;
+        QRect termsBox;
+        QRect termsIcon;
+        QList<Text> termsLines;
+    };
+    // Sizes that do not depend on the card's width.
+    struct Parts
+    {
+        QList<QSize> actions; // the badge, then the buttons
+        int actionsWidth = 0; // on one line
+        int actionsHeight = 0;
+        int widestAction = 0; // the least width of the widest
+        std::array<QSize, 5> values {}; // of the facts
+        QList<QSize> chipTexts;
+        int termsHintWidth = 0;
+        int termsHintLines = 0;
+    };
+    static Face _faceOf(const Params &params);
+    void _measureParts();
+    bool _wideAt(int width) const;
+    QSize _chipSize(int index) const;
+    QList<AppButton *> _buttons() const;
+    void _makeButtons();
+    const Places &_placesFor(int width) const;
+    Places _measure(int width) const;
+    void _applyPlaces();
+    void _describe();
 
     TenancyAgreement _agreement;
-    QBoxLayout *_headRow = nullptr;
-    QVBoxLayout *_headColumn = nullptr;
-    QWidget *_actions = nullptr;
-    FlowLayout *_factsLayout = nullptr;
-    bool _wide = true;
-    bool _arranged = false;
+    Face _face;
+    std::function<void()> _onOpen;
+    std::function<void()> _onEdit;
+    std::function<void()> _onTerminate;
+    AppButton *_view = nullptr;
+    AppButton *_edit = nullptr;
+    AppButton *_terminate = nullptr;
+    Parts _parts;
+    mutable std::array<Places, 3> _places; // at the widths last asked for
+    mutable int _nextPlaces = 0;
+    bool _shownWide = true;
+    mutable QSize _hints[2]; // narrow, wide
+    mutable QSize _minimums[2]; // narrow, wide
 };

@@ -57,6 +57,13 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
                         CardKey::of(found.tenant), CardKey::of(found.property),
                         CardKey::of(found.unit) });
                 },
+            .renewCard =
+                [this](QWidget *card, int index) {
+                    auto *shown = qobject_cast<AgreementCard *>(card);
+                    if (shown)
+                        shown->setParams(_cardParams(_shown.at(index)));
+                    return shown != nullptr;
+                },
             .empty = {
                 .icon = QStringLiteral("history_edu"),
                 .title = QStringLiteral("No agreements found"),
@@ -138,9 +145,14 @@ void AgreementListScreen::_applyMargins()
 
 QWidget *AgreementListScreen::_makeCard(const TenancyAgreement &agreement)
 {
+    return new AgreementCard(_cardParams(agreement));
+}
+
+AgreementCard::Params AgreementListScreen::_cardParams(const TenancyAgreement &agreement)
+{
     const AgreementLookup::Parties found
         = AgreementLookup::parties(agreement, _tenants, _properties);
-    return new AgreementCard({
+    return {
         .agreement = agreement,
         .tenant = found.tenant,
         .property = found.property,
@@ -148,7 +160,7 @@ QWidget *AgreementListScreen::_makeCard(const TenancyAgreement &agreement)
         .onOpen = [this, agreement] { _openDetail(agreement); },
         .onEdit = [this, agreement] { _openEdit(agreement); },
         .onTerminate = [this, agreement] { _terminate(agreement); },
-    });
+    };
 }
 
 void AgreementListScreen::_refresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/tenancy_agreement.h"
+#include "features/agreements/agreement_card.h"
 
 #include <QList>
 #include <QWidget>
@@ -40,6 +41,7 @@ protected:
 
 private:
     QWidget *_makeCard(const TenancyAgreement &agreement);
+    AgreementCard::Params _cardParams(const TenancyAgreement &agreement);
     void _refresh();
     void _chooseStatus(const QVariant &choice);
     void _openNew();

@@ -19,6 +19,7 @@
 #include "support/fake_platform.h"
 #include "support/memory_app_context.h"
 #include "support/recording_notice_presenter.h"
+#include "support/run_sync.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -207,37 +208,117 @@ private slots:
         QTRY_COMPARE(screen->list()->cardCount(), 2);
 
         AgreementCard *first = card(screen, 0);
-        QCOMPARE(first->findChild<QLabel *>(u"agreementCardTitle"_s)->text(), u"Asha Rao"_s);
-        QCOMPARE(first->findChild<QLabel *>(u"agreementCardSubtitle"_s)->text(),
-            u"A-101 \u2022 Lake View"_s);
+        QCOMPARE(first->titleText(), u"Asha Rao"_s);
+        QCOMPARE(first->subtitleText(), u"A-101 \u2022 Lake View"_s);
         QStringList values;
-        for (QWidget *info : first->findChildren<QWidget *>(u"agreementInfo"_s))
-            values << info->property("caption").toString() + u": "_s
-                    + info->findChildren<QLabel *>().last()->text();
+        for (const AgreementCard::Fact &fact : first->facts())
+            values << fact.caption + u": "_s + fact.value;
         QCOMPARE(values,
             QStringList({ u"Monthly Rent: \u20B918,000"_s, u"Security Deposit: \u20B936,000"_s,
                 u"Due Day: 1st of month"_s, u"Grace Period: 3 Days"_s,
                 u"Lease Period: 01 Jan 2026 - 01 Jan 2027"_s }));
-        QCOMPARE(first->findChild<QLabel *>(u"agreementServiceChipText"_s)->text(),
-            u"Wi-Fi: \u20B9500 (/month)"_s);
+        QCOMPARE(first->serviceChips(), QStringList { u"Wi-Fi: \u20B9500 (/month)"_s });
         // Terms of blanks alone still show their box.
-        QVERIFY(first->findChild<QWidget *>(u"agreementTermsBox"_s));
+        QVERIFY(first->showsTerms());
         QVERIFY(first->findChild<AppButton *>(u"editAgreementButton"_s));
         QVERIFY(first->findChild<AppButton *>(u"terminateAgreementButton"_s));
+        QCOMPARE(first->accessibleName(), u"Asha Rao"_s);
+        QVERIFY(first->accessibleDescription().startsWith(
+            u"A-101 \u2022 Lake View, Active, Monthly Rent \u20B918,000"_s));
 
         AgreementCard *second = card(screen, 1);
-        QCOMPARE(
-            second->findChild<QLabel *>(u"agreementCardTitle"_s)->text(), u"Tenant ID: TNT_X"_s);
-        QCOMPARE(second->findChild<QLabel *>(u"agreementCardSubtitle"_s)->text(),
-            u"UNIT_X \u2022 PROP_X"_s);
-        QVERIFY(!second->findChild<QWidget *>(u"agreementServiceChips"_s));
-        QVERIFY(!second->findChild<QWidget *>(u"agreementTermsBox"_s));
-        QCOMPARE(second->findChild<StatusBadge *>(u"agreementStatusBadge"_s)->spec().label,
-            u"Terminated"_s);
+        QCOMPARE(second->titleText(), u"Tenant ID: TNT_X"_s);
+        QCOMPARE(second->subtitleText(), u"UNIT_X \u2022 PROP_X"_s);
+        QVERIFY(second->serviceChips().isEmpty());
+        QVERIFY(!second->showsTerms());
+        QCOMPARE(second->statusSpec().label, u"Terminated"_s);
         // Only active agreements can be edited or terminated from the list.
         QVERIFY(second->findChild<AppButton *>(u"viewAgreementButton"_s));
         QVERIFY(!second->findChild<AppButton *>(u"editAgreementButton"_s));
         QVERIFY(!second->findChild<AppButton *>(u"terminateAgreementButton"_s));
+    }
+
+    // A reload that changes an agreement shows it on the card already there, with the buttons
+    // of its new status acting on the new record.
+    void aChangedAgreementIsShownOnItsCard()
+    {
+        repos().agreements.agreements
+            = { agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s) };
+        AgreementListScreen *screen = makeScreen();
+        QTRY_COMPARE(screen->list()->cardCount(), 1);
+        const QPointer<AgreementCard> shown = card(screen, 0);
+        AgreementViewModel &agreements = _app->context.model<AgreementViewModel>();
+        const auto reloadWith = [&](const TenancyAgreement &changed) {
+            repos().agreements.agreements = { changed };
+            TestSupport::runSync(agreements.loadAgreements());
+            QTRY_VERIFY(!screen->list()->isRefreshing());
+        };
+
+        TenancyAgreement ended = repos().agreements.agreements.first();
+        ended.status = AgreementStatus::terminated;
+        reloadWith(ended);
+        QCOMPARE(card(screen, 0), shown.data());
+        QCOMPARE(shown->statusSpec().label, u"Terminated"_s);
+        QVERIFY(!shown->findChild<AppButton *>(u"editAgreementButton"_s));
+        QVERIFY(!shown->findChild<AppButton *>(u"terminateAgreementButton"_s));
+
+        TenancyAgreement renewed = ended;
+        renewed.status = AgreementStatus::active;
+        renewed.monthlyRent = 21000;
+        renewed.startDate = at(2026, 2, 1);
+        reloadWith(renewed);
+        QCOMPARE(card(screen, 0), shown.data());
+        QCOMPARE(shown->facts().first().value, u"\u20B921,000"_s);
+        AppButton *edit = shown->findChild<AppButton *>(u"editAgreementButton"_s);
+        QVERIFY(edit);
+        QTRY_VERIFY(edit->isVisible());
+        edit->click();
+        QPointer<CreateAgreementDialog> form;
+        QTRY_VERIFY((form = _window->findChild<CreateAgreementDialog *>()));
+        QCOMPARE(form->startDate(), renewed.startDate);
+        form->reject();
+        QTRY_VERIFY(!form);
+    }
+
+    // Wide, the badge and buttons stand beside the names; narrow, they wrap under them and the
+    // card grows to hold their lines. Buttons never overlap or leave the card.
+    void theActionsFollowTheCardsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("active"); // three buttons, else one
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("wide window") << 1000 << true << true;
+        QTest::newRow("no room beside the names") << 700 << true << false;
+        QTest::newRow("one button, at the breakpoint")
+            << AgreementCard::breakpoint << false << true;
+        QTest::newRow("one button, below it") << AgreementCard::breakpoint - 1 << false << false;
+        QTest::newRow("phone") << 340 << true << false;
+    }
+
+    void theActionsFollowTheCardsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, active);
+        QFETCH(bool, wide);
+        TenancyAgreement shown = agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s,
+            active ? AgreementStatus::active : AgreementStatus::expired);
+        shown.termsText = u"Rent is due by the fifth. "_s.repeated(20);
+        AgreementCard card({ .agreement = shown, .tenant = tenant(u"TNT_1"_s, u"Asha Rao"_s) });
+        card.resize(width, card.heightForWidth(width));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(card.isWide(), wide);
+
+        const QList<AppButton *> buttons = card.findChildren<AppButton *>();
+        QCOMPARE(buttons.size(), active ? 3 : 1);
+        const int namesBottom = 16 + 40; // the padding and the tile
+        for (AppButton *button : buttons) {
+            QVERIFY(button->isVisible());
+            QVERIFY(card.surfaceRect().contains(button->geometry()));
+            QCOMPARE(button->geometry().top() < namesBottom, wide);
+            for (AppButton *other : buttons)
+                QVERIFY(other == button || !other->geometry().intersects(button->geometry()));
+        }
     }
 
     // "View / Print" opens the sheet; "Edit / Services" and "New Agreement" the form.

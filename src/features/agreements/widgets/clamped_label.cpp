@@ -15,11 +15,15 @@ ClampedLabel::ClampedLabel(
 
 QStringList ClampedLabel::shownLines(int width) const
 {
-    const QFont f = font();
+    return linesOf(text(), font(), _maxLines, width);
+}
+
+QStringList ClampedLabel::linesOf(const QString &text, const QFont &f, int maxLines, int width)
+{
     const QFontMetricsF fm(f);
     const qreal w = qMax(1, width);
     QStringList lines;
-    const QString flat = QString(text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextLayout layout(flat, f);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -30,7 +34,7 @@ QStringList ClampedLabel::shownLines(int width) const
         if (!line.isValid())
             break;
         line.setLineWidth(w);
-        if (lines.size() + 1 == _maxLines) {
+        if (lines.size() + 1 == maxLines) {
             // The last line takes the rest of the text, cut to fit.
             const QString rest = flat.mid(line.textStart());
             lines << fm.elidedText(rest, Qt::ElideRight, w);

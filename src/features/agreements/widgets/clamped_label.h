@@ -15,6 +15,8 @@ public:
     int maxLines() const { return _maxLines; }
     // The lines as drawn at `width`, the last one elided when text was left over.
     QStringList shownLines(int width) const;
+    // The same for any text and font: what a label of `maxLines` lines shows at `width`.
+    static QStringList linesOf(const QString &text, const QFont &font, int maxLines, int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
