@@ -226,7 +226,7 @@ void drawBox(QPainter &p, const QRect &rect, const TintBox::Colors &colours)
 }
 
 // What the card's column holds: the card's own measure, so that the layouts around it (which
-// ask the card's layout, not the card) get the height of its painted parts.
+// ask the card's layout, not the card) get the size of its painted parts.
 class Measure final : public QLayoutItem
 {
 public:
@@ -241,12 +241,6 @@ public:
     bool isEmpty() const override { return false; }
     void setGeometry(const QRect &rect) override { _rect = rect; }
     QRect geometry() const override { return _rect; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const QMargins m = margins();
-        return _card.heightForWidth(width + m.left() + m.right()) - m.top() - m.bottom();
-    }
 
 private:
     QMargins margins() const { return _card.layout()->contentsMargins(); }
@@ -448,7 +442,8 @@ void AgreementCard::_measureParts()
     }
     _parts = parts;
     _places.fill(Places());
-    _hints[0] = _hints[1] = _minimums[0] = _minimums[1] = QSize();
+    _hints[0] = _hints[1] = QSize();
+    _minimumWidths = { -1, -1 };
 }
 
 QSize AgreementCard::_chipSize(int index) const
@@ -458,9 +453,9 @@ QSize AgreementCard::_chipSize(int index) const
         chipPadding.top() + qMax(chipIcon, text.height()) + chipPadding.bottom() };
 }
 
-// What a column of labels and flows asks for: every flow on one line, the terms at most 420
-// pixels wide, the actions where the card's width puts them. The list's scroll range counts it.
-QSize AgreementCard::sizeHint() const
+// What a column of labels and flows would ask for: every flow on one line, the terms at most 420
+// pixels wide, the actions where the card's width puts them.
+QSize AgreementCard::_columnHint() const
 {
     const bool wide = _wideAt(width());
     QSize &hint = _hints[wide ? 1 : 0];
@@ -524,14 +519,19 @@ QSize AgreementCard::sizeHint() const
     return hint;
 }
 
+QSize AgreementCard::sizeHint() const
+{
+    return { _columnHint().width(), heightForWidth(width()) };
+}
+
 // As narrow as the widest button, fact or chip (beside the tile and names while wide), and as
-// high as the one-line flows with one line of terms: what the column of labels allowed.
+// high as the card is at its width.
 QSize AgreementCard::minimumSizeHint() const
 {
     const bool wide = _wideAt(width());
-    QSize &minimum = _minimums[wide ? 1 : 0];
-    if (minimum.isValid())
-        return minimum;
+    int &minimum = _minimumWidths[wide ? 1 : 0];
+    if (minimum >= 0)
+        return { minimum, heightForWidth(width()) };
     const Metrics &m = metrics();
     int widest = wide ? tileSize + headGap + m.namesMinimum + headGap + _parts.widestAction
                       : qMax(tileSize + headGap + m.namesMinimum, _parts.widestAction);
@@ -540,16 +540,9 @@ QSize AgreementCard::minimumSizeHint() const
         widest = qMax(widest, qMax(m.captionWidths[i], _parts.values[i].width()) + factGap);
     for (int i = 0; i < _face.chips.size(); ++i)
         widest = qMax(widest, _chipSize(i).width());
-    int height = sizeHint().height();
-    if (_face.showsTerms) {
-        // The terms' hint counts their lines; their least height is one line.
-        const QFontMetrics fm(m.terms);
-        height -= qMax(termsIcon, _parts.termsHintLines * fm.lineSpacing())
-            - qMax(termsIcon, fm.height());
-    }
     const QMargins margins = contentLayout()->contentsMargins();
-    minimum = QSize(widest + margins.left() + margins.right(), height);
-    return minimum;
+    minimum = widest + margins.left() + margins.right();
+    return { minimum, heightForWidth(width()) };
 }
 
 // A layout pass asks at a few widths (the row's, the list's with and without its scroll bar),
@@ -681,6 +674,10 @@ AgreementCard::Places AgreementCard::_measure(int width) const
 void AgreementCard::resizeEvent(QResizeEvent *event)
 {
     AppCard::resizeEvent(event);
+    // A new width may need another height: the layout asks again.
+    if (event->size().width() != event->oldSize().width()
+        && heightForWidth(event->size().width()) != event->size().height())
+        updateGeometry();
     _applyPlaces();
 }
 

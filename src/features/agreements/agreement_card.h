@@ -69,7 +69,10 @@ public:
     AppButton *editButton() const { return _edit; } // null unless active
     AppButton *terminateButton() const { return _terminate; } // null unless active
 
-    bool hasHeightForWidth() const override { return true; }
+    // The height follows the width through the size hint, not through height-for-width: a list
+    // asks every item of a layout with height-for-width again on each pass, so thousands of
+    // cards made each step cost more the longer the list. A new width asks for one more pass.
+    bool hasHeightForWidth() const override { return false; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -130,6 +133,7 @@ private:
     void _measureParts();
     bool _wideAt(int width) const;
     QSize _chipSize(int index) const;
+    QSize _columnHint() const;
     QList<AppButton *> _buttons() const;
     void _makeButtons();
     const Places &_placesFor(int width) const;
@@ -150,5 +154,5 @@ private:
     mutable int _nextPlaces = 0;
     bool _shownWide = true;
     mutable QSize _hints[2]; // narrow, wide
-    mutable QSize _minimums[2]; // narrow, wide
+    mutable std::array<int, 2> _minimumWidths { -1, -1 }; // narrow, wide
 };
