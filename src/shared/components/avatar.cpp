@@ -55,22 +55,35 @@ void Avatar::setDiameter(int size)
     update();
 }
 
-void Avatar::paintEvent(QPaintEvent *)
+void Avatar::paint(QPainter &painter, const QRect &rect, const QString &initial)
 {
     const ThemeData &theme = ThemeController::current();
-    const QColor accent = _accent.isValid() ? _accent : theme.roles.brandAccent;
-    QPainter painter(this);
+    const QColor accent = theme.roles.brandAccent;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::withAlpha(accent, theme.isDark() ? 0.22 : 0.12));
-    painter.drawEllipse(QRectF(rect()));
-    if (_glyph)
-        return;
+    painter.drawEllipse(QRectF(rect));
     // On the dark disc the accent is too dim for a letter: the letter takes the text colour.
     TextStyle style = AppTypography::titleMedium(theme.isDark() ? theme.roles.text : accent);
     style.weight = 700;
-    style.size = _size * 0.42;
+    style.size = rect.width() * 0.42;
     painter.setFont(style.font());
     painter.setPen(style.color);
-    painter.drawText(rect(), Qt::AlignCenter, _initial);
+    painter.drawText(rect, Qt::AlignCenter, initial);
+    painter.restore();
+}
+
+void Avatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!_glyph) {
+        paint(painter, rect(), _initial);
+        return;
+    }
+    const ThemeData &theme = ThemeController::current();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::withAlpha(_accent, theme.isDark() ? 0.22 : 0.12));
+    painter.drawEllipse(QRectF(rect()));
 }
