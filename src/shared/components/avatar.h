@@ -33,6 +33,7 @@ protected:
 
 private:
     Avatar(int size, QWidget *parent);
+    static void _paintDisc(QPainter &painter, const QRect &rect, const QColor &fill);
 
     QString _initial;
     QColor _accent; // invalid: the theme's brand accent
