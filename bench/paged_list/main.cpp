@@ -89,6 +89,14 @@ std::optional<QString> assignedUnitOf(int i)
         .arg(QChar('A' + i % 6));
 }
 
+TenantCard::Params tenantCardParams(const QList<Tenant> &tenants, int index)
+{
+    return { .tenant = tenants.at(index),
+        .assignedUnit = assignedUnitOf(index),
+        .onOpen = [] {},
+        .onEdit = [] {} };
+}
+
 // An agreement of each tenant on one of the units, every fifth one ended.
 struct AgreementItem
 {
@@ -185,18 +193,20 @@ ListUnderTest tenantList(int cards)
         .pageSize = TenantListScreen::pageSize,
         .spacing = 12,
         .count = [tenants] { return int(tenants->size()); },
-        .makeCard =
-            [tenants](int index) {
-                return new TenantCard({ .tenant = tenants->at(index),
-                    .assignedUnit = assignedUnitOf(index),
-                    .onOpen = [] {},
-                    .onEdit = [] {} });
-            },
+        .makeCard
+        = [tenants](int index) { return new TenantCard(tenantCardParams(*tenants, index)); },
         .cardKey =
             [tenants](int index) {
                 const std::optional<QString> unit = assignedUnitOf(index);
                 return QVariant(QVariantList {
                     CardKey::of(tenants->at(index)), unit ? QVariant(*unit) : QVariant() });
+            },
+        .renewCard =
+            [tenants](QWidget *card, int index) {
+                auto *shown = qobject_cast<TenantCard *>(card);
+                if (shown)
+                    shown->setParams(tenantCardParams(*tenants, index));
+                return shown != nullptr;
             },
         // A new phone number for each.
         .changeEvery =

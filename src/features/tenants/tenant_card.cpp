@@ -4,16 +4,30 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
 #include "shared/components/avatar.h"
-#include "shared/components/divider.h"
-#include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
 
-#include <QBoxLayout>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
+constexpr int avatarSize = 44;
+constexpr int lineGap = 12; // between the two lines and the divider when narrow
+constexpr int topGap = 14; // between the parts of the first line
+constexpr int bottomGap = 12; // between the unit and the edit button when narrow
+constexpr int beforeChip = 8; // added before the chip when wide
+constexpr int nameGap = 3; // between the name and the contact line
+constexpr int unitGap = 2; // between "Assigned Unit" and the unit
+constexpr int unitMinWide = 200; // the unit's own column when wide
+constexpr int unitMaxWide = 260;
+constexpr auto textFlags = Qt::AlignLeft | Qt::AlignVCenter;
+
+const QString caption = QStringLiteral("Assigned Unit");
+const QString noUnit = QStringLiteral("No active unit");
 
 TextStyle nameStyle(const QColor &color)
 {
@@ -27,6 +41,70 @@ TextStyle unitStyle(const QColor &color)
     TextStyle style = AppTypography::bodyMedium(color);
     style.weight = 600;
     return style;
+}
+
+// What labels of these styles ask for, measured once: the fonts never change at run time (the
+// colours follow the theme and are taken when painting).
+struct Metrics
+{
+    QFont name;
+    QFont contact;
+    QFont caption;
+    QFont unit;
+    int nameHeight = 0;
+    int contactHeight = 0;
+    int captionHeight = 0;
+    int captionWidth = 0;
+    int unitHeight = 0;
+};
+
+QSize hintOf(const QWidget &label)
+{
+    return label.sizeHint().expandedTo(label.minimumSizeHint());
+}
+
+const Metrics &metrics()
+{
+    static const Metrics made = [] {
+        const auto elided = [](TextStyleFactory style) {
+            ThemedLabel label(QStringLiteral("A"), std::move(style));
+            label.setElide(true);
+            return hintOf(label).height();
+        };
+        const ThemedLabel captionLabel(caption, &AppTypography::labelSmall, TextRole::muted);
+        const QSize captionHint = hintOf(captionLabel);
+        Metrics m;
+        m.name = nameStyle({}).font();
+        m.contact = AppTypography::bodySmall({}).font();
+        m.caption = AppTypography::labelSmall({}).font();
+        m.unit = unitStyle({}).font();
+        m.nameHeight = elided(&nameStyle);
+        m.contactHeight = elided(&AppTypography::bodySmall);
+        m.captionHeight = captionHint.height();
+        m.captionWidth = captionHint.width();
+        m.unitHeight = elided(&unitStyle);
+        return m;
+    }();
+    return made;
+}
+
+QString elided(const QFont &font, const QString &text, int width)
+{
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
+
+void drawLine(
+    QPainter &p, const QRect &rect, const QFont &font, const QColor &colour, const QString &text)
+{
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(rect, int(textFlags) | Qt::TextSingleLine, text);
+}
+
+// A part of `size` centred in the height of a line from `top`, as a layout aligns it.
+QRect centred(int x, int top, int lineHeight, QSize size)
+{
+    return QRect(QPoint(x, top + (lineHeight - size.height()) / 2), size);
 }
 
 } // namespace
@@ -53,62 +131,15 @@ QString TenantCard::contactLine(const Tenant &tenant, bool wide)
 }
 
 TenantCard::TenantCard(Params params, QWidget *parent)
-    : AppCard({ .padding = { 16, 14, 16, 14 }, .onTap = params.onOpen }, parent)
-    , _tenant(params.tenant)
+    : AppCard({ .padding = { 16, 14, 16, 14 }, .onTap = std::move(params.onOpen) }, parent)
+    , _tenant(std::move(params.tenant))
+    , _assignedUnit(std::move(params.assignedUnit))
+    , _initial(Avatar::initialFor(_tenant.fullName))
+    , _chip(statusChip(_tenant.status))
+    , _onEdit(std::move(params.onEdit))
 {
     setObjectName(QStringLiteral("tenantCard"));
-    setAccessibleName(_tenant.fullName);
-    contentLayout()->setSpacing(12);
-
-    // Both lines are layouts of the card itself: the parts move between them without changing
-    // parent, so none is hidden for a moment when the width crosses the breakpoint.
-    _top = new QBoxLayout(QBoxLayout::LeftToRight);
-    _top->setSpacing(14);
-    contentLayout()->addLayout(_top);
-    _divider = new Divider(this);
-    contentLayout()->addWidget(_divider);
-    _bottom = new QBoxLayout(QBoxLayout::LeftToRight);
-    _bottom->setSpacing(12);
-    contentLayout()->addLayout(_bottom);
-
-    auto *avatar = new Avatar(_tenant.fullName, 44, this);
-    avatar->setObjectName(QStringLiteral("tenantAvatar"));
-    _top->addWidget(avatar, 0, Qt::AlignVCenter);
-
-    _nameBlock = new QWidget(this);
-    auto *nameColumn = new QVBoxLayout(_nameBlock);
-    nameColumn->setContentsMargins(0, 0, 0, 0);
-    nameColumn->setSpacing(3);
-    auto *name = new ThemedLabel(_tenant.fullName, &nameStyle, TextRole::text, _nameBlock);
-    name->setObjectName(QStringLiteral("tenantName"));
-    name->setElide(true);
-    name->setMinimumWidth(0);
-    nameColumn->addWidget(name);
-    _contact = new ThemedLabel(
-        contactLine(_tenant, true), &AppTypography::bodySmall, TextRole::muted, _nameBlock);
-    _contact->setObjectName(QStringLiteral("tenantContact"));
-    _contact->setElide(true);
-    _contact->setMinimumWidth(0);
-    nameColumn->addWidget(_contact);
-    _nameBlock->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    _unitBlock = new QWidget(this);
-    auto *unitColumn = new QVBoxLayout(_unitBlock);
-    unitColumn->setContentsMargins(0, 0, 0, 0);
-    unitColumn->setSpacing(2);
-    unitColumn->addWidget(new ThemedLabel(
-        QStringLiteral("Assigned Unit"), &AppTypography::labelSmall, TextRole::muted, _unitBlock));
-    auto *unit = new ThemedLabel(params.assignedUnit.value_or(QStringLiteral("No active unit")),
-        &unitStyle, params.assignedUnit ? TextRole::accent : TextRole::muted, _unitBlock);
-    unit->setObjectName(QStringLiteral("tenantAssignedUnit"));
-    unit->setElide(true);
-    unit->setMinimumWidth(0);
-    unitColumn->addWidget(unit);
-    _unitBlock->setMinimumWidth(0);
-    _unitBlock->setMaximumWidth(260);
-
-    _status = new StatusBadge(statusChip(_tenant.status), this);
-    _status->setObjectName(QStringLiteral("tenantStatusChip"));
+    _describe();
 
     _edit = new QToolButton(this);
     _edit->setObjectName(QStringLiteral("editTenantButton"));
@@ -116,20 +147,68 @@ TenantCard::TenantCard(Params params, QWidget *parent)
     _edit->setToolTip(QStringLiteral("Edit Tenant"));
     _edit->setAutoRaise(true);
     _edit->setCursor(Qt::PointingHandCursor);
-    _edit->setIcon(AppIcons::icon(
-        QStringLiteral("edit_outlined"), ThemeController::current().roles.brandAccent, 20));
     _edit->setIconSize(QSize(20, 20));
-    connect(_edit, &QToolButton::clicked, this, [onEdit = params.onEdit] {
+    _paintIcon();
+    connect(_edit, &QToolButton::clicked, this, [this] {
+        // A copy: the action may show another tenant on this card, or delete it.
+        const std::function<void()> onEdit = _onEdit;
         if (onEdit)
             onEdit();
     });
-
-    _arrange(true);
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
+        &TenantCard::_paintIcon);
+    setFixedHeight(_heightFor(_wide));
 }
 
-QString TenantCard::contactText() const
+void TenantCard::setParams(Params params)
 {
-    return _contact->text();
+    _tenant = std::move(params.tenant);
+    _assignedUnit = std::move(params.assignedUnit);
+    _initial = Avatar::initialFor(_tenant.fullName);
+    _chip = statusChip(_tenant.status);
+    _onEdit = std::move(params.onEdit);
+    replaceTapAction(std::move(params.onOpen));
+    _describe();
+    setFixedHeight(_heightFor(_wide));
+    _place();
+    update();
+}
+
+QString TenantCard::assignedUnitText() const
+{
+    return _assignedUnit.value_or(noUnit);
+}
+
+void TenantCard::_paintIcon()
+{
+    _edit->setIcon(AppIcons::icon(
+        QStringLiteral("edit_outlined"), ThemeController::current().roles.brandAccent, 20));
+}
+
+void TenantCard::_describe()
+{
+    setAccessibleName(_tenant.fullName);
+    setAccessibleDescription(
+        QStringList { contactLine(_tenant, true), caption + u' ' + assignedUnitText(), _chip.label }
+            .join(QStringLiteral(", ")));
+}
+
+int TenantCard::_heightFor(bool wide) const
+{
+    const Metrics &m = metrics();
+    const QMargins margins = contentLayout()->contentsMargins();
+    _edit->ensurePolished();
+    const int edit = _edit->sizeHint().expandedTo(_edit->minimumSizeHint()).height();
+    const int badge = StatusBadge::sizeFor(_chip).height();
+    const int name = m.nameHeight + nameGap + m.contactHeight;
+    const int unit = m.captionHeight + unitGap + m.unitHeight;
+    int inner = 0;
+    if (wide)
+        inner = std::max({ avatarSize, name, unit, badge, edit });
+    else
+        inner
+            = std::max({ avatarSize, name, badge }) + lineGap + 1 + lineGap + std::max(unit, edit);
+    return margins.top() + inner + margins.bottom();
 }
 
 void TenantCard::resizeEvent(QResizeEvent *event)
@@ -137,43 +216,97 @@ void TenantCard::resizeEvent(QResizeEvent *event)
     AppCard::resizeEvent(event);
     const int surface = event->size().width() - shadowMargins().left() - shadowMargins().right();
     const bool wide = surface >= breakpoint;
-    if (wide != _wide)
-        _arrange(wide);
+    if (wide != _wide) {
+        _wide = wide;
+        setFixedHeight(_heightFor(wide));
+    }
+    _place();
 }
 
-void TenantCard::_arrange(bool wide)
+// The places the card's column of lines would give: the avatar, the name over the contact, the
+// "Assigned Unit" column, the chip and the edit button, each centred in the height of its line;
+// the name takes the width the others leave (the unit too on the narrow second line).
+void TenantCard::_place()
 {
-    if (_arranged && wide == _wide)
-        return;
-    _arranged = true;
-    _wide = wide;
-    for (QWidget *w : { _nameBlock, _unitBlock, static_cast<QWidget *>(_status),
-             static_cast<QWidget *>(_edit) }) {
-        _top->removeWidget(w);
-        _bottom->removeWidget(w);
-    }
-    // Stretch items are the only layout items left besides the avatar; drop them.
-    for (QBoxLayout *layout : { _top, _bottom }) {
-        for (int i = layout->count() - 1; i >= 0; --i) {
-            if (!layout->itemAt(i)->widget())
-                delete layout->takeAt(i);
-        }
-    }
-    if (wide) {
-        _top->addWidget(_nameBlock, 1, Qt::AlignVCenter);
-        _top->addWidget(_unitBlock, 0, Qt::AlignVCenter);
-        _top->addSpacing(8);
-        _top->addWidget(_status, 0, Qt::AlignVCenter);
-        _top->addWidget(_edit, 0, Qt::AlignVCenter);
+    const Metrics &m = metrics();
+    const QRect inner = rect().marginsRemoved(contentLayout()->contentsMargins());
+    const QSize badge = StatusBadge::sizeFor(_chip);
+    _edit->ensurePolished();
+    const QSize edit = _edit->sizeHint().expandedTo(_edit->minimumSizeHint());
+    const QSize avatar(avatarSize, avatarSize);
+    const int nameHeight = m.nameHeight + nameGap + m.contactHeight;
+    const int unitHeight = m.captionHeight + unitGap + m.unitHeight;
+    Places places;
+
+    const int left = inner.left();
+    const int right = inner.right() + 1;
+    const int top = inner.top();
+    int nameTop = 0;
+    int nameWidth = 0;
+    int unitLeft = 0;
+    int unitTop = 0;
+    int unitWidth = 0;
+    if (_wide) {
+        const int line
+            = std::max({ avatarSize, nameHeight, unitHeight, badge.height(), edit.height() });
+        unitWidth = std::clamp(m.captionWidth, unitMinWide, unitMaxWide);
+        nameWidth = qMax(0,
+            inner.width()
+                - (avatarSize + unitWidth + beforeChip + badge.width() + edit.width()
+                    + 4 * topGap));
+        places.avatar = centred(left, top, line, avatar);
+        const int nameLeft = left + avatarSize + topGap;
+        nameTop = top + (line - nameHeight) / 2;
+        unitLeft = nameLeft + nameWidth + topGap;
+        unitTop = top + (line - unitHeight) / 2;
+        const int badgeLeft = unitLeft + unitWidth + beforeChip + topGap;
+        places.badge = centred(badgeLeft, top, line, badge);
+        places.edit = centred(badgeLeft + badge.width() + topGap, top, line, edit);
     } else {
-        _top->addWidget(_nameBlock, 1, Qt::AlignVCenter);
-        _top->addWidget(_status, 0, Qt::AlignVCenter);
-        _bottom->addWidget(_unitBlock, 1, Qt::AlignVCenter);
-        _bottom->addWidget(_edit, 0, Qt::AlignVCenter);
+        const int first = std::max({ avatarSize, nameHeight, badge.height() });
+        const int second = std::max(unitHeight, edit.height());
+        places.avatar = centred(left, top, first, avatar);
+        nameTop = top + (first - nameHeight) / 2;
+        nameWidth = qMax(0, inner.width() - avatarSize - 2 * topGap - badge.width());
+        places.badge = centred(right - badge.width(), top, first, badge);
+        places.divider = QRect(left, top + first + lineGap, inner.width(), 1);
+        const int secondTop = places.divider.bottom() + 1 + lineGap;
+        unitLeft = left;
+        unitTop = secondTop + (second - unitHeight) / 2;
+        unitWidth = qMax(0, inner.width() - bottomGap - edit.width());
+        places.edit = centred(right - edit.width(), secondTop, second, edit);
     }
-    _divider->setVisible(!wide);
-    // Wide, the unit keeps a column of its own beside the long names and e-mails.
-    _unitBlock->setMinimumWidth(wide ? 200 : 0);
-    _unitBlock->setMaximumWidth(wide ? 260 : QWIDGETSIZE_MAX);
-    _contact->setText(contactLine(_tenant, wide));
+    const int nameLeft = left + avatarSize + topGap;
+    places.name = QRect(nameLeft, nameTop, nameWidth, m.nameHeight);
+    places.contact = QRect(nameLeft, nameTop + m.nameHeight + nameGap, nameWidth, m.contactHeight);
+    places.caption = QRect(unitLeft, unitTop, unitWidth, m.captionHeight);
+    places.unit = QRect(unitLeft, unitTop + m.captionHeight + unitGap, unitWidth, m.unitHeight);
+    _edit->setGeometry(places.edit);
+
+    places.nameShown = elided(m.name, _tenant.fullName, places.name.width());
+    places.contactShown = elided(m.contact, contactText(), places.contact.width());
+    places.unitShown = elided(m.unit, assignedUnitText(), places.unit.width());
+    _places = places;
+}
+
+void TenantCard::paintEvent(QPaintEvent *event)
+{
+    AppCard::paintEvent(event);
+    const Metrics &m = metrics();
+    QPainter p(this);
+    Avatar::paint(p, _places.avatar, _initial);
+    drawLine(p, _places.name, m.name, ThemedLabel::colorFor(TextRole::text), _places.nameShown);
+    drawLine(p, _places.contact, m.contact, ThemedLabel::colorFor(TextRole::muted),
+        _places.contactShown);
+    // The caption is cut at its width, as its label would be.
+    p.save();
+    p.setClipRect(_places.caption);
+    drawLine(p, _places.caption, m.caption, ThemedLabel::colorFor(TextRole::muted), caption);
+    p.restore();
+    drawLine(p, _places.unit, m.unit,
+        ThemedLabel::colorFor(_assignedUnit ? TextRole::accent : TextRole::muted),
+        _places.unitShown);
+    StatusBadge::paint(p, _places.badge, _chip);
+    if (!_places.divider.isEmpty())
+        p.fillRect(_places.divider, ThemeController::current().divider);
 }

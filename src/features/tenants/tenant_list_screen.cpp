@@ -18,7 +18,6 @@
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
-#include "shared/theme/theme_controller.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QResizeEvent>
@@ -47,7 +46,7 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
             .itemLabel = QStringLiteral("tenants"),
             .onRetry = [this] { LoadErrorState::retry({ &_tenants, &_agreements, &_properties }); },
             .count = [this] { return int(_shown.size()); },
-            .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
+            .makeCard = [this](int index) { return new TenantCard(_cardParams(_shown.at(index))); },
             .cardKey =
                 [this](int index) {
                     const Tenant &tenant = _shown.at(index);
@@ -55,6 +54,13 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
                         = assignedUnitText(tenant.id, _agreements, _properties);
                     return QVariant(QVariantList { CardKey::of(tenant),
                         unit ? QVariant(*unit) : QVariant() });
+                },
+            .renewCard =
+                [this](QWidget *card, int index) {
+                    auto *shown = qobject_cast<TenantCard *>(card);
+                    if (shown)
+                        shown->setParams(_cardParams(_shown.at(index)));
+                    return shown != nullptr;
                 },
             .empty = {
                 .icon = QStringLiteral("people_alt"),
@@ -94,8 +100,6 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
     for (ViewModel *model :
         std::initializer_list<ViewModel *> { &_tenants, &_agreements, &_properties })
         connect(model, &ViewModel::changed, this, &TenantListScreen::_refresh);
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        [this] { _list->remakeAll(); });
     _refresh();
     _updateLayoutForWidth();
 }
@@ -183,15 +187,15 @@ QWidget *TenantListScreen::_buildFilters(QWidget *parent)
     return _filterBar;
 }
 
-QWidget *TenantListScreen::_makeCard(const Tenant &tenant)
+TenantCard::Params TenantListScreen::_cardParams(const Tenant &tenant)
 {
     const QString id = tenant.id;
-    return new TenantCard({
+    return {
         .tenant = tenant,
         .assignedUnit = assignedUnitText(id, _agreements, _properties),
         .onOpen = [this, id] { _openDetail(id); },
         .onEdit = [this, tenant] { _openEdit(tenant); },
-    });
+    };
 }
 
 void TenantListScreen::_refresh()

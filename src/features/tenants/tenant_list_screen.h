@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/tenant.h"
+#include "features/tenants/tenant_card.h"
 
 #include <QList>
 #include <QWidget>
@@ -43,7 +44,7 @@ protected:
 
 private:
     QWidget *_buildFilters(QWidget *parent);
-    QWidget *_makeCard(const Tenant &tenant);
+    TenantCard::Params _cardParams(const Tenant &tenant);
     void _refresh();
     // Stores a search or filter change, then starts again at the first page.
     void _changeFilter(const std::function<void()> &change);

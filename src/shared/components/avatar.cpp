@@ -6,7 +6,9 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QHBoxLayout>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmapCache>
 
 Avatar::Avatar(int size, QWidget *parent)
     : QWidget(parent)
@@ -55,22 +57,79 @@ void Avatar::setDiameter(int size)
     update();
 }
 
-void Avatar::paintEvent(QPaintEvent *)
+namespace {
+
+void drawDisc(QPainter &painter, const QRectF &rect, const QColor &fill)
 {
-    const ThemeData &theme = ThemeController::current();
-    const QColor accent = _accent.isValid() ? _accent : theme.roles.brandAccent;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColors::withAlpha(accent, theme.isDark() ? 0.22 : 0.12));
-    painter.drawEllipse(QRectF(rect()));
-    if (_glyph)
+    painter.setBrush(fill);
+    painter.drawEllipse(rect);
+}
+
+} // namespace
+
+// A list shows an avatar per card, and the disc's smooth edge is most of an avatar's paint: it is
+// drawn once per size and colour into a pixmap and copied from there, where device pixels fall
+// as they would on the pixmap (a translation by whole pixels) and it blends as the disc would.
+void Avatar::_paintDisc(QPainter &painter, const QRect &rect, const QColor &fill)
+{
+    const QTransform &world = painter.worldTransform();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool wholePixels = world.type() <= QTransform::TxTranslate
+        && qFuzzyCompare(world.dx() * dpr, qRound(world.dx() * dpr))
+        && qFuzzyCompare(world.dy() * dpr, qRound(world.dy() * dpr))
+        && qFuzzyCompare(dpr, qRound(dpr));
+    if (!wholePixels || rect.isEmpty() || painter.opacity() < 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) {
+        drawDisc(painter, QRectF(rect), fill);
         return;
+    }
+    const QString key = QStringLiteral("avatarDisc|%1x%2|%3|%4")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(fill.rgba(), 8, 16)
+                            .arg(dpr);
+    QPixmap disc;
+    if (!QPixmapCache::find(key, &disc)) {
+        disc = QPixmap(rect.size() * dpr);
+        disc.setDevicePixelRatio(dpr);
+        disc.fill(Qt::transparent);
+        QPainter into(&disc);
+        drawDisc(into, QRectF(QPointF(0, 0), rect.size()), fill);
+        into.end();
+        QPixmapCache::insert(key, disc);
+    }
+    painter.drawPixmap(rect.topLeft(), disc);
+}
+
+void Avatar::paint(QPainter &painter, const QRect &rect, const QString &initial)
+{
+    const ThemeData &theme = ThemeController::current();
+    const QColor accent = theme.roles.brandAccent;
+    painter.save();
+    _paintDisc(painter, rect, AppColors::withAlpha(accent, theme.isDark() ? 0.22 : 0.12));
     // On the dark disc the accent is too dim for a letter: the letter takes the text colour.
     TextStyle style = AppTypography::titleMedium(theme.isDark() ? theme.roles.text : accent);
     style.weight = 700;
-    style.size = _size * 0.42;
+    style.size = rect.width() * 0.42;
     painter.setFont(style.font());
     painter.setPen(style.color);
-    painter.drawText(rect(), Qt::AlignCenter, _initial);
+    painter.drawText(rect, Qt::AlignCenter, initial);
+    painter.restore();
+}
+
+void Avatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!_glyph) {
+        paint(painter, rect(), _initial);
+        return;
+    }
+    const ThemeData &theme = ThemeController::current();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::withAlpha(_accent, theme.isDark() ? 0.22 : 0.12));
+    painter.drawEllipse(QRectF(rect()));
 }

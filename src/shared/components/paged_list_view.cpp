@@ -5,7 +5,7 @@
 #include "shared/components/load_error_state.h"
 #include "shared/components/progress_spinner.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -25,6 +25,9 @@ QWidget *placeholder()
 
 // The value `cardKey` gave when the card was made or last renewed.
 constexpr const char *cardKeyProperty = "pagedListCardKey";
+
+// How far out of its parent's sight a widget waiting for its deletion stands.
+constexpr int parkedMargin = 1000;
 
 } // namespace
 
@@ -175,6 +178,18 @@ QWidget *PagedListView::_newCard(int index)
     return card;
 }
 
+bool PagedListView::_keepOrRenew(int index)
+{
+    QWidget *card = _cards.at(index);
+    if (_isCurrent(card, index))
+        return true;
+    if (!_params.renewCard || !_params.renewCard(card, index))
+        return false;
+    if (_params.cardKey && !_params.isCurrent)
+        card->setProperty(cardKeyProperty, _params.cardKey(index));
+    return true;
+}
+
 // Cards whose item changed are made again in their places, a turn's budget at a time; until
 // then the old card stays in sight.
 void PagedListView::_renew()
@@ -189,15 +204,8 @@ void PagedListView::_renew()
     for (; next < end; ++next) {
         if (next > _renewFrom && spent.nsecsElapsed() > turnBudgetNs)
             break;
-        QWidget *card = _cards.at(next);
-        if (_isCurrent(card, next))
-            continue;
-        if (_params.renewCard && _params.renewCard(card, next)) {
-            if (_params.cardKey && !_params.isCurrent)
-                card->setProperty(cardKeyProperty, _params.cardKey(next));
-            continue;
-        }
-        _replaceCard(next);
+        if (!_keepOrRenew(next))
+            _replaceCard(next);
     }
     if (next >= end) {
         _renewFrom = -1;
@@ -228,7 +236,20 @@ void PagedListView::_replaceCard(int index)
 void PagedListView::resetPaging()
 {
     const Batch batch(*this);
-    _clearCards();
+    // Going back keeps the leading cards of the first page that still show their items (or that
+    // show them once renewed in place), so it makes only what is new. From the first card that
+    // is neither, the cards go and new ones follow: the page never shows another item's card
+    // while they are made.
+    _renewFrom = -1;
+    int kept = 0;
+    if (_params.isCurrent || _params.cardKey) {
+        const int firstPage
+            = qBound(0, _params.paging.pageSize, _params.count ? _params.count() : 0);
+        const int end = qMin(int(_cards.size()), firstPage);
+        while (kept < end && _keepOrRenew(kept))
+            ++kept;
+    }
+    _trimCards(kept);
     _pager->reset();
     _sync();
     verticalScrollBar()->setValue(0);
@@ -392,7 +413,12 @@ void PagedListView::_dropRowsFrom(int rows)
     while (_rows.size() > rows) {
         QWidget *row = _rows.takeLast();
         if (int(_rows.size()) / rowsPerBlock < blocksKept) {
-            row->parentWidget()->layout()->removeWidget(row);
+            // The block is shorter now: it tells so at the batch's end, before the list is laid
+            // out, or the list would stay as high and centre the block in it for a moment.
+            QWidget *block = row->parentWidget();
+            if (_touchedBlocks.isEmpty() || _touchedBlocks.last() != block)
+                _touchedBlocks.append(block);
+            block->layout()->removeWidget(row);
             _bury(row);
         }
     }
@@ -400,9 +426,16 @@ void PagedListView::_dropRowsFrom(int rows)
 
 void PagedListView::_bury(QWidget *widget)
 {
+    // Hiding a block hides every widget inside it, an event each: thousands when a long list goes
+    // back to its first page. Moved out of its parent's sight it is not painted either, at the
+    // cost of one move. What holds the focus is hidden, so that the focus moves on.
+    const QWidget *focus = QApplication::focusWidget();
+    if (widget->isVisible() && !(focus && (focus == widget || widget->isAncestorOf(focus))))
+        widget->move(-widget->width() - parkedMargin, -widget->height() - parkedMargin);
+    else
+        widget->hide();
     // Deleted a few at a time on later turns: deleting thousands of cards at once would stall
     // the window, and the click that caused the reload may come from one of them.
-    widget->hide();
     _buried.append(widget);
     if (!_buryQueued) {
         _buryQueued = true;

@@ -122,6 +122,8 @@ private:
     void _renew();
     QWidget *_newCard(int index);
     bool _isCurrent(QWidget *card, int index) const;
+    // True when card `index` shows its item, as it was or renewed in place.
+    bool _keepOrRenew(int index);
     void _replaceCard(int index);
     void _trimCards(int count);
     void _dropRowsFrom(int rows);

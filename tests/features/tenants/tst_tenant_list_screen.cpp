@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -243,8 +244,9 @@ private slots:
         _app->repos.agreements.agreements << agreements;
         _app->repos.tenants.tenants << tenant(1, u"Aarav Mehta"_s);
         TenantListScreen *screen = openScreen();
-        auto *card = screen->list()->cardAt(0);
-        QCOMPARE(card->findChild<ThemedLabel *>(u"tenantAssignedUnit"_s)->text(), expected);
+        auto *card = static_cast<TenantCard *>(screen->list()->cardAt(0));
+        QCOMPARE(card->assignedUnitText(), expected);
+        QCOMPARE(card->hasAssignedUnit(), expected != u"No active unit"_s);
     }
 
     void cardAndFiltersFollowTheWidth_data()
@@ -293,6 +295,41 @@ private slots:
         dialog->submit();
         QTRY_COMPARE(shownNames(*screen), (QStringList { u"Aarav M."_s, u"Bela Quist"_s }));
         QVERIFY(!shownDetail());
+    }
+
+    // A search shows other tenants on the cards already made: each then opens, edits and
+    // describes its new tenant.
+    void aCardRenewedInPlaceActsOnItsNewTenant()
+    {
+        _app->repos.tenants.tenants << tenant(1, u"Aarav Mehta"_s) << tenant(2, u"Bela Quist"_s)
+                                    << tenant(3, u"zoë Park"_s, TenantStatus::former);
+        TenantListScreen *screen = openScreen();
+        QPointer<TenantCard> first = static_cast<TenantCard *>(screen->list()->cardAt(0));
+        QCOMPARE(first->initial(), u"A"_s);
+
+        type(screen->findChild<AppTextField *>(u"tenantSearchField"_s), u"00000003"_s);
+        QTRY_VERIFY(allCardsMade(*screen->list()));
+        QCOMPARE(screen->list()->cardCount(), 1);
+        auto *card = static_cast<TenantCard *>(screen->list()->cardAt(0));
+        QCOMPARE(card, first.data());
+        QCOMPARE(card->tenant().id, u"TNT_003"_s);
+        QCOMPARE(card->initial(), u"Z"_s);
+        QCOMPARE(card->accessibleName(), u"zoë Park"_s);
+        QCOMPARE(card->accessibleDescription(),
+            u"Phone: 9800000003 \u2022 Email: tenant3@Example.com, Assigned Unit No active unit, "
+            "Former Tenant"_s);
+
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(30, card->height() / 2));
+        QTRY_VERIFY(shownDetail());
+        QPointer<TenantDetailScreen> detail = shownDetail();
+        QCOMPARE(detail->tenantId(), u"TNT_003"_s);
+        detail->goBack();
+        QTRY_VERIFY(!detail);
+
+        QTest::mouseClick(card->editButton(), Qt::LeftButton);
+        AddEditTenantDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<AddEditTenantDialog *>()));
+        QCOMPARE(dialog->findChild<AppTextField *>(u"tenantPhoneField"_s)->text(), u"9800000003"_s);
     }
 
     void addFromTheEmptyStateListsTheTenant()

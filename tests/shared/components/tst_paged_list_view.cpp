@@ -224,6 +224,90 @@ private slots:
         QCOMPARE(screen.renewed, renewedNow);
     }
 
+    // Back to the first page (a search or filter change): a list that can tell kept cards keeps
+    // the leading ones that still show their item, or show it once renewed in place; from the
+    // first that does neither, cards are made again, so no card of another item stays in sight.
+    // The cards past the page are out of sight at once and deleted on later turns.
+    void backToTheFirstPageKeepsTheCardsThatStillShowTheirItem_data()
+    {
+        QTest::addColumn<Keep>("keep");
+        QTest::addColumn<QList<int>>("renamed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("no way to tell: all made again") << Keep::nothing << QList<int> {} << 0;
+        QTest::newRow("check, first renamed") << Keep::byCheck << QList<int> { 0 } << 0;
+        QTest::newRow("key, nothing renamed") << Keep::byKey << QList<int> {} << 12;
+        QTest::newRow("key, two renamed") << Keep::byKey << QList<int> { 4, 11 } << 4;
+        QTest::newRow("in place, two renamed") << Keep::inPlace << QList<int> { 1, 11 } << 12;
+    }
+    void backToTheFirstPageKeepsTheCardsThatStillShowTheirItem()
+    {
+        QFETCH(Keep, keep);
+        QFETCH(QList<int>, renamed);
+        QFETCH(int, kept);
+        Screen screen(40, { .pageSize = 12, .step = 12 }, keep);
+        QTRY_COMPARE(screen.view->cardCount(), 12);
+        screen.view->pager().loadMore();
+        QTRY_COMPARE(screen.view->cardCount(), 24);
+        QCoreApplication::processEvents();
+        QList<QPointer<QWidget>> before;
+        QList<QPoint> places;
+        for (int i = 0; i < 24; ++i) {
+            before << screen.view->cardAt(i);
+            places << screen.view->cardAt(i)->mapTo(screen.view->widget(), QPoint());
+        }
+        const int made = screen.made;
+
+        for (const int index : renamed)
+            screen.names[index] = QStringLiteral("Renamed %1").arg(index);
+        screen.view->resetPaging();
+        QVERIFY(screen.view->cardCount() >= kept);
+        for (int i = 0; i < screen.view->cardCount(); ++i)
+            QCOMPARE(screen.cardText(i), screen.names.at(i));
+        // The rows that went give up their height at once: laid out in a list still as high as
+        // two pages, the first page would stand lower for a moment.
+        QCoreApplication::processEvents();
+        for (int i = 0; i < kept; ++i) {
+            QCOMPARE(screen.view->cardAt(i), before.at(i).data());
+            QCOMPARE(screen.view->cardAt(i)->mapTo(screen.view->widget(), QPoint()), places.at(i));
+        }
+        for (int i = 12; i < 24; ++i)
+            QVERIFY(!before.at(i) || before.at(i)->visibleRegion().isEmpty());
+
+        QTRY_COMPARE(screen.view->cardCount(), 12);
+        QCOMPARE(screen.made, made + 12 - kept);
+        QCOMPARE(screen.renewed, keep == Keep::inPlace ? int(renamed.size()) : 0);
+        QCOMPARE(
+            screen.view->footer()->statusText(), QStringLiteral("Showing 12 of 40 properties"));
+        for (int i = 0; i < 12; ++i) {
+            QCOMPARE(screen.cardText(i), screen.names.at(i));
+            QVERIFY(screen.view->cardAt(i)->isVisible());
+        }
+        for (int i = kept; i < 24; ++i)
+            QTRY_VERIFY(!before.at(i));
+        // The next step makes the second page again.
+        screen.view->pager().loadMore();
+        QTRY_COMPARE(screen.view->cardCount(), 24);
+        QCOMPARE(screen.cardText(23), QStringLiteral("Property 24"));
+    }
+
+    // A card past the first page that holds the focus gives it up when the page goes.
+    void backToTheFirstPageTakesTheFocusFromACardThatGoes()
+    {
+        Screen screen(40, { .pageSize = 12, .step = 12 }, Keep::byKey);
+        QVERIFY(QTest::qWaitForWindowActive(screen.window.get()));
+        QTRY_COMPARE(screen.view->cardCount(), 12);
+        screen.view->pager().loadMore();
+        QTRY_COMPARE(screen.view->cardCount(), 24);
+        QCoreApplication::processEvents();
+        const QPointer<QWidget> focused = screen.view->cardAt(20);
+        focused->setFocusPolicy(Qt::StrongFocus);
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+        screen.view->resetPaging();
+        QVERIFY(!focused || !focused->hasFocus());
+        QVERIFY(!focused || !focused->isVisible());
+    }
+
     // A new theme: every shown card is made again, even with keys that did not change.
     void remakeAllMakesEveryShownCardAgain()
     {
