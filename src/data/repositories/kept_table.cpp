@@ -8,6 +8,43 @@ namespace SqlRows {
 
 namespace {
 
+// A key's value as KeptOrder::keyOf writes it: per column a byte for its storage class, then
+// 8 bytes for a number, or the length (4 bytes) and the bytes of a text or blob.
+struct Value
+{
+    SqlRow::Kind kind = SqlRow::Kind::null;
+    qint64 integer = 0;
+    double real = 0;
+    const char *bytes = nullptr;
+    qint32 size = 0;
+};
+
+Value readValue(const char *&at)
+{
+    Value value;
+    value.kind = static_cast<SqlRow::Kind>(*at++);
+    switch (value.kind) {
+    case SqlRow::Kind::integer:
+        std::memcpy(&value.integer, at, sizeof value.integer);
+        at += sizeof value.integer;
+        break;
+    case SqlRow::Kind::real:
+        std::memcpy(&value.real, at, sizeof value.real);
+        at += sizeof value.real;
+        break;
+    case SqlRow::Kind::text:
+    case SqlRow::Kind::blob:
+        std::memcpy(&value.size, at, sizeof value.size);
+        at += sizeof value.size;
+        value.bytes = at;
+        at += value.size;
+        break;
+    case SqlRow::Kind::null:
+        break;
+    }
+    return value;
+}
+
 // SQLite's order of storage classes: NULL, then numbers, then text, then blobs.
 int classOf(SqlRow::Kind kind)
 {
@@ -25,14 +62,14 @@ int classOf(SqlRow::Kind kind)
     return 0;
 }
 
-long double numberOf(const SortKey::Value &value)
+long double numberOf(const Value &value)
 {
     return value.kind == SqlRow::Kind::integer ? static_cast<long double>(value.integer)
                                                : static_cast<long double>(value.real);
 }
 
 // As SQLite compares two stored values with the BINARY collation.
-int compare(const SortKey::Value &a, const SortKey::Value &b)
+int compare(const Value &a, const Value &b)
 {
     const int classA = classOf(a.kind);
     const int classB = classOf(b.kind);
@@ -48,13 +85,11 @@ int compare(const SortKey::Value &a, const SortKey::Value &b)
     }
     case 2:
     case 3: {
-        const qsizetype common = std::min(a.bytes.size(), b.bytes.size());
-        const int bytes = common > 0
-            ? std::memcmp(a.bytes.constData(), b.bytes.constData(), size_t(common))
-            : 0;
+        const qint32 common = std::min(a.size, b.size);
+        const int bytes = common > 0 ? std::memcmp(a.bytes, b.bytes, size_t(common)) : 0;
         if (bytes != 0)
             return bytes;
-        return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
+        return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
     }
     default:
         return 0;
@@ -92,37 +127,57 @@ QList<int> KeptOrder::sortColumnsOf(const SqlRow &row) const
     return columns;
 }
 
-SortKey KeptOrder::keyOf(const SqlRow &row, const QList<int> &columns) const
+SortKey KeptOrder::keyOf(const SqlRow &row, const QList<int> &columns, QByteArray &bytes) const
 {
     SortKey key;
+    key.offset = bytes.size();
     for (qsizetype i = 0; i + 1 < columns.size(); ++i) {
         const int column = columns.at(i);
-        SortKey::Value value;
-        value.kind = column < 0 ? SqlRow::Kind::null : row.kind(column);
-        switch (value.kind) {
-        case SqlRow::Kind::integer:
-            value.integer = row.integer(column);
+        const SqlRow::Kind kind = column < 0 ? SqlRow::Kind::null : row.kind(column);
+        bytes.append(char(kind));
+        switch (kind) {
+        case SqlRow::Kind::integer: {
+            const qint64 value = row.integer(column);
+            bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
             break;
-        case SqlRow::Kind::real:
-            value.real = row.real(column);
+        }
+        case SqlRow::Kind::real: {
+            const double value = row.real(column);
+            bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
             break;
+        }
         case SqlRow::Kind::text:
-        case SqlRow::Kind::blob:
-            value.bytes = row.bytes(column);
+        case SqlRow::Kind::blob: {
+            const QByteArray value = row.bytes(column);
+            const qint32 size = qint32(value.size());
+            bytes.append(reinterpret_cast<const char *>(&size), sizeof size);
+            bytes.append(value);
             break;
+        }
         case SqlRow::Kind::null:
             break;
         }
-        key.values.append(std::move(value));
     }
+    key.size = bytes.size() - key.offset;
     key.rowid = row.integer(columns.last());
     return key;
 }
 
-bool KeptOrder::before(const SortKey &a, const SortKey &b) const
+SortKey KeptOrder::copied(const SortKey &key, const QByteArray &from, QByteArray &to)
 {
+    SortKey copy = key;
+    copy.offset = to.size();
+    to.append(from.constData() + key.offset, key.size);
+    return copy;
+}
+
+bool KeptOrder::before(
+    const SortKey &a, const QByteArray &aBytes, const SortKey &b, const QByteArray &bBytes) const
+{
+    const char *atA = aBytes.constData() + a.offset;
+    const char *atB = bBytes.constData() + b.offset;
     for (qsizetype i = 0; i < _order.size(); ++i) {
-        const int order = compare(a.values.at(i), b.values.at(i));
+        const int order = compare(readValue(atA), readValue(atB));
         if (order != 0)
             return _order.at(i).descending ? order > 0 : order < 0;
     }

@@ -3,8 +3,8 @@
 #include "data/repositories/sql_rows.h"
 
 #include <QMutex>
-#include <QVarLengthArray>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,18 +18,14 @@ struct SortColumn
     bool descending = false;
 };
 
-// Where a row stands in a list's order: its sort columns' stored values and its rowid.
+// Where a row stands in a list's order: its rowid, and where its sort columns' stored values
+// are written among the list's key bytes (the keys of a list share one buffer, so a list of many
+// rows costs no allocation per row).
 struct SortKey
 {
-    struct Value
-    {
-        SqlRow::Kind kind = SqlRow::Kind::null;
-        qint64 integer = 0;
-        double real = 0;
-        QByteArray bytes {};
-    };
-    QVarLengthArray<Value, 2> values {};
     qint64 rowid = 0;
+    qsizetype offset = 0;
+    qsizetype size = 0;
 };
 
 // The statements and the order of a kept table (see KeptTable), without its records.
@@ -49,9 +45,14 @@ public:
 
     // Where the statement's sort columns are among its columns.
     QList<int> sortColumnsOf(const SqlRow &row) const;
-    SortKey keyOf(const SqlRow &row, const QList<int> &columns) const;
-    // Whether `a` comes before `b` in the list, as the ORDER BY puts them.
-    bool before(const SortKey &a, const SortKey &b) const;
+    // The row's key, its values written at the end of `bytes`.
+    SortKey keyOf(const SqlRow &row, const QList<int> &columns, QByteArray &bytes) const;
+    // The same key with its values copied to the end of `to`.
+    static SortKey copied(const SortKey &key, const QByteArray &from, QByteArray &to);
+    // Whether `a` (its values in `aBytes`) comes before `b` in the list, as the ORDER BY puts
+    // them.
+    bool before(const SortKey &a, const QByteArray &aBytes, const SortKey &b,
+        const QByteArray &bBytes) const;
 
     // Where the file and the table stand: kept rows are current while this stays the same.
     struct Mark
@@ -71,7 +72,8 @@ public:
     };
     Mark markOf(Transaction &tx) const;
 
-    // More changed rows than this are read with the whole table instead.
+    // More changed rows than this, or than a quarter of the rows held, are read with the whole
+    // table instead (a patch copies the whole list once, besides reading its rows).
     static constexpr qsizetype kPatchLimit = 512;
 
 private:
@@ -89,7 +91,7 @@ private:
 // written through our connection, only those rows are read again and put in their places; any
 // other change (another connection's commit, a schema change, a file opened again, many rows)
 // reads the whole table again. The rows SQLite does not report (a REPLACE's removals) show in the
-// table's row count, which is checked after each patch.
+// table's row count, which is checked before each patch.
 template<typename Record> class KeptTable
 {
 public:
@@ -134,6 +136,7 @@ private:
         RecordList<Record> records;
         std::vector<SortKey> keys; // one per record
         std::vector<SortKey> unreadableKeys; // one per unreadable row
+        QByteArray keyBytes; // the values of all keys
     };
 
     RecordList<Record> _given(quint64 *revision) const
@@ -158,33 +161,33 @@ private:
         }
     }
 
-    Held _readWhole(Transaction &tx) const
-    {
-        Held whole;
-        // Room for every row at once: a list grown row by row copies its records many times.
-        const qint64 rows = _storedRows(tx);
-        whole.records.reserve(rows);
-        whole.keys.reserve(size_t(rows));
-        DateTimeMemo memo;
-        QList<int> columns;
-        tx.forEachRow(_order.selectAll(), {}, [&](const SqlRow &row) {
-            if (columns.isEmpty())
-                columns = _order.sortColumnsOf(row);
-            SortKey key = _order.keyOf(row, columns);
-            if (_readRow(tx, row, memo, whole.records, whole.records.unreadable))
-                whole.keys.push_back(std::move(key));
-            else
-                whole.unreadableKeys.push_back(std::move(key));
-        });
-        return whole;
-    }
-
     qint64 _storedRows(Transaction &tx) const
     {
         qint64 stored = -1;
         tx.forEachRow(
             _order.count(), {}, [&stored](const SqlRow &row) { stored = row.integer(0); });
         return stored;
+    }
+
+    Held _readWhole(Transaction &tx) const
+    {
+        Held whole;
+        // Room for every row at once: a list grown row by row copies its records many times.
+        const qint64 rows = _storedRows(tx);
+        whole.records.reserve(rows);
+        whole.keys.reserve(size_t(std::max<qint64>(rows, 0)));
+        DateTimeMemo memo;
+        QList<int> columns;
+        tx.forEachRow(_order.selectAll(), {}, [&](const SqlRow &row) {
+            if (columns.isEmpty())
+                columns = _order.sortColumnsOf(row);
+            const SortKey key = _order.keyOf(row, columns, whole.keyBytes);
+            if (_readRow(tx, row, memo, whole.records, whole.records.unreadable))
+                whole.keys.push_back(key);
+            else
+                whole.unreadableKeys.push_back(key);
+        });
+        return whole;
     }
 
     // Reads again the rows changed since `generation` and puts each where the order wants it;
@@ -194,62 +197,78 @@ private:
     {
         const std::optional<std::vector<qint64>> changed
             = tx.rowsChangedSince(_order.table(), generation);
-        if (!changed || qsizetype(changed->size()) > KeptOrder::kPatchLimit)
+        const qsizetype held = _kept.records.size() + _kept.records.unreadable.size();
+        if (!changed || qsizetype(changed->size()) > std::max(KeptOrder::kPatchLimit, held / 4))
             return false;
         Held fresh;
         DateTimeMemo memo;
         for (const qint64 rowid : *changed) {
             const QVariantList values { rowid };
             tx.forEachRow(_order.selectRow(), values, [&](const SqlRow &row) {
-                SortKey key = _order.keyOf(row, _order.sortColumnsOf(row));
+                const SortKey key = _order.keyOf(row, _order.sortColumnsOf(row), fresh.keyBytes);
                 if (_readRow(tx, row, memo, fresh.records, fresh.records.unreadable))
-                    fresh.keys.push_back(std::move(key));
+                    fresh.keys.push_back(key);
                 else
-                    fresh.unreadableKeys.push_back(std::move(key));
+                    fresh.unreadableKeys.push_back(key);
             });
         }
-        Held merged;
-        _merge(*changed, _kept.records, _kept.keys, fresh.records, fresh.keys, merged.records,
-            merged.keys);
-        _merge(*changed, _kept.records.unreadable, _kept.unreadableKeys, fresh.records.unreadable,
-            fresh.unreadableKeys, merged.records.unreadable, merged.unreadableKeys);
-        if (_storedRows(tx) != qint64(merged.keys.size() + merged.unreadableKeys.size()))
+        const auto isChanged = [&changed](const SortKey &key) {
+            return std::binary_search(changed->cbegin(), changed->cend(), key.rowid);
+        };
+        const auto unchanged = [&isChanged](const std::vector<SortKey> &keys) {
+            return qint64(std::count_if(keys.cbegin(), keys.cend(), std::not_fn(isChanged)));
+        };
+        const qint64 expected = unchanged(_kept.keys) + unchanged(_kept.unreadableKeys)
+            + qint64(fresh.keys.size() + fresh.unreadableKeys.size());
+        if (_storedRows(tx) != expected)
             return false;
+        Held merged;
+        merged.keyBytes.reserve(_kept.keyBytes.size() + fresh.keyBytes.size());
+        _merge(isChanged, _kept.records, _kept.keys, fresh.records, fresh.keys, fresh.keyBytes,
+            merged.records, merged.keys, merged.keyBytes);
+        _merge(isChanged, _kept.records.unreadable, _kept.unreadableKeys, fresh.records.unreadable,
+            fresh.unreadableKeys, fresh.keyBytes, merged.records.unreadable, merged.unreadableKeys,
+            merged.keyBytes);
         _kept = std::move(merged);
         return true;
     }
 
     // The held items without the changed rows, and the fresh ones in their places.
-    template<typename Item>
-    void _merge(const std::vector<qint64> &changed, const QList<Item> &held,
+    template<typename Item, typename IsChanged>
+    void _merge(const IsChanged &isChanged, const QList<Item> &held,
         const std::vector<SortKey> &heldKeys, const QList<Item> &fresh,
-        const std::vector<SortKey> &freshKeys, QList<Item> &items, std::vector<SortKey> &keys) const
+        const std::vector<SortKey> &freshKeys, const QByteArray &freshBytes, QList<Item> &items,
+        std::vector<SortKey> &keys, QByteArray &bytes) const
     {
+        const QByteArray &heldBytes = _kept.keyBytes;
         std::vector<qsizetype> freshOrder(size_t(fresh.size()));
         for (qsizetype i = 0; i < fresh.size(); ++i)
             freshOrder[size_t(i)] = i;
         std::sort(freshOrder.begin(), freshOrder.end(), [&](qsizetype a, qsizetype b) {
-            return _order.before(freshKeys[size_t(a)], freshKeys[size_t(b)]);
+            return _order.before(
+                freshKeys[size_t(a)], freshBytes, freshKeys[size_t(b)], freshBytes);
         });
         items.reserve(held.size() + fresh.size());
         keys.reserve(heldKeys.size() + freshKeys.size());
+        const auto takeFresh = [&](qsizetype i) {
+            items.append(fresh.at(i));
+            keys.push_back(KeptOrder::copied(freshKeys[size_t(i)], freshBytes, bytes));
+        };
         auto next = freshOrder.cbegin();
         for (qsizetype i = 0; i < held.size(); ++i) {
             const SortKey &key = heldKeys[size_t(i)];
-            while (next != freshOrder.cend() && _order.before(freshKeys[size_t(*next)], key)) {
-                items.append(fresh.at(*next));
-                keys.push_back(freshKeys[size_t(*next)]);
+            while (next != freshOrder.cend()
+                && _order.before(freshKeys[size_t(*next)], freshBytes, key, heldBytes)) {
+                takeFresh(*next);
                 ++next;
             }
-            if (std::binary_search(changed.cbegin(), changed.cend(), key.rowid))
+            if (isChanged(key))
                 continue;
             items.append(held.at(i));
-            keys.push_back(key);
+            keys.push_back(KeptOrder::copied(key, heldBytes, bytes));
         }
-        for (; next != freshOrder.cend(); ++next) {
-            items.append(fresh.at(*next));
-            keys.push_back(freshKeys[size_t(*next)]);
-        }
+        for (; next != freshOrder.cend(); ++next)
+            takeFresh(*next);
     }
 
     KeptOrder _order;
