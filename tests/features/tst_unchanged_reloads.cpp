@@ -5,9 +5,13 @@
 #include "core/database/connection/sqlite_connection.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
+#include "features/dashboard/owner_dashboard_screen.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 
+#include "shared/context/app_context.h"
+
+#include <QPointer>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
@@ -311,6 +315,38 @@ private slots:
             QCOMPARE(_billing->findBill(u"BILL_APR"_s)->paidAmount, 100.0);
             break;
         }
+    }
+
+    // A reload after a write remakes only the parts of the dashboard whose lists changed: a
+    // bill's amount changes the sums (money tiles), not the portfolio read from other tables.
+    void theDashboardRemakesOnlyWhatChanged()
+    {
+        AppContext context(nullptr);
+        context.setFactory<DashboardViewModel>([this](AppContext &) {
+            return std::make_unique<DashboardViewModel>(DashboardViewModel::Repositories {
+                _bills, _payments, _properties, _tenants, _units });
+        });
+        OwnerDashboardScreen screen(context);
+        screen.resize(1200, 3000);
+        screen.show();
+        runSync(screen.refresh());
+        QCoreApplication::processEvents();
+        const QPointer<QWidget> money = screen.findChild<QWidget *>(u"moneyTiles"_s);
+        const QPointer<QWidget> portfolio = screen.findChild<QWidget *>(u"portfolioTiles"_s);
+        QVERIFY(money && portfolio);
+
+        exec(u"UPDATE bills SET total_amount = 21000.0 WHERE id = 'BILL_MAR'"_s);
+        runSync(screen.refresh());
+        QCoreApplication::processEvents();
+        QCOMPARE(context.model<DashboardViewModel>().thisMonthExpectedRent(), 21000.0);
+        QVERIFY(screen.findChild<QWidget *>(u"moneyTiles"_s) != money.data());
+        QCOMPARE(screen.findChild<QWidget *>(u"portfolioTiles"_s), portfolio.data());
+
+        // A tenant renamed: the portfolio is made again.
+        exec(u"UPDATE tenants SET full_name = 'Asha Rao' WHERE id = 'TNT_1'"_s);
+        runSync(screen.refresh());
+        QCoreApplication::processEvents();
+        QVERIFY(screen.findChild<QWidget *>(u"portfolioTiles"_s) != portfolio.data());
     }
 
     // The status refresh is skipped only on the day it ran for; the next day its writes are read.

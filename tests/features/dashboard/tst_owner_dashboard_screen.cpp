@@ -203,34 +203,6 @@ private slots:
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(0).section(u" | "_s, 1, 1), u"1"_s);
     }
 
-    // A reload remakes only the parts whose lists changed: a bill paid in part changes the sums
-    // (money tiles, chart), not the portfolio or the bills listed as upcoming.
-    void aChangeRemakesOnlyThePartsItShows()
-    {
-        _world->seedPortfolio();
-        using DashboardFixture::bill;
-        addBill(bill(u"R_MAR"_s, BillingType::rent, u"2026-03"_s, BillStatus::due, 1000, 0));
-        OwnerDashboardScreen *screen = open();
-        const QPointer<QWidget> money = screen->findChild<QWidget *>(u"moneyTiles"_s);
-        const QPointer<QWidget> portfolio = screen->findChild<QWidget *>(u"portfolioTiles"_s);
-        QVERIFY(money && portfolio);
-
-        Bill paid = _world->repos.bills.bills.first();
-        paid.paidAmount = 400;
-        _world->repos.bills.bills.first() = paid;
-        RecordChangeEvents::instance().announce(u"bills"_s);
-        QTRY_COMPARE(tileTexts(screen, u"moneyTiles"_s).at(1).section(u" | "_s, 1, 1), u"₹400"_s);
-        QVERIFY(screen->findChild<QWidget *>(u"moneyTiles"_s) != money.data());
-        QCOMPARE(screen->findChild<QWidget *>(u"portfolioTiles"_s), portfolio.data());
-
-        // A tenant renamed: the portfolio is made again, with the figures it shows.
-        Tenant renamed = _world->repos.tenants.tenants.first();
-        renamed.fullName = u"Asha Rao"_s;
-        _world->repos.tenants.tenants.first() = renamed;
-        RecordChangeEvents::instance().announce(u"tenants"_s);
-        QTRY_VERIFY(screen->findChild<QWidget *>(u"portfolioTiles"_s) != portfolio.data());
-    }
-
     // A payment recorded elsewhere shows without a refresh: at once while the page is shown
     // (its queued change announces the table), and when the page is shown again.
     void figuresFollowWhatChangesElsewhere()
