@@ -255,6 +255,19 @@ int run(int unitCount, int months)
             u"note "_s + QString::number(written), idOf("BILL", written)));
     };
 
+    // One payment recorded on a bill still half paid, as the payment dialog records it.
+    int paid = 0;
+    const auto paymentRequest = [&paid, months] {
+        ++paid;
+        PaymentService::Request request;
+        request.billId = idOf("BILL", 3 * paid * months);
+        request.amount = 100;
+        request.paymentDate = QDateTime::currentDateTime();
+        request.paymentMethod = PaymentMethod::upi;
+        request.recordedBy = u"API_1"_s;
+        return request;
+    };
+
     DashboardViewModel &dashboard = context.model<DashboardViewModel>();
     while (dashboard.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -289,6 +302,10 @@ int run(int unitCount, int months)
         timedAwait("  F5 once more, nothing written", [&] { return screen->refresh(); });
         writeOneBill();
         timedAwait("  F5 after one bill was written", [&] { return screen->refresh(); });
+        BillingViewModel &billingModel = context.model<BillingViewModel>();
+        timedAwait("  a payment recorded (its billing reload)",
+            [&] { return billingModel.recordPayment(paymentRequest()); });
+        timedAwait("  F5 after one payment was recorded", [&] { return screen->refresh(); });
     }
 
     BillingViewModel &billing = context.model<BillingViewModel>();
@@ -332,6 +349,10 @@ int run(int unitCount, int months)
         writeOneBill();
         timedAwait(
             "  reports refresh after one bill was written", [&] { return screen->refresh(); });
+        timedAwait("  a payment recorded (its billing reload)",
+            [&] { return billing.recordPayment(paymentRequest()); });
+        timedAwait(
+            "  reports refresh after one payment was recorded", [&] { return screen->refresh(); });
     }
     await(AppDatabase::close());
     return 0;

@@ -5,11 +5,16 @@
 #include "core/database/connection/sqlite_connection.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
+#include "features/dashboard/owner_dashboard_screen.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 
+#include "shared/context/app_context.h"
+
+#include <QPointer>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace RepositoryFixture;
@@ -19,9 +24,30 @@ namespace {
 // Where a test's write comes from.
 enum class Writer { ourConnection, repositorySave, anotherConnection };
 
+// A change between two reloads, for the reads of only what changed.
+enum class Change {
+    billInserted,
+    billUpdated,
+    billDeleted,
+    paymentRecorded,
+    unrelatedTable,
+    rolledBack,
+    billReplacedOnItsKey,
+    anotherConnection,
+};
+
+template<typename Record> QList<QVariantMap> mapsOf(const QList<Record> &records)
+{
+    QList<QVariantMap> maps;
+    for (const Record &record : records)
+        maps << record.toMap();
+    return maps;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Change)
 
 // A reload over an unchanged database keeps the lists it holds (screens then rebuild nothing);
 // any write in between, from wherever it comes, and a new day make it read again. The billing,
@@ -144,12 +170,13 @@ private slots:
         QCOMPARE(_dashboard->thisMonthExpectedRent(), 21000.0);
         QCOMPARE(_dashboard->recentPayments().first().amount, 7000.0);
 
-        // A write to a table neither model lists still reads again: the stamp is the file's.
+        // A write to a table the billing model does not list: our connection tells which table
+        // changed, so the bills stay the very list; another connection's commit reads again.
         const QList<Bill> bills = _billing->bills();
         write(writer == Writer::repositorySave ? Writer::ourConnection : writer,
             u"UPDATE tenants SET full_name = 'Asha Rao' WHERE id = 'TNT_1'"_s, {});
         reload();
-        QVERIFY(!_billing->bills().isSharedWith(bills));
+        QCOMPARE(_billing->bills().isSharedWith(bills), writer != Writer::anotherConnection);
         QCOMPARE(_dashboard->getTenant(u"TNT_1"_s)->fullName, u"Asha Rao"_s);
         QCOMPARE(_tenantModel->tenants().first().fullName, u"Asha Rao"_s);
 
@@ -158,6 +185,168 @@ private slots:
         reload();
         QCOMPARE(_propertyModel->units().first().unitNumber, u"909"_s);
         QCOMPARE(_dashboard->getUnit(u"UNIT_1"_s)->unitNumber, u"909"_s);
+    }
+
+    void aChangeShowsAsAFullReadShowsIt_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("a bill inserted") << Change::billInserted;
+        QTest::newRow("a bill updated") << Change::billUpdated;
+        QTest::newRow("a bill deleted") << Change::billDeleted;
+        QTest::newRow("a payment recorded") << Change::paymentRecorded;
+        QTest::newRow("a write to a table of no bill") << Change::unrelatedTable;
+        QTest::newRow("a unit of work rolled back") << Change::rolledBack;
+        QTest::newRow("a bill replaced on its period") << Change::billReplacedOnItsKey;
+        QTest::newRow("another connection's write") << Change::anotherConnection;
+    }
+    // After each change the models hold what repositories that keep nothing read from the file:
+    // the same records in the same order, and the same figures.
+    void aChangeShowsAsAFullReadShowsIt()
+    {
+        QFETCH(Change, change);
+        makeModels();
+        reload();
+        const QList<Bill> billsBefore = _billing->bills();
+        const QList<Payment> paymentsBefore = _billing->payments();
+        const QList<BillOverview::Sums> sumsBefore = _dashboard->billSums();
+        const Bill march = _billing->findBill(u"BILL_MAR"_s).value();
+        switch (change) {
+        case Change::billInserted: {
+            const TenancyAgreement agreement
+                = runSync(_agreements.getAgreementById(u"AGR_1"_s)).value();
+            runSync(_bills.saveBill(makeBill(u"BILL_MAY"_s, agreement, u"2026-05"_s)));
+            break;
+        }
+        case Change::billUpdated:
+            runSync(_bills.saveBill(march.copyWith({ .totalAmount = 21000.0 })));
+            break;
+        case Change::billDeleted:
+            exec(u"DELETE FROM bills WHERE id = 'BILL_APR'"_s);
+            break;
+        case Change::paymentRecorded: {
+            PaymentService::Request request;
+            request.billId = march.id;
+            request.amount = 2500.0;
+            request.paymentDate = _platform.clock.now();
+            request.recordedBy = u"API_1"_s;
+            runSync(_billing->recordPayment(request));
+            break;
+        }
+        case Change::unrelatedTable:
+            exec(u"UPDATE tenants SET full_name = 'Asha Rao' WHERE id = 'TNT_1'"_s);
+            break;
+        case Change::rolledBack: {
+            const auto undone = [this, march](WriteScope &scope) {
+                _bills.saveBill(scope, march.copyWith({ .totalAmount = 99000.0 }));
+                throw std::runtime_error("undone");
+            };
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, runSync(_work.run(undone)));
+            break;
+        }
+        case Change::billReplacedOnItsKey: {
+            // As a merge writes a pulled bill: the stored one of the same period goes with it.
+            QStringList columns = Bill::columns();
+            QStringList values = columns;
+            values[values.indexOf(u"id"_s)] = u"'BILL_APR2'"_s;
+            exec(u"INSERT OR REPLACE INTO bills ("_s + columns.join(u", "_s) + u") SELECT "_s
+                + values.join(u", "_s) + u" FROM bills WHERE id = 'BILL_APR'"_s);
+            break;
+        }
+        case Change::anotherConnection:
+            write(Writer::anotherConnection,
+                u"UPDATE bills SET paid_amount = 100.0 WHERE id = 'BILL_APR'"_s, {});
+            break;
+        }
+        reload();
+
+        SqliteSyncQueueRepository queue;
+        SqliteBillRepository bills(queue);
+        SqlitePaymentRepository payments(queue);
+        SqlitePropertyRepository properties(queue);
+        SqliteTenantRepository tenants(queue);
+        SqliteUnitRepository units(queue);
+        QCOMPARE(mapsOf(_billing->bills()), mapsOf(runSync(bills.getAllBills(std::nullopt))));
+        QCOMPARE(
+            mapsOf(_billing->payments()), mapsOf(runSync(payments.getAllPayments(std::nullopt))));
+        QCOMPARE(mapsOf(_tenantModel->tenants()), mapsOf(runSync(tenants.getAllTenants())));
+        QCOMPARE(mapsOf(_propertyModel->units()), mapsOf(runSync(units.getAllUnits())));
+        DashboardViewModel fresh(
+            DashboardViewModel::Repositories { bills, payments, properties, tenants, units });
+        QTRY_VERIFY_WITH_TIMEOUT(!fresh.isLoading(), 5000);
+        QCOMPARE(_dashboard->billSums(), fresh.billSums());
+        QCOMPARE(mapsOf(_dashboard->overdueBills()), mapsOf(fresh.overdueBills()));
+        QCOMPARE(mapsOf(_dashboard->upcomingBills()), mapsOf(fresh.upcomingBills()));
+        QCOMPARE(mapsOf(_dashboard->recentPayments()), mapsOf(fresh.recentPayments()));
+        QCOMPARE(mapsOf(_dashboard->tenants()), mapsOf(fresh.tenants()));
+        QCOMPARE(_dashboard->thisMonthExpectedRent(), fresh.thisMonthExpectedRent());
+        QCOMPARE(_dashboard->thisMonthCollectedRent(), fresh.thisMonthCollectedRent());
+        QCOMPARE(_dashboard->totalOutstandingAmount(), fresh.totalOutstandingAmount());
+
+        switch (change) {
+        case Change::billInserted:
+            QVERIFY(_billing->findBill(u"BILL_MAY"_s));
+            break;
+        case Change::billUpdated:
+            QCOMPARE(_billing->findBill(u"BILL_MAR"_s)->totalAmount, 21000.0);
+            break;
+        case Change::billDeleted:
+            QVERIFY(!_billing->findBill(u"BILL_APR"_s));
+            break;
+        case Change::paymentRecorded:
+            QCOMPARE(_billing->payments().size(), 2);
+            QCOMPARE(_billing->findBill(u"BILL_MAR"_s)->paidAmount, march.paidAmount + 2500.0);
+            break;
+        case Change::unrelatedTable:
+            // No bill or payment changed: the very lists stay, and so does the overview.
+            QVERIFY(_billing->bills().isSharedWith(billsBefore));
+            QVERIFY(_billing->payments().isSharedWith(paymentsBefore));
+            QVERIFY(_dashboard->billSums().isSharedWith(sumsBefore));
+            QCOMPARE(_dashboard->getTenant(u"TNT_1"_s)->fullName, u"Asha Rao"_s);
+            break;
+        case Change::rolledBack:
+            QCOMPARE(_billing->findBill(u"BILL_MAR"_s)->totalAmount, march.totalAmount);
+            break;
+        case Change::billReplacedOnItsKey:
+            QVERIFY(!_billing->findBill(u"BILL_APR"_s));
+            QVERIFY(_billing->findBill(u"BILL_APR2"_s));
+            QCOMPARE(_billing->bills().size(), 2);
+            break;
+        case Change::anotherConnection:
+            QCOMPARE(_billing->findBill(u"BILL_APR"_s)->paidAmount, 100.0);
+            break;
+        }
+    }
+
+    // A reload after a write remakes only the parts of the dashboard whose lists changed: a
+    // bill's amount changes the sums (money tiles), not the portfolio read from other tables.
+    void theDashboardRemakesOnlyWhatChanged()
+    {
+        AppContext context(nullptr);
+        context.setFactory<DashboardViewModel>([this](AppContext &) {
+            return std::make_unique<DashboardViewModel>(DashboardViewModel::Repositories {
+                _bills, _payments, _properties, _tenants, _units });
+        });
+        OwnerDashboardScreen screen(context);
+        screen.resize(1200, 3000);
+        screen.show();
+        runSync(screen.refresh());
+        QCoreApplication::processEvents();
+        const QPointer<QWidget> money = screen.findChild<QWidget *>(u"moneyTiles"_s);
+        const QPointer<QWidget> portfolio = screen.findChild<QWidget *>(u"portfolioTiles"_s);
+        QVERIFY(money && portfolio);
+
+        exec(u"UPDATE bills SET total_amount = 21000.0 WHERE id = 'BILL_MAR'"_s);
+        runSync(screen.refresh());
+        QCoreApplication::processEvents();
+        QCOMPARE(context.model<DashboardViewModel>().thisMonthExpectedRent(), 21000.0);
+        QVERIFY(screen.findChild<QWidget *>(u"moneyTiles"_s) != money.data());
+        QCOMPARE(screen.findChild<QWidget *>(u"portfolioTiles"_s), portfolio.data());
+
+        // A tenant renamed: the portfolio is made again.
+        exec(u"UPDATE tenants SET full_name = 'Asha Rao' WHERE id = 'TNT_1'"_s);
+        runSync(screen.refresh());
+        QCoreApplication::processEvents();
+        QVERIFY(screen.findChild<QWidget *>(u"portfolioTiles"_s) != portfolio.data());
     }
 
     // The status refresh is skipped only on the day it ran for; the next day its writes are read.

@@ -39,6 +39,15 @@ bool anyRow(Transaction &tx, const QString &sql, const QVariantList &values)
 
 } // namespace
 
+SqliteBillRepository::SqliteBillRepository(SqliteSyncQueueRepository &syncQueueRepository)
+    : syncQueueRepository(syncQueueRepository)
+    // Latest due date first, then latest created; the rest as the due-date index gives them.
+    , _keptBills(std::make_shared<SqlRows::KeptTable<Bill>>(u"bills"_s, QString(),
+          QList<SqlRows::SortColumn> {
+              { u"due_date"_s, true }, { u"created_at"_s, true }, { u"status"_s, true } },
+          true))
+{ }
+
 QCoro::Task<RecordList<Bill>> SqliteBillRepository::getAllBills(std::optional<QString> tenantId)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
@@ -49,39 +58,35 @@ QCoro::Task<RecordList<Bill>> SqliteBillRepository::getAllBills(std::optional<QS
             "ORDER BY due_date DESC, created_at DESC"_s,
             values);
     }
-    co_return co_await SqlRows::readAll<Bill>(
-        db, u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s);
+    const std::shared_ptr<SqlRows::KeptTable<Bill>> kept = _keptBills;
+    const auto read = [kept](Transaction &tx) { return kept->read(tx); };
+    co_return co_await db.read(read);
 }
 
 QCoro::Task<BillOverview> SqliteBillRepository::getBillOverview()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    // Every row is read as a bill on the worker, so the sums follow the record's own reading
-    // (status spellings, service types, rows that do not read) and add up in list order. The
-    // overview depends on nothing but the rows, so while the file stands where it stood for the
-    // last one, that one is given again.
+    // The sums follow the records as read (status spellings, service types, rows that do not
+    // read) and add up in list order. The overview depends on nothing but the bills, so while
+    // they are the list the last one was gathered from, that one is given again.
+    const std::shared_ptr<SqlRows::KeptTable<Bill>> bills = _keptBills;
     const std::shared_ptr<KeptOverview> kept = _keptOverview;
-    const auto gather = [kept](Transaction &tx) {
-        const DatabaseStamp stamp = tx.stamp();
+    const auto gather = [bills, kept](Transaction &tx) {
+        quint64 revision = 0;
+        const RecordList<Bill> all = bills->read(tx, &revision);
         {
             const QMutexLocker lock(&kept->mutex);
-            if (kept->stamp == stamp)
+            if (revision != 0 && kept->revision == revision)
                 return kept->overview;
         }
         BillOverviewBuilder builder;
-        DateTimeMemo memo;
-        tx.forEachRow(u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s, {},
-            [&builder, &memo, &tx](const SqlRow &row) {
-                try {
-                    builder.add(Bill::fromRow(RecordRow(row, &memo)));
-                } catch (const RecordFormatError &error) {
-                    builder.leftOut(SqlRows::unreadable(
-                        &tx, SqlRows::tableOf<Bill>(), SqlRows::mapOf(row), error));
-                }
-            });
+        for (const Bill &bill : all)
+            builder.add(bill);
+        for (const UnreadableRow &row : all.unreadable)
+            builder.leftOut(row);
         BillOverview overview = builder.finish();
         const QMutexLocker lock(&kept->mutex);
-        kept->stamp = stamp;
+        kept->revision = revision;
         kept->overview = overview;
         return overview;
     };
@@ -180,9 +185,27 @@ void SqliteBillRepository::_updateStatus(Transaction &tx, const SqliteSyncQueueR
 QList<BillRepository::StatusFacts> SqliteBillRepository::getStatusFacts(WriteScope &scope)
 {
     QList<StatusFacts> facts;
+    Transaction &tx = SqliteWriteScope::of(scope).tx;
+    // Until the unit writes, it sees what the kept bills hold; a bill's facts are the fields its
+    // record read. A row that does not read as a bill may still have facts: the rows are read then.
+    if (!tx.hasWritten()) {
+        const RecordList<Bill> all = _keptBills->read(tx);
+        if (all.unreadable.isEmpty()) {
+            facts.reserve(all.size());
+            for (const Bill &bill : all) {
+                facts.append({ .id = bill.id,
+                    .billingPeriod = bill.billingPeriod,
+                    .dueDate = bill.dueDate,
+                    .paidAmount = bill.paidAmount,
+                    .totalAmount = bill.totalAmount,
+                    .status = bill.status });
+            }
+            return facts;
+        }
+    }
     DateTimeMemo memo;
     // Only what the rule reads, so a refresh over every bill makes no whole records.
-    SqliteWriteScope::of(scope).tx.forEachRow(
+    tx.forEachRow(
         u"SELECT id, billing_period, due_date, paid_amount, total_amount, status FROM bills "
         "ORDER BY due_date DESC, created_at DESC"_s,
         {}, [&facts, &memo](const SqlRow &sqlRow) {

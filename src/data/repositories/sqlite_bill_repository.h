@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/kept_table.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/bill_repository.h"
 
@@ -9,12 +10,11 @@
 class SqliteBillRepository final : public BillRepository
 {
 public:
-    explicit SqliteBillRepository(SqliteSyncQueueRepository &syncQueueRepository)
-        : syncQueueRepository(syncQueueRepository)
-    { }
+    explicit SqliteBillRepository(SqliteSyncQueueRepository &syncQueueRepository);
 
+    // All bills are kept between reads: only rows written since are read again.
     QCoro::Task<RecordList<Bill>> getAllBills(std::optional<QString> tenantId) override;
-    // Gathered again only when the database changed since the last one (see changeStamp).
+    // Gathered again only when a bill changed since the last one.
     QCoro::Task<BillOverview> getBillOverview() override;
     QCoro::Task<std::optional<DatabaseStamp>> changeStamp() override;
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
@@ -41,11 +41,13 @@ private:
 
     SqliteSyncQueueRepository &syncQueueRepository;
 
-    // The last overview gathered and where the database stood when it was.
+    // Every bill, kept on the worker between reads (see SqlRows::KeptTable).
+    std::shared_ptr<SqlRows::KeptTable<Bill>> _keptBills;
+    // The last overview gathered and the list of bills it was gathered from.
     struct KeptOverview
     {
         QMutex mutex;
-        std::optional<DatabaseStamp> stamp;
+        quint64 revision = 0;
         BillOverview overview;
     };
     std::shared_ptr<KeptOverview> _keptOverview = std::make_shared<KeptOverview>();

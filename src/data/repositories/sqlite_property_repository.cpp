@@ -18,11 +18,18 @@ const QString kById = u"SELECT * FROM properties WHERE id = ?"_s;
 
 } // namespace
 
+SqlitePropertyRepository::SqlitePropertyRepository(SqliteSyncQueueRepository &syncQueueRepository)
+    : syncQueueRepository(syncQueueRepository)
+    , _keptProperties(std::make_shared<SqlRows::KeptTable<Property>>(u"properties"_s,
+          u"is_archived = 0"_s, QList<SqlRows::SortColumn> { { u"name"_s, false } }))
+{ }
+
 QCoro::Task<RecordList<Property>> SqlitePropertyRepository::getAllProperties()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    co_return co_await SqlRows::readAll<Property>(
-        db, u"SELECT * FROM properties WHERE is_archived = 0 ORDER BY name ASC"_s);
+    const std::shared_ptr<SqlRows::KeptTable<Property>> kept = _keptProperties;
+    const auto read = [kept](Transaction &tx) { return kept->read(tx); };
+    co_return co_await db.read(read);
 }
 
 QCoro::Task<std::optional<Property>> SqlitePropertyRepository::getPropertyById(QString id)

@@ -42,19 +42,27 @@ void BillOverviewBuilder::leftOut(UnreadableRow row)
 
 BillOverview BillOverviewBuilder::finish()
 {
-    QByteArray bytes;
-    {
+    const auto listed = [](const QList<Bill> &list) {
+        QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        for (const QList<Bill> *list : { &_overview.overdue, &_overview.upcoming }) {
-            out << qint64(list->size());
-            for (const Bill &bill : *list)
-                out << bill.toMap();
-        }
+        out << qint64(list.size());
+        for (const Bill &bill : list)
+            out << bill.toMap();
+        return bytes;
+    };
+    const QByteArray overdue = listed(_overview.overdue);
+    const QByteArray upcoming = listed(_overview.upcoming);
+    QByteArray leftOut;
+    {
+        QDataStream out(&leftOut, QIODevice::WriteOnly);
         out << qint64(_overview.unreadable.size());
         for (const UnreadableRow &row : std::as_const(_overview.unreadable))
             out << row.table << row.id << row.reason << row.row;
     }
-    _overview.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    _overview.overdueDigest = QCryptographicHash::hash(overdue, QCryptographicHash::Sha256);
+    _overview.upcomingDigest = QCryptographicHash::hash(upcoming, QCryptographicHash::Sha256);
+    _overview.digest
+        = QCryptographicHash::hash(overdue + upcoming + leftOut, QCryptographicHash::Sha256);
     _groups.clear();
     return std::exchange(_overview, {});
 }

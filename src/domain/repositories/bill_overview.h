@@ -36,6 +36,9 @@ struct BillOverview
     // A fingerprint of the listed bills and the rows left out, so that a reload that brings the
     // same can be told without comparing every record.
     QByteArray digest {};
+    // The same of each list alone, so that a list that stayed the same can be kept.
+    QByteArray overdueDigest {};
+    QByteArray upcomingDigest {};
 
     int billCount() const;
     bool sameAs(const BillOverview &other) const

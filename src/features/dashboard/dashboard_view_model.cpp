@@ -95,8 +95,16 @@ QCoro::Task<void> DashboardViewModel::refreshDashboard()
         const BillOverview overview = co_await repositories.billRepository.getBillOverview();
         if (!run.isCurrent())
             co_return;
-        if (!overview.sameAs(_billOverview))
-            _billOverview = overview;
+        if (!overview.sameAs(_billOverview)) {
+            // A list that reads the same stays the very list held, so the screen keeps what it
+            // shows of it.
+            BillOverview taken = overview;
+            if (taken.overdueDigest == _billOverview.overdueDigest)
+                taken.overdue = _billOverview.overdue;
+            if (taken.upcomingDigest == _billOverview.upcomingDigest)
+                taken.upcoming = _billOverview.upcoming;
+            _billOverview = taken;
+        }
         setUnreadable(u"bills"_s, overview.unreadable);
         const RecordList<Payment> payments
             = co_await repositories.paymentRepository.getRecentPayments(kShortListSize);

@@ -36,6 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 using namespace FinanceWidgets;
 
@@ -261,24 +262,30 @@ void OwnerDashboardScreen::_rebuild()
 {
     const QString period = AppDateUtils::toIsoPeriod(Platform::clock().now());
     const int unreadable = _model.unreadableCount(QStringLiteral("bills"));
-    if (_shown && _shown->period == period && _shown->billSums.isSharedWith(_model.billSums())
-        && _shown->overdue.isSharedWith(_model.overdueBills())
-        && _shown->upcoming.isSharedWith(_model.upcomingBills())
-        && _shown->payments.isSharedWith(_model.recentPayments())
-        && _shown->units.isSharedWith(_model.units())
-        && _shown->tenants.isSharedWith(_model.tenants())
-        && _shown->properties.isSharedWith(_model.properties())
-        && _shown->unreadableBills == unreadable)
-        return;
-    _shown = Shown { _model.billSums(), _model.overdueBills(), _model.upcomingBills(),
+    Shown now { _model.billSums(), _model.overdueBills(), _model.upcomingBills(),
         _model.recentPayments(), _model.units(), _model.tenants(), _model.properties(), period,
         unreadable };
-    _refill(_moneyHost, _moneyTiles());
-    _refill(_portfolioHost, _portfolioTiles());
-    _chart->setData(_model.monthlyFinancialTrends());
-    _refill(_overdueHost, _overdueList());
-    _refill(_paymentsHost, _paymentsList());
-    _refill(_duesHost, _duesList());
+    // Each part is made again only when what it shows is no longer the very list it was made
+    // from; the lists name tenants and units.
+    const std::optional<Shown> before = std::exchange(_shown, std::move(now));
+    const auto kept = [&before, this](const auto member) {
+        return before && ((*before).*member).isSharedWith((*_shown).*member);
+    };
+    const bool names = kept(&Shown::units) && kept(&Shown::tenants);
+    const bool sums = kept(&Shown::billSums) && before->period == period;
+    const bool overdue = kept(&Shown::overdue) && before->unreadableBills == unreadable;
+    if (!sums || !overdue)
+        _refill(_moneyHost, _moneyTiles());
+    if (!names || !kept(&Shown::properties))
+        _refill(_portfolioHost, _portfolioTiles());
+    if (!sums)
+        _chart->setData(_model.monthlyFinancialTrends());
+    if (!overdue || !names)
+        _refill(_overdueHost, _overdueList());
+    if (!kept(&Shown::payments) || !names)
+        _refill(_paymentsHost, _paymentsList());
+    if (!kept(&Shown::upcoming) || !names)
+        _refill(_duesHost, _duesList());
 }
 
 QWidget *OwnerDashboardScreen::_moneyTiles()

@@ -3,7 +3,10 @@
 #include "core/database/connection/database_error.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -262,6 +265,41 @@ bool SqlRow::isNull(int i) const
     return sqlite3_column_type(_statement, i) == SQLITE_NULL;
 }
 
+SqlRow::Kind SqlRow::kind(int i) const
+{
+    switch (sqlite3_column_type(_statement, i)) {
+    case SQLITE_INTEGER:
+        return Kind::integer;
+    case SQLITE_FLOAT:
+        return Kind::real;
+    case SQLITE_TEXT:
+        return Kind::text;
+    case SQLITE_BLOB:
+        return Kind::blob;
+    default:
+        return Kind::null;
+    }
+}
+
+qint64 SqlRow::integer(int i) const
+{
+    return sqlite3_column_int64(_statement, i);
+}
+
+double SqlRow::real(int i) const
+{
+    return sqlite3_column_double(_statement, i);
+}
+
+QByteArray SqlRow::bytes(int i) const
+{
+    // Text is asked for as text, so it comes as UTF-8 whatever the file's encoding.
+    const char *data = kind(i) == Kind::text
+        ? reinterpret_cast<const char *>(sqlite3_column_text(_statement, i))
+        : static_cast<const char *>(sqlite3_column_blob(_statement, i));
+    return data ? QByteArray(data, sqlite3_column_bytes(_statement, i)) : QByteArray();
+}
+
 QString SqlRow::text(int i) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_statement, i));
@@ -284,6 +322,7 @@ SqliteConnection::SqliteConnection(const QString &path)
         throw DatabaseError(extended, message);
     }
     sqlite3_extended_result_codes(_db, 1);
+    sqlite3_update_hook(_db, &SqliteConnection::_onRowChanged, this);
     static std::atomic<quint64> opened { 0 };
     _serial = ++opened;
 }
@@ -430,4 +469,53 @@ DatabaseStamp SqliteConnection::stamp()
     forEachRow(schemaVersion, {},
         [&now](const SqlRow &row) { now.schemaVersion = row.value(0).toLongLong(); });
     return now;
+}
+
+void SqliteConnection::_onRowChanged(
+    void *self, int, const char *database, const char *table, qint64 rowid)
+{
+    // Only the main file: a temporary table's rows are nobody else's.
+    if (std::strcmp(database, "main") != 0)
+        return;
+    auto &connection = *static_cast<SqliteConnection *>(self);
+    ++connection._reported;
+    auto found = connection._tableLogs.find(std::string_view(table));
+    if (found == connection._tableLogs.end())
+        found = connection._tableLogs.emplace(std::string(table), TableLog {}).first;
+    TableLog &log = found->second;
+    log.recent.emplace_back(++log.generation, rowid);
+    if (qsizetype(log.recent.size()) >= 2 * kChangedRowsKept)
+        log.recent.erase(log.recent.begin(), log.recent.end() - kChangedRowsKept);
+}
+
+const SqliteConnection::TableLog *SqliteConnection::_log(const QString &table) const
+{
+    const QByteArray name = table.toUtf8();
+    const auto found = _tableLogs.find(std::string_view(name.constData(), size_t(name.size())));
+    return found == _tableLogs.end() ? nullptr : &found->second;
+}
+
+qint64 SqliteConnection::tableGeneration(const QString &table) const
+{
+    const TableLog *log = _log(table);
+    return log ? log->generation : 0;
+}
+
+std::optional<std::vector<qint64>> SqliteConnection::rowsChangedSince(
+    const QString &table, qint64 generation) const
+{
+    std::vector<qint64> rows;
+    const TableLog *log = _log(table);
+    if (!log || generation >= log->generation)
+        return rows;
+    if (log->recent.empty() || log->recent.front().first > generation + 1)
+        return std::nullopt;
+    const auto from = std::lower_bound(log->recent.begin(), log->recent.end(),
+        std::make_pair(generation + 1, std::numeric_limits<qint64>::min()));
+    rows.reserve(size_t(log->recent.end() - from));
+    for (auto it = from; it != log->recent.end(); ++it)
+        rows.push_back(it->second);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }

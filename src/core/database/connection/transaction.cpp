@@ -2,6 +2,11 @@
 
 #include "core/database/connection/sqlite_connection.h"
 
+Transaction::Transaction(SqliteConnection &connection)
+    : _connection(connection)
+    , _reportedAtStart(connection.reportedChanges())
+{ }
+
 QList<QVariantMap> Transaction::query(const QString &sql, const QVariantList &values)
 {
     return _connection.query(sql, values);
@@ -67,4 +72,25 @@ DatabaseStamp Transaction::stamp()
 const QString &Transaction::path() const
 {
     return _connection.path();
+}
+
+qint64 Transaction::tableGeneration(const QString &table) const
+{
+    return _connection.tableGeneration(table);
+}
+
+std::optional<std::vector<qint64>> Transaction::rowsChangedSince(
+    const QString &table, qint64 generation) const
+{
+    return _connection.rowsChangedSince(table, generation);
+}
+
+qint64 Transaction::reportedChanges() const
+{
+    return _connection.reportedChanges();
+}
+
+bool Transaction::hasWritten() const
+{
+    return _connection.reportedChanges() != _reportedAtStart;
 }
