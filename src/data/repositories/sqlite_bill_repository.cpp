@@ -148,9 +148,10 @@ QCoro::Task<void> SqliteBillRepository::saveBills(QList<Bill> bills)
         for (const QVariantMap &row : rows)
             SqlRows::saveInPlace(tx, table(), row);
         // The server upserts by identifier, so a create is right for every bill of the batch.
+        const SqliteSyncQueueRepository::Moment moment(now);
         for (const QVariantMap &row : rows)
-            queue.enqueueIn(
-                tx, SyncOperation::create, row, row.value(u"id"_s).toString(), table().name, now);
+            queue.enqueueIn(tx, SyncOperation::create, row, row.value(u"id"_s).toString(),
+                table().name, moment);
     };
     co_await db.transaction(writeAll);
 }

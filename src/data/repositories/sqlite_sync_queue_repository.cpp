@@ -50,7 +50,7 @@ void writeOutbox(Transaction &tx, const QString &updateSql, const QVariantList &
 // Runs on the database worker, inside one transaction: the lookup of the open entry and the
 // writes that follow it cannot be split by another change of the same record.
 void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &payload,
-    const QString &recordId, const QString &tableName, const QDateTime &now)
+    const QString &recordId, const QString &tableName, const SqliteSyncQueueRepository::Moment &now)
 {
     // Delivered on the event loop, where whoever reads again queues behind this transaction
     // (one that rolls back only costs a needless read).
@@ -59,9 +59,8 @@ void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &pa
         u"SELECT * FROM sync_queue WHERE table_name = ? AND record_id = ? AND status IN (?, ?) "
         "LIMIT 1"_s,
         { tableName, recordId, kPending, kFailed });
-    const QString nowText = RecordMap::formatDateTime(now);
-    // Read once: each reading of a local time asks the system for the zone again.
-    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const QString &nowText = now.text;
+    const qint64 nowMs = now.ms;
     const qlonglong nowSeconds = nowMs / 1000;
 
     if (open.isEmpty()) {
@@ -122,14 +121,26 @@ QCoro::Task<void> SqliteSyncQueueRepository::enqueue(
     const DatabaseConnection db = co_await AppDatabase::database();
     const QDateTime now = Platform::clock().now();
     const auto change = [operation, payload, recordId, tableName, now](Transaction &tx) {
-        applyChange(tx, operation, payload, recordId, tableName, now);
+        applyChange(tx, operation, payload, recordId, tableName, Moment(now));
     };
     co_await db.transaction(change);
 }
 
+SqliteSyncQueueRepository::Moment::Moment(const QDateTime &now)
+    : text(RecordMap::formatDateTime(now))
+    , ms(now.toMSecsSinceEpoch())
+{ }
+
 void SqliteSyncQueueRepository::enqueueIn(Transaction &tx, SyncOperation operation,
     const QVariantMap &payload, const QString &recordId, const QString &tableName,
     const QDateTime &now) const
+{
+    applyChange(tx, operation, payload, recordId, tableName, Moment(now));
+}
+
+void SqliteSyncQueueRepository::enqueueIn(Transaction &tx, SyncOperation operation,
+    const QVariantMap &payload, const QString &recordId, const QString &tableName,
+    const Moment &now) const
 {
     applyChange(tx, operation, payload, recordId, tableName, now);
 }

@@ -3,6 +3,7 @@
 #include "domain/repositories/sync_queue_repository.h"
 
 #include <QDateTime>
+#include <QString>
 
 class Transaction;
 
@@ -22,6 +23,16 @@ public:
     // loop (the clock is not the worker's to read).
     void enqueueIn(Transaction &tx, SyncOperation operation, const QVariantMap &payload,
         const QString &recordId, const QString &tableName, const QDateTime &now) const;
+    // A change's time as its entries store it, worked out once for every entry of a batch: each
+    // reading of a local time asks the system for its zone again.
+    struct Moment
+    {
+        explicit Moment(const QDateTime &now);
+        QString text; // sync_queue.created_at
+        qint64 ms = 0; // entry identifiers; in whole seconds, sync_outbox.created_at
+    };
+    void enqueueIn(Transaction &tx, SyncOperation operation, const QVariantMap &payload,
+        const QString &recordId, const QString &tableName, const Moment &now) const;
     QCoro::Task<QList<SyncQueueItem>> getAllItems(std::optional<QString> status) override;
     QCoro::Task<SyncStats> getSyncStats() override;
 };

@@ -116,9 +116,10 @@ QCoro::Task<void> SqliteUnitRepository::saveUnit(Unit unit)
     // unit's own create comes after those of its services.
     const auto save = [&queue, row, id = unit.id, services = unit.services, now](Transaction &tx) {
         const bool inserted = SqlRows::saveInPlace(tx, unitsTable(), row);
-        _replaceServices(tx, queue, id, services, now);
+        const SqliteSyncQueueRepository::Moment moment(now);
+        _replaceServices(tx, queue, id, services, moment);
         queue.enqueueIn(
-            tx, inserted ? SyncOperation::create : SyncOperation::update, row, id, kUnits, now);
+            tx, inserted ? SyncOperation::create : SyncOperation::update, row, id, kUnits, moment);
     };
     co_await db.transaction(save);
 }
@@ -130,13 +131,14 @@ QCoro::Task<void> SqliteUnitRepository::saveUnitServices(
     const QDateTime now = Platform::clock().now();
     const SqliteSyncQueueRepository &queue = syncQueueRepository;
     const auto replace = [&queue, unitId, services, now](Transaction &tx) {
-        _replaceServices(tx, queue, unitId, services, now);
+        _replaceServices(tx, queue, unitId, services, SqliteSyncQueueRepository::Moment(now));
     };
     co_await db.transaction(replace);
 }
 
 void SqliteUnitRepository::_replaceServices(Transaction &tx, const SqliteSyncQueueRepository &queue,
-    const QString &unitId, const QList<UnitService> &services, const QDateTime &now)
+    const QString &unitId, const QList<UnitService> &services,
+    const SqliteSyncQueueRepository::Moment &now)
 {
     static const QString insertSql = SqlRows::insert(kUnitServices, UnitService::columns(), true);
     const RecordList<UnitService> current
@@ -217,7 +219,8 @@ void SqliteUnitRepository::saveUnitServices(
     WriteScope &scope, const QString &unitId, const QList<UnitService> &services)
 {
     const SqliteWriteScope &in = SqliteWriteScope::of(scope);
-    _replaceServices(in.tx, syncQueueRepository, unitId, services, in.now);
+    _replaceServices(
+        in.tx, syncQueueRepository, unitId, services, SqliteSyncQueueRepository::Moment(in.now));
 }
 
 void SqliteUnitRepository::updateUnitStatus(

@@ -46,7 +46,8 @@ private:
     // On the worker: the unit's service rows become exactly `services`, and each removed, kept
     // and new one is queued.
     static void _replaceServices(Transaction &tx, const SqliteSyncQueueRepository &queue,
-        const QString &unitId, const QList<UnitService> &services, const QDateTime &now);
+        const QString &unitId, const QList<UnitService> &services,
+        const SqliteSyncQueueRepository::Moment &now);
     // On the worker: the status update, the read back and the queuing; only a unit that exists
     // is queued.
     static void _updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,

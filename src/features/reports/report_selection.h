@@ -35,6 +35,8 @@ struct ReportSelection
     // The set filters, and one more for any range but all time.
     int activeFilterCount() const;
 
+    bool operator==(const ReportSelection &) const = default;
+
     bool passes(const Bill &bill) const;
     // The passing bills in the given order.
     QList<Bill> select(const QList<Bill> &bills) const;

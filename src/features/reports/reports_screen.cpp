@@ -115,6 +115,8 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
                                           "view billing records."),
             },
             .spacing = 12,
+            // Below the header, figures and filters a window shows two or three cards.
+            .firstInView = true,
         },
         this);
     _list->setObjectName(QStringLiteral("reportsList"));

@@ -95,6 +95,8 @@ void ReportsViewModel::_onModelsChanged()
         QList<Bill> selected = _selection.select(_seenBills);
         shownDiffers = shownDiffers || !_showSame(selected, _selected);
         _selected = std::move(selected);
+        _selectedBy = _selection;
+        _selectedFrom = _seenBills;
         _totals = ReportTotals::of(_selected);
     }
     if (choicesDiffer)
@@ -123,7 +125,12 @@ bool ReportsViewModel::_showSame(const QList<Bill> &a, const QList<Bill> &b)
 
 void ReportsViewModel::_reselect()
 {
-    _selected = _selection.select(_billing.bills());
+    // Opening the screen starts over at the range the model was made with.
+    if (_selection == _selectedBy && _selectedFrom.isSharedWith(_billing.bills()))
+        return;
+    _selectedFrom = _billing.bills();
+    _selectedBy = _selection;
+    _selected = _selection.select(_selectedFrom);
     _totals = ReportTotals::of(_selected);
 }
 

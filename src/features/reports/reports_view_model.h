@@ -98,6 +98,9 @@ private:
     TenantViewModel &_tenants;
     ReportSelection _selection;
     QList<Bill> _selected;
+    // What `_selected` was chosen by and from: choosing the same again is skipped.
+    ReportSelection _selectedBy;
+    QList<Bill> _selectedFrom;
     ReportTotals _totals;
     // The lists last worked from: a notification that brings the same lists (the start of a
     // load) changes nothing, and each list is worked on only when it changed.

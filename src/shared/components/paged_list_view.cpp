@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -368,9 +369,12 @@ void PagedListView::_appendCards(int upTo)
     spent.start();
     // Rows are filled (and their cards shown, styled and laid out) as they complete, inside the
     // turn's budget: that work costs as much as making the cards.
+    const bool inViewOnly = _params.firstInView && from == 0 && !isVisible();
     int next = from;
     for (; next < upTo; ++next) {
         if (next > from && spent.nsecsElapsed() > turnBudgetNs)
+            break;
+        if (inViewOnly && next > 0 && next >= _cardsInView(_cards.first()))
             break;
         _cards.append(_newCard(next));
         if ((next + 1) % _columns == 0)
@@ -379,6 +383,18 @@ void PagedListView::_appendCards(int upTo)
     if (next % _columns != 0)
         _fillRow(next / _columns);
     _showBlocks();
+}
+
+// At most what the window can show of cards as tall as `card`, as if they started at its top.
+int PagedListView::_cardsInView(const QWidget *card) const
+{
+    const QWidget *top = window();
+    int height = top->isVisible() || top->testAttribute(Qt::WA_Resized) ? top->height() : 0;
+    if (height <= 0 && screen())
+        height = screen()->availableGeometry().height();
+    const int cardHeight = qMax(1, card->sizeHint().expandedTo(card->minimumSize()).height());
+    const int rows = height / (cardHeight + _params.spacing) + 1;
+    return rows * _columns;
 }
 
 void PagedListView::_trimCards(int count)

@@ -71,6 +71,9 @@ public:
         std::function<int(int windowWidth)> columns {}; // grid columns; one when not given
         EmptyState::Params empty {};
         int spacing = 16;
+        // The first page of a list not drawn yet makes only the cards its window can show in the
+        // first turn and the rest on the next ones, so the first frame waits for no hidden card.
+        bool firstInView = false;
     };
 
     explicit PagedListView(Params params, QWidget *parent = nullptr);
@@ -119,6 +122,7 @@ private:
     void _sync();
     void _clearCards();
     void _appendCards(int upTo);
+    int _cardsInView(const QWidget *card) const;
     void _renew();
     QWidget *_newCard(int index);
     bool _isCurrent(QWidget *card, int index) const;

@@ -7,13 +7,18 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QListView>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 // The list opens as wide as the whole field (the frame with its arrow), not only the text part.
+// Its list view and delegate are made when it first opens: a form holds many fields, most never
+// opened, and each view costs as much to make and style as the field itself.
 class FieldComboBox final : public QComboBox
 {
 public:
@@ -22,8 +27,29 @@ public:
         , _frame(frame)
     { }
 
+    // What QComboBox gives for AdjustToMinimumContentsLengthWithIcon with four characters:
+    // setting that policy (or a minimum length) makes the list view at once.
+    QSize sizeHint() const override { return _hint(); }
+    QSize minimumSizeHint() const override { return _hint(); }
+
+    // QComboBox hands a new font to its list view at once, which makes the view; one not made yet
+    // takes the font when it is made.
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange && !findChild<QAbstractItemView *>()) {
+            QWidget::changeEvent(event);
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+
     void showPopup() override
     {
+        if (!_delegateSet) {
+            _delegateSet = true;
+            setItemDelegate(new QStyledItemDelegate(this));
+            view()->window()->setFont(font());
+        }
         QComboBox::showPopup();
         QWidget *popup = view()->window();
         const QPoint origin = _frame->mapToGlobal(QPoint(0, 0));
@@ -32,7 +58,23 @@ public:
     }
 
 private:
+    QSize _hint() const
+    {
+        constexpr int minimumCharacters = 4;
+        const QFontMetrics &metrics = fontMetrics();
+        const QSize icon = iconSize();
+        QSize hint(
+            minimumCharacters * metrics.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+            qMax(qMax(qCeil(QFontMetricsF(metrics).height()), 14) + 2, icon.height() + 2));
+        if (!placeholderText().isEmpty())
+            hint.setWidth(qMax(hint.width(), metrics.boundingRect(placeholderText()).width()));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, hint, this);
+    }
+
     QWidget *_frame;
+    bool _delegateSet = false;
 };
 } // namespace
 
@@ -44,10 +86,7 @@ AppDropdown::AppDropdown(Params params, QWidget *parent)
     _frame = new InputFrame(this);
     _combo = new FieldComboBox(_frame);
     _combo->setProperty("inputRole", QStringLiteral("inner"));
-    _combo->setItemDelegate(new QStyledItemDelegate(_combo));
     _combo->setPlaceholderText(params.hint);
-    _combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    _combo->setMinimumContentsLength(4);
     _combo->setCursor(Qt::PointingHandCursor);
     _frame->setEditor(_combo);
     auto *arrow = new IconGlyph(QStringLiteral("expand_more"), 20, TextRole::muted, _frame);
@@ -111,6 +150,9 @@ void AppDropdown::_markEmpty()
     if (_combo->property("empty").toString() == empty)
         return;
     _combo->setProperty("empty", empty);
+    // Before its first polish the style sheet has not styled it yet and reads the mark then.
+    if (!_combo->testAttribute(Qt::WA_WState_Polished))
+        return;
     _combo->style()->unpolish(_combo);
     _combo->style()->polish(_combo);
 }

@@ -119,6 +119,35 @@ private slots:
         QTRY_COMPARE(tenants->items().size(), 1 + _world->repos.tenants.tenants.size());
     }
 
+    // The first turn makes only the cards the window can show; the rest of the page follows,
+    // in order.
+    void firstTurnMakesTheCardsInView()
+    {
+        const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
+        for (int i = 0; i < 30; ++i) {
+            Bill b = World::bill(u"B%1"_s.arg(i, 2, 10, QChar(u'0')), a, u"2026-03"_s,
+                BillingType::rent, 1000 + i, 0);
+            b.dueDate = QDateTime(QDate(2026, 3, 10), QTime(0, 0));
+            _world->repos.bills.bills << b;
+        }
+        _world->loadModels();
+        _world->window->resize(1200, 800);
+        _screen = new ReportsScreen(*_world->context, _world->window.get());
+        PagedListView *list = _screen->list();
+        QCOMPARE(_screen->selectedBills().size(), 30);
+        QVERIFY(list->cardCount() > 0);
+        const int rowHeight = list->cardAt(0)->minimumHeight() + 12;
+        QVERIFY2(list->cardCount() <= 800 / rowHeight + 1,
+            qPrintable(QString::number(list->cardCount())));
+
+        _screen->setGeometry(0, 0, 1200, 800);
+        _screen->show();
+        QTRY_COMPARE(list->cardCount(), 20);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(
+                list->cardAt(i)->property("billId").toString(), _screen->selectedBills().at(i).id);
+    }
+
     void pagesOfTwenty()
     {
         addMonthlyBills(45);

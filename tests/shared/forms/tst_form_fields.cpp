@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -248,6 +249,66 @@ private slots:
                 QStringLiteral("%1 < %2").arg(popup->width()).arg(dropdown->frame()->width())));
         QCOMPARE(popup->x(), dropdown->frame()->mapToGlobal(QPoint(0, 0)).x());
         dropdown->comboBox()->hidePopup();
+    }
+
+    // The list is made when it first opens: a value set and keys pressed before then select as
+    // ever, and it opens on the chosen item with the styled rows of every list.
+    void dropdownBeforeItsListIsMade()
+    {
+        QWidget window;
+        QVariant changedTo;
+        auto *dropdown = new AppDropdown(
+            { .label = QStringLiteral("Status"),
+                .items = { { 1, QStringLiteral("Active"), {} },
+                    { 2, QStringLiteral("Inactive"), {} }, { 3, QStringLiteral("Closed"), {} } },
+                .onChanged = [&changedTo](const QVariant &v) { changedTo = v; } },
+            &window);
+        dropdown->setValue(2);
+        window.resize(420, 200);
+        dropdown->setGeometry(10, 10, 400, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QComboBox *combo = dropdown->comboBox();
+        QCOMPARE(combo->currentText(), QStringLiteral("Inactive"));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(dropdown->valueAs<int>(), std::optional<int>(3));
+        QCOMPARE(changedTo.toInt(), 3);
+        QTest::keyClick(combo, Qt::Key_I);
+        QCOMPARE(dropdown->valueAs<int>(), std::optional<int>(2));
+        QCOMPARE(changedTo.toInt(), 2);
+
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QTRY_VERIFY(view->window()->isVisible());
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(qobject_cast<QStyledItemDelegate *>(view->itemDelegate()));
+        QCOMPARE(view->window()->font(), combo->font());
+        combo->hidePopup();
+    }
+
+    // The hint's colour when nothing is chosen, the text's once something is, whether the value
+    // was set before the field was first shown or after.
+    void dropdownColoursItsHintAndItsChoice()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        const QList<AppDropdown::Item> items { { 1, QStringLiteral("Active"), {} } };
+        auto *empty = new AppDropdown({ .items = items, .hint = QStringLiteral("Pick") }, &window);
+        auto *chosen = new AppDropdown({ .value = 1, .items = items }, &window);
+        layout->addWidget(empty);
+        layout->addWidget(chosen);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto colour
+            = [](AppDropdown *d) { return d->comboBox()->palette().color(QPalette::ButtonText); };
+        const QColor hint = colour(empty);
+        const QColor text = colour(chosen);
+        QVERIFY(hint != text);
+        empty->setValue(1);
+        QCOMPARE(colour(empty), text);
+        chosen->setValue(QVariant());
+        QCOMPARE(colour(chosen), hint);
     }
 
     void datePickerOpensOnAClampedDate_data()
