@@ -6,6 +6,7 @@
 #include "app/shell_header.h"
 #include "core/errors/started_task.h"
 #include "core/services/app_update_service.h"
+#include "features/billing/billing_view_model.h"
 #include "navigation/app_sidebar.h"
 #include "shared/components/tab_order.h"
 #include "shared/context/app_context.h"
@@ -173,6 +174,7 @@ void AppShell::paintEvent(QPaintEvent *)
     if (!_firstFrameSeen) {
         _firstFrameSeen = true;
         QTimer::singleShot(0, this, &AppShell::_startUpdateCheck);
+        QTimer::singleShot(0, this, &AppShell::_warmUpOwnerModels);
     }
 }
 
@@ -195,6 +197,15 @@ void AppShell::_startUpdateCheck()
     emit updateCheckStarted();
     StartedTask::logFailures(AppUpdateService::instance().checkAndNotifyIfAvailable(this),
         QStringLiteral("Update check"));
+}
+
+void AppShell::_warmUpOwnerModels()
+{
+    // A large portfolio's bills take a moment to read: read them once the first frame is up, so
+    // the reports, the billing desk and the dashboard's refresh open on loaded lists rather than
+    // on empty figures.
+    if (isOwnerViewShown() && _context.canMake<BillingViewModel>())
+        (void)_context.model<BillingViewModel>();
 }
 
 void AppShell::_signOut()

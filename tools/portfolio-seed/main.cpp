@@ -4,13 +4,15 @@
 // a tenant and an active agreement on most units, a year of rent and quarterly electricity bills
 // and the payments made on them. Older bills are paid; this month's are open, some partly paid,
 // and one agreement in nine has last month overdue. Dates follow today. The records stand for what
-// the owner's sync brought, so nothing of them waits to be pushed. Without --owner, the one
-// owner's file in the application's data folder is used. Running it again rewrites the same
-// records in place.
+// the owner's sync brought: nothing of them waits to be pushed, and the file counts as pulled
+// once, so signing in does not send the whole file to the server as a first copy. Without
+// --owner, the one owner's file in the application's data folder is used. Running it again
+// rewrites the same records in place.
 #include "app/app_startup.h"
 #include "core/database/connection/database_connection.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/services/sync/sync_meta_repository.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_bill_repository.h"
@@ -241,6 +243,9 @@ QCoro::Task<void> seedInto(QString owner, Sizes sizes, Written *written)
     const DatabaseConnection db = co_await AppDatabase::database();
     co_await db.execute(u"DELETE FROM sync_queue"_s);
     co_await db.execute(u"DELETE FROM sync_outbox"_s);
+    const qint64 cursor = co_await SyncMetaRepository::instance().getLastPullCursor();
+    if (cursor == 0)
+        co_await SyncMetaRepository::instance().setLastPullCursor(1);
     co_await AppDatabase::close();
 }
 
