@@ -149,22 +149,27 @@ std::optional<Bill> RecordPaymentDialog::selectedBill() const
     return offered.first();
 }
 
-QString RecordPaymentDialog::_billLine(const Bill &bill) const
+namespace {
+
+// The first name of each identifier, as a search from the front finds it.
+template<typename T, typename F> QHash<QString, QString> namesById(const QList<T> &items, F name)
 {
-    QString tenant = bill.tenantId;
-    for (const Tenant &t : _models.tenants.tenants()) {
-        if (t.id == bill.tenantId) {
-            tenant = t.fullName;
-            break;
-        }
+    QHash<QString, QString> names;
+    names.reserve(items.size());
+    for (const T &item : items) {
+        if (!names.contains(item.id))
+            names.insert(item.id, name(item));
     }
-    QString unit;
-    for (const Unit &u : _models.properties.units()) {
-        if (u.id == bill.unitId) {
-            unit = u.unitNumber;
-            break;
-        }
-    }
+    return names;
+}
+
+} // namespace
+
+QString RecordPaymentDialog::_billLine(const Bill &bill, const QHash<QString, QString> &tenantNames,
+    const QHash<QString, QString> &unitNumbers)
+{
+    const QString tenant = tenantNames.value(bill.tenantId, bill.tenantId);
+    const QString unit = unitNumbers.value(bill.unitId);
     // Two bills of one kind differ by their period.
     return QStringLiteral("%1 • %2 • %3 (%4) • %5 due")
         .arg(BillTexts::name(bill), BillTexts::period(bill), tenant, unit,
@@ -173,9 +178,16 @@ QString RecordPaymentDialog::_billLine(const Bill &bill) const
 
 void RecordPaymentDialog::_rebuildBills()
 {
+    // Every open bill of a large portfolio is offered: the names are found by identifier.
+    const QHash<QString, QString> tenantNames
+        = namesById(_models.tenants.tenants(), [](const Tenant &t) { return t.fullName; });
+    const QHash<QString, QString> unitNumbers
+        = namesById(_models.properties.units(), [](const Unit &u) { return u.unitNumber; });
     QList<AppDropdown::Item> items;
-    for (const Bill &bill : offeredBills())
-        items.append({ .value = bill.id, .text = _billLine(bill) });
+    const QList<Bill> offered = offeredBills();
+    items.reserve(offered.size());
+    for (const Bill &bill : offered)
+        items.append({ .value = bill.id, .text = _billLine(bill, tenantNames, unitNumbers) });
     _billField->setItems(items);
     const std::optional<Bill> selected = selectedBill();
     _billField->setValue(selected ? QVariant(selected->id) : QVariant());

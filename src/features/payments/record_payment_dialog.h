@@ -5,6 +5,7 @@
 #include "shared/dialogs/form_dialog.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <optional>
 
 class AppContext;
@@ -62,7 +63,8 @@ protected:
 
 private:
     void _rebuildBills();
-    QString _billLine(const Bill &bill) const;
+    static QString _billLine(const Bill &bill, const QHash<QString, QString> &tenantNames,
+        const QHash<QString, QString> &unitNumbers);
 
     Models _models;
     std::optional<Bill> _preselected;
