@@ -40,6 +40,9 @@ class PartyFinder
 public:
     PartyFinder(const TenantViewModel &tenants, const PropertyViewModel &properties);
     LeaseParties of(const TenancyAgreement &agreement) const;
+    // The first loaded record of the identifier, or nullptr.
+    const Tenant *tenant(const QString &id) const { return _tenants.value(id); }
+    const Unit *unit(const QString &id) const { return _units.value(id); }
 
 private:
     QHash<QString, const Tenant *> _tenants;

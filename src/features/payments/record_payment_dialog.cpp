@@ -8,6 +8,7 @@
 #include "domain/services/money_math.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/bill_texts.h"
+#include "features/billing/billing_figures.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
@@ -149,45 +150,26 @@ std::optional<Bill> RecordPaymentDialog::selectedBill() const
     return offered.first();
 }
 
-namespace {
-
-// The first name of each identifier, as a search from the front finds it.
-template<typename T, typename F> QHash<QString, QString> namesById(const QList<T> &items, F name)
+QString RecordPaymentDialog::_billLine(const Bill &bill, const BillingFigures::PartyFinder &parties)
 {
-    QHash<QString, QString> names;
-    names.reserve(items.size());
-    for (const T &item : items) {
-        if (!names.contains(item.id))
-            names.insert(item.id, name(item));
-    }
-    return names;
-}
-
-} // namespace
-
-QString RecordPaymentDialog::_billLine(const Bill &bill, const QHash<QString, QString> &tenantNames,
-    const QHash<QString, QString> &unitNumbers)
-{
-    const QString tenant = tenantNames.value(bill.tenantId, bill.tenantId);
-    const QString unit = unitNumbers.value(bill.unitId);
+    const Tenant *tenant = parties.tenant(bill.tenantId);
+    const Unit *unit = parties.unit(bill.unitId);
     // Two bills of one kind differ by their period.
     return QStringLiteral("%1 • %2 • %3 (%4) • %5 due")
-        .arg(BillTexts::name(bill), BillTexts::period(bill), tenant, unit,
+        .arg(BillTexts::name(bill), BillTexts::period(bill),
+            tenant ? tenant->fullName : bill.tenantId, unit ? unit->unitNumber : QString(),
             CurrencyFormatter::format(bill.remainingAmount, u"₹"_s));
 }
 
 void RecordPaymentDialog::_rebuildBills()
 {
     // Every open bill of a large portfolio is offered: the names are found by identifier.
-    const QHash<QString, QString> tenantNames
-        = namesById(_models.tenants.tenants(), [](const Tenant &t) { return t.fullName; });
-    const QHash<QString, QString> unitNumbers
-        = namesById(_models.properties.units(), [](const Unit &u) { return u.unitNumber; });
+    const BillingFigures::PartyFinder parties(_models.tenants, _models.properties);
     QList<AppDropdown::Item> items;
     const QList<Bill> offered = offeredBills();
     items.reserve(offered.size());
     for (const Bill &bill : offered)
-        items.append({ .value = bill.id, .text = _billLine(bill, tenantNames, unitNumbers) });
+        items.append({ .value = bill.id, .text = _billLine(bill, parties) });
     _billField->setItems(items);
     const std::optional<Bill> selected = selectedBill();
     _billField->setValue(selected ? QVariant(selected->id) : QVariant());

@@ -5,8 +5,11 @@
 #include "shared/dialogs/form_dialog.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <optional>
+
+namespace BillingFigures {
+class PartyFinder;
+}
 
 class AppContext;
 class AppDatePicker;
@@ -63,8 +66,7 @@ protected:
 
 private:
     void _rebuildBills();
-    static QString _billLine(const Bill &bill, const QHash<QString, QString> &tenantNames,
-        const QHash<QString, QString> &unitNumbers);
+    static QString _billLine(const Bill &bill, const BillingFigures::PartyFinder &parties);
 
     Models _models;
     std::optional<Bill> _preselected;
