@@ -14,13 +14,8 @@
 #include "core/platform/platform.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "data/database/app_database.h"
-#include "data/repositories/sqlite_agreement_repository.h"
-#include "data/repositories/sqlite_bill_repository.h"
-#include "data/repositories/sqlite_payment_repository.h"
-#include "data/repositories/sqlite_property_repository.h"
-#include "data/repositories/sqlite_sync_queue_repository.h"
-#include "data/repositories/sqlite_tenant_repository.h"
-#include "data/repositories/sqlite_unit_repository.h"
+
+#include "../seed-records/seed_records.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,25 +36,12 @@ struct Sizes
     int months = 12;
 };
 
-struct Repositories
-{
-    SqliteSyncQueueRepository queue;
-    SqlitePropertyRepository properties { queue };
-    SqliteUnitRepository units { queue };
-    SqliteTenantRepository tenants { queue };
-    SqliteAgreementRepository agreements { queue };
-    SqliteBillRepository bills { queue };
-    SqlitePaymentRepository payments { queue };
-};
+using SeedRecords::midnight;
+using SeedRecords::Repositories;
 
 QString idOf(const char *prefix, int i)
 {
     return QString::fromLatin1(prefix) + u"_SEED_"_s + QString::number(i).rightJustified(6, u'0');
-}
-
-QDateTime midnight(const QDate &day)
-{
-    return QDateTime(day, QTime(0, 0));
 }
 
 const QStringList &cities()
@@ -81,40 +63,6 @@ const QStringList &familyNames()
     static const QStringList names { u"Sharma"_s, u"Patel"_s, u"Iyer"_s, u"Kulkarni"_s, u"Reddy"_s,
         u"Das"_s, u"Menon"_s, u"Joshi"_s, u"Khan"_s, u"Bose"_s, u"Nair"_s };
     return names;
-}
-
-// A bill of the agreement for the month; `paid` of its total is settled.
-Bill billOf(const TenancyAgreement &agreement, int number, const QDate &month, BillingType type,
-    double total, double paid, const QDate &today)
-{
-    Bill bill;
-    bill.id = idOf("BILL", number);
-    bill.agreementId = agreement.id;
-    bill.tenantId = agreement.tenantId;
-    bill.propertyId = agreement.propertyId;
-    bill.unitId = agreement.unitId;
-    bill.billingType = type;
-    bill.billingPeriod = month.toString(u"yyyy-MM"_s);
-    bill.dueDate = midnight(QDate(month.year(), month.month(), agreement.rentDueDay));
-    bill.baseAmount = bill.totalAmount = total;
-    bill.paidAmount = paid;
-    bill.remainingAmount = total - paid;
-    if (paid >= total)
-        bill.status = BillStatus::paid;
-    else if (paid > 0)
-        bill.status = BillStatus::partiallyPaid;
-    else if (today > bill.dueDate.date())
-        bill.status = BillStatus::overdue;
-    else
-        bill.status = BillStatus::due;
-    if (type == BillingType::electricity) {
-        bill.meterPreviousReading = 1000 + number % 500;
-        bill.meterCurrentReading = *bill.meterPreviousReading + total / 8;
-        bill.meterUnitsConsumed = total / 8;
-        bill.meterRatePerUnit = 8;
-    }
-    bill.createdAt = bill.updatedAt = midnight(month.addDays(-5));
-    return bill;
 }
 
 Payment paymentOf(const Bill &bill, int number, double amount, const QDate &day)
@@ -224,7 +172,8 @@ QCoro::Task<void> seedInto(QString owner, Sizes sizes, Written *written)
                     paid = u % 3 == 0 ? total / 2 : 0;
                 else if (back == 1 && behind)
                     paid = type == BillingType::rent ? total / 4 : 0;
-                const Bill bill = billOf(agreement, number, month, type, total, paid, today);
+                const Bill bill = SeedRecords::billOf(
+                    agreement, idOf("BILL", number), month, type, total, paid, today);
                 bills << bill;
                 if (paid > 0)
                     payments << paymentOf(bill, number, paid, bill.dueDate.date().addDays(2));
