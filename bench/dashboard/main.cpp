@@ -19,6 +19,8 @@
 #include "data/repositories/sqlite_user_repository.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
+#include "features/agreements/agreement_view_model.h"
+#include "features/billing/billing_screen.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
 #include "features/dashboard/owner_dashboard_screen.h"
@@ -241,6 +243,9 @@ int run(int unitCount, int months)
     });
     context.setFactory<TenantViewModel>(
         [&](AppContext &) { return std::make_unique<TenantViewModel>(tenants, users, work); });
+    context.setFactory<AgreementViewModel>([&](AppContext &) {
+        return std::make_unique<AgreementViewModel>(agreements, units, work);
+    });
     context.setFactory<ReportsViewModel>([](AppContext &c) {
         return std::make_unique<ReportsViewModel>(
             c.model<BillingViewModel>(), c.model<PropertyViewModel>(), c.model<TenantViewModel>());
@@ -353,6 +358,19 @@ int run(int unitCount, int months)
             [&] { return billing.recordPayment(paymentRequest()); });
         timedAwait(
             "  reports refresh after one payment was recorded", [&] { return screen->refresh(); });
+    }
+    {
+        // The billing desk over loaded lists, as after the shell has read them.
+        AgreementViewModel &agreementModel = context.model<AgreementViewModel>();
+        while (agreementModel.isLoading() || billing.isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::unique_ptr<BillingScreen> screen;
+        timedInteraction("billing desk, built and shown", [&] {
+            screen = std::make_unique<BillingScreen>(context);
+            screen->resize(1280, 900);
+            screen->show();
+        });
+        timedInteraction("billing desk, a billing notification", [&] { emit billing.changed(); });
     }
     await(AppDatabase::close());
     return 0;

@@ -6,6 +6,10 @@
 #include "app/shell_header.h"
 #include "core/errors/started_task.h"
 #include "core/services/app_update_service.h"
+#include "features/agreements/agreement_view_model.h"
+#include "features/billing/billing_view_model.h"
+#include "features/properties/property_view_model.h"
+#include "features/tenants/tenant_view_model.h"
 #include "navigation/app_sidebar.h"
 #include "shared/components/tab_order.h"
 #include "shared/context/app_context.h"
@@ -22,6 +26,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Makes T now when the context can; what it reads meanwhile is its own first load.
+template<typename T> void makeIfMakeable(AppContext &context)
+{
+    if (context.canMake<T>())
+        (void)context.model<T>();
+}
 
 // Hands a widget to the event loop for deletion; it may be running the click that led here.
 void retire(QWidget *widget)
@@ -173,6 +184,7 @@ void AppShell::paintEvent(QPaintEvent *)
     if (!_firstFrameSeen) {
         _firstFrameSeen = true;
         QTimer::singleShot(0, this, &AppShell::_startUpdateCheck);
+        QTimer::singleShot(0, this, &AppShell::_warmUpOwnerModels);
     }
 }
 
@@ -195,6 +207,19 @@ void AppShell::_startUpdateCheck()
     emit updateCheckStarted();
     StartedTask::logFailures(AppUpdateService::instance().checkAndNotifyIfAvailable(this),
         QStringLiteral("Update check"));
+}
+
+void AppShell::_warmUpOwnerModels()
+{
+    // A large portfolio's lists take a moment to read: read them once the first frame is up, so
+    // the owner's screens (reports, the billing desk, the dashboard's refresh) open on loaded
+    // lists rather than on empty figures. The bills first: they are the most.
+    if (!isOwnerViewShown())
+        return;
+    makeIfMakeable<BillingViewModel>(_context);
+    makeIfMakeable<AgreementViewModel>(_context);
+    makeIfMakeable<PropertyViewModel>(_context);
+    makeIfMakeable<TenantViewModel>(_context);
 }
 
 void AppShell::_signOut()

@@ -66,6 +66,7 @@ private:
     void _setSidebarMode(SidebarMode mode);
     void _signOut();
     void _startUpdateCheck();
+    void _warmUpOwnerModels();
 
     AppContext &_context;
     QPointer<ShellSession> _session;

@@ -2,6 +2,9 @@
 #include "app/app_shell.h"
 #include "app/shell_theme.h"
 #include "app/sync_chip.h"
+#include "domain/services/billing_engine.h"
+#include "domain/services/payment_service.h"
+#include "features/billing/billing_view_model.h"
 #include "navigation/app_sidebar.h"
 #include "shared/context/app_context.h"
 #include "shared/shell/preset_shell_appearance.h"
@@ -10,6 +13,7 @@
 #include "support/contrast.h"
 #include "support/fake_sync_service.h"
 #include "support/focus_chain.h"
+#include "support/memory_repositories.h"
 #include "support/shown_text.h"
 #include "support/test_main.h"
 
@@ -607,6 +611,39 @@ private slots:
         shell->repaint();
         QCoreApplication::processEvents();
         QCOMPARE(checks.count(), 1);
+    }
+
+    void ownersBillsAreReadOnceTheFirstFrameIsUp_data()
+    {
+        QTest::addColumn<QStringList>("roles");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("owner") << ownerOnly << true;
+        QTest::newRow("renter: the portal has no bill lists of the owner") << renterOnly << false;
+    }
+    void ownersBillsAreReadOnceTheFirstFrameIsUp()
+    {
+        QFETCH(QStringList, roles);
+        QFETCH(bool, read);
+        TestSupport::MemoryRepositories repos;
+        BillingEngine engine(repos.bills, repos.agreements, repos.units, repos.work);
+        PaymentService payments(repos.payments, repos.bills, repos.audit, repos.work);
+        Fixture f(roles);
+        f.context.setFactory<BillingViewModel>([&](AppContext &) {
+            return std::make_unique<BillingViewModel>(
+                repos.bills, engine, repos.payments, payments, repos.work);
+        });
+        auto shell = std::make_unique<AppShell>(f.context);
+        shell->resize(1024, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.context.existing<BillingViewModel>()); // nothing read before it is drawn
+        QSignalSpy checks(shell.get(), &AppShell::updateCheckStarted);
+        shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        QTRY_COMPARE(checks.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.context.existing<BillingViewModel>() != nullptr, read);
+        if (read)
+            QTRY_VERIFY(repos.bills.callCount(QStringLiteral("getAllBills")) > 0);
     }
 };
 

@@ -12,13 +12,8 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "data/database/app_database.h"
-#include "data/repositories/sqlite_agreement_repository.h"
-#include "data/repositories/sqlite_bill_repository.h"
-#include "data/repositories/sqlite_payment_repository.h"
-#include "data/repositories/sqlite_property_repository.h"
-#include "data/repositories/sqlite_sync_queue_repository.h"
-#include "data/repositories/sqlite_tenant_repository.h"
-#include "data/repositories/sqlite_unit_repository.h"
+
+#include "../seed-records/seed_records.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,56 +31,15 @@ struct Renter
     QString key; // the identifiers' suffix: "R1", "R2", ...
 };
 
-struct Repositories
-{
-    SqliteSyncQueueRepository queue;
-    SqlitePropertyRepository properties { queue };
-    SqliteUnitRepository units { queue };
-    SqliteTenantRepository tenants { queue };
-    SqliteAgreementRepository agreements { queue };
-    SqliteBillRepository bills { queue };
-    SqlitePaymentRepository payments { queue };
-};
-
-QDateTime midnight(const QDate &day)
-{
-    return QDateTime(day, QTime(0, 0));
-}
+using SeedRecords::midnight;
+using SeedRecords::Repositories;
 
 Bill billOf(const TenancyAgreement &lease, const QDate &month, BillingType type, double total,
     double paid, const QDate &today)
 {
-    Bill bill;
-    bill.id = u"BILL_%1_%2_%3"_s.arg(
+    const QString id = u"BILL_%1_%2_%3"_s.arg(
         lease.tenantId, Enums::name(type).toUpper(), month.toString(u"yyyyMM"_s));
-    bill.agreementId = lease.id;
-    bill.tenantId = lease.tenantId;
-    bill.propertyId = lease.propertyId;
-    bill.unitId = lease.unitId;
-    bill.billingType = type;
-    bill.billingPeriod = month.toString(u"yyyy-MM"_s);
-    bill.dueDate = midnight(QDate(month.year(), month.month(), lease.rentDueDay));
-    bill.baseAmount = bill.totalAmount = total;
-    bill.paidAmount = paid;
-    bill.remainingAmount = total - paid;
-    if (paid >= total)
-        bill.status = BillStatus::paid;
-    else if (paid > 0)
-        bill.status = BillStatus::partiallyPaid;
-    else if (month > QDate(today.year(), today.month(), 1))
-        bill.status = BillStatus::upcoming;
-    else if (today > bill.dueDate.date())
-        bill.status = BillStatus::overdue;
-    else
-        bill.status = BillStatus::due;
-    if (type == BillingType::electricity) {
-        bill.meterPreviousReading = 1200;
-        bill.meterCurrentReading = 1200 + total / 8;
-        bill.meterUnitsConsumed = total / 8;
-        bill.meterRatePerUnit = 8;
-    }
-    bill.createdAt = bill.updatedAt = midnight(month.addDays(-5));
-    return bill;
+    return SeedRecords::billOf(lease, id, month, type, total, paid, today);
 }
 
 Payment paymentOf(const Bill &bill, double amount, const QDate &day, PaymentMethod method)

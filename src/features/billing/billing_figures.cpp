@@ -41,6 +41,42 @@ LeaseParties partiesOf(const TenancyAgreement &agreement, const TenantViewModel 
         .unit = findById(properties.units(), agreement.unitId) };
 }
 
+namespace {
+
+// The first item of each identifier, as findById finds it.
+template<typename T> QHash<QString, const T *> byId(const QList<T> &items)
+{
+    QHash<QString, const T *> index;
+    index.reserve(items.size());
+    for (const T &item : items) {
+        if (!index.contains(item.id))
+            index.insert(item.id, &item);
+    }
+    return index;
+}
+
+template<typename T>
+std::optional<T> found(const QHash<QString, const T *> &index, const QString &id)
+{
+    const T *item = index.value(id);
+    return item ? std::optional<T>(*item) : std::nullopt;
+}
+
+} // namespace
+
+PartyFinder::PartyFinder(const TenantViewModel &tenants, const PropertyViewModel &properties)
+    : _tenants(byId(tenants.tenants()))
+    , _properties(byId(properties.properties()))
+    , _units(byId(properties.units()))
+{ }
+
+LeaseParties PartyFinder::of(const TenancyAgreement &agreement) const
+{
+    return { .tenant = found(_tenants, agreement.tenantId),
+        .property = found(_properties, agreement.propertyId),
+        .unit = found(_units, agreement.unitId) };
+}
+
 QList<TenancyAgreement> activeAgreements(const QList<TenancyAgreement> &agreements)
 {
     QList<TenancyAgreement> active;

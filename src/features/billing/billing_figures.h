@@ -8,6 +8,7 @@
 #include "domain/entities/unit.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <optional>
 
@@ -31,6 +32,23 @@ struct LeaseParties
 };
 LeaseParties partiesOf(const TenancyAgreement &agreement, const TenantViewModel &tenants,
     const PropertyViewModel &properties);
+
+// partiesOf for many agreements: one pass over each loaded list instead of one per agreement.
+// Holds pointers into the models' lists, so it lives no longer than one pass of the caller.
+class PartyFinder
+{
+public:
+    PartyFinder(const TenantViewModel &tenants, const PropertyViewModel &properties);
+    LeaseParties of(const TenancyAgreement &agreement) const;
+    // The first loaded record of the identifier, or nullptr.
+    const Tenant *tenant(const QString &id) const { return _tenants.value(id); }
+    const Unit *unit(const QString &id) const { return _units.value(id); }
+
+private:
+    QHash<QString, const Tenant *> _tenants;
+    QHash<QString, const Property *> _properties;
+    QHash<QString, const Unit *> _units;
+};
 
 // The active agreements in the given order.
 QList<TenancyAgreement> activeAgreements(const QList<TenancyAgreement> &agreements);

@@ -218,12 +218,13 @@ void BillingScreen::_applySearch(const QString &text)
 
 void BillingScreen::_refilter()
 {
-    _filtered.clear();
-    for (const TenancyAgreement &agreement : activeAgreements()) {
-        if (BillingFigures::matchesDeskSearch(
-                _searchText, BillingFigures::partiesOf(agreement, _tenants, _properties)))
-            _filtered << agreement;
-    }
+    _filtered = activeAgreements();
+    if (_searchText.isEmpty())
+        return;
+    const BillingFigures::PartyFinder parties(_tenants, _properties);
+    _filtered.removeIf([&](const TenancyAgreement &agreement) {
+        return !BillingFigures::matchesDeskSearch(_searchText, parties.of(agreement));
+    });
 }
 
 void BillingScreen::_rebuild()

@@ -53,34 +53,48 @@ BillingViewModel::BillingViewModel(BillRepository &billRepository, BillingEngine
     startLoad();
 }
 
+const BillingViewModel::Lookup &BillingViewModel::_lookup() const
+{
+    if (_lookupCache)
+        return *_lookupCache;
+    Lookup &lookup = _lookupCache.emplace();
+    for (qsizetype i = 0; i < _bills.size(); ++i) {
+        const Bill &bill = _bills.at(i);
+        lookup.billsOfAgreement[bill.agreementId].append(i);
+        double &owed = lookup.owedByAgreement[bill.agreementId];
+        if (!isVoided(bill.status))
+            owed += bill.remainingAmount;
+        if (!lookup.billById.contains(bill.id))
+            lookup.billById.insert(bill.id, i);
+    }
+    for (qsizetype i = 0; i < _payments.size(); ++i)
+        lookup.paymentsOfBill[_payments.at(i).billId].append(i);
+    return lookup;
+}
+
 QList<Bill> BillingViewModel::getBillsForAgreement(const QString &agreementId) const
 {
+    const QList<qsizetype> positions = _lookup().billsOfAgreement.value(agreementId);
     QList<Bill> list;
-    for (const Bill &bill : _bills) {
-        if (bill.agreementId == agreementId)
-            list << bill;
-    }
+    list.reserve(positions.size());
+    for (qsizetype i : positions)
+        list << _bills.at(i);
     return list;
 }
 
 QList<Payment> BillingViewModel::getPaymentsForBill(const QString &billId) const
 {
+    const QList<qsizetype> positions = _lookup().paymentsOfBill.value(billId);
     QList<Payment> list;
-    for (const Payment &payment : _payments) {
-        if (payment.billId == billId)
-            list << payment;
-    }
+    list.reserve(positions.size());
+    for (qsizetype i : positions)
+        list << _payments.at(i);
     return list;
 }
 
 double BillingViewModel::getTotalBalanceForAgreement(const QString &agreementId) const
 {
-    double total = 0;
-    for (const Bill &bill : _bills) {
-        if (bill.agreementId == agreementId && !isVoided(bill.status))
-            total += bill.remainingAmount;
-    }
-    return MoneyMath::roundCents(total);
+    return MoneyMath::roundCents(_lookup().owedByAgreement.value(agreementId));
 }
 
 int BillingViewModel::unreadableBillsOf(const QString &agreementId) const
@@ -95,11 +109,10 @@ int BillingViewModel::unreadableBillsOf(const QString &agreementId) const
 
 std::optional<Bill> BillingViewModel::findBill(const QString &billId) const
 {
-    for (const Bill &bill : _bills) {
-        if (bill.id == billId)
-            return bill;
-    }
-    return std::nullopt;
+    const auto found = _lookup().billById.constFind(billId);
+    if (found == _lookup().billById.cend())
+        return std::nullopt;
+    return _bills.at(*found);
 }
 
 std::optional<std::pair<int, int>> BillingViewModel::periodMonth(const QString &period)
@@ -120,6 +133,7 @@ void BillingViewModel::clearLoadedData()
 {
     _bills.clear();
     _payments.clear();
+    _lookupCache.reset();
     _statusesRefreshed.reset();
     _listsRead.reset();
 }
@@ -161,11 +175,13 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
         if (!run.isCurrent())
             co_return;
         releaseOffThread(std::exchange(_bills, bills));
+        _lookupCache.reset();
         setUnreadable(u"bills"_s, bills.unreadable);
         const RecordList<Payment> payments = co_await paymentRepository.getAllPayments();
         if (!run.isCurrent())
             co_return;
         releaseOffThread(std::exchange(_payments, payments));
+        _lookupCache.reset();
         setUnreadable(u"payments"_s, payments.unreadable);
         // Read after the stamp was taken: a write in between makes the next load read again.
         _listsRead = stamp;

@@ -10,6 +10,7 @@
 #include "shared/view_models/view_model.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <optional>
@@ -156,6 +157,20 @@ private:
     UnitOfWork &_unitOfWork;
     QList<Bill> _bills;
     QList<Payment> _payments;
+
+    // Where each agreement's bills and each bill's payments stand in the lists. Made at the
+    // first question after the lists change: the billing desk asks about every agreement, and a
+    // scan of every bill per question grows with the square of the portfolio.
+    struct Lookup
+    {
+        QHash<QString, QList<qsizetype>> billsOfAgreement; // positions in _bills, in list order
+        QHash<QString, double> owedByAgreement; // summed in list order, not yet rounded
+        QHash<QString, QList<qsizetype>> paymentsOfBill; // positions in _payments
+        QHash<QString, qsizetype> billById; // the first bill of each identifier
+    };
+    const Lookup &_lookup() const;
+    // Dropped whenever _bills or _payments change.
+    mutable std::optional<Lookup> _lookupCache;
 
     // The local day (and its offset from UTC) a status is worked out for.
     struct StatusDay

@@ -7,6 +7,7 @@
 #include "domain/entities/text_limits.h"
 #include "domain/services/money_math.h"
 #include "features/agreements/agreement_view_model.h"
+#include "features/billing/billing_figures.h"
 #include "features/billing/billing_form.h"
 #include "features/billing/billing_view_model.h"
 #include "features/billing/widgets/meter_reading_panel.h"
@@ -144,22 +145,14 @@ QList<TenancyAgreement> RecordUtilityBillDialog::_offeredAgreements() const
 void RecordUtilityBillDialog::_rebuildAgreements()
 {
     QList<AppDropdown::Item> items;
+    // Every active agreement of a large portfolio is offered: the names are found by identifier.
+    const BillingFigures::PartyFinder parties(_models.tenants, _models.properties);
     for (const TenancyAgreement &agreement : _offeredAgreements()) {
-        QString tenant = agreement.tenantId;
-        for (const Tenant &t : _models.tenants.tenants()) {
-            if (t.id == agreement.tenantId) {
-                tenant = t.fullName;
-                break;
-            }
-        }
-        QString unit = agreement.unitId;
-        for (const Unit &u : _models.properties.units()) {
-            if (u.id == agreement.unitId) {
-                unit = u.unitNumber;
-                break;
-            }
-        }
-        items.append({ .value = agreement.id, .text = tenant + QStringLiteral(" • ") + unit });
+        const Tenant *tenant = parties.tenant(agreement.tenantId);
+        const Unit *unit = parties.unit(agreement.unitId);
+        items.append({ .value = agreement.id,
+            .text = (tenant ? tenant->fullName : agreement.tenantId) + QStringLiteral(" • ")
+                + (unit ? unit->unitNumber : agreement.unitId) });
     }
     _agreementField->setItems(items);
     const std::optional<QString> shown = selectedAgreementId();

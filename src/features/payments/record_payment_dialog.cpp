@@ -8,6 +8,7 @@
 #include "domain/services/money_math.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/bill_texts.h"
+#include "features/billing/billing_figures.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
@@ -149,33 +150,26 @@ std::optional<Bill> RecordPaymentDialog::selectedBill() const
     return offered.first();
 }
 
-QString RecordPaymentDialog::_billLine(const Bill &bill) const
+QString RecordPaymentDialog::_billLine(const Bill &bill, const BillingFigures::PartyFinder &parties)
 {
-    QString tenant = bill.tenantId;
-    for (const Tenant &t : _models.tenants.tenants()) {
-        if (t.id == bill.tenantId) {
-            tenant = t.fullName;
-            break;
-        }
-    }
-    QString unit;
-    for (const Unit &u : _models.properties.units()) {
-        if (u.id == bill.unitId) {
-            unit = u.unitNumber;
-            break;
-        }
-    }
+    const Tenant *tenant = parties.tenant(bill.tenantId);
+    const Unit *unit = parties.unit(bill.unitId);
     // Two bills of one kind differ by their period.
     return QStringLiteral("%1 • %2 • %3 (%4) • %5 due")
-        .arg(BillTexts::name(bill), BillTexts::period(bill), tenant, unit,
+        .arg(BillTexts::name(bill), BillTexts::period(bill),
+            tenant ? tenant->fullName : bill.tenantId, unit ? unit->unitNumber : QString(),
             CurrencyFormatter::format(bill.remainingAmount, u"₹"_s));
 }
 
 void RecordPaymentDialog::_rebuildBills()
 {
+    // Every open bill of a large portfolio is offered: the names are found by identifier.
+    const BillingFigures::PartyFinder parties(_models.tenants, _models.properties);
     QList<AppDropdown::Item> items;
-    for (const Bill &bill : offeredBills())
-        items.append({ .value = bill.id, .text = _billLine(bill) });
+    const QList<Bill> offered = offeredBills();
+    items.reserve(offered.size());
+    for (const Bill &bill : offered)
+        items.append({ .value = bill.id, .text = _billLine(bill, parties) });
     _billField->setItems(items);
     const std::optional<Bill> selected = selectedBill();
     _billField->setValue(selected ? QVariant(selected->id) : QVariant());

@@ -7,6 +7,10 @@
 #include <QDateTime>
 #include <optional>
 
+namespace BillingFigures {
+class PartyFinder;
+}
+
 class AppContext;
 class AppDatePicker;
 class AppDropdown;
@@ -62,7 +66,7 @@ protected:
 
 private:
     void _rebuildBills();
-    QString _billLine(const Bill &bill) const;
+    static QString _billLine(const Bill &bill, const BillingFigures::PartyFinder &parties);
 
     Models _models;
     std::optional<Bill> _preselected;
