@@ -39,6 +39,7 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("tenantListScreen"));
     UnreadableNotice::watch(this, { &_tenants });
     _shown = _tenants.filteredTenants();
+    _assignedUnits = assignedUnits(_agreements, _properties);
 
     _list = new PagedListView(
         {
@@ -50,8 +51,7 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
             .cardKey =
                 [this](int index) {
                     const Tenant &tenant = _shown.at(index);
-                    const std::optional<QString> unit
-                        = assignedUnitText(tenant.id, _agreements, _properties);
+                    const std::optional<QString> unit = _assignedUnit(tenant.id);
                     return QVariant(QVariantList { CardKey::of(tenant),
                         unit ? QVariant(*unit) : QVariant() });
                 },
@@ -106,29 +106,36 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
 
 TenantListScreen::~TenantListScreen() = default;
 
-std::optional<QString> TenantListScreen::assignedUnitText(const QString &tenantId,
+QHash<QString, QString> TenantListScreen::assignedUnits(
     const AgreementViewModel &agreements, const PropertyViewModel &properties)
 {
-    for (const TenancyAgreement &agreement : agreements.agreements()) {
-        if (agreement.tenantId != tenantId || agreement.status != AgreementStatus::active)
-            continue;
-        QString unitNumber = agreement.unitId;
-        for (const Unit &unit : properties.units()) {
-            if (unit.id == agreement.unitId) {
-                unitNumber = unit.unitNumber;
-                break;
-            }
-        }
-        QString propertyName;
-        for (const Property &property : properties.properties()) {
-            if (property.id == agreement.propertyId) {
-                propertyName = property.name;
-                break;
-            }
-        }
-        return QStringLiteral("%1 (%2)").arg(unitNumber, propertyName);
+    QHash<QString, QString> unitNumbers;
+    for (const Unit &unit : properties.units()) {
+        if (!unitNumbers.contains(unit.id))
+            unitNumbers.insert(unit.id, unit.unitNumber);
     }
-    return std::nullopt;
+    QHash<QString, QString> propertyNames;
+    for (const Property &property : properties.properties()) {
+        if (!propertyNames.contains(property.id))
+            propertyNames.insert(property.id, property.name);
+    }
+    QHash<QString, QString> assigned;
+    for (const TenancyAgreement &agreement : agreements.agreements()) {
+        if (agreement.status != AgreementStatus::active || assigned.contains(agreement.tenantId))
+            continue;
+        assigned.insert(agreement.tenantId,
+            QStringLiteral("%1 (%2)").arg(unitNumbers.value(agreement.unitId, agreement.unitId),
+                propertyNames.value(agreement.propertyId)));
+    }
+    return assigned;
+}
+
+std::optional<QString> TenantListScreen::_assignedUnit(const QString &tenantId) const
+{
+    const auto found = _assignedUnits.constFind(tenantId);
+    if (found == _assignedUnits.cend())
+        return std::nullopt;
+    return *found;
 }
 
 bool TenantListScreen::filtersSideBySide() const
@@ -192,7 +199,7 @@ TenantCard::Params TenantListScreen::_cardParams(const Tenant &tenant)
     const QString id = tenant.id;
     return {
         .tenant = tenant,
-        .assignedUnit = assignedUnitText(id, _agreements, _properties),
+        .assignedUnit = _assignedUnit(id),
         .onOpen = [this, id] { _openDetail(id); },
         .onEdit = [this, tenant] { _openEdit(tenant); },
     };
@@ -201,6 +208,8 @@ TenantCard::Params TenantListScreen::_cardParams(const Tenant &tenant)
 void TenantListScreen::_refresh()
 {
     _shown = _tenants.filteredTenants();
+    // Once per change of the lists, not once per card: every shown card asks on each refresh.
+    _assignedUnits = assignedUnits(_agreements, _properties);
     // The spinner only stands in while nothing was read yet: a reload keeps the rows in place.
     _list->setLoading(_tenants.isLoading() && _tenants.tenants().isEmpty());
     _list->setReloading(_tenants.isLoading());

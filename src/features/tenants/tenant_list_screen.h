@@ -3,6 +3,7 @@
 #include "domain/entities/tenant.h"
 #include "features/tenants/tenant_card.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -31,9 +32,9 @@ public:
     explicit TenantListScreen(AppContext &context, QWidget *parent = nullptr);
     ~TenantListScreen() override;
 
-    // "<unit number> (<property name>)" of the tenant's active agreement (the newest by start),
-    // or none when the tenant holds no active agreement.
-    static std::optional<QString> assignedUnitText(const QString &tenantId,
+    // For each tenant with an active agreement, "<unit number> (<property name>)" of it (the
+    // newest by start; the unit's identifier when the unit is not loaded).
+    static QHash<QString, QString> assignedUnits(
         const AgreementViewModel &agreements, const PropertyViewModel &properties);
 
     PagedListView *list() const { return _list; }
@@ -45,6 +46,7 @@ protected:
 private:
     QWidget *_buildFilters(QWidget *parent);
     TenantCard::Params _cardParams(const Tenant &tenant);
+    std::optional<QString> _assignedUnit(const QString &tenantId) const;
     void _refresh();
     // Stores a search or filter change, then starts again at the first page.
     void _changeFilter(const std::function<void()> &change);
@@ -58,6 +60,7 @@ private:
     AgreementViewModel &_agreements;
     PropertyViewModel &_properties;
     QList<Tenant> _shown;
+    QHash<QString, QString> _assignedUnits; // by tenant, as of the last refresh
     PagedListView *_list = nullptr;
     QWidget *_filterBar = nullptr;
     AdaptiveLayout *_filterLayout = nullptr;
