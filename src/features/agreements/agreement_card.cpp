@@ -6,6 +6,7 @@
 #include "features/agreements/agreement_texts.h"
 #include "features/agreements/widgets/clamped_label.h"
 #include "shared/components/app_button.h"
+#include "shared/components/card_text.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
 #include "shared/theme/theme_controller.h"
@@ -39,7 +40,9 @@ constexpr int termsLines = 2;
 constexpr int narrowFactGap = 16;
 constexpr int wideFactGap = 32;
 constexpr int boxRadius = 10;
-constexpr auto textFlags = Qt::AlignLeft | Qt::AlignVCenter;
+using CardText::elided;
+using CardText::share;
+constexpr auto textFlags = CardText::flags;
 
 const QString factCaptions[] = { QStringLiteral("Monthly Rent"), QStringLiteral("Security Deposit"),
     QStringLiteral("Due Day"), QStringLiteral("Grace Period"), QStringLiteral("Lease Period") };
@@ -143,22 +146,6 @@ const Metrics &metrics()
     return made;
 }
 
-// How a column shares a height between two lines: evenly, but never below what either asks for.
-std::pair<int, int> share(int height, int gap, int first, int second)
-{
-    const int room = height - gap;
-    int a = (room + 1) / 2;
-    int b = room - a;
-    if (a < first) {
-        a = first;
-        b = room - a;
-    } else if (b < second) {
-        b = second;
-        a = room - b;
-    }
-    return { a, b };
-}
-
 // Lines of boxes, left aligned, wrapping when `width` runs out; each box centred in the height
 // of its line. Returns the height the lines take.
 int flow(QList<QRect> &boxes, int left, int top, int width, int gap, int lineGap)
@@ -193,11 +180,6 @@ int flow(QList<QRect> &boxes, int left, int top, int width, int gap, int lineGap
         i = end;
     }
     return y - top;
-}
-
-QString elided(const QFont &font, const QString &text, int width)
-{
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
 void drawText(QPainter &p, const QRect &rect, const QFont &font, const QColor &colour,

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
 #include "shared/components/avatar.h"
+#include "shared/components/card_text.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
 
@@ -24,7 +25,8 @@ constexpr int nameGap = 3; // between the name and the contact line
 constexpr int unitGap = 2; // between "Assigned Unit" and the unit
 constexpr int unitMinWide = 200; // the unit's own column when wide
 constexpr int unitMaxWide = 260;
-constexpr auto textFlags = Qt::AlignLeft | Qt::AlignVCenter;
+using CardText::drawLine;
+using CardText::elided;
 
 const QString caption = QStringLiteral("Assigned Unit");
 const QString noUnit = QStringLiteral("No active unit");
@@ -86,19 +88,6 @@ const Metrics &metrics()
         return m;
     }();
     return made;
-}
-
-QString elided(const QFont &font, const QString &text, int width)
-{
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
-}
-
-void drawLine(
-    QPainter &p, const QRect &rect, const QFont &font, const QColor &colour, const QString &text)
-{
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(rect, int(textFlags) | Qt::TextSingleLine, text);
 }
 
 // A part of `size` centred in the height of a line from `top`, as a layout aligns it.

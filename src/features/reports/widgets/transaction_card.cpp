@@ -5,6 +5,7 @@
 #include "core/theme/app_icons.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
+#include "shared/components/card_text.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/status_badge.h"
 #include "shared/theme/finance_palette.h"
@@ -23,7 +24,9 @@ constexpr int headGap = 12; // between the tile, the texts and the badge
 constexpr int smallIcon = 16; // the person and calendar icons
 constexpr int whoGap = 6; // between the icons and texts of the tenant row
 constexpr int amountGap = 16; // between the billed and paid columns
-constexpr auto textFlags = Qt::AlignLeft | Qt::AlignVCenter;
+using CardText::drawLine;
+using CardText::elided;
+constexpr auto textFlags = CardText::flags;
 const QString captions[3]
     = { QStringLiteral("Billed"), QStringLiteral("Paid"), QStringLiteral("Balance") };
 constexpr int amountWeights[3] = { 600, 600, 700 };
@@ -136,21 +139,10 @@ int heightOf(const QWidget &label)
     return label.sizeHint().height();
 }
 
-// How a column shares a height between two lines that may grow: evenly, but never below what
-// either asks for.
+// How a column shares a height between two lines that may grow.
 std::pair<int, int> share(int height, int first, int second)
 {
-    const int room = height - lineGap;
-    int a = (room + 1) / 2;
-    int b = room - a;
-    if (a < first) {
-        a = first;
-        b = room - a;
-    } else if (b < second) {
-        b = second;
-        a = room - b;
-    }
-    return { a, b };
+    return CardText::share(height, lineGap, first, second);
 }
 
 Rows measureRows(bool pastDue)
@@ -217,19 +209,6 @@ const Rows &rowsFor(bool pastDue)
 QRect along(const QRect &row, int left, int width)
 {
     return QRect(left, row.top(), qMax(0, width), row.height());
-}
-
-QString elided(const QFont &font, const QString &text, int width)
-{
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
-}
-
-void drawLine(
-    QPainter &p, const QRect &rect, const QFont &font, const QColor &colour, const QString &text)
-{
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(rect, int(textFlags) | Qt::TextSingleLine, text);
 }
 
 void drawIcon(QPainter &p, const QRect &rect, int size, const QColor &colour, const QString &name)
