@@ -202,10 +202,12 @@ QCoro::Task<void> seedInto(QString owner, Sizes sizes, Written *written)
 QString onlyOwner(QTextStream &err)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString prefix = u"real_estate_user_"_s;
+    const QString suffix = u".db"_s;
     const QStringList files
-        = QDir(folder).entryList({ u"real_estate_user_*.db"_s }, QDir::Files, QDir::Name);
+        = QDir(folder).entryList({ prefix + u'*' + suffix }, QDir::Files, QDir::Name);
     if (files.size() == 1)
-        return files.first().mid(17).chopped(3);
+        return files.first().mid(prefix.size()).chopped(suffix.size());
     if (files.isEmpty())
         err << "no user's database in " << folder
             << ": sign in to the application once, or give --owner\n";

@@ -1,6 +1,7 @@
 #include "features/billing/billing_figures.h"
 
 #include "core/utils/currency_formatter.h"
+#include "domain/entities/first_by_id.h"
 #include "domain/services/money_math.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
@@ -43,18 +44,6 @@ LeaseParties partiesOf(const TenancyAgreement &agreement, const TenantViewModel 
 
 namespace {
 
-// The first item of each identifier, as findById finds it.
-template<typename T> QHash<QString, const T *> byId(const QList<T> &items)
-{
-    QHash<QString, const T *> index;
-    index.reserve(items.size());
-    for (const T &item : items) {
-        if (!index.contains(item.id))
-            index.insert(item.id, &item);
-    }
-    return index;
-}
-
 template<typename T>
 std::optional<T> found(const QHash<QString, const T *> &index, const QString &id)
 {
@@ -65,9 +54,9 @@ std::optional<T> found(const QHash<QString, const T *> &index, const QString &id
 } // namespace
 
 PartyFinder::PartyFinder(const TenantViewModel &tenants, const PropertyViewModel &properties)
-    : _tenants(byId(tenants.tenants()))
-    , _properties(byId(properties.properties()))
-    , _units(byId(properties.units()))
+    : _tenants(firstById(tenants.tenants()))
+    , _properties(firstById(properties.properties()))
+    , _units(firstById(properties.units()))
 { }
 
 LeaseParties PartyFinder::of(const TenancyAgreement &agreement) const

@@ -138,7 +138,11 @@ QList<Bill> RecordPaymentDialog::offeredBills() const
 
 std::optional<Bill> RecordPaymentDialog::selectedBill() const
 {
-    const QList<Bill> offered = offeredBills();
+    return _selectedAmong(offeredBills());
+}
+
+std::optional<Bill> RecordPaymentDialog::_selectedAmong(const QList<Bill> &offered) const
+{
     if (_selectedId) {
         for (const Bill &bill : offered) {
             if (bill.id == *_selectedId)
@@ -171,7 +175,7 @@ void RecordPaymentDialog::_rebuildBills()
     for (const Bill &bill : offered)
         items.append({ .value = bill.id, .text = _billLine(bill, parties) });
     _billField->setItems(items);
-    const std::optional<Bill> selected = selectedBill();
+    const std::optional<Bill> selected = _selectedAmong(offered);
     _billField->setValue(selected ? QVariant(selected->id) : QVariant());
 }
 

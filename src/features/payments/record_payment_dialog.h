@@ -66,6 +66,8 @@ protected:
 
 private:
     void _rebuildBills();
+    // The chosen bill when it is among the offered ones, else the first of them.
+    std::optional<Bill> _selectedAmong(const QList<Bill> &offered) const;
     static QString _billLine(const Bill &bill, const BillingFigures::PartyFinder &parties);
 
     Models _models;

@@ -1,6 +1,7 @@
 #include "features/tenants/tenant_list_screen.h"
 
 #include "core/constants/enum_meta.h"
+#include "domain/entities/first_by_id.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/add_edit_tenant_dialog.h"
@@ -109,23 +110,17 @@ TenantListScreen::~TenantListScreen() = default;
 QHash<QString, QString> TenantListScreen::assignedUnits(
     const AgreementViewModel &agreements, const PropertyViewModel &properties)
 {
-    QHash<QString, QString> unitNumbers;
-    for (const Unit &unit : properties.units()) {
-        if (!unitNumbers.contains(unit.id))
-            unitNumbers.insert(unit.id, unit.unitNumber);
-    }
-    QHash<QString, QString> propertyNames;
-    for (const Property &property : properties.properties()) {
-        if (!propertyNames.contains(property.id))
-            propertyNames.insert(property.id, property.name);
-    }
+    const QHash<QString, const Unit *> units = firstById(properties.units());
+    const QHash<QString, const Property *> propertiesById = firstById(properties.properties());
     QHash<QString, QString> assigned;
     for (const TenancyAgreement &agreement : agreements.agreements()) {
         if (agreement.status != AgreementStatus::active || assigned.contains(agreement.tenantId))
             continue;
+        const Unit *unit = units.value(agreement.unitId);
+        const Property *property = propertiesById.value(agreement.propertyId);
         assigned.insert(agreement.tenantId,
-            QStringLiteral("%1 (%2)").arg(unitNumbers.value(agreement.unitId, agreement.unitId),
-                propertyNames.value(agreement.propertyId)));
+            QStringLiteral("%1 (%2)").arg(
+                unit ? unit->unitNumber : agreement.unitId, property ? property->name : QString()));
     }
     return assigned;
 }
