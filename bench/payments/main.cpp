@@ -91,6 +91,7 @@ public:
         const QMutexLocker lock(&_mutex);
         _statements.clear();
         _texts.clear();
+        _templates.clear();
         _on = true;
     }
     QList<QByteArray> stop()
@@ -104,6 +105,11 @@ public:
     {
         const QMutexLocker lock(&_mutex);
         return std::exchange(_texts, {});
+    }
+    QList<QByteArray> takeTemplates()
+    {
+        const QMutexLocker lock(&_mutex);
+        return std::exchange(_templates, {});
     }
 
 private:
@@ -125,7 +131,8 @@ private:
         char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
         log._statements << QByteArray(expanded ? expanded : sql);
         sqlite3_free(expanded);
-        log._texts[QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)))] += 1;
+        log._templates << QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        log._texts[log._templates.last()] += 1;
         return 0;
     }
 
@@ -133,6 +140,7 @@ private:
     bool _on = false;
     QList<QByteArray> _statements;
     QHash<QByteArray, int> _texts;
+    QList<QByteArray> _templates; // the texts of _statements, values not filled in
 };
 
 // With --statements, each replay row is followed by the statements the application ran.
@@ -140,15 +148,16 @@ bool showStatements = false;
 // With --engine-only, the screens are left out: the service and the status refresh alone.
 bool engineOnly = false;
 
-void printTexts(const QHash<QByteArray, int> &texts)
+// How often each statement text ran in the application, and its time in the replay.
+void printTexts(const QHash<QByteArray, int> &texts, const QHash<QByteArray, double> &ms)
 {
     QList<std::pair<int, QByteArray>> sorted;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         sorted.append({ it.value(), it.key() });
     std::sort(sorted.begin(), sorted.end(),
-        [](const auto &a, const auto &b) { return a.first > b.first; });
+        [&ms](const auto &a, const auto &b) { return ms.value(a.second) > ms.value(b.second); });
     for (const auto &[count, text] : sorted)
-        std::printf("      %6d  %.150s\n", count, text.constData());
+        std::printf("      %6d %8.2f ms  %.130s\n", count, ms.value(text), text.constData());
 }
 
 // A copy of the application's file as it stands now (committed data, through SQLite's backup).
@@ -176,18 +185,24 @@ struct Replay
     double cpuMs = 0;
     int statements = 0;
     int failed = 0;
+    QHash<QByteArray, double> msByText; // each statement text's share of `ms`
 };
 
-Replay replay(const QString &copy, const QList<QByteArray> &logged)
+Replay replay(
+    const QString &copy, const QList<QByteArray> &logged, const QList<QByteArray> &templates)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(copy.toUtf8().constData(), &db);
     for (const char *pragma : { "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
              "PRAGMA foreign_keys = ON", "PRAGMA wal_autocheckpoint = 5000" })
         sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    if (!qEnvironmentVariableIsEmpty("REPLAY_PRAGMA"))
+        sqlite3_exec(db, qgetenv("REPLAY_PRAGMA").constData(), nullptr, nullptr, nullptr);
     Replay result;
     QList<sqlite3_stmt *> statements;
-    for (const QByteArray &sql : logged) {
+    QHash<sqlite3_stmt *, QByteArray> templateOf;
+    for (qsizetype i = 0; i < logged.size(); ++i) {
+        const QByteArray &sql = logged.at(i);
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v3(
                 db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
@@ -197,10 +212,13 @@ Replay replay(const QString &copy, const QList<QByteArray> &logged)
             continue;
         }
         statements << stmt;
+        templateOf.insert(stmt, templates.value(i));
     }
     double sink = 0;
+    QElapsedTimer each;
     const auto runAll = [&](bool readsOnly) {
         for (sqlite3_stmt *stmt : std::as_const(statements)) {
+            each.start();
             if (readsOnly && !sqlite3_stmt_readonly(stmt))
                 continue;
             if (readsOnly && sqlite3_strnicmp(sqlite3_sql(stmt), "SELECT", 6) != 0)
@@ -227,15 +245,17 @@ Replay replay(const QString &copy, const QList<QByteArray> &logged)
             if (rc != SQLITE_DONE && !readsOnly)
                 ++result.failed;
             sqlite3_reset(stmt);
+            if (!readsOnly)
+                result.msByText[templateOf.value(stmt)] += each.nsecsElapsed() / 1e6;
         }
     };
     runAll(true);
     QElapsedTimer timer;
-    const double cpu0 = processCpuMs();
+    const double cpu0 = StallMeter::threadCpuMs();
     timer.start();
     runAll(false);
     result.ms = timer.nsecsElapsed() / 1e6;
-    result.cpuMs = processCpuMs() - cpu0;
+    result.cpuMs = StallMeter::threadCpuMs() - cpu0;
     result.statements = int(statements.size());
     for (sqlite3_stmt *stmt : std::as_const(statements))
         sqlite3_finalize(stmt);
@@ -339,6 +359,7 @@ struct Sizes
 {
     PortfolioSeed::Sizes portfolio;
     int stale = 667;
+    int rounds = 1; // of each status refresh, the fastest shown
 };
 
 class Walk
@@ -404,11 +425,12 @@ private:
     void _replayRow(const char *what, const QList<QByteArray> &statements, double appMs)
     {
         const QHash<QByteArray, int> texts = StatementLog::instance().takeTexts();
-        const Replay r = replay(_copy, statements);
+        const QList<QByteArray> templates = StatementLog::instance().takeTemplates();
+        const Replay r = replay(_copy, statements, templates);
         std::printf("%-58s %9.1f   (%d statements%s, ratio %.1f, CPU %.1f ms)\n", what, r.ms,
             r.statements, r.failed ? " , some failed" : "", r.ms > 0 ? appMs / r.ms : 0.0, r.cpuMs);
         if (showStatements)
-            printTexts(texts);
+            printTexts(texts, r.msByText);
         std::fflush(stdout);
     }
 
@@ -575,37 +597,61 @@ int run(const Sizes &sizes)
         }
     }
 
-    // The first refresh of a day: statuses gone stale overnight, written back in one unit.
+    // The first refresh of a day: open bills whose stored status the rule no longer gives them,
+    // as yesterday's would be, written back in one unit. Each case is set up twice, once timed
+    // and once with the statement log on (the log costs time of its own) for SQLite to replay.
     std::printf("\nthe day's first status refresh (BillingEngine::refreshAllBillStatuses)\n");
     const DatabaseConnection db = await(AppDatabase::database());
-    QList<int> staleCounts { sizes.stale, 100000 };
-    for (int i = 0; i < qEnvironmentVariableIntValue("PROFILE_LOOP"); ++i)
-        staleCounts.prepend(sizes.stale);
-    for (const int stale : staleCounts) {
-        // Open bills given a status the rule no longer gives them, as yesterday's would be.
+    struct Case
+    {
+        const char *what;
+        int stale;
+        bool pushed; // the bills' earlier entries went to the server, or still wait
+    };
+    const Case cases[] = {
+        { "  %1 statuses changed, earlier changes pushed", sizes.stale, true },
+        { "  %1 statuses changed, earlier changes still queued", sizes.stale, false },
+        { "  %1 statuses changed (every open bill), pushed", 1000000, true },
+        { "  nothing changed%1", 0, true },
+    };
+    const auto makeStale = [&](const Case &c) {
         const qint64 made = await(db.execute(
             u"UPDATE bills SET status = CASE status WHEN 'overdue' THEN 'due' ELSE 'overdue' END "
             "WHERE id IN (SELECT id FROM bills WHERE status IN ('overdue', 'partially_paid', "
             "'due') AND remaining_amount > 0 ORDER BY id LIMIT ?)"_s,
-            stale));
+            c.stale));
+        if (c.pushed) {
+            await(db.execute(u"UPDATE sync_queue SET status = 'synced', synced_at = ? WHERE "
+                             "status IN ('pending', 'failed')"_s,
+                u"2026-01-01T00:00:00.000"_s));
+            // Row by row, as the push deletes them (a table emptied in one go is not reported).
+            await(db.execute(u"DELETE FROM sync_outbox WHERE id IS NOT NULL"_s));
+        }
+        // The kept list current, as after the last load.
         await(services.bills->getAllBills(std::nullopt));
+        return made;
+    };
+    const auto refresh = [&] { return services.billingEngine->refreshAllBillStatuses(); };
+    for (const Case &c : cases) {
+        Measured best;
+        qint64 made = 0;
+        for (int round = 0; round < sizes.rounds; ++round) {
+            made = makeStale(c);
+            const Measured m = awaited(refresh);
+            if (round == 0 || m.ms < best.ms)
+                best = m;
+        }
+        const QByteArray label = QString::fromLatin1(c.what)
+                                     .arg(made > 0 ? QString::number(made) : QString())
+                                     .toUtf8();
+        row(label.constData(), best);
+        makeStale(c);
         walk.copyNow();
         StatementLog::instance().start();
-        const Measured m
-            = awaited([&] { return services.billingEngine->refreshAllBillStatuses(); });
+        const Measured logged = awaited(refresh);
         const QList<QByteArray> statements = StatementLog::instance().stop();
-        const QByteArray label = u"  %1 statuses changed"_s.arg(made).toUtf8();
-        row(label.constData(), m);
-        walk.replayRow("    SQLite alone, its statements", statements, m.ms);
-    }
-    {
-        walk.copyNow();
-        StatementLog::instance().start();
-        const Measured m
-            = awaited([&] { return services.billingEngine->refreshAllBillStatuses(); });
-        const QList<QByteArray> statements = StatementLog::instance().stop();
-        row("  again, nothing changed", m);
-        walk.replayRow("    SQLite alone, its statements", statements, m.ms);
+        walk.replayRow("    SQLite alone, its statements", statements, best.ms);
+        (void)logged;
     }
 
     ErrorHandler::setPresenter(nullptr);
@@ -632,6 +678,7 @@ int main(int argc, char *argv[])
         { u"units"_s, &sizes.portfolio.units },
         { u"months"_s, &sizes.portfolio.months },
         { u"stale"_s, &sizes.stale },
+        { u"rounds"_s, &sizes.rounds },
     };
     for (const auto &[name, value] : options)
         parser.addOption(
