@@ -6,9 +6,10 @@
 #include "data/repositories/queued_writes.h"
 #include "data/repositories/sql_rows.h"
 #include "data/repositories/sqlite_unit_of_work.h"
-#include "domain/entities/record_format_error.h"
 #include "domain/entities/record_map.h"
 #include "domain/entities/record_row.h"
+
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,7 @@ const SqlRows::Table &table()
 }
 
 const QString kById = u"SELECT * FROM bills WHERE id = ?"_s;
+const QString kAllInOrder = u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s;
 const QString kRecurringWhere
     = u" FROM bills WHERE agreement_id = ? AND billing_type = ? AND billing_period = ? LIMIT 1"_s;
 const QString kRecurringServiceWhere
@@ -28,6 +30,12 @@ const QString kRecurringServiceWhere
       "AND billing_period = ? LIMIT 1"_s;
 const QString kRecurring = u"SELECT *"_s + kRecurringWhere;
 const QString kRecurringService = u"SELECT *"_s + kRecurringServiceWhere;
+
+// Cancelled and waived bills owe nothing more.
+bool isVoided(BillStatus status)
+{
+    return status == BillStatus::cancelled || status == BillStatus::waived;
+}
 
 // Whether the statement gives a row, without making a record of it.
 bool anyRow(Transaction &tx, const QString &sql, const QVariantList &values)
@@ -166,18 +174,23 @@ QCoro::Task<void> SqliteBillRepository::updateBillStatus(QString billId, BillSta
     co_await db.transaction(update);
 }
 
-// The update, the read back and the queuing: only a row that exists is queued.
-void SqliteBillRepository::_updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
-    const QString &billId, BillStatus status, const QDateTime &now)
+void SqliteBillRepository::_writeStatus(
+    Transaction &tx, const QString &billId, BillStatus status, const QString &stamp)
 {
-    const QString stamp = RecordMap::formatDateTime(now);
-    if (status == BillStatus::cancelled || status == BillStatus::waived)
+    if (isVoided(status))
         tx.execute(
             u"UPDATE bills SET status = ?, updated_at = ?, remaining_amount = ? WHERE id = ?"_s,
             { Enums::stored(status), stamp, 0.0, billId });
     else
         tx.execute(u"UPDATE bills SET status = ?, updated_at = ? WHERE id = ?"_s,
             { Enums::stored(status), stamp, billId });
+}
+
+// The update, the read back and the queuing: only a row that exists is queued.
+void SqliteBillRepository::_updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
+    const QString &billId, BillStatus status, const QDateTime &now)
+{
+    _writeStatus(tx, billId, status, RecordMap::formatDateTime(now));
     const auto updated = SqlRows::readFirst<Bill>(tx, kById, { billId });
     if (updated)
         queue.enqueueIn(tx, SyncOperation::update, updated->toMap(), billId, table().name, now);
@@ -185,45 +198,21 @@ void SqliteBillRepository::_updateStatus(Transaction &tx, const SqliteSyncQueueR
 
 QList<BillRepository::StatusFacts> SqliteBillRepository::getStatusFacts(WriteScope &scope)
 {
-    QList<StatusFacts> facts;
     Transaction &tx = SqliteWriteScope::of(scope).tx;
-    // Until the unit writes, it sees what the kept bills hold; a bill's facts are the fields its
-    // record read. A row that does not read as a bill may still have facts: the rows are read then.
-    if (!tx.hasWritten()) {
-        const RecordList<Bill> all = _keptBills->read(tx);
-        if (all.unreadable.isEmpty()) {
-            facts.reserve(all.size());
-            for (const Bill &bill : all) {
-                facts.append({ .id = bill.id,
-                    .billingPeriod = bill.billingPeriod,
-                    .dueDate = bill.dueDate,
-                    .paidAmount = bill.paidAmount,
-                    .totalAmount = bill.totalAmount,
-                    .status = bill.status });
-            }
-            return facts;
-        }
+    // The bills that read as records: a row that does not read has no status to work out, nor a
+    // record to queue. Until the unit writes, those are the kept bills.
+    const RecordList<Bill> all
+        = tx.hasWritten() ? SqlRows::readRecords<Bill>(tx, kAllInOrder) : _keptBills->read(tx);
+    QList<StatusFacts> facts;
+    facts.reserve(all.size());
+    for (const Bill &bill : all) {
+        facts.append({ .id = bill.id,
+            .billingPeriod = bill.billingPeriod,
+            .dueDate = bill.dueDate,
+            .paidAmount = bill.paidAmount,
+            .totalAmount = bill.totalAmount,
+            .status = bill.status });
     }
-    DateTimeMemo memo;
-    // Only what the rule reads, so a refresh over every bill makes no whole records.
-    tx.forEachRow(
-        u"SELECT id, billing_period, due_date, paid_amount, total_amount, status FROM bills "
-        "ORDER BY due_date DESC, created_at DESC"_s,
-        {}, [&facts, &memo](const SqlRow &sqlRow) {
-            const RecordRow row(sqlRow, &memo);
-            try {
-                StatusFacts bill;
-                bill.id = RecordMap::requiredText(row, u"id"_s);
-                bill.billingPeriod = RecordMap::requiredText(row, u"billing_period"_s);
-                bill.dueDate = RecordMap::requiredDateTime(row, u"due_date"_s);
-                bill.paidAmount = RecordMap::real(row, u"paid_amount"_s, 0.0);
-                bill.totalAmount = RecordMap::real(row, u"total_amount"_s, 0.0);
-                bill.status = Bill::parseBillStatus(row.value(u"status"_s));
-                facts.append(bill);
-            } catch (const RecordFormatError &) {
-                // A bill that does not read has no status to work out.
-            }
-        });
     return facts;
 }
 
@@ -232,6 +221,52 @@ void SqliteBillRepository::updateBillStatus(
 {
     const SqliteWriteScope &in = SqliteWriteScope::of(scope);
     _updateStatus(in.tx, syncQueueRepository, billId, status, in.now);
+}
+
+void SqliteBillRepository::updateBillStatuses(WriteScope &scope, const QList<StatusChange> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    const SqliteWriteScope &in = SqliteWriteScope::of(scope);
+    Transaction &tx = in.tx;
+    // Before the unit writes, each bill's kept record is what reading its row back gives, but for
+    // the columns written here: those are put in as the read would give them, so the entries are
+    // the ones updateBillStatus queues without reading every changed bill again.
+    QList<std::optional<Bill>> records(changes.size());
+    if (!tx.hasWritten()) {
+        QHash<QString, qsizetype> wanted;
+        wanted.reserve(changes.size());
+        for (qsizetype i = 0; i < changes.size(); ++i)
+            wanted.insert(changes.at(i).billId, i);
+        // A bill changed twice reads back what its first change wrote.
+        if (wanted.size() == changes.size()) {
+            for (const Bill &bill : _keptBills->read(tx)) {
+                const auto at = wanted.constFind(bill.id);
+                if (at != wanted.cend())
+                    records[*at] = bill;
+            }
+        }
+    }
+    const QString stamp = RecordMap::formatDateTime(in.now);
+    const QVariantMap storedStamp { { u"updated_at"_s, stamp } };
+    const QDateTime readStamp = RecordMap::requiredDateTime(storedStamp, u"updated_at"_s);
+    const SqliteSyncQueueRepository::Moment moment(in.now);
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const StatusChange &change = changes.at(i);
+        _writeStatus(tx, change.billId, change.status, stamp);
+        std::optional<Bill> updated = std::move(records[i]);
+        if (updated) {
+            updated->status = Bill::parseBillStatus(Enums::stored(change.status));
+            updated->updatedAt = readStamp;
+            if (isVoided(change.status))
+                updated->remainingAmount = 0.0;
+        } else {
+            updated = SqlRows::readFirst<Bill>(tx, kById, { change.billId });
+        }
+        if (updated)
+            syncQueueRepository.enqueueIn(
+                tx, SyncOperation::update, updated->toMap(), change.billId, table().name, moment);
+    }
 }
 
 std::optional<Bill> SqliteBillRepository::getBillById(WriteScope &scope, const QString &id)

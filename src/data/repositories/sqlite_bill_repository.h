@@ -34,8 +34,11 @@ public:
     void saveBill(WriteScope &scope, const Bill &bill) override;
     QList<StatusFacts> getStatusFacts(WriteScope &scope) override;
     void updateBillStatus(WriteScope &scope, const QString &billId, BillStatus status) override;
+    void updateBillStatuses(WriteScope &scope, const QList<StatusChange> &changes) override;
 
 private:
+    static void _writeStatus(
+        Transaction &tx, const QString &billId, BillStatus status, const QString &stamp);
     static void _updateStatus(Transaction &tx, const SqliteSyncQueueRepository &queue,
         const QString &billId, BillStatus status, const QDateTime &now);
 

@@ -1,11 +1,15 @@
 #include "data/repositories/sqlite_sync_queue_repository.h"
 
 #include "core/database/connection/database_connection.h"
+#include "core/database/connection/sqlite_connection.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/services/record_change_events.h"
 #include "data/database/app_database.h"
 #include "domain/entities/record_map.h"
+#include "domain/entities/record_row.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +37,25 @@ const QString &insertOutboxSql()
     return sql;
 }
 
+// What the change of a record meets in the queue: the entry still waiting to be pushed, read
+// as SyncQueueItem::fromMap reads those columns.
+struct OpenEntry
+{
+    QString id;
+    SyncOperation operation = SyncOperation::create;
+
+    static OpenEntry of(const RecordRow &row)
+    {
+        OpenEntry entry;
+        entry.id = RecordMap::requiredText(row, u"id"_s);
+        const QVariant stored = row.value(u"operation"_s);
+        if (!stored.isNull())
+            entry.operation
+                = Enums::parse<SyncOperation>(stored.toString()).value_or(SyncOperation::create);
+        return entry;
+    }
+};
+
 // The outbox mirrors the queue but never decides the outcome of a change: its errors undo its
 // own statements only and are dropped.
 void writeOutbox(Transaction &tx, const QString &updateSql, const QVariantList &updateValues,
@@ -55,15 +78,17 @@ void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &pa
     // Delivered on the event loop, where whoever reads again queues behind this transaction
     // (one that rolls back only costs a needless read).
     RecordChangeEvents::instance().announce(tableName);
-    const QList<QVariantMap> open = tx.query(
-        u"SELECT * FROM sync_queue WHERE table_name = ? AND record_id = ? AND status IN (?, ?) "
-        "LIMIT 1"_s,
-        { tableName, recordId, kPending, kFailed });
+    // The open entry's identifier and operation; its payload is read only when it is merged.
+    std::optional<OpenEntry> open;
+    tx.forEachRow(u"SELECT id, operation FROM sync_queue WHERE table_name = ? AND record_id = ? "
+                  "AND status IN (?, ?) LIMIT 1"_s,
+        { tableName, recordId, kPending, kFailed },
+        [&open](const SqlRow &row) { open = OpenEntry::of(RecordRow(row)); });
     const QString &nowText = now.text;
     const qint64 nowMs = now.ms;
     const qlonglong nowSeconds = nowMs / 1000;
 
-    if (open.isEmpty()) {
+    if (!open) {
         // Two entries of one record made in the same millisecond (the first already taken by the
         // push) would share an identifier, and replacing would lose the first; take the next
         // free millisecond instead.
@@ -84,7 +109,7 @@ void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &pa
         return;
     }
 
-    const SyncQueueItem entry = SyncQueueItem::fromMap(open.first());
+    const OpenEntry &entry = *open;
     if (entry.operation == SyncOperation::create && operation == SyncOperation::delete_) {
         // Created and deleted before any push: the server never hears of it.
         tx.execute(u"DELETE FROM sync_queue WHERE id = ?"_s, { entry.id });
@@ -96,7 +121,8 @@ void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &pa
     QVariantMap merged = payload;
     if (entry.operation == SyncOperation::create && operation == SyncOperation::update) {
         kept = SyncOperation::create;
-        merged = entry.payload;
+        tx.forEachRow(u"SELECT payload FROM sync_queue WHERE id = ?"_s, { entry.id },
+            [&merged](const SqlRow &row) { merged = SyncQueueItem::decodePayload(row.value(0)); });
         for (auto it = payload.cbegin(); it != payload.cend(); ++it)
             merged.insert(it.key(), it.value());
     }

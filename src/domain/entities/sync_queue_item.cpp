@@ -68,12 +68,19 @@ bool isPlainText(const QString &text)
 
 void appendText(QByteArray &out, const QString &text)
 {
+    // Copied in runs between the characters escaped: a payload is a thousand of them.
+    const QByteArray utf8 = text.toUtf8();
     out += '"';
-    for (const char c : text.toUtf8()) {
-        if (c == '"' || c == '\\')
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        if (c == '"' || c == '\\') {
+            out.append(utf8.constData() + from, i - from);
             out += '\\';
-        out += c;
+            from = i;
+        }
     }
+    out.append(utf8.constData() + from, utf8.size() - from);
     out += '"';
 }
 

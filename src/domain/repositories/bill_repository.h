@@ -24,6 +24,12 @@ public:
         double totalAmount = 0;
         BillStatus status = BillStatus::due;
     };
+    // A bill's new status, as a status refresh stores it.
+    struct StatusChange
+    {
+        QString billId {};
+        BillStatus status = BillStatus::due;
+    };
 
     virtual ~BillRepository() = default;
 
@@ -64,4 +70,10 @@ public:
     // bill is left out.
     virtual QList<StatusFacts> getStatusFacts(WriteScope &scope) = 0;
     virtual void updateBillStatus(WriteScope &scope, const QString &billId, BillStatus status) = 0;
+    // Each change stored and queued as updateBillStatus stores it, in the order given.
+    virtual void updateBillStatuses(WriteScope &scope, const QList<StatusChange> &changes)
+    {
+        for (const StatusChange &change : changes)
+            updateBillStatus(scope, change.billId, change.status);
+    }
 };

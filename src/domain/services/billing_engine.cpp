@@ -222,6 +222,7 @@ QCoro::Task<void> BillingEngine::refreshAllBillStatuses()
     const QDate today = Platform::clock().now().date();
     BillRepository &bills = _bills;
     const auto refresh = [&bills, today](WriteScope &scope) {
+        QList<BillRepository::StatusChange> changes;
         for (const BillRepository::StatusFacts &bill : bills.getStatusFacts(scope)) {
             if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived
                 || bill.status == BillStatus::paid)
@@ -229,8 +230,9 @@ QCoro::Task<void> BillingEngine::refreshAllBillStatuses()
             const BillStatus status = statusOn(today, bill.billingPeriod, bill.dueDate,
                 bill.paidAmount, bill.totalAmount, bill.status);
             if (status != bill.status)
-                bills.updateBillStatus(scope, bill.id, status);
+                changes.append({ .billId = bill.id, .status = status });
         }
+        bills.updateBillStatuses(scope, changes);
     };
     co_await _unitOfWork.run(refresh);
 }

@@ -43,6 +43,8 @@ private slots:
         QTest::newRow("texts") << QVariantMap { { u"a"_s, QString() }, { u"b"_s, u"say \"hi\""_s },
             { u"c"_s, u"C:\\path\\"_s }, { u"d"_s, u"₹ 1,500 – Ünit ½ / <b>"_s },
             { u"e"_s, u"\u007f\u2028"_s } };
+        QTest::newRow("escapes side by side, first and last")
+            << QVariantMap { { u"a"_s, u"\"\\\"\\\\\"x\""_s } };
         QTest::newRow("control characters")
             << QVariantMap { { u"a"_s, u"line\nnext\ttab\u0001"_s } };
         QTest::newRow("beyond the basic plane") << QVariantMap { { u"a"_s, u"🏠"_s } };

@@ -15,11 +15,9 @@ class TestBillingOnSqlite : public SqliteBillingFixture
 
     TenancyAgreement _agreement;
 
-private slots:
-    void init()
+    // A property with a unit (monthly internet, yearly parking), a tenant and the agreement.
+    void seedAgreement()
     {
-        _platform.clock.set(QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
-        openFreshDatabase();
         runSync(_properties.saveProperty(makeProperty(u"PROP_1"_s)));
         Unit unit = makeUnit(u"UNIT_1"_s, u"PROP_1"_s);
         UnitService internet = makeUnitService(u"USVC_1"_s, u"UNIT_1"_s, 0);
@@ -36,6 +34,68 @@ private slots:
         runSync(_tenants.saveTenant(makeTenant(u"TNT_1"_s)));
         _agreement = makeAgreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s);
         runSync(_agreements.saveAgreement(_agreement));
+    }
+
+    // Open and settled bills of several kinds, each stored with a status the refresh changes or
+    // keeps, and the entries `queued` names waiting for them in the sync queue.
+    void seedBillsToRefresh(const QString &queued)
+    {
+        const auto bill = [this](const QString &id, const QString &period, BillingType type,
+                              BillStatus status, double paid = 0) {
+            Bill b = makeBill(id, _agreement, period, type);
+            b.status = status;
+            b.paidAmount = paid;
+            b.remainingAmount = b.totalAmount - paid;
+            return b;
+        };
+        Bill partly
+            = bill(u"BILL_PART"_s, u"2026-01"_s, BillingType::electricity, BillStatus::due, 5000);
+        partly.meterPreviousReading = 1200;
+        partly.meterCurrentReading = 1450.5;
+        partly.meterUnitsConsumed = 250.5;
+        partly.meterRatePerUnit = 8;
+        Bill service = bill(u"BILL_SVC"_s, u"2026-01"_s, BillingType::service, BillStatus::overdue);
+        service.serviceId = u"SVC_NET"_s;
+        service.serviceName = u"Internet"_s;
+        service.dueDate = QDateTime(QDate(2026, 1, 20), QTime(0, 0));
+        service.notes = u"Internet service charge (monthly) for January 2026"_s;
+        const QList<Bill> bills { bill(u"BILL_DEC"_s, u"2025-12"_s, BillingType::rent,
+                                      BillStatus::due),
+            bill(u"BILL_JAN"_s, u"2026-01"_s, BillingType::rent, BillStatus::due), partly,
+            bill(u"BILL_MAR"_s, u"2026-03"_s, BillingType::rent, BillStatus::due), service,
+            bill(u"BILL_FEB"_s, u"2026-02"_s, BillingType::rent, BillStatus::upcoming),
+            bill(u"BILL_PAID"_s, u"2025-11"_s, BillingType::rent, BillStatus::paid, 20000),
+            bill(u"BILL_CANC"_s, u"2025-10"_s, BillingType::rent, BillStatus::cancelled) };
+        runSync(_bills.saveBills(bills));
+        if (queued == u"nothing"_s) {
+            exec(u"DELETE FROM sync_queue"_s);
+            exec(u"DELETE FROM sync_outbox"_s);
+        } else if (queued == u"updates"_s) {
+            exec(u"UPDATE sync_queue SET operation = 'update'"_s);
+            exec(u"UPDATE sync_outbox SET operation = 'update'"_s);
+        } else if (queued == u"failed"_s) {
+            exec(u"UPDATE sync_queue SET status = 'failed', retry_count = 2, "
+                 "error_message = 'timed out'"_s);
+            exec(u"UPDATE sync_outbox SET attempt_count = 2, last_error = 'timed out'"_s);
+        } else if (queued == u"pushed"_s) {
+            exec(u"UPDATE sync_queue SET status = 'synced', synced_at = ?"_s,
+                { u"2026-01-10T09:01:00.000"_s });
+            exec(u"DELETE FROM sync_outbox"_s);
+            // Pushed in the very millisecond the refresh stamps its entries with.
+            exec(u"INSERT INTO sync_queue (id, table_name, record_id, operation, payload, status, "
+                 "created_at) VALUES (?, 'bills', 'BILL_JAN', 'update', '{}', 'synced', ?)"_s,
+                { u"SYNC_"_s + QString::number(refreshTime().toMSecsSinceEpoch()) + u"_BILL_JAN"_s,
+                    u"2026-01-10T09:01:00.000"_s });
+        }
+    }
+    static QDateTime refreshTime() { return QDateTime(QDate(2026, 1, 10), QTime(9, 5, 0, 250)); }
+
+private slots:
+    void init()
+    {
+        _platform.clock.set(QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
+        openFreshDatabase();
+        seedAgreement();
     }
 
     void generatesOnceAndRecordsPayments()
@@ -234,6 +294,82 @@ private slots:
         runSync(_engine.refreshAllBillStatuses());
         QCOMPARE(runSync(_bills.getBillById(u"BILL_DEC"_s))->status, BillStatus::overdue);
         QCOMPARE(runSync(_bills.getBillById(u"BILL_NOV"_s))->status, BillStatus::overdue);
+    }
+
+    // The refresh stores and queues, row for row, what storing each changed status on its own
+    // (update, read back, queue) does, whatever entries the bills have waiting.
+    void aRefreshWritesWhatEachStatusUpdateWrites_data()
+    {
+        QTest::addColumn<QString>("queued");
+        QTest::newRow("nothing queued, as after a pull") << u"nothing"_s;
+        QTest::newRow("creates waiting, never pushed") << u"creates"_s;
+        QTest::newRow("updates waiting") << u"updates"_s;
+        QTest::newRow("failed pushes waiting") << u"failed"_s;
+        QTest::newRow("pushed, one in the refresh's millisecond") << u"pushed"_s;
+    }
+    void aRefreshWritesWhatEachStatusUpdateWrites()
+    {
+        QFETCH(QString, queued);
+        seedBillsToRefresh(queued);
+        const QStringList seeded = snapshot();
+        _platform.clock.set(refreshTime());
+        runSync(_engine.refreshAllBillStatuses());
+        const QStringList refreshed = snapshot();
+
+        // The same bills in a file of their own, each changed status stored on its own.
+        _platform.clock.set(QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
+        openFreshDatabase();
+        seedAgreement();
+        seedBillsToRefresh(queued);
+        QCOMPARE(snapshot(), seeded);
+        _platform.clock.set(refreshTime());
+        const QDate today = refreshTime().date();
+        BillRepository &bills = _bills;
+        const auto eachOnItsOwn = [&bills, today](WriteScope &scope) {
+            for (const BillRepository::StatusFacts &bill : bills.getStatusFacts(scope)) {
+                if (bill.status == BillStatus::paid || bill.status == BillStatus::cancelled)
+                    continue;
+                const BillStatus status = BillingEngine::statusOn(today, bill.billingPeriod,
+                    bill.dueDate, bill.paidAmount, bill.totalAmount, bill.status);
+                if (status != bill.status)
+                    bills.updateBillStatus(scope, bill.id, status);
+            }
+        };
+        runSync(_work.run(eachOnItsOwn));
+        QCOMPARE(refreshed, snapshot());
+
+        QStringList statuses;
+        for (const QVariantMap &row : rows(u"SELECT id, status FROM bills ORDER BY id"_s))
+            statuses << row.value("id").toString() + u' ' + row.value("status").toString();
+        QCOMPARE(statuses,
+            (QStringList { u"BILL_CANC cancelled"_s, u"BILL_DEC overdue"_s, u"BILL_FEB upcoming"_s,
+                u"BILL_JAN overdue"_s, u"BILL_MAR upcoming"_s, u"BILL_PAID paid"_s,
+                u"BILL_PART partiallyPaid"_s, u"BILL_SVC due"_s }));
+        QCOMPARE(rows(u"SELECT COUNT(*) AS n FROM sync_queue WHERE status IN ('pending', 'failed') "
+                      "AND payload LIKE '%\"updated_at\":\"2026-01-10T09:05:00.250%'"_s)
+                     .first()
+                     .value("n")
+                     .toInt(),
+            5);
+    }
+
+    // A stored bill that does not read as a record (here its creation time is no time) is left as
+    // it is: the others' statuses are refreshed and queued, and the lists still read.
+    void aBillThatDoesNotReadDoesNotStopTheRefresh()
+    {
+        runSync(_bills.saveBill(makeBill(u"BILL_DEC"_s, _agreement, u"2025-12"_s)));
+        runSync(_bills.saveBill(makeBill(u"BILL_NOV"_s, _agreement, u"2025-11"_s)));
+        exec(u"UPDATE bills SET created_at = 'yesterday' WHERE id = 'BILL_NOV'"_s);
+        exec(u"DELETE FROM sync_queue"_s);
+        exec(u"DELETE FROM sync_outbox"_s);
+        runSync(_engine.refreshAllBillStatuses());
+        QCOMPARE(runSync(_bills.getBillById(u"BILL_DEC"_s))->status, BillStatus::overdue);
+        QCOMPARE(rows(u"SELECT status FROM bills WHERE id = 'BILL_NOV'"_s).first().value("status"),
+            QVariant(u"due"_s));
+        QCOMPARE(queue(), QStringList { u"UPDATE bills BILL_DEC"_s });
+        const RecordList<Bill> all = runSync(_bills.getAllBills(std::nullopt));
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.unreadable.size(), 1);
     }
 
     // Dues are written in a few large units, not one per bill; a unit that fails keeps none of
