@@ -163,6 +163,9 @@ QString AppStyleSheet::build(const ThemeData &t)
     s << QStringLiteral("QComboBox[inputRole=\"inner\"]::drop-down { border: none; width: 0px; }");
     s << QStringLiteral(
         "QComboBox[inputRole=\"inner\"]::down-arrow { image: none; width: 0px; height: 0px; }");
+    // A long list opens below its field a few rows at a time: as a menu it would first measure
+    // every entry, and stand as tall as the screen.
+    s << QStringLiteral("QComboBox[longList=\"true\"] { combobox-popup: 0; }");
 
     // Popup lists of drop-downs and menus.
     s << QStringLiteral(

@@ -20,8 +20,10 @@
 #include "shared/forms/app_text_field.h"
 #include "shared/forms/money_field.h"
 
+#include <QStringBuilder>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +103,12 @@ RecordPaymentDialog::RecordPaymentDialog(
 
     for (ViewModel *model :
         QList<ViewModel *> { &_models.billing, &_models.tenants, &_models.properties })
-        connect(model, &ViewModel::changed, this, [this] { _rebuildBills(); });
+        connect(model, &ViewModel::changed, this, &RecordPaymentDialog::_modelsChanged);
+    // A save that fails leaves the dialog open: the bills are listed again then.
+    connect(this, &FormDialog::savingChanged, this, [this](bool saving) {
+        if (!saving && _billsStale && isVisible())
+            _rebuildBills();
+    });
     _rebuildBills();
 }
 
@@ -117,65 +124,97 @@ QCoro::Task<void> RecordPaymentDialog::show(
 QList<Bill> RecordPaymentDialog::offeredBills() const
 {
     QList<Bill> offered;
-    for (const Bill &bill : _models.billing.bills()) {
-        if (awaitsMoney(bill))
-            offered << bill;
+    offered.reserve(qsizetype(_offered.size()));
+    for (const Bill *bill : _offered)
+        offered.append(*bill);
+    return offered;
+}
+
+void RecordPaymentDialog::_listOffered()
+{
+    // The billing model's list is held here, so the offered bills are its own records, sorted by
+    // reference: a portfolio's open bills are thousands.
+    _listedFrom = _models.billing.bills();
+    _offered.clear();
+    bool listed = false;
+    for (const Bill &bill : std::as_const(_listedFrom)) {
+        if (!awaitsMoney(bill))
+            continue;
+        _offered.push_back(&bill);
+        listed = listed || (_preselected && bill.id == _preselected->id);
     }
     // Oldest period first, so the month that has waited longest is the one proposed.
-    std::stable_sort(offered.begin(), offered.end(), [](const Bill &a, const Bill &b) {
-        if (a.billingPeriod != b.billingPeriod)
-            return a.billingPeriod < b.billingPeriod;
-        return a.dueDate < b.dueDate;
+    std::stable_sort(_offered.begin(), _offered.end(), [](const Bill *a, const Bill *b) {
+        if (a->billingPeriod != b->billingPeriod)
+            return a->billingPeriod < b->billingPeriod;
+        return a->dueDate < b->dueDate;
     });
-    if (_preselected) {
-        const bool listed = std::any_of(offered.cbegin(), offered.cend(),
-            [this](const Bill &bill) { return bill.id == _preselected->id; });
-        if (!listed)
-            offered.prepend(*_preselected);
-    }
-    return offered;
+    if (_preselected && !listed)
+        _offered.insert(_offered.begin(), &*_preselected);
 }
 
 std::optional<Bill> RecordPaymentDialog::selectedBill() const
 {
-    return _selectedAmong(offeredBills());
+    const Bill *selected = _selected();
+    if (!selected)
+        return std::nullopt;
+    return *selected;
 }
 
-std::optional<Bill> RecordPaymentDialog::_selectedAmong(const QList<Bill> &offered) const
+const Bill *RecordPaymentDialog::_selected() const
 {
     if (_selectedId) {
-        for (const Bill &bill : offered) {
-            if (bill.id == *_selectedId)
+        for (const Bill *bill : _offered) {
+            if (bill->id == *_selectedId)
                 return bill;
         }
     }
-    if (offered.isEmpty())
-        return std::nullopt;
-    return offered.first();
+    return _offered.empty() ? nullptr : _offered.front();
 }
 
-QString RecordPaymentDialog::_billLine(const Bill &bill, const BillingFigures::PartyFinder &parties)
+QString RecordPaymentDialog::_billLine(
+    const Bill &bill, const BillingFigures::PartyFinder &parties, LineParts &parts)
 {
     const Tenant *tenant = parties.tenant(bill.tenantId);
     const Unit *unit = parties.unit(bill.unitId);
+    // Thousands of lines share a few periods and amounts: each is spelt once.
+    auto period = parts.periods.constFind(bill.billingPeriod);
+    if (period == parts.periods.cend())
+        period = parts.periods.insert(bill.billingPeriod, BillTexts::period(bill));
+    auto amount = parts.amounts.constFind(bill.remainingAmount);
+    if (amount == parts.amounts.cend())
+        amount = parts.amounts.insert(
+            bill.remainingAmount, CurrencyFormatter::format(bill.remainingAmount, u"₹"_s));
+    const QString &party = tenant ? tenant->fullName : bill.tenantId;
+    const QString number = unit ? unit->unitNumber : QString();
     // Two bills of one kind differ by their period.
-    return QStringLiteral("%1 • %2 • %3 (%4) • %5 due")
-        .arg(BillTexts::name(bill), BillTexts::period(bill),
-            tenant ? tenant->fullName : bill.tenantId, unit ? unit->unitNumber : QString(),
-            CurrencyFormatter::format(bill.remainingAmount, u"₹"_s));
+    return BillTexts::name(bill) % u" • "_s % *period % u" • "_s % party % u" ("_s % number
+        % u") • "_s % *amount % u" due"_s;
+}
+
+void RecordPaymentDialog::_modelsChanged()
+{
+    // While a save runs the list would only be made for the dialog to close over it.
+    if (isSaving()) {
+        _billsStale = true;
+        return;
+    }
+    _rebuildBills();
 }
 
 void RecordPaymentDialog::_rebuildBills()
 {
+    _billsStale = false;
     // Every open bill of a large portfolio is offered: the names are found by identifier.
     const BillingFigures::PartyFinder parties(_models.tenants, _models.properties);
+    LineParts parts;
+    _listOffered();
     QList<AppDropdown::Item> items;
-    const QList<Bill> offered = offeredBills();
-    items.reserve(offered.size());
-    for (const Bill &bill : offered)
-        items.append({ .value = bill.id, .text = _billLine(bill, parties) });
+    items.reserve(qsizetype(_offered.size()));
+    for (const Bill *bill : _offered)
+        items.append({ .value = bill->id, .text = _billLine(*bill, parties, parts) });
     _billField->setItems(items);
-    const std::optional<Bill> selected = _selectedAmong(offered);
+    const Bill *selected = _selected();
     _billField->setValue(selected ? QVariant(selected->id) : QVariant());
 }
 

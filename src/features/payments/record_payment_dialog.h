@@ -5,7 +5,9 @@
 #include "shared/dialogs/form_dialog.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <optional>
+#include <vector>
 
 namespace BillingFigures {
 class PartyFinder;
@@ -45,8 +47,9 @@ public:
     static QCoro::Task<void> show(
         QWidget *context, AppContext &app, std::optional<Bill> preselectedBill = std::nullopt);
 
-    // Open bills with something left to pay, newest due first; the preselected bill in front
-    // when it is not among them.
+    // Open bills with something left to pay, oldest period first; the preselected bill in front
+    // when it is not among them. Listed again whenever the models change (after the save, when
+    // it failed and the dialog stays open).
     QList<Bill> offeredBills() const;
     // The chosen bill when it is offered, else the first offered one.
     std::optional<Bill> selectedBill() const;
@@ -65,14 +68,27 @@ protected:
     QCoro::Task<QString> save(UiAction::Guard guard) override;
 
 private:
+    // What the bill lines of one listing share: periods and amounts spelt once.
+    struct LineParts
+    {
+        QHash<QString, QString> periods;
+        QHash<double, QString> amounts;
+    };
+    void _modelsChanged();
     void _rebuildBills();
+    void _listOffered();
     // The chosen bill when it is among the offered ones, else the first of them.
-    std::optional<Bill> _selectedAmong(const QList<Bill> &offered) const;
-    static QString _billLine(const Bill &bill, const BillingFigures::PartyFinder &parties);
+    const Bill *_selected() const;
+    static QString _billLine(
+        const Bill &bill, const BillingFigures::PartyFinder &parties, LineParts &parts);
 
     Models _models;
     std::optional<Bill> _preselected;
     std::optional<QString> _selectedId;
+    // The billing model's list as last listed, held so the offered bills can point into it.
+    QList<Bill> _listedFrom;
+    std::vector<const Bill *> _offered;
+    bool _billsStale = false;
     QDateTime _paymentDate;
     PaymentMethod _method = PaymentMethod::upi;
 

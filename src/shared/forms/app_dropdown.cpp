@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 // The list opens as wide as the whole field (the frame with its arrow), not only the text part.
@@ -26,6 +27,14 @@ public:
         : QComboBox(frame)
         , _frame(frame)
     { }
+
+    // Rows of one height are laid out from the first one's size: a list of thousands is not
+    // measured entry by entry each time its font or style changes.
+    void setUniformRows(bool uniform)
+    {
+        _uniformRows = uniform;
+        _applyRows();
+    }
 
     // What QComboBox gives for AdjustToMinimumContentsLengthWithIcon with four characters:
     // setting that policy (or a minimum length) makes the list view at once.
@@ -41,6 +50,9 @@ public:
             return;
         }
         QComboBox::changeEvent(event);
+        // A new style makes the list view when the box first gets one.
+        if (event->type() == QEvent::StyleChange)
+            _applyRows();
     }
 
     void showPopup() override
@@ -58,6 +70,12 @@ public:
     }
 
 private:
+    void _applyRows()
+    {
+        if (auto *list = findChild<QListView *>())
+            list->setUniformItemSizes(_uniformRows);
+    }
+
     QSize _hint() const
     {
         constexpr int minimumCharacters = 4;
@@ -75,7 +93,11 @@ private:
 
     QWidget *_frame;
     bool _delegateSet = false;
+    bool _uniformRows = false;
 };
+
+// More entries than this open as a list below the field instead of a menu (see the style sheet).
+constexpr qsizetype kLongList = 250;
 } // namespace
 
 AppDropdown::AppDropdown(Params params, QWidget *parent)
@@ -116,13 +138,31 @@ void AppDropdown::setItems(const QList<Item> &items)
     const QColor iconColor = ThemeController::roles().mutedText;
     _items = items;
     _combo->clear();
-    for (const Item &item : items) {
-        if (item.icon.isEmpty())
-            _combo->addItem(item.text);
-        else
-            _combo->addItem(AppIcons::icon(item.icon, iconColor, 18), item.text);
+    const bool anyIcon = std::any_of(
+        items.cbegin(), items.cend(), [](const Item &item) { return !item.icon.isEmpty(); });
+    if (!anyIcon) {
+        // In one go: a list of thousands (every open bill) added one by one costs the model a
+        // signal and the box a size change each.
+        QStringList texts;
+        texts.reserve(items.size());
+        for (const Item &item : items)
+            texts << item.text;
+        _combo->addItems(texts);
+    } else {
+        for (const Item &item : items) {
+            if (item.icon.isEmpty())
+                _combo->addItem(item.text);
+            else
+                _combo->addItem(AppIcons::icon(item.icon, iconColor, 18), item.text);
+        }
     }
     _combo->setCurrentIndex(-1);
+    // With or without icons, every row then has the same height.
+    const bool allIcons = std::all_of(
+        items.cbegin(), items.cend(), [](const Item &item) { return !item.icon.isEmpty(); });
+    static_cast<FieldComboBox *>(_combo)->setUniformRows(!anyIcon || allIcons);
+    _setProperty(QStringLiteral("longList"),
+        items.size() > kLongList ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 int AppDropdown::_indexOf(const QVariant &value) const
@@ -145,11 +185,16 @@ void AppDropdown::setValue(const QVariant &value)
 
 void AppDropdown::_markEmpty()
 {
-    const QString empty
-        = _combo->currentIndex() < 0 ? QStringLiteral("true") : QStringLiteral("false");
-    if (_combo->property("empty").toString() == empty)
+    _setProperty(QStringLiteral("empty"),
+        _combo->currentIndex() < 0 ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void AppDropdown::_setProperty(const QString &name, const QString &value)
+{
+    const QByteArray key = name.toLatin1();
+    if (_combo->property(key.constData()).toString() == value)
         return;
-    _combo->setProperty("empty", empty);
+    _combo->setProperty(key.constData(), value);
     // Before its first polish the style sheet has not styled it yet and reads the mark then.
     if (!_combo->testAttribute(Qt::WA_WState_Polished))
         return;

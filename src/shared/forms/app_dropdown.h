@@ -61,6 +61,8 @@ protected:
 private:
     int _indexOf(const QVariant &value) const;
     void _markEmpty();
+    // A style sheet mark on the box, restyled when it changes.
+    void _setProperty(const QString &name, const QString &value);
 
     InputFrame *_frame;
     QComboBox *_combo;

@@ -3,6 +3,7 @@
 #include "support/test_main.h"
 
 #include "features/payments/record_payment_dialog.h"
+#include "features/tenants/tenant_view_model.h"
 #include "shared/forms/money_field.h"
 
 using namespace BillingDialogFixture;
@@ -239,6 +240,31 @@ private slots:
         QCOMPARE(_dialog->billField()->items().size(), 1);
         QCOMPARE(_dialog->selectedBill()->id, u"BILL_MAR"_s);
         QCOMPARE(_dialog->billField()->comboBox()->currentIndex(), 0);
+    }
+
+    // Records that change while a save runs are listed once it has failed and the dialog stays
+    // open; until then the list the user chose from stays as it was.
+    void namesChangedDuringAFailedSaveAreListedAfterIt()
+    {
+        const Bill bill = addBill(u"BILL_MAR"_s, u"AGR_2"_s, u"2026-03"_s, 1500);
+        openFor(bill);
+        const QStringList before = itemTexts(_dialog->billField());
+        QCOMPARE(before, QStringList { u"Rent • March 2026 • Ravi Kumar (102) • ₹1,500 due"_s });
+        typeInto(_dialog->amountField(), u"1502"_s);
+        _world->repos.work.hold(u"run"_s);
+        submit();
+        expectSaving(_dialog, true);
+        _world->repos.tenants.tenants[1].fullName = u"Ravi Menon"_s;
+        runSync(_world->context->model<TenantViewModel>().load());
+        QCOMPARE(itemTexts(_dialog->billField()), before);
+        _world->repos.work.release();
+        QTRY_VERIFY(!_dialog->isSaving());
+        QCOMPARE(_world->notices.lastMessage(),
+            u"Payment amount (1502.0) cannot exceed the remaining balance (1500.0)."_s);
+        QCOMPARE(itemTexts(_dialog->billField()),
+            QStringList { u"Rent • March 2026 • Ravi Menon (102) • ₹1,500 due"_s });
+        QCOMPARE(_dialog->selectedBill()->id, u"BILL_MAR"_s);
+        QCOMPARE(_dialog->amountField()->text(), u"1502"_s);
     }
 
     void busyWhileSavingAndClosedMidSave()

@@ -251,6 +251,50 @@ private slots:
         dropdown->comboBox()->hidePopup();
     }
 
+    // A short list opens as a menu over its field; a list of hundreds (every open bill of a
+    // large portfolio) opens below the field, a few rows tall, on the chosen entry, and picks and
+    // finds by key as the menu does. The field itself looks the same.
+    void dropdownListOpensBelowTheFieldWhenLong_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("below");
+        QTest::newRow("a few") << 3 << false;
+        QTest::newRow("hundreds") << 400 << true;
+    }
+    void dropdownListOpensBelowTheFieldWhenLong()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, below);
+        QList<AppDropdown::Item> items;
+        for (int i = 0; i < count; ++i)
+            items.append({ i, QStringLiteral("Entry %1").arg(i, 3, 10, QLatin1Char('0')), {} });
+        QWidget window;
+        QVariant changedTo;
+        auto *dropdown
+            = new AppDropdown({ .label = QStringLiteral("Bill"),
+                                  .onChanged = [&changedTo](const QVariant &v) { changedTo = v; } },
+                &window);
+        dropdown->setItems(items);
+        dropdown->setValue(count / 2);
+        window.resize(420, 600);
+        dropdown->setGeometry(10, 200, 400, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QComboBox *combo = dropdown->comboBox();
+        combo->showPopup();
+        QWidget *popup = combo->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const int fieldBottom = dropdown->frame()->mapToGlobal(QPoint(0, 0)).y();
+        QCOMPARE(popup->y() >= fieldBottom, below);
+        QCOMPARE(combo->view()->currentIndex().row(), count / 2);
+        if (below)
+            QVERIFY(popup->height() < 20 * combo->view()->sizeHintForRow(0));
+        QTest::keyClicks(combo->view(), QStringLiteral("Entry 001"));
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(changedTo.toInt(), 1);
+    }
+
     // The list is made when it first opens: a value set and keys pressed before then select as
     // ever, and it opens on the chosen item with the styled rows of every list.
     void dropdownBeforeItsListIsMade()
