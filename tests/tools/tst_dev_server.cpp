@@ -281,6 +281,43 @@ private slots:
         QCOMPARE(prompt.status(), 401);
     }
 
+    // A body over the limit is read to its end and dropped before the 413, so a client that
+    // sends it whole reads the answer instead of a reset connection; one that stops short is
+    // answered 413 at the request's deadline. Nothing of it is held meanwhile.
+    void aBodyTooLargeIsReadToItsEndThenRefused_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("sent whole") << true;
+        QTest::newRow("stops short") << false;
+    }
+    void aBodyTooLargeIsReadToItsEndThenRefused()
+    {
+        QFETCH(bool, whole);
+        DevServer::ServerOptions options;
+        options.maxBodyBytes = 64 * 1024;
+        options.requestTimeout = 500ms;
+        auto server = startServer(options);
+        QVERIFY(server);
+        const qsizetype length = 3 * 1024 * 1024;
+        Client large(server->port());
+        QVERIFY(large.connected());
+        large.send("POST /api/v1/sync/push HTTP/1.1\r\nHost: x\r\nContent-Length: "
+            + QByteArray::number(length) + "\r\n\r\n");
+        const QByteArray part(256 * 1024, 'x');
+        for (qsizetype sent = 0; sent < (whole ? length : length / 2); sent += part.size()) {
+            large.send(part);
+            QTest::qWait(1);
+            QVERIFY(server->bufferedBytes() <= 2 * part.size());
+        }
+        QCOMPARE(large.status(), 413);
+        QVERIFY(large.closedByServer());
+        QCOMPARE(server->bufferedBytes(), 0);
+
+        Client prompt(server->port());
+        prompt.send(getRequest("/auth/me"));
+        QCOMPARE(prompt.status(), 401);
+    }
+
     void passwordHashesRunOffTheEventThread()
     {
         auto server = TestSupport::startDevServer();

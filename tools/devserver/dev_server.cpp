@@ -12,7 +12,7 @@ namespace DevServer {
 
 namespace {
 constexpr qsizetype maxHeaderBytes = 64 * 1024;
-constexpr qsizetype maxBodyBytes = 8 * 1024 * 1024;
+const QString kBodyTooLarge = QStringLiteral("Body too large.");
 } // namespace
 
 Server::Server(Options options, QObject *parent)
@@ -232,7 +232,10 @@ void Server::_requestDeadline(QTcpSocket *socket)
     const auto it = _connections.constFind(socket);
     if (it == _connections.constEnd() || it->busy || it->requestStarted < 0)
         return;
-    _refuse(socket, 408, QStringLiteral("Request timeout."));
+    if (it->discarding > 0)
+        _refuse(socket, 413, kBodyTooLarge);
+    else
+        _refuse(socket, 408, QStringLiteral("Request timeout."));
 }
 
 void Server::_read(QTcpSocket *socket)
@@ -249,6 +252,19 @@ void Server::_read(QTcpSocket *socket)
         return;
     }
     while (!it->busy) {
+        if (it->discarding > 0) {
+            // A body too large to take is read to its end and dropped before the answer: a
+            // connection closed while its client still sends is reset, and the client never reads
+            // why.
+            const qsizetype dropped = std::min<qsizetype>(it->buffer.size(), it->discarding);
+            it->buffer.remove(0, dropped);
+            _buffered -= dropped;
+            it->discarding -= dropped;
+            if (it->discarding > 0)
+                return;
+            _refuse(socket, 413, kBodyTooLarge);
+            return;
+        }
         if (it->buffer.isEmpty()) {
             it->requestStarted = -1;
             it->bodyPhase = false;
@@ -291,9 +307,18 @@ void Server::_read(QTcpSocket *socket)
         const qsizetype length = request.headers.contains("content-length")
             ? request.header("content-length").toLongLong(&lengthOk)
             : 0;
-        if (!lengthOk || length < 0 || length > maxBodyBytes) {
-            _refuse(socket, 413, QStringLiteral("Body too large."));
+        if (!lengthOk || length < 0) {
+            _refuse(socket, 413, kBodyTooLarge);
             return;
+        }
+        if (length > _options.maxBodyBytes) {
+            it->buffer.remove(0, headerEnd + 4);
+            _buffered -= headerEnd + 4;
+            it->discarding = length;
+            it->bodyPhase = true;
+            const qint64 spent = _clock.elapsed() - it->requestStarted;
+            it->deadline->start(int(std::max<qint64>(0, _options.requestTimeout.count() - spent)));
+            continue;
         }
         if (it->buffer.size() < headerEnd + 4 + length) {
             if (!it->bodyPhase) {

@@ -59,6 +59,8 @@ struct ServerOptions
     int maxConnections = 512;
     // What all unfinished requests together may hold; the one that would pass it gets 503.
     qsizetype maxBufferedBytes = 64 * 1024 * 1024;
+    // A longer body is read to its end, dropped and answered 413.
+    qsizetype maxBodyBytes = 8 * 1024 * 1024;
 };
 
 // A small HTTP/1.1 server on loopback that serves the account API (and whatever routes later
@@ -123,6 +125,7 @@ private:
         QTimer *deadline = nullptr;
         qint64 requestStarted = -1; // ms on _clock when the unfinished request began
         bool bodyPhase = false; // its headers are in
+        qint64 discarding = 0; // bytes still to come of a body too large to take
         qint64 lastActive = 0;
     };
     struct Override

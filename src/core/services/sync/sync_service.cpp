@@ -40,6 +40,14 @@ const QString SyncService::kSessionExpiredMessage = u"Session expired. Please lo
 const QString SyncService::kSyncDisabledMessage
     = u"Cloud sync feature is disabled on the server for this account."_s;
 
+QString SyncService::tooLargeMessage(const QString &serverMessage)
+{
+    const QString plain = u"The data is too large for the server to take in one request."_s;
+    if (serverMessage.trimmed().isEmpty())
+        return plain;
+    return plain + u" The server said: "_s + serverMessage.trimmed();
+}
+
 SyncService::SyncService(QObject *parent)
     : QObject(parent)
 {

@@ -42,6 +42,8 @@ public:
     static const QString kAlreadyRunningMessage; // "Sync already in progress."
     static const QString kSessionExpiredMessage; // "Session expired. Please log in again."
     static const QString kSyncDisabledMessage;
+    // A push the server refused as too large (HTTP 413), with the server's own words if any.
+    static QString tooLargeMessage(const QString &serverMessage);
 
     // Registers itself as the process-wide service, restores the last sync time, returns rows
     // that an earlier run left in flight to the outbox and loads the queue counts.

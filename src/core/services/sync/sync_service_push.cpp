@@ -173,6 +173,8 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
             refusal = kSessionExpiredMessage;
         else if (reply.statusCode == 403)
             refusal = kSyncDisabledMessage;
+        else if (reply.statusCode == 413)
+            refusal = tooLargeMessage(reply.message);
         else if (!reply.success || !reply.data)
             refusal = reply.message.isEmpty() ? u"Push failed with server error."_s : reply.message;
         if (refusal) {

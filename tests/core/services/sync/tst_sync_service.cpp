@@ -297,6 +297,38 @@ private slots:
         QCOMPARE(requestsTo(u"/sync/push"_s).size(), 2);
     }
 
+    // A full copy larger than the server takes in one request: the server reads it to its end
+    // before it answers, so the refusal is told as such, in the server's words too, on every try
+    // and before a first pull; nothing is marked sent and the server goes on serving.
+    void aFullCopyTooLargeForTheServerIsToldSo()
+    {
+        _server.reset();
+        DevServer::ServerOptions options;
+        options.maxBodyBytes = 64 * 1024;
+        _server = TestSupport::startDevServer(options);
+        const TestSupport::DevAccount account = TestSupport::createDevAccount(*_server);
+        ApiClient::instance().setBaseUrl(_server->baseUrl());
+        ApiClient::instance().setToken(account.token);
+        for (int i = 0; i < 300; ++i)
+            runSync(_properties->saveProperty(makeProperty(u"P%1"_s.arg(i, 3, 10, QChar(u'0')),
+                u"Lake View Residency, Tower %1, Phase II"_s.arg(i))));
+        exec(u"DELETE FROM sync_outbox"_s);
+        const QString tooLarge = u"The data is too large for the server to take in one request. "
+                                 "The server said: Body too large."_s;
+        QCOMPARE(runSync(_sync->executePushToCloud()).message, tooLarge);
+        QCOMPARE(runSync(_sync->executePushToCloud()).message, tooLarge);
+        QCOMPARE(runSync(_sync->executePullFromCloud()).message,
+            u"Failed to push pre-existing local data before pull: "_s + tooLarge);
+        QCOMPARE(requestsTo(u"/sync/pull"_s).size(), 0);
+        QCOMPARE(runSync(SyncMetaRepository::instance().getInt(u"full_copy_pushed"_s)), 0);
+        QCOMPARE(store().liveCount(account.account.id, u"properties"_s), 0);
+
+        // A copy the server can take goes up on the next try.
+        exec(u"DELETE FROM properties WHERE id <> 'P000'"_s);
+        QCOMPARE(runSync(_sync->executePushToCloud()).message, u"Successfully pushed 1 records."_s);
+        QCOMPARE(store().liveCount(account.account.id, u"properties"_s), 1);
+    }
+
     // The body's tables, as bytes: a full copy parents first, a batch in the order it first names
     // them; never the alphabetical order of a JSON object.
     void pushBodyWritesTablesInOrder_data()
