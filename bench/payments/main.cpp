@@ -196,8 +196,6 @@ Replay replay(
     for (const char *pragma : { "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
              "PRAGMA foreign_keys = ON", "PRAGMA wal_autocheckpoint = 5000" })
         sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
-    if (!qEnvironmentVariableIsEmpty("REPLAY_PRAGMA"))
-        sqlite3_exec(db, qgetenv("REPLAY_PRAGMA").constData(), nullptr, nullptr, nullptr);
     Replay result;
     QList<sqlite3_stmt *> statements;
     QHash<sqlite3_stmt *, QByteArray> templateOf;

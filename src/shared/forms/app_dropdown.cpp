@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QListView>
 #include <QStyle>
@@ -62,6 +63,7 @@ public:
             setItemDelegate(new QStyledItemDelegate(this));
             view()->window()->setFont(font());
         }
+        _restyleList();
         QComboBox::showPopup();
         QWidget *popup = view()->window();
         const QPoint origin = _frame->mapToGlobal(QPoint(0, 0));
@@ -70,6 +72,22 @@ public:
     }
 
 private:
+private:
+    // The list's frame and margins follow the box's way of opening (a menu, or a list below the
+    // field) as it was when the list was made, which is as a menu: a box that became long since
+    // (or short again) has its list restyled before it opens.
+    void _restyleList()
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const bool menu = style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this);
+        if (_listIsMenu == menu)
+            return;
+        _listIsMenu = menu;
+        QEvent restyle(QEvent::StyleChange);
+        QCoreApplication::sendEvent(view()->parentWidget(), &restyle);
+    }
+
     void _applyRows()
     {
         if (auto *list = findChild<QListView *>())
@@ -94,6 +112,7 @@ private:
     QWidget *_frame;
     bool _delegateSet = false;
     bool _uniformRows = false;
+    bool _listIsMenu = true; // lists are made as menus
 };
 
 // More entries than this open as a list below the field instead of a menu (see the style sheet).

@@ -268,16 +268,18 @@ private slots:
         QList<AppDropdown::Item> items;
         for (int i = 0; i < count; ++i)
             items.append({ i, QStringLiteral("Entry %1").arg(i, 3, 10, QLatin1Char('0')), {} });
+        // Listed before it is placed in its window, as a form lists what its models hold.
         QWidget window;
+        auto *layout = new QVBoxLayout(&window);
         QVariant changedTo;
-        auto *dropdown
-            = new AppDropdown({ .label = QStringLiteral("Bill"),
-                                  .onChanged = [&changedTo](const QVariant &v) { changedTo = v; } },
-                &window);
+        auto *dropdown = new AppDropdown({ .label = QStringLiteral("Bill"),
+            .onChanged = [&changedTo](const QVariant &v) { changedTo = v; } });
         dropdown->setItems(items);
         dropdown->setValue(count / 2);
+        layout->addSpacing(200);
+        layout->addWidget(dropdown);
+        layout->addStretch();
         window.resize(420, 600);
-        dropdown->setGeometry(10, 200, 400, 80);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QComboBox *combo = dropdown->comboBox();
@@ -287,8 +289,11 @@ private slots:
         const int fieldBottom = dropdown->frame()->mapToGlobal(QPoint(0, 0)).y();
         QCOMPARE(popup->y() >= fieldBottom, below);
         QCOMPARE(combo->view()->currentIndex().row(), count / 2);
-        if (below)
+        if (below) {
             QVERIFY(popup->height() < 20 * combo->view()->sizeHintForRow(0));
+            // Without the menu's margins: nothing of the list window is left unpainted.
+            QCOMPARE(combo->view()->geometry(), popup->rect());
+        }
         QTest::keyClicks(combo->view(), QStringLiteral("Entry 001"));
         QTest::keyClick(combo->view(), Qt::Key_Return);
         QTRY_VERIFY(!popup->isVisible());
