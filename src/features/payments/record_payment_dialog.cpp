@@ -175,21 +175,30 @@ const Bill *RecordPaymentDialog::_selected() const
 QString RecordPaymentDialog::_billLine(
     const Bill &bill, const BillingFigures::PartyFinder &parties, LineParts &parts)
 {
-    const Tenant *tenant = parties.tenant(bill.tenantId);
-    const Unit *unit = parties.unit(bill.unitId);
-    // Thousands of lines share a few periods and amounts: each is spelt once.
-    auto period = parts.periods.constFind(bill.billingPeriod);
-    if (period == parts.periods.cend())
-        period = parts.periods.insert(bill.billingPeriod, BillTexts::period(bill));
+    // Thousands of lines share a few periods and amounts, and each agreement's bills one tenant
+    // and unit: each is spelt once.
+    if (bill.billingPeriod != parts.lastPeriod || parts.lastPeriodText.isNull()) {
+        auto period = parts.periods.constFind(bill.billingPeriod);
+        if (period == parts.periods.cend())
+            period = parts.periods.insert(bill.billingPeriod, BillTexts::period(bill));
+        parts.lastPeriod = bill.billingPeriod;
+        parts.lastPeriodText = *period;
+    }
     auto amount = parts.amounts.constFind(bill.remainingAmount);
     if (amount == parts.amounts.cend())
         amount = parts.amounts.insert(
             bill.remainingAmount, CurrencyFormatter::format(bill.remainingAmount, u"₹"_s));
-    const QString &party = tenant ? tenant->fullName : bill.tenantId;
-    const QString number = unit ? unit->unitNumber : QString();
+    LineParts::Party &party = parts.parties[bill.agreementId];
+    if (party.text.isNull() || party.tenantId != bill.tenantId || party.unitId != bill.unitId) {
+        const Tenant *tenant = parties.tenant(bill.tenantId);
+        const Unit *unit = parties.unit(bill.unitId);
+        party = { bill.tenantId, bill.unitId,
+            (tenant ? tenant->fullName : bill.tenantId) % u" ("_s
+                % (unit ? unit->unitNumber : QString()) % u')' };
+    }
     // Two bills of one kind differ by their period.
-    return BillTexts::name(bill) % u" • "_s % *period % u" • "_s % party % u" ("_s % number
-        % u") • "_s % *amount % u" due"_s;
+    return BillTexts::name(bill) % u" • "_s % parts.lastPeriodText % u" • "_s % party.text
+        % u" • "_s % *amount % u" due"_s;
 }
 
 void RecordPaymentDialog::_modelsChanged()

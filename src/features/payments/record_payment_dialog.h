@@ -71,8 +71,19 @@ private:
     // What the bill lines of one listing share: periods and amounts spelt once.
     struct LineParts
     {
+        // The offered bills come period by period: the last one is asked first.
+        QString lastPeriod;
+        QString lastPeriodText;
         QHash<QString, QString> periods;
         QHash<double, QString> amounts;
+        // "Tenant (unit)" of each agreement, with the identifiers it was worked out for.
+        struct Party
+        {
+            QString tenantId;
+            QString unitId;
+            QString text;
+        };
+        QHash<QString, Party> parties;
     };
     void _modelsChanged();
     void _rebuildBills();
