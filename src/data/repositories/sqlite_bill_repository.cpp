@@ -240,7 +240,9 @@ void SqliteBillRepository::updateBillStatuses(WriteScope &scope, const QList<Sta
             wanted.insert(changes.at(i).billId, i);
         // A bill changed twice reads back what its first change wrote.
         if (wanted.size() == changes.size()) {
-            for (const Bill &bill : _keptBills->read(tx)) {
+            // Read through a const list: the kept one is shared, and a detach would copy it.
+            const RecordList<Bill> kept = _keptBills->read(tx);
+            for (const Bill &bill : kept) {
                 const auto at = wanted.constFind(bill.id);
                 if (at != wanted.cend())
                     records[*at] = bill;
