@@ -51,6 +51,9 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // The system's font configuration is read on a thread of its own while the window system
+    // starts; the faces are loaded once both are done.
+    AppFonts::prepare();
     // The window toolkit first, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's

@@ -11,6 +11,7 @@
 #include "core/utils/app_environment.h"
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
+#include "shared/components/app_images.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -46,7 +47,7 @@ QIcon iconFromIco(const QByteArray &file)
         if (edge > kLargestWindowIconSize || offset > quint32(file.size())
             || size > quint32(file.size()) - offset)
             continue;
-        const QImage image = QImage::fromData(file.mid(offset, size), "PNG");
+        const QImage image = AppImages::decodePng(file.mid(offset, size));
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));
     }

@@ -9,6 +9,11 @@
 #include <QFontDatabase>
 #include <QResource>
 #include <QStringList>
+#include <future>
+
+#ifdef TOLVEX_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 struct Families
@@ -66,6 +71,41 @@ QString loadFamily(const QStringList &files, bool &ok)
 const char *const indianScripts[] = { "Devanagari", "Bengali", "Gujarati", "Gurmukhi", "Kannada",
     "Malayalam", "Oriya", "Tamil", "Telugu" };
 
+std::future<void> &configuration()
+{
+    static std::future<void> reading;
+    return reading;
+}
+
+#ifdef TOLVEX_HAVE_FONTCONFIG
+// The system's configuration as fontconfig would read it on first use, less the system's copies
+// of the families shipped here. With both present, Qt draws whichever copy it lists last, which
+// on a desktop with the Material Icons package was the system's WOFF2 file: decoded on the first
+// icon, at a cost of several milliseconds, and a face other than the shipped one.
+void readConfiguration()
+{
+    QByteArray rule = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
+                      "<fontconfig><selectfont><rejectfont>";
+    QList<QByteArray> shipped { "Outfit", "Inter", "Material Icons" };
+    for (const char *script : indianScripts)
+        shipped << QByteArray("Noto Sans ") + script;
+    for (const QByteArray &family : shipped)
+        rule += "<pattern><patelt name=\"family\"><string>" + family
+            + "</string></patelt></pattern>";
+    rule += "</rejectfont></selectfont></fontconfig>";
+
+    FcConfig *config = FcInitLoadConfig();
+    if (!config)
+        return;
+    FcConfigParseAndLoadFromMemory(
+        config, reinterpret_cast<const FcChar8 *>(rule.constData()), FcTrue);
+    // The current configuration keeps its own reference.
+    if (FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
+}
+#endif
+
 // Qt reports every fallback face it tries for a script that face does not cover. With one face
 // per Indian script behind the text faces, each such line is expected; anything else passes on.
 QtMessageHandler previousHandler = nullptr;
@@ -95,11 +135,21 @@ QStringList loadFallbacks(const QString &prefix, bool &ok)
 }
 } // namespace
 
+void AppFonts::prepare()
+{
+#ifdef TOLVEX_HAVE_FONTCONFIG
+    if (!families().loaded && !configuration().valid())
+        configuration() = std::async(std::launch::async, readConfiguration);
+#endif
+}
+
 bool AppFonts::load()
 {
     Families &f = families();
     if (f.loaded)
         return f.ok;
+    if (configuration().valid())
+        configuration().get();
     AppResources::init();
     f.loaded = true;
     const QString prefix = QStringLiteral(":/assets/fonts/");

@@ -7,6 +7,11 @@
 class AppFonts
 {
 public:
+    // Starts reading the system's font configuration on a thread of its own, so that it overlaps
+    // the start of the window system; load() waits for it. Call it first in main, before anything
+    // can ask for a font. The system's own copies of the shipped families are left out of that
+    // configuration, so the shipped faces are the ones drawn.
+    static void prepare();
     // Safe to call more than once; returns false when a font file could not be loaded.
     static bool load();
 

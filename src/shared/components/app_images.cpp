@@ -2,9 +2,12 @@
 
 #include "core/constants/app_assets.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFuture>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,22 +37,30 @@ PrefetchedIcon &prefetchedIcon()
     return icon;
 }
 
+QImage readPngFrom(QIODevice *device)
+{
+    QImageReader reader(device, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// Each image is read once; the labels that follow take it from the pixmap cache.
 QPixmap loadImage(const QString &assetName)
 {
     const QString path = imageRoot() + assetName;
-    PrefetchedIcon &icon = prefetchedIcon();
-    if (icon.path.isEmpty() || icon.path != path)
-        return QPixmap(path);
     const QString key = QStringLiteral("AppImages:") + path;
     QPixmap pixmap;
-    if (icon.decoding.isValid()) {
+    PrefetchedIcon &icon = prefetchedIcon();
+    if (icon.path == path && icon.decoding.isValid()) {
         pixmap = QPixmap::fromImage(icon.decoding.result());
         icon.decoding = {};
-        if (!pixmap.isNull())
-            QPixmapCache::insert(key, pixmap);
+    } else if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
     }
-    if (pixmap.isNull() && !QPixmapCache::find(key, &pixmap))
-        pixmap = QPixmap(path);
+    if (pixmap.isNull())
+        pixmap = QPixmap::fromImage(AppImages::readPng(path));
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
@@ -196,7 +207,24 @@ void prefetchAppIcon()
         return;
     icon.path = imageRoot() + AppAssets::appIcon;
     const QString path = icon.path;
-    icon.decoding = QtConcurrent::run([path] { return QImage(path); });
+    icon.decoding = QtConcurrent::run([path] { return readPng(path); });
+}
+
+QImage readPng(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readPngFrom(&file);
+}
+
+QImage decodePng(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return readPngFrom(&buffer);
 }
 
 void setImageRoot(const QString &root)
