@@ -11,6 +11,7 @@
 #include "core/utils/app_environment.h"
 #include "shared/components/app_images.h"
 #include "shared/dialogs/app_update_dialog.h"
+#include "shared/shell/shell_session.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QApplication>
@@ -79,10 +80,15 @@ int main(int argc, char *argv[])
     AppImages::prefetchAppIcon();
 
     // The start-up steps run up to their first wait for the database worker, which opens the
-    // file while this thread loads the faces and the icon.
+    // file while this thread loads the faces and the icon. The faces for the Indian scripts
+    // wait until it is known whether the first frame can show the user's text.
     AppServices services;
     QCoro::Task<void> starting = AppStartup::run(services, AppEnvironment::defaultFolder());
+    AppFonts::deferFallbacks();
     AppFonts::load();
+    // By now the data folder is ready (a step on the thread pool): its continuation hands the
+    // file to the database worker, which opens it while the icon is read.
+    QCoreApplication::processEvents();
     AppStartup::setApplicationIcon();
 
     std::optional<StartupFailure> failure;
@@ -98,6 +104,7 @@ int main(int argc, char *argv[])
     if (failure) {
         // The page says which file and what to do; the engine's words only under its details.
         // The dark-mode flag lives in the file that could not be opened: the light theme.
+        AppFonts::loadFallbacks();
         ThemeController::instance();
         StartupFailurePage page(*failure);
         QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
@@ -112,8 +119,20 @@ int main(int argc, char *argv[])
     // The automatic offer after the first frame opens the update dialog.
     AppUpdateService::instance().setPrompt(&AppUpdateDialog::prompt());
     AppServicesContext context(services);
+    // The sign-in page draws none of the user's text: its first frame goes out before the faces
+    // for the Indian scripts load. Any other face can (the owner's name, the records), so they
+    // load before it is built. The appearance and the session are made in the window's order.
+    context.appearance();
+    const ShellSession &session = context.session();
+    const bool signInFirst
+        = RealEstateApp::faceFor(session.isCheckingAuth(), session.currentUser().has_value())
+        == RealEstateApp::Face::login;
+    if (!signInFirst)
+        AppFonts::loadFallbacks();
     RealEstateApp root(context);
     WindowPlacement::place(root);
+    if (signInFirst)
+        AppStartup::loadFallbacksAfterFirstFrame(root);
     root.show();
     // Documents go to the system print and save dialogs of this window.
     WidgetDocumentOutput documentOutput(&root);

@@ -8,6 +8,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
 #include "core/services/sync/sync_scheduler.h"
+#include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
@@ -20,6 +21,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QWidget>
 #include <QtEndian>
 #include <exception>
 
@@ -54,7 +56,35 @@ QIcon iconFromIco(const QByteArray &file)
     return icon;
 }
 
+// Waits for the window's first paint; the rest of that frame is drawn in the same call, so the
+// faces load on the next turn of the loop.
+class FallbackFacesAfterFirstPaint final : public QObject
+{
+public:
+    explicit FallbackFacesAfterFirstPaint(QWidget &window)
+        : QObject(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                qApp, [] { AppFonts::loadFallbacks(); }, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void AppStartup::loadFallbacksAfterFirstFrame(QWidget &window)
+{
+    new FallbackFacesAfterFirstPaint(window);
+}
 
 bool AppStartup::setApplicationIcon()
 {

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class Preferences;
+class QWidget;
 class SettingsRepository;
 
 // The start-up steps before the root screen is shown, in their order, each finished before the
@@ -24,6 +25,9 @@ public:
     // Gives every window the application icon from the shipped image (title bar, task bar, the
     // window switcher); false when the image cannot be loaded.
     static bool setApplicationIcon();
+    // The faces for the Indian scripts, left out of the first frame (AppFonts::deferFallbacks),
+    // are loaded as soon as `window` has drawn that frame, before anything that follows it.
+    static void loadFallbacksAfterFirstFrame(QWidget &window);
     // Reads "<folder>/.env", else "<folder>/assets/.env"; one warning when both fail.
     static bool loadEnvironment(const QString &folder);
     // Sets the REST client's base address from the environment and logs it.

@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <future>
 
-#ifdef TOLVEX_HAVE_FONTCONFIG
+// Qt draws text through fontconfig where the build found it; never on Windows.
+#if defined(TOLVEX_HAVE_FONTCONFIG) && !defined(Q_OS_WIN)
+#define TOLVEX_READS_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -20,6 +22,8 @@ struct Families
 {
     bool loaded = false;
     bool ok = true;
+    bool fallbacksDeferred = false;
+    bool fallbacksLoaded = false;
     QString heading = QStringLiteral("Outfit");
     QString body = QStringLiteral("Inter");
     QString icon = QStringLiteral("Material Icons");
@@ -77,7 +81,7 @@ std::future<void> &configuration()
     return reading;
 }
 
-#ifdef TOLVEX_HAVE_FONTCONFIG
+#ifdef TOLVEX_READS_FONTCONFIG
 // The system's configuration as fontconfig would read it on first use, less the system's copies
 // of the families shipped here. With both present, Qt draws whichever copy it lists last, which
 // on a desktop with the Material Icons package was the system's WOFF2 file: decoded on the first
@@ -118,7 +122,13 @@ void quietFallbackProbes(QtMsgType type, const QMessageLogContext &context, cons
         previousHandler(type, context, message);
 }
 
-QStringList loadFallbacks(const QString &prefix, bool &ok)
+const QString &fontFolder()
+{
+    static const QString folder = QStringLiteral(":/assets/fonts/");
+    return folder;
+}
+
+QStringList loadFallbackFaces(const QString &prefix, bool &ok)
 {
     QStringList families;
     for (const char *script : indianScripts) {
@@ -137,10 +147,16 @@ QStringList loadFallbacks(const QString &prefix, bool &ok)
 
 void AppFonts::prepare()
 {
-#ifdef TOLVEX_HAVE_FONTCONFIG
+#ifdef TOLVEX_READS_FONTCONFIG
     if (!families().loaded && !configuration().valid())
         configuration() = std::async(std::launch::async, readConfiguration);
 #endif
+}
+
+void AppFonts::deferFallbacks()
+{
+    if (!families().fallbacksLoaded)
+        families().fallbacksDeferred = true;
 }
 
 bool AppFonts::load()
@@ -152,7 +168,7 @@ bool AppFonts::load()
         configuration().get();
     AppResources::init();
     f.loaded = true;
-    const QString prefix = QStringLiteral(":/assets/fonts/");
+    const QString &prefix = fontFolder();
     // One file per weight with the latin and latin-ext subsets joined
     // (scripts/merge_font_subsets.py): Qt keeps only one file of a family, weight and style.
     QStringList outfit, inter;
@@ -175,13 +191,29 @@ bool AppFonts::load()
         f.icon = name;
         loaded << name;
     }
-    // A character the text faces lack is looked up in these, in order, before the system's
-    // faces: on screen, in style sheets and in PDFs alike.
-    f.fallbacks = loadFallbacks(prefix, f.ok);
-    loaded << f.fallbacks;
     // The faces the font database took, by the names it gives them: a platform that cannot read
     // one of the files shows here (and in the warning above) rather than only on screen.
     qInfo().noquote() << "[AppFonts] Loaded" << loaded.join(QStringLiteral(", "));
+    if (!f.fallbacksDeferred)
+        loadFallbacks();
+    return f.ok;
+}
+
+bool AppFonts::loadFallbacks()
+{
+    Families &f = families();
+    if (!f.loaded) {
+        f.fallbacksDeferred = false;
+        return load();
+    }
+    if (f.fallbacksLoaded)
+        return f.ok;
+    f.fallbacksLoaded = true;
+    f.fallbacksDeferred = false;
+    // A character the text faces lack is looked up in these, in order, before the system's
+    // faces: on screen, in style sheets and in PDFs alike.
+    f.fallbacks = loadFallbackFaces(fontFolder(), f.ok);
+    qInfo().noquote() << "[AppFonts] Loaded" << f.fallbacks.join(QStringLiteral(", "));
     previousHandler = qInstallMessageHandler(quietFallbackProbes);
     QFont::insertSubstitutions(f.heading, f.fallbacks);
     QFont::insertSubstitutions(f.body, f.fallbacks);

@@ -14,6 +14,14 @@ public:
     static void prepare();
     // Safe to call more than once; returns false when a font file could not be loaded.
     static bool load();
+    // Leaves the faces for the Indian scripts out of load() until loadFallbacks(): for a first
+    // frame that draws no text of the user's (the sign-in page). Until then a letter the text
+    // faces lack is drawn from a system face, so loadFallbacks() must run before anything can
+    // show such text.
+    static void deferFallbacks();
+    // The faces for the Indian scripts and their place behind the text faces; load() calls it
+    // unless they were deferred, and calling it first loads everything.
+    static bool loadFallbacks();
 
     static QString headingFamily(); // Outfit: headings and figures
     static QString bodyFamily(); // Inter: body text and labels
