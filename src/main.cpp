@@ -86,10 +86,13 @@ int main(int argc, char *argv[])
     QCoro::Task<void> starting = AppStartup::run(services, AppEnvironment::defaultFolder());
     AppFonts::deferFallbacks();
     AppFonts::load();
-    // By now the data folder is ready (a step on the thread pool): its continuation hands the
-    // file to the database worker, which opens it while the icon is read.
+    // The data folder is made on the thread pool: when it is ready by now, its continuation
+    // hands the file to the database worker here, which opens it while the icon is read.
     QCoreApplication::processEvents();
     AppStartup::setApplicationIcon();
+    // A signed-in user's start will show their text: their faces load while the file opens.
+    if (!AppStartup::recordedUserId(Platform::preferences()).isEmpty())
+        AppFonts::loadFallbacks();
 
     std::optional<StartupFailure> failure;
     try {
@@ -121,7 +124,8 @@ int main(int argc, char *argv[])
     AppServicesContext context(services);
     // The sign-in page draws none of the user's text: its first frame goes out before the faces
     // for the Indian scripts load. Any other face can (the owner's name, the records), so they
-    // load before it is built. The appearance and the session are made in the window's order.
+    // are loaded before it is built (already, for a recorded user). The appearance and the
+    // session are made in the window's order.
     context.appearance();
     const ShellSession &session = context.session();
     const bool signInFirst

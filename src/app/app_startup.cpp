@@ -113,12 +113,16 @@ void AppStartup::initRestClient()
     qDebug().noquote() << "Vorsanth API Base URL initialized: " + client.baseUrl();
 }
 
+QString AppStartup::recordedUserId(Preferences &preferences)
+{
+    return preferences.getString(QStringLiteral("active_user_id")).value_or(QString());
+}
+
 QCoro::Task<void> AppStartup::openDatabase(Preferences &preferences, const DatabaseOpener &opener)
 {
     bool retry = false;
     try {
-        const QString userId
-            = preferences.getString(QStringLiteral("active_user_id")).value_or(QString());
+        const QString userId = recordedUserId(preferences);
         if (!userId.isEmpty())
             co_await opener.switchUser(userId);
         else

@@ -32,6 +32,9 @@ public:
     static bool loadEnvironment(const QString &folder);
     // Sets the REST client's base address from the environment and logs it.
     static void initRestClient();
+    // The user recorded under "active_user_id" (the signed-in user, whose file the start opens),
+    // empty when there is none.
+    static QString recordedUserId(Preferences &preferences);
     // Opens the database of the user recorded under "active_user_id", else the default file.
     // A first failure is logged and the database is asked for once more through `open`.
     static QCoro::Task<void> openDatabase(Preferences &preferences, const DatabaseOpener &opener);

@@ -7,7 +7,10 @@
 
 #include <QGlyphRun>
 #include <QLabel>
+#include <QProcess>
 #include <QRawFont>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextLayout>
 
 namespace {
@@ -71,6 +74,53 @@ private slots:
         QCOMPARE(facesDrawing(hindiName, body), QStringList { "noto sans devanagari" });
         // Nothing on the sign-in page needed them: it draws as its first frame did.
         QCOMPARE(signIn->grab().toImage(), firstFrame);
+    }
+
+    // The program itself: in a new home (the sign-in page) the faces follow the first frame; with
+    // a signed-in owner (whose name the first frame shows) they come before it.
+    void theProgramLoadsThemBeforeAFrameThatCanShowTheUsersText_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("facesFirst");
+        QTest::newRow("new home") << false << false;
+        QTest::newRow("signed-in owner") << true << true;
+    }
+    void theProgramLoadsThemBeforeAFrameThatCanShowTheUsersText()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, facesFirst);
+        const QString binary = qEnvironmentVariable("TOLVEX_APP_BINARY");
+        QVERIFY2(!binary.isEmpty(), "TOLVEX_APP_BINARY is not set");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        if (signedIn) {
+            // What a sign-in leaves in the preferences for the next start.
+            QSettings preferences(
+                home.filePath(QStringLiteral("config/TolvexIvrel/TolvexIvrel.ini")),
+                QSettings::IniFormat);
+            preferences.setValue(QStringLiteral("active_user_id"), QStringLiteral("API_7"));
+            preferences.setValue(QStringLiteral("auth_user_cache"),
+                QStringLiteral(R"({"id":"API_7","name":"Aster Kell","email":"aster@example.com",)"
+                               R"("role":"owner","roles":["owner"]})"));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(binary, { QStringLiteral("--quit-after-first-frame") });
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString output = QString::fromUtf8(process.readAll());
+        const qsizetype frame = output.indexOf(QStringLiteral("first frame"));
+        const qsizetype faces = output.indexOf(QStringLiteral("Loaded Noto Sans Devanagari"));
+        QVERIFY2(frame >= 0, qPrintable(output));
+        // Quitting right after the first frame may come before the deferred faces.
+        QCOMPARE(faces >= 0 && faces < frame, facesFirst);
     }
 };
 
