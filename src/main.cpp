@@ -5,6 +5,7 @@
 #include "app/widget_document_output.h"
 #include "app/window_placement.h"
 #include "core/app_resources.h"
+#include "core/constants/app_assets.h"
 #include "core/platform/platform.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
@@ -77,7 +78,13 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     AppResources::init();
-    AppImages::prefetchAppIcon();
+    // The first screen's images are decoded on the thread pool meanwhile: a recorded (signed-in)
+    // user's start opens on the shell, with the logo (either theme's) and the brand strip; any
+    // other on the sign-in page, with the icon.
+    if (AppStartup::recordedUserId(Platform::preferences()).isEmpty())
+        AppImages::prefetchAppIcon();
+    else
+        AppImages::prefetch({ AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding });
 
     // The start-up steps run up to their first wait for the database worker, which opens the
     // file while this thread loads the faces and the icon. The faces for the Indian scripts

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -23,18 +24,17 @@ QString &imageRoot()
     return root;
 }
 
-// The application icon decoded on a pool thread while start-up does other work; once taken it
-// stays in the pixmap cache for the labels that follow.
-struct PrefetchedIcon
+// Images decoded on the thread pool while start-up does other work, by path; each is taken once
+// and then stays in the pixmap cache for the labels that follow.
+QHash<QString, QFuture<QImage>> &prefetched()
 {
-    QString path;
-    QFuture<QImage> decoding;
-};
+    static QHash<QString, QFuture<QImage>> images;
+    return images;
+}
 
-PrefetchedIcon &prefetchedIcon()
+QString cacheKey(const QString &path)
 {
-    static PrefetchedIcon icon;
-    return icon;
+    return QStringLiteral("AppImages:") + path;
 }
 
 QImage readPngFrom(QIODevice *device)
@@ -48,15 +48,12 @@ QImage readPngFrom(QIODevice *device)
 QPixmap loadImage(const QString &assetName)
 {
     const QString path = imageRoot() + assetName;
-    const QString key = QStringLiteral("AppImages:") + path;
+    const QString key = cacheKey(path);
     QPixmap pixmap;
-    PrefetchedIcon &icon = prefetchedIcon();
-    if (icon.path == path && icon.decoding.isValid()) {
-        pixmap = QPixmap::fromImage(icon.decoding.result());
-        icon.decoding = {};
-    } else if (QPixmapCache::find(key, &pixmap)) {
+    if (const QFuture<QImage> decoding = prefetched().take(path); decoding.isValid())
+        pixmap = QPixmap::fromImage(decoding.result());
+    else if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    }
     if (pixmap.isNull())
         pixmap = QPixmap::fromImage(AppImages::readPng(path));
     if (!pixmap.isNull())
@@ -200,14 +197,20 @@ QLabel *brandingImage(QWidget *parent)
     return imageLabel(fitted(source, QSize(110, 18), pixelRatio(parent)), "brandingImage", parent);
 }
 
+void prefetch(const QStringList &assetNames)
+{
+    for (const QString &name : assetNames) {
+        const QString path = imageRoot() + name;
+        QPixmap cached;
+        if (prefetched().contains(path) || QPixmapCache::find(cacheKey(path), &cached))
+            continue;
+        prefetched().insert(path, QtConcurrent::run([path] { return readPng(path); }));
+    }
+}
+
 void prefetchAppIcon()
 {
-    PrefetchedIcon &icon = prefetchedIcon();
-    if (!icon.path.isEmpty())
-        return;
-    icon.path = imageRoot() + AppAssets::appIcon;
-    const QString path = icon.path;
-    icon.decoding = QtConcurrent::run([path] { return readPng(path); });
+    prefetch({ AppAssets::appIcon });
 }
 
 QImage readPng(const QString &path)

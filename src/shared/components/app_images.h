@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QWidget;
@@ -32,8 +33,10 @@ QLabel *brandingImage(QWidget *parent = nullptr);
 QImage readPng(const QString &path);
 QImage decodePng(const QByteArray &data);
 
-// Starts decoding the application icon on a pool thread, for the first screen's logo: start-up
-// calls it as soon as the application object exists.
+// Starts decoding the named images on the thread pool, for the first screen: start-up calls it as
+// soon as the application object exists. Images read or being read already are skipped.
+void prefetch(const QStringList &assetNames);
+// The application icon, for the logo of the sign-in page.
 void prefetchAppIcon();
 
 // Where the images are looked up, ":/" by default. Tests point it at a folder without them.
