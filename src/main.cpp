@@ -97,6 +97,10 @@ int main(int argc, char *argv[])
     // hands the file to the database worker here, which opens it while the icon is read.
     QCoreApplication::processEvents();
     AppStartup::setApplicationIcon();
+    // The theme (palette, style sheet, the application's font) is in place before any window is
+    // made, as in the gallery: a window made before it kept the platform's font ("Sans Serif")
+    // for all it inherits, and its first layout loaded that face for nothing.
+    ThemeController::instance();
     // A signed-in user's start will show their text: their faces load while the file opens.
     if (!AppStartup::recordedUserId(Platform::preferences()).isEmpty())
         AppFonts::loadFallbacks();
@@ -113,9 +117,9 @@ int main(int argc, char *argv[])
     }
     if (failure) {
         // The page says which file and what to do; the engine's words only under its details.
-        // The dark-mode flag lives in the file that could not be opened: the light theme.
+        // The dark-mode flag lives in the file that could not be opened: the light theme, as
+        // applied above.
         AppFonts::loadFallbacks();
-        ThemeController::instance();
         StartupFailurePage page(*failure);
         QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
         WindowPlacement::place(page);
