@@ -78,13 +78,14 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     AppResources::init();
-    // The first screen's images are decoded on the thread pool meanwhile: a recorded (signed-in)
-    // user's start opens on the shell, with the logo (either theme's) and the brand strip; any
-    // other on the sign-in page, with the icon.
-    if (AppStartup::recordedUserId(Platform::preferences()).isEmpty())
-        AppImages::prefetchAppIcon();
-    else
+    // A recorded (signed-in) user's start opens on the shell, any other on the sign-in page: the
+    // first screen's images are decoded on the thread pool while the start goes on (the shell's
+    // logo in either theme and its brand strip, or the sign-in page's icon).
+    const bool userRecorded = !AppStartup::recordedUserId(Platform::preferences()).isEmpty();
+    if (userRecorded)
         AppImages::prefetch({ AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding });
+    else
+        AppImages::prefetchAppIcon();
 
     // The start-up steps run up to their first wait for the database worker, which opens the
     // file while this thread loads the faces and the icon. The faces for the Indian scripts
@@ -102,7 +103,7 @@ int main(int argc, char *argv[])
     // for all it inherits, and its first layout loaded that face for nothing.
     ThemeController::instance();
     // A signed-in user's start will show their text: their faces load while the file opens.
-    if (!AppStartup::recordedUserId(Platform::preferences()).isEmpty())
+    if (userRecorded)
         AppFonts::loadFallbacks();
 
     std::optional<StartupFailure> failure;
