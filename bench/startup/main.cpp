@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 // The window a Qt program shows with nothing in it: the floor a start-up can reach.
@@ -40,21 +44,43 @@ private:
     bool _seen = false;
 };
 
-// Milliseconds from the start of the program to its "first frame" line; negative on a failure.
-double timeToFirstFrame(
+// One start: milliseconds from the start of the program to its "first frame" line (negative on a
+// failure), and the processor time the program used in all, up to its end right after that
+// frame (its threads and the children it waited for; negative where not known). The second
+// barely moves with the load of a shared machine.
+struct Run
+{
+    double ms = -1;
+    double cpuMs = -1;
+};
+
+#ifdef Q_OS_UNIX
+double childrenCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+#endif
+
+Run timeToFirstFrame(
     const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    const double cpuBefore = childrenCpuMs();
+#endif
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
-    double ms = -1;
+    Run run;
     while (process.waitForReadyRead(30000)) {
         if (process.readAllStandardOutput().contains("first frame")) {
-            ms = timer.nsecsElapsed() / 1e6;
+            run.ms = timer.nsecsElapsed() / 1e6;
             break;
         }
     }
@@ -62,7 +88,10 @@ double timeToFirstFrame(
         process.kill();
         process.waitForFinished();
     }
-    return ms;
+#ifdef Q_OS_UNIX
+    run.cpuMs = childrenCpuMs() - cpuBefore;
+#endif
+    return run;
 }
 
 // A home of its own, so the run neither reads nor changes the user's files.
@@ -160,39 +189,54 @@ int main(int argc, char *argv[])
         return 1;
     }
     for (const QProcessEnvironment &environment : { newEnvironment, ownerEnvironment }) {
-        if (timeToFirstFrame(application, appArguments, environment) < 0) {
+        if (timeToFirstFrame(application, appArguments, environment).ms < 0) {
             std::fprintf(stderr, "%s showed no first frame\n", qPrintable(application));
             return 1;
         }
     }
     (void)timeToFirstFrame(self, { QStringLiteral("--bare") }, newEnvironment);
 
-    QList<double> signInTimes;
-    QList<double> signedInTimes;
-    QList<double> bareTimes;
+    QList<Run> signIn;
+    QList<Run> signedIn;
+    QList<Run> bare;
     for (int i = 0; i < runs; ++i) {
-        signInTimes << timeToFirstFrame(application, appArguments, newEnvironment);
-        bareTimes << timeToFirstFrame(self, { QStringLiteral("--bare") }, newEnvironment);
-        signedInTimes << timeToFirstFrame(application, appArguments, ownerEnvironment);
+        signIn << timeToFirstFrame(application, appArguments, newEnvironment);
+        bare << timeToFirstFrame(self, { QStringLiteral("--bare") }, newEnvironment);
+        signedIn << timeToFirstFrame(application, appArguments, ownerEnvironment);
     }
-    const auto list = [](const QList<double> &times) {
+    const auto times = [](const QList<Run> &list) {
+        QList<double> ms;
+        for (const Run &run : list)
+            ms << run.ms;
+        return ms;
+    };
+    const auto cpu = [](const QList<Run> &list) {
+        QList<double> ms;
+        for (const Run &run : list)
+            ms << run.cpuMs;
+        return median(ms);
+    };
+    const auto list = [](const QList<double> &values) {
         QString text;
-        for (double t : times)
+        for (double t : values)
             text += QString::number(t, 'f', 0) + QLatin1Char(' ');
         return text.trimmed();
     };
-    const double signInMs = median(signInTimes);
-    const double signedInMs = median(signedInTimes);
-    const double bareMs = median(bareTimes);
-    const auto ratio = [bareMs](double ms) { return bareMs > 0 ? ms / bareMs : 0.0; };
-    std::printf("cold start to the first frame, median of %d runs each (platform %s)\n", runs,
-        qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default"))));
-    std::printf("  application:     %7.0f ms   (%s)   sign-in page, new home\n", signInMs,
-        qPrintable(list(signInTimes)));
-    std::printf("  signed in:       %7.0f ms   (%s)   owner's dashboard, %s\n", signedInMs,
-        qPrintable(list(signedInTimes)), qPrintable(portfolio));
-    std::printf("  bare Qt window:  %7.0f ms   (%s)\n", bareMs, qPrintable(list(bareTimes)));
-    std::printf(
-        "  ratio:           %7.2f   (signed in: %.2f)\n", ratio(signInMs), ratio(signedInMs));
+    const double signInMs = median(times(signIn));
+    const double signedInMs = median(times(signedIn));
+    const double bareMs = median(times(bare));
+    const auto ratio = [](double ms, double of) { return of > 0 ? ms / of : 0.0; };
+    std::printf("cold start to the first frame, median of %d runs each (platform %s); cpu: the "
+                "program's processor time in all, median\n",
+        runs, qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default"))));
+    std::printf("  application:     %7.0f ms   cpu %4.0f ms   (%s)   sign-in page, new home\n",
+        signInMs, cpu(signIn), qPrintable(list(times(signIn))));
+    std::printf("  signed in:       %7.0f ms   cpu %4.0f ms   (%s)   owner's dashboard, %s\n",
+        signedInMs, cpu(signedIn), qPrintable(list(times(signedIn))), qPrintable(portfolio));
+    std::printf("  bare Qt window:  %7.0f ms   cpu %4.0f ms   (%s)\n", bareMs, cpu(bare),
+        qPrintable(list(times(bare))));
+    std::printf("  ratio:           %7.2f   (signed in: %.2f; cpu %.2f, signed in %.2f)\n",
+        ratio(signInMs, bareMs), ratio(signedInMs, bareMs), ratio(cpu(signIn), cpu(bare)),
+        ratio(cpu(signedIn), cpu(bare)));
     return 0;
 }
