@@ -1,6 +1,6 @@
 # Run at install time (cmake/TolvexPackaging.cmake sets the TOLVEX_DEPLOY_* variables first):
-# copies every library that the installed program, our libraries and the installed Qt plugins
-# load, and that the target system does not bring itself, into the package's library folder.
+# copies every library that the installed program (with our layers in it) and the installed Qt
+# plugins load, and that the target system does not bring itself, into the package's library folder.
 #
 # Linux: Qt's libraries and what only a Qt program needs (QCoro, SQLite, libsodium, ICU, the xcb
 # helpers of the xcb plugin, ...) are bundled; the C and C++ runtime, X11, OpenGL, fontconfig and
@@ -106,6 +106,8 @@ foreach(name IN LISTS conflicting_FILENAMES)
     message(WARNING "Deploy: ${name} found in more than one place: ${conflicting_${name}}")
 endforeach()
 
+# Nothing of ours is installed there on Linux (the program carries our layers).
+file(MAKE_DIRECTORY "${lib_dir}")
 foreach(library IN LISTS resolved)
     # Linux: the file under its soname (what the loader asks for), whatever links lead to it.
     get_filename_component(name "${library}" NAME)

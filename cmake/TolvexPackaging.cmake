@@ -3,7 +3,7 @@
 # package`) zips it, and on Windows also makes an installer where NSIS or WiX is present.
 #
 # Layout. Windows: the program, its DLLs and qt.conf at the top, Qt's plugins under plugins/.
-# Elsewhere: bin/ (the program and qt.conf), lib/ (our libraries and the bundled ones), plugins/.
+# Elsewhere: bin/ (the program and qt.conf), lib/ (the bundled libraries), plugins/.
 # Both: licenses/ with the licences of the typefaces compiled into the program.
 #
 # TOLVEX_DEPLOY_RUNTIME (on): installs Qt's libraries and plugins and the other libraries the
@@ -33,20 +33,20 @@ set(TOLVEX_INSTALL_LICENSEDIR licenses)
 # The program finds its libraries beside it, wherever the folder is unpacked. The executable's
 # search path is an RPATH rather than a RUNPATH: only the executable's RPATH also serves the
 # libraries that Qt's libraries and plugins load in turn (libQt6XcbQpa for the xcb plugin).
+# The program is built with that path too: it links no library of the build tree, and the build
+# path CMake would write instead is blank entries (room for the installed one), which the loader
+# reads as the current folder, trying each library there first (some 1500 failed opens at
+# start-up).
 if(NOT WIN32 AND NOT APPLE)
     file(RELATIVE_PATH tolvex_bin_to_lib /${TOLVEX_INSTALL_BINDIR} /${TOLVEX_INSTALL_LIBDIR})
-    set_target_properties(tolvex-ivrel PROPERTIES INSTALL_RPATH "$ORIGIN/${tolvex_bin_to_lib}")
+    set_target_properties(tolvex-ivrel PROPERTIES INSTALL_RPATH "$ORIGIN/${tolvex_bin_to_lib}"
+        BUILD_WITH_INSTALL_RPATH ON)
     target_link_options(tolvex-ivrel PRIVATE -Wl,--disable-new-dtags)
 endif()
 
+# The program carries our layers itself (src/CMakeLists.txt): their libraries serve the tests and
+# tools of the build tree only.
 install(TARGETS tolvex-ivrel RUNTIME DESTINATION ${TOLVEX_INSTALL_BINDIR})
-get_target_property(tolvex_layer_type tolvex_core TYPE)
-if(tolvex_layer_type STREQUAL "SHARED_LIBRARY")
-    set_target_properties(${TOLVEX_LAYERS} PROPERTIES INSTALL_RPATH "$ORIGIN")
-    install(TARGETS ${TOLVEX_LAYERS}
-        LIBRARY DESTINATION ${TOLVEX_INSTALL_LIBDIR} NAMELINK_SKIP
-        RUNTIME DESTINATION ${TOLVEX_INSTALL_BINDIR})
-endif()
 
 # The faces and images are compiled into the program (assets/resources.qrc); the typefaces'
 # licences travel with them.

@@ -5,12 +5,14 @@
 #include "app/widget_document_output.h"
 #include "app/window_placement.h"
 #include "core/app_resources.h"
+#include "core/constants/app_assets.h"
 #include "core/platform/platform.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
 #include "shared/components/app_images.h"
 #include "shared/dialogs/app_update_dialog.h"
+#include "shared/shell/shell_session.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QApplication>
@@ -51,6 +53,9 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // The system's font configuration is read on a thread of its own while the window system
+    // starts; the faces are loaded once both are done.
+    AppFonts::prepare();
     // The window toolkit first, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
@@ -73,14 +78,33 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     AppResources::init();
-    AppImages::prefetchAppIcon();
+    // A recorded (signed-in) user's start opens on the shell, any other on the sign-in page: the
+    // first screen's images are decoded on the thread pool while the start goes on (the shell's
+    // logo in either theme and its brand strip, or the sign-in page's icon).
+    const bool userRecorded = !AppStartup::recordedUserId(Platform::preferences()).isEmpty();
+    if (userRecorded)
+        AppImages::prefetch({ AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding });
+    else
+        AppImages::prefetchAppIcon();
 
     // The start-up steps run up to their first wait for the database worker, which opens the
-    // file while this thread loads the faces and the icon.
+    // file while this thread loads the faces and the icon. The faces for the Indian scripts
+    // wait until it is known whether the first frame can show the user's text.
     AppServices services;
     QCoro::Task<void> starting = AppStartup::run(services, AppEnvironment::defaultFolder());
+    AppFonts::deferFallbacks();
     AppFonts::load();
+    // The data folder is made on the thread pool: when it is ready by now, its continuation
+    // hands the file to the database worker here, which opens it while the icon is read.
+    QCoreApplication::processEvents();
     AppStartup::setApplicationIcon();
+    // The theme (palette, style sheet, the application's font) is in place before any window is
+    // made, as in the gallery: a window made before it kept the platform's font ("Sans Serif")
+    // for all it inherits, and its first layout loaded that face for nothing.
+    ThemeController::instance();
+    // A signed-in user's start will show their text: their faces load while the file opens.
+    if (userRecorded)
+        AppFonts::loadFallbacks();
 
     std::optional<StartupFailure> failure;
     try {
@@ -94,8 +118,9 @@ int main(int argc, char *argv[])
     }
     if (failure) {
         // The page says which file and what to do; the engine's words only under its details.
-        // The dark-mode flag lives in the file that could not be opened: the light theme.
-        ThemeController::instance();
+        // The dark-mode flag lives in the file that could not be opened: the light theme, as
+        // applied above.
+        AppFonts::loadFallbacks();
         StartupFailurePage page(*failure);
         QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
         WindowPlacement::place(page);
@@ -109,8 +134,21 @@ int main(int argc, char *argv[])
     // The automatic offer after the first frame opens the update dialog.
     AppUpdateService::instance().setPrompt(&AppUpdateDialog::prompt());
     AppServicesContext context(services);
+    // The sign-in page draws none of the user's text: its first frame goes out before the faces
+    // for the Indian scripts load. Any other face can (the owner's name, the records), so they
+    // are loaded before it is built (already, for a recorded user). The appearance and the
+    // session are made in the window's order.
+    context.appearance();
+    const ShellSession &session = context.session();
+    const bool signInFirst
+        = RealEstateApp::faceFor(session.isCheckingAuth(), session.currentUser().has_value())
+        == RealEstateApp::Face::login;
+    if (!signInFirst)
+        AppFonts::loadFallbacks();
     RealEstateApp root(context);
     WindowPlacement::place(root);
+    if (signInFirst)
+        AppStartup::loadFallbacksAfterFirstFrame(root);
     root.show();
     // Documents go to the system print and save dialogs of this window.
     WidgetDocumentOutput documentOutput(&root);

@@ -8,9 +8,11 @@
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
 #include "core/services/sync/sync_scheduler.h"
+#include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
+#include "shared/components/app_images.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -19,6 +21,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QWidget>
 #include <QtEndian>
 #include <exception>
 
@@ -46,14 +49,42 @@ QIcon iconFromIco(const QByteArray &file)
         if (edge > kLargestWindowIconSize || offset > quint32(file.size())
             || size > quint32(file.size()) - offset)
             continue;
-        const QImage image = QImage::fromData(file.mid(offset, size), "PNG");
+        const QImage image = AppImages::decodePng(file.mid(offset, size));
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }
 
+// Waits for the window's first paint; the rest of that frame is drawn in the same call, so the
+// faces load on the next turn of the loop.
+class FallbackFacesAfterFirstPaint final : public QObject
+{
+public:
+    explicit FallbackFacesAfterFirstPaint(QWidget &window)
+        : QObject(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                qApp, [] { AppFonts::loadFallbacks(); }, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void AppStartup::loadFallbacksAfterFirstFrame(QWidget &window)
+{
+    new FallbackFacesAfterFirstPaint(window);
+}
 
 bool AppStartup::setApplicationIcon()
 {
@@ -82,12 +113,16 @@ void AppStartup::initRestClient()
     qDebug().noquote() << "Vorsanth API Base URL initialized: " + client.baseUrl();
 }
 
+QString AppStartup::recordedUserId(Preferences &preferences)
+{
+    return preferences.getString(QStringLiteral("active_user_id")).value_or(QString());
+}
+
 QCoro::Task<void> AppStartup::openDatabase(Preferences &preferences, const DatabaseOpener &opener)
 {
     bool retry = false;
     try {
-        const QString userId
-            = preferences.getString(QStringLiteral("active_user_id")).value_or(QString());
+        const QString userId = recordedUserId(preferences);
         if (!userId.isEmpty())
             co_await opener.switchUser(userId);
         else

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class Preferences;
+class QWidget;
 class SettingsRepository;
 
 // The start-up steps before the root screen is shown, in their order, each finished before the
@@ -24,10 +25,16 @@ public:
     // Gives every window the application icon from the shipped image (title bar, task bar, the
     // window switcher); false when the image cannot be loaded.
     static bool setApplicationIcon();
+    // The faces for the Indian scripts, left out of the first frame (AppFonts::deferFallbacks),
+    // are loaded as soon as `window` has drawn that frame, before anything that follows it.
+    static void loadFallbacksAfterFirstFrame(QWidget &window);
     // Reads "<folder>/.env", else "<folder>/assets/.env"; one warning when both fail.
     static bool loadEnvironment(const QString &folder);
     // Sets the REST client's base address from the environment and logs it.
     static void initRestClient();
+    // The user recorded under "active_user_id" (the signed-in user, whose file the start opens),
+    // empty when there is none.
+    static QString recordedUserId(Preferences &preferences);
     // Opens the database of the user recorded under "active_user_id", else the default file.
     // A first failure is logged and the database is asked for once more through `open`.
     static QCoro::Task<void> openDatabase(Preferences &preferences, const DatabaseOpener &opener);

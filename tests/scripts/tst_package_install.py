@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch folder, as a package is made, and starts the installed
-program there: it must come up offscreen and quit cleanly with Qt, our libraries and the Qt
-plugins taken from the folder, not from the system.
+program there: it must come up offscreen and quit cleanly with Qt, the other bundled libraries
+and the Qt plugins taken from the folder, not from the system.
 
   tst_package_install.py --cmake CMAKE --build-dir DIR
 """
@@ -14,7 +14,7 @@ from pathlib import Path
 
 # Libraries the package must carry itself (the rest of a desktop comes from the system).
 BUNDLED = ("libQt6", "libtolvex_", "libQCoro6", "libsqlite3", "libsodium")
-EXPECTED_FILES = ["bin/tolvex-ivrel", "bin/qt.conf", "lib/libtolvex_core.so", "lib/libQt6Core.so.6",
+EXPECTED_FILES = ["bin/tolvex-ivrel", "bin/qt.conf", "lib/libQt6Core.so.6",
                   "plugins/platforms/libqoffscreen.so", "plugins/platforms/libqxcb.so",
                   "plugins/iconengines/libqsvgicon.so", "licenses/fonts/inter/LICENSE",
                   "licenses/fonts/outfit/LICENSE"]

@@ -9,12 +9,21 @@
 #include <QFontDatabase>
 #include <QResource>
 #include <QStringList>
+#include <future>
+
+// Qt draws text through fontconfig where the build found it; never on Windows.
+#if defined(TOLVEX_HAVE_FONTCONFIG) && !defined(Q_OS_WIN)
+#define TOLVEX_READS_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 struct Families
 {
     bool loaded = false;
     bool ok = true;
+    bool fallbacksDeferred = false;
+    bool fallbacksLoaded = false;
     QString heading = QStringLiteral("Outfit");
     QString body = QStringLiteral("Inter");
     QString icon = QStringLiteral("Material Icons");
@@ -66,6 +75,41 @@ QString loadFamily(const QStringList &files, bool &ok)
 const char *const indianScripts[] = { "Devanagari", "Bengali", "Gujarati", "Gurmukhi", "Kannada",
     "Malayalam", "Oriya", "Tamil", "Telugu" };
 
+std::future<void> &configuration()
+{
+    static std::future<void> reading;
+    return reading;
+}
+
+#ifdef TOLVEX_READS_FONTCONFIG
+// The system's configuration as fontconfig would read it on first use, less the system's copies
+// of the families shipped here. With both present, Qt draws whichever copy it lists last, which
+// on a desktop with the Material Icons package was the system's WOFF2 file: decoded on the first
+// icon, at a cost of several milliseconds, and a face other than the shipped one.
+void readConfiguration()
+{
+    QByteArray rule = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
+                      "<fontconfig><selectfont><rejectfont>";
+    QList<QByteArray> shipped { "Outfit", "Inter", "Material Icons" };
+    for (const char *script : indianScripts)
+        shipped << QByteArray("Noto Sans ") + script;
+    for (const QByteArray &family : shipped)
+        rule += "<pattern><patelt name=\"family\"><string>" + family
+            + "</string></patelt></pattern>";
+    rule += "</rejectfont></selectfont></fontconfig>";
+
+    FcConfig *config = FcInitLoadConfig();
+    if (!config)
+        return;
+    FcConfigParseAndLoadFromMemory(
+        config, reinterpret_cast<const FcChar8 *>(rule.constData()), FcTrue);
+    // The current configuration keeps its own reference.
+    if (FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
+}
+#endif
+
 // Qt reports every fallback face it tries for a script that face does not cover. With one face
 // per Indian script behind the text faces, each such line is expected; anything else passes on.
 QtMessageHandler previousHandler = nullptr;
@@ -78,7 +122,13 @@ void quietFallbackProbes(QtMsgType type, const QMessageLogContext &context, cons
         previousHandler(type, context, message);
 }
 
-QStringList loadFallbacks(const QString &prefix, bool &ok)
+const QString &fontFolder()
+{
+    static const QString folder = QStringLiteral(":/assets/fonts/");
+    return folder;
+}
+
+QStringList loadFallbackFaces(const QString &prefix, bool &ok)
 {
     QStringList families;
     for (const char *script : indianScripts) {
@@ -95,14 +145,30 @@ QStringList loadFallbacks(const QString &prefix, bool &ok)
 }
 } // namespace
 
+void AppFonts::prepare()
+{
+#ifdef TOLVEX_READS_FONTCONFIG
+    if (!families().loaded && !configuration().valid())
+        configuration() = std::async(std::launch::async, readConfiguration);
+#endif
+}
+
+void AppFonts::deferFallbacks()
+{
+    if (!families().fallbacksLoaded)
+        families().fallbacksDeferred = true;
+}
+
 bool AppFonts::load()
 {
     Families &f = families();
     if (f.loaded)
         return f.ok;
+    if (configuration().valid())
+        configuration().get();
     AppResources::init();
     f.loaded = true;
-    const QString prefix = QStringLiteral(":/assets/fonts/");
+    const QString &prefix = fontFolder();
     // One file per weight with the latin and latin-ext subsets joined
     // (scripts/merge_font_subsets.py): Qt keeps only one file of a family, weight and style.
     QStringList outfit, inter;
@@ -125,13 +191,29 @@ bool AppFonts::load()
         f.icon = name;
         loaded << name;
     }
-    // A character the text faces lack is looked up in these, in order, before the system's
-    // faces: on screen, in style sheets and in PDFs alike.
-    f.fallbacks = loadFallbacks(prefix, f.ok);
-    loaded << f.fallbacks;
     // The faces the font database took, by the names it gives them: a platform that cannot read
     // one of the files shows here (and in the warning above) rather than only on screen.
     qInfo().noquote() << "[AppFonts] Loaded" << loaded.join(QStringLiteral(", "));
+    if (!f.fallbacksDeferred)
+        loadFallbacks();
+    return f.ok;
+}
+
+bool AppFonts::loadFallbacks()
+{
+    Families &f = families();
+    if (!f.loaded) {
+        f.fallbacksDeferred = false;
+        return load();
+    }
+    if (f.fallbacksLoaded)
+        return f.ok;
+    f.fallbacksLoaded = true;
+    f.fallbacksDeferred = false;
+    // A character the text faces lack is looked up in these, in order, before the system's
+    // faces: on screen, in style sheets and in PDFs alike.
+    f.fallbacks = loadFallbackFaces(fontFolder(), f.ok);
+    qInfo().noquote() << "[AppFonts] Loaded" << f.fallbacks.join(QStringLiteral(", "));
     previousHandler = qInstallMessageHandler(quietFallbackProbes);
     QFont::insertSubstitutions(f.heading, f.fallbacks);
     QFont::insertSubstitutions(f.body, f.fallbacks);

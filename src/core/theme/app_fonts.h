@@ -7,8 +7,21 @@
 class AppFonts
 {
 public:
+    // Starts reading the system's font configuration on a thread of its own, so that it overlaps
+    // the start of the window system; load() waits for it. Call it first in main, before anything
+    // can ask for a font. The system's own copies of the shipped families are left out of that
+    // configuration, so the shipped faces are the ones drawn.
+    static void prepare();
     // Safe to call more than once; returns false when a font file could not be loaded.
     static bool load();
+    // Leaves the faces for the Indian scripts out of load() until loadFallbacks(): for a first
+    // frame that draws no text of the user's (the sign-in page). Until then a letter the text
+    // faces lack is drawn from a system face, so loadFallbacks() must run before anything can
+    // show such text.
+    static void deferFallbacks();
+    // The faces for the Indian scripts and their place behind the text faces; load() calls it
+    // unless they were deferred, and calling it first loads everything.
+    static bool loadFallbacks();
 
     static QString headingFamily(); // Outfit: headings and figures
     static QString bodyFamily(); // Inter: body text and labels

@@ -2,9 +2,13 @@
 
 #include "core/constants/app_assets.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFuture>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,36 +24,40 @@ QString &imageRoot()
     return root;
 }
 
-// The application icon decoded on a pool thread while start-up does other work; once taken it
-// stays in the pixmap cache for the labels that follow.
-struct PrefetchedIcon
+// Images decoded on the thread pool while start-up does other work, by path; each is taken once
+// and then stays in the pixmap cache for the labels that follow.
+QHash<QString, QFuture<QImage>> &prefetched()
 {
-    QString path;
-    QFuture<QImage> decoding;
-};
-
-PrefetchedIcon &prefetchedIcon()
-{
-    static PrefetchedIcon icon;
-    return icon;
+    static QHash<QString, QFuture<QImage>> images;
+    return images;
 }
 
+QString cacheKey(const QString &path)
+{
+    return QStringLiteral("AppImages:") + path;
+}
+
+QImage readPngFrom(QIODevice *device)
+{
+    QImageReader reader(device, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// Each image is read once; the labels that follow take it from the pixmap cache.
 QPixmap loadImage(const QString &assetName)
 {
     const QString path = imageRoot() + assetName;
-    PrefetchedIcon &icon = prefetchedIcon();
-    if (icon.path.isEmpty() || icon.path != path)
-        return QPixmap(path);
-    const QString key = QStringLiteral("AppImages:") + path;
+    const QString key = cacheKey(path);
     QPixmap pixmap;
-    if (icon.decoding.isValid()) {
-        pixmap = QPixmap::fromImage(icon.decoding.result());
-        icon.decoding = {};
-        if (!pixmap.isNull())
-            QPixmapCache::insert(key, pixmap);
-    }
-    if (pixmap.isNull() && !QPixmapCache::find(key, &pixmap))
-        pixmap = QPixmap(path);
+    if (const QFuture<QImage> decoding = prefetched().take(path); decoding.isValid())
+        pixmap = QPixmap::fromImage(decoding.result());
+    else if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    if (pixmap.isNull())
+        pixmap = QPixmap::fromImage(AppImages::readPng(path));
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
@@ -189,14 +197,37 @@ QLabel *brandingImage(QWidget *parent)
     return imageLabel(fitted(source, QSize(110, 18), pixelRatio(parent)), "brandingImage", parent);
 }
 
+void prefetch(const QStringList &assetNames)
+{
+    for (const QString &name : assetNames) {
+        const QString path = imageRoot() + name;
+        QPixmap cached;
+        if (prefetched().contains(path) || QPixmapCache::find(cacheKey(path), &cached))
+            continue;
+        prefetched().insert(path, QtConcurrent::run([path] { return readPng(path); }));
+    }
+}
+
 void prefetchAppIcon()
 {
-    PrefetchedIcon &icon = prefetchedIcon();
-    if (!icon.path.isEmpty())
-        return;
-    icon.path = imageRoot() + AppAssets::appIcon;
-    const QString path = icon.path;
-    icon.decoding = QtConcurrent::run([path] { return QImage(path); });
+    prefetch({ AppAssets::appIcon });
+}
+
+QImage readPng(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readPngFrom(&file);
+}
+
+QImage decodePng(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return readPngFrom(&buffer);
 }
 
 void setImageRoot(const QString &root)

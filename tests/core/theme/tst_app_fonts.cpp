@@ -1,5 +1,9 @@
+#include "core/app_resources.h"
 #include "core/theme/app_fonts.h"
-#include "support/test_main.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <QDirIterator>
 #include <QFile>
@@ -41,6 +45,40 @@ class TestAppFonts : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(AppFonts::load()); }
+
+    // The shipped files are the faces drawn, also where the system has a copy of the same family
+    // (the Material Icons package of the build machines installs it as TTF, WOFF and WOFF2).
+    void shippedFacesAreDrawn_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<QString>("file");
+        const QString fonts = QStringLiteral(":/assets/fonts/");
+        QTest::newRow("icons") << AppFonts::iconFamily() << int(QFont::Normal)
+                               << fonts + "material-icons/MaterialIcons-Regular.ttf";
+        QTest::newRow("body") << AppFonts::bodyFamily() << int(QFont::Normal)
+                              << fonts + "inter/inter-400-normal.ttf";
+        QTest::newRow("heading") << AppFonts::headingFamily() << int(QFont::Bold)
+                                 << fonts + "outfit/outfit-700-normal.ttf";
+        QTest::newRow("Devanagari") << QStringLiteral("Noto Sans Devanagari") << int(QFont::Normal)
+                                    << fonts + "noto/NotoSansDevanagari-Regular.ttf";
+    }
+    void shippedFacesAreDrawn()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, weight);
+        QFETCH(QString, file);
+        QFont font(family);
+        font.setPixelSize(20);
+        font.setWeight(QFont::Weight(weight));
+        QFile shippedFile(file);
+        QVERIFY(shippedFile.open(QIODevice::ReadOnly));
+        const QRawFont shipped(shippedFile.readAll(), 20);
+        const QRawFont drawn = QRawFont::fromFont(font);
+        QCOMPARE(drawn.familyName(), shipped.familyName());
+        // Another file of the family (a WOFF2 decodes to other outlines tables) differs here.
+        QVERIFY(drawn.fontTable("glyf") == shipped.fontTable("glyf"));
+    }
 
     // Qt's Windows font database takes TrueType and OpenType only: a WOFF or WOFF2 file that
     // loads here would leave every screen and PDF there in the system face.
@@ -111,5 +149,15 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestAppFonts)
+// As the program starts: the font configuration is read before the application object exists.
+int main(int argc, char *argv[])
+{
+    AppFonts::prepare();
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    AppResources::init();
+    TestAppFonts tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_app_fonts.moc"

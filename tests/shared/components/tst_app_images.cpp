@@ -3,8 +3,32 @@
 #include "support/isolated_home.h"
 #include "support/test_main.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPixmap>
+
+#ifdef Q_OS_LINUX
+#include <link.h>
+#endif
+
+namespace {
+#ifdef Q_OS_LINUX
+// The image plugins this process has loaded so far.
+QStringList loadedImagePlugins()
+{
+    QStringList found;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *list) {
+            const QString name = QString::fromLocal8Bit(info->dlpi_name);
+            if (name.contains(QLatin1String("/imageformats/")))
+                static_cast<QStringList *>(list)->append(name);
+            return 0;
+        },
+        &found);
+    return found;
+}
+#endif
+} // namespace
 
 class TestAppImages : public QObject
 {
@@ -12,6 +36,26 @@ class TestAppImages : public QObject
 
 private slots:
     void cleanup() { AppImages::setImageRoot(QStringLiteral(":/")); }
+
+    // The images of the first screens are read without Qt's image plugins (loading them, and
+    // the SVG and JPEG libraries behind them, cost start-up several milliseconds). First here:
+    // the later cases load the plugins on purpose.
+    void firstScreenImagesNeedNoImagePlugin()
+    {
+#ifdef Q_OS_LINUX
+        QVERIFY(loadedImagePlugins().isEmpty());
+        AppImages::prefetchAppIcon();
+        std::unique_ptr<QLabel> icon(AppImages::appLogoImage(14, 64, false, Qt::blue));
+        std::unique_ptr<QLabel> logo(AppImages::logoImage(30, false, Qt::blue));
+        std::unique_ptr<QLabel> darkLogo(AppImages::logoImage(30, true, Qt::blue));
+        std::unique_ptr<QLabel> branding(AppImages::brandingImage());
+        for (QLabel *label : { icon.get(), logo.get(), darkLogo.get(), branding.get() })
+            QCOMPARE(label->property("fallback").toBool(), false);
+        QCOMPARE(loadedImagePlugins(), QStringList());
+#else
+        QSKIP("reads the loaded libraries of a Linux process");
+#endif
+    }
 
     void shippedImagesLoad_data()
     {
@@ -22,10 +66,17 @@ private slots:
         QTest::newRow("branding") << AppAssets::branding;
     }
 
+    // The same pixels as Qt's reader that guesses the format, from the file and from its bytes.
     void shippedImagesLoad()
     {
         QFETCH(QString, name);
-        QVERIFY(!QPixmap(AppAssets::resourcePath(name)).isNull());
+        const QString path = AppAssets::resourcePath(name);
+        const QImage guessed(path);
+        QVERIFY(!guessed.isNull());
+        QCOMPARE(AppImages::readPng(path), guessed);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(AppImages::decodePng(file.readAll()), guessed);
     }
 
     void logoFollowsBrightness()
