@@ -90,7 +90,7 @@ TintBox::ColorSource tintOf(TextRole role)
 // measuring box would round a fractional height up.
 QSize labelSize(const QFont &font, const QString &text)
 {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).size();
+    return CardText::textSize(font, text);
 }
 
 int labelWidth(const QFont &font, const QString &text)
@@ -187,14 +187,14 @@ void drawText(QPainter &p, const QRect &rect, const QFont &font, const QColor &c
 {
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(rect, flags, text);
+    CardText::drawText(p, rect, flags, text);
 }
 
 void drawIcon(QPainter &p, const QRect &rect, int size, const QColor &colour, const QString &name)
 {
     p.setFont(AppIcons::font(size));
     p.setPen(colour);
-    p.drawText(rect, Qt::AlignCenter, AppIcons::glyph(name));
+    CardText::drawText(p, rect, Qt::AlignCenter, AppIcons::glyph(name));
 }
 
 void drawBox(QPainter &p, const QRect &rect, const TintBox::Colors &colours)
@@ -242,6 +242,31 @@ AppButton *compact(AppButton *button, const char *name)
     button->setObjectName(QString::fromLatin1(name));
     button->setCompact(true);
     return button;
+}
+
+struct ButtonSize
+{
+    QSize hint;
+    int minimumWidth = 0;
+};
+
+// What a button of the cards asks for is the same on every card of a theme: measured on the
+// first one and kept. Measuring polishes a button, and a polished button is polished again when
+// its card goes into its row; the others are polished once, when shown.
+ButtonSize buttonSize(AppButton &button)
+{
+    static QHash<QString, ButtonSize> sizes;
+    static const QMetaObject::Connection themes = QObject::connect(
+        &ThemeController::instance(), &ThemeController::themeChanged, [] { sizes.clear(); });
+    Q_UNUSED(themes);
+    const QString key
+        = QString::number(int(button.variant())) + u'|' + button.iconName() + u'|' + button.text();
+    if (const auto kept = sizes.constFind(key); kept != sizes.cend())
+        return *kept;
+    button.ensurePolished();
+    const ButtonSize size { button.sizeHint(), button.minimumSizeHint().width() };
+    sizes.insert(key, size);
+    return size;
 }
 
 } // namespace
@@ -402,9 +427,9 @@ void AgreementCard::_measureParts()
     parts.actions << StatusBadge::sizeFor(_face.status);
     parts.widestAction = parts.actions.first().width();
     for (AppButton *button : _buttons()) {
-        button->ensurePolished();
-        parts.actions << button->sizeHint();
-        parts.widestAction = qMax(parts.widestAction, button->minimumSizeHint().width());
+        const ButtonSize size = buttonSize(*button);
+        parts.actions << size.hint;
+        parts.widestAction = qMax(parts.widestAction, size.minimumWidth);
     }
     parts.actionsWidth = -actionGap;
     for (const QSize &size : std::as_const(parts.actions)) {
