@@ -6,6 +6,7 @@
 #include "features/agreements/agreement_texts.h"
 #include "features/agreements/widgets/clamped_label.h"
 #include "shared/components/app_button.h"
+#include "shared/components/card_button.h"
 #include "shared/components/card_text.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
@@ -237,8 +238,10 @@ private:
     QRect _rect;
 };
 
-AppButton *compact(AppButton *button, const char *name)
+AppButton *cardButton(
+    AppButton::Variant variant, const QString &text, const QString &icon, const char *name)
 {
+    auto *button = new CardButton(variant, text, icon);
     button->setObjectName(QString::fromLatin1(name));
     button->setCompact(true);
     return button;
@@ -281,9 +284,8 @@ AgreementCard::AgreementCard(Params params, QWidget *parent)
 {
     setObjectName(QStringLiteral("agreementCard"));
     setProperty("agreementId", _agreement.id);
-    _view
-        = compact(AppButton::outlined(QStringLiteral("View / Print"), QStringLiteral("visibility")),
-            "viewAgreementButton");
+    _view = cardButton(AppButton::Variant::outlined, QStringLiteral("View / Print"),
+        QStringLiteral("visibility"), "viewAgreementButton");
     _view->setParent(this);
     connect(_view, &QPushButton::clicked, this, [this] {
         // Copies: the action may show another agreement on this card.
@@ -349,18 +351,16 @@ void AgreementCard::_makeButtons()
 {
     const bool active = _agreement.status == AgreementStatus::active;
     if (active && !_edit) {
-        _edit = compact(
-            AppButton::outlined(QStringLiteral("Edit / Services"), QStringLiteral("edit_note")),
-            "editAgreementButton");
+        _edit = cardButton(AppButton::Variant::outlined, QStringLiteral("Edit / Services"),
+            QStringLiteral("edit_note"), "editAgreementButton");
         _edit->setParent(this);
         connect(_edit, &QPushButton::clicked, this, [this] {
             const std::function<void()> edit = _onEdit;
             if (edit)
                 edit();
         });
-        _terminate = compact(
-            AppButton::destructive(QStringLiteral("Terminate Lease"), QStringLiteral("cancel")),
-            "terminateAgreementButton");
+        _terminate = cardButton(AppButton::Variant::destructive, QStringLiteral("Terminate Lease"),
+            QStringLiteral("cancel"), "terminateAgreementButton");
         _terminate->setParent(this);
         connect(_terminate, &QPushButton::clicked, this, [this] {
             const std::function<void()> terminate = _onTerminate;

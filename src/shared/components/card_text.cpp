@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHashFunctions>
 #include <QTextLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -170,6 +171,22 @@ void CardText::drawText(QPainter &p, const QRect &rect, int flags, const QString
     shape->layout.lineAt(0).draw(&p, QPointF(rect.x() + lineOff, rect.y() + yoff));
     if (clip)
         p.restore();
+}
+
+QString CardText::elided(const QFont &font, const QString &text, int width)
+{
+    // Only a plain line is measured as elidedText measures it: tabs, breaks and length variants
+    // are its own to lay out.
+    const bool plain = !text.isEmpty() && leftToRight(text)
+        && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+               const char16_t u = c.unicode();
+               return u == u'\r' || u == u'\t' || u == u'\n' || u == 0x2028 || u == 0x2029
+                   || u == 0x9c;
+           });
+    const Shaped *shape = plain ? shaped(font, text, Qt::LeftToRight) : nullptr;
+    if (shape && shape->advance <= width)
+        return text;
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
 QSize CardText::textSize(const QFont &font, const QString &text)

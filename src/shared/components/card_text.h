@@ -13,10 +13,9 @@ namespace CardText {
 
 inline constexpr auto flags = Qt::AlignLeft | Qt::AlignVCenter;
 
-inline QString elided(const QFont &font, const QString &text, int width)
-{
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
-}
+// QFontMetrics(font).elidedText(text, Qt::ElideRight, width): a line that fits comes back whole,
+// measured from the kept shaping of drawText.
+QString elided(const QFont &font, const QString &text, int width);
 
 // The same pixels as p.drawText(rect, flags, text) with the painter's font and pen, but the text
 // is shaped once and kept (a few thousand lines, least recently used first out): shaping is most

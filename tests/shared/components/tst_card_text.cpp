@@ -174,6 +174,32 @@ private slots:
         QCOMPARE(none, blank);
     }
 
+    // Around the width the line needs: one pixel less cuts it.
+    void elidesAsFontMetrics_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("title") << u"title"_s << u"Meera Iyer Subramaniam"_s;
+        QTest::newRow("trailing spaces") << u"title"_s << u"Asha Rao   "_s;
+        QTest::newRow("letter spaced figure") << u"spaced"_s << u"₹1,23,456"_s;
+        QTest::newRow("fallback face") << u"body"_s << u"Anil नमस्ते Kumar"_s;
+        QTest::newRow("tab") << u"body"_s << u"Unit\tA-101"_s;
+        QTest::newRow("right-to-left") << u"body"_s << u"مرحبا Tenant"_s;
+        QTest::newRow("length variants") << u"body"_s << u"Lotus Residency\x9cLotus"_s;
+    }
+
+    void elidesAsFontMetrics()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const QFont f = typeface(font);
+        const QFontMetrics fm(f);
+        const int needed = fm.horizontalAdvance(text);
+        for (int width = needed - 3; width <= needed + 2; ++width)
+            QCOMPARE(CardText::elided(f, text, width), fm.elidedText(text, Qt::ElideRight, width));
+        QCOMPARE(CardText::elided(f, text, 10), fm.elidedText(text, Qt::ElideRight, 10));
+    }
+
     void measuresAsALabel_data()
     {
         QTest::addColumn<QString>("font");
