@@ -7,6 +7,7 @@
 #include "features/agreements/widgets/clamped_label.h"
 #include "shared/components/app_button.h"
 #include "shared/components/card_button.h"
+#include "shared/components/card_measure.h"
 #include "shared/components/card_text.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
@@ -208,68 +209,13 @@ void drawBox(QPainter &p, const QRect &rect, const TintBox::Colors &colours)
     p.restore();
 }
 
-// What the card's column holds: the card's own measure, so that the layouts around it (which
-// ask the card's layout, not the card) get the size of its painted parts.
-class Measure final : public QLayoutItem
-{
-public:
-    explicit Measure(const QWidget &card)
-        : _card(card)
-    { }
-
-    QSize sizeHint() const override { return inside(_card.sizeHint()); }
-    QSize minimumSize() const override { return inside(_card.minimumSizeHint()); }
-    QSize maximumSize() const override { return { QWIDGETSIZE_MAX, QWIDGETSIZE_MAX }; }
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool isEmpty() const override { return false; }
-    void setGeometry(const QRect &rect) override { _rect = rect; }
-    QRect geometry() const override { return _rect; }
-
-private:
-    QMargins margins() const { return _card.layout()->contentsMargins(); }
-    QSize inside(QSize size) const
-    {
-        const QMargins m = margins();
-        return { qMax(0, size.width() - m.left() - m.right()),
-            qMax(0, size.height() - m.top() - m.bottom()) };
-    }
-
-    const QWidget &_card;
-    QRect _rect;
-};
-
-AppButton *cardButton(
+CardButton *cardButton(
     AppButton::Variant variant, const QString &text, const QString &icon, const char *name)
 {
     auto *button = new CardButton(variant, text, icon);
     button->setObjectName(QString::fromLatin1(name));
     button->setCompact(true);
     return button;
-}
-
-struct ButtonSize
-{
-    QSize hint;
-    int minimumWidth = 0;
-};
-
-// What a button of the cards asks for is the same on every card of a theme: measured on the
-// first one and kept. Measuring polishes a button, and a polished button is polished again when
-// its card goes into its row; the others are polished once, when shown.
-ButtonSize buttonSize(AppButton &button)
-{
-    static QHash<QString, ButtonSize> sizes;
-    static const QMetaObject::Connection themes = QObject::connect(
-        &ThemeController::instance(), &ThemeController::themeChanged, [] { sizes.clear(); });
-    Q_UNUSED(themes);
-    const QString key
-        = QString::number(int(button.variant())) + u'|' + button.iconName() + u'|' + button.text();
-    if (const auto kept = sizes.constFind(key); kept != sizes.cend())
-        return *kept;
-    button.ensurePolished();
-    const ButtonSize size { button.sizeHint(), button.minimumSizeHint().width() };
-    sizes.insert(key, size);
-    return size;
 }
 
 } // namespace
@@ -296,7 +242,7 @@ AgreementCard::AgreementCard(Params params, QWidget *parent)
     _makeButtons();
     _measureParts();
     _describe();
-    contentLayout()->addItem(new Measure(*this));
+    contentLayout()->addItem(new CardMeasure(*this));
 }
 
 void AgreementCard::setParams(Params params)
@@ -373,7 +319,7 @@ void AgreementCard::_makeButtons()
         }
     } else if (!active && _edit) {
         // Out of the card at once, deleted once whatever event is running has ended.
-        for (AppButton *gone : { _edit, _terminate }) {
+        for (CardButton *gone : { _edit, _terminate }) {
             gone->hide();
             gone->setParent(nullptr);
             gone->deleteLater();
@@ -383,9 +329,9 @@ void AgreementCard::_makeButtons()
     }
 }
 
-QList<AppButton *> AgreementCard::_buttons() const
+QList<CardButton *> AgreementCard::_buttons() const
 {
-    QList<AppButton *> buttons { _view };
+    QList<CardButton *> buttons { _view };
     if (_edit)
         buttons << _edit << _terminate;
     return buttons;
@@ -426,10 +372,10 @@ void AgreementCard::_measureParts()
     Parts parts;
     parts.actions << StatusBadge::sizeFor(_face.status);
     parts.widestAction = parts.actions.first().width();
-    for (AppButton *button : _buttons()) {
-        const ButtonSize size = buttonSize(*button);
+    for (CardButton *button : _buttons()) {
+        const CardButton::Size size = button->keptSize();
         parts.actions << size.hint;
-        parts.widestAction = qMax(parts.widestAction, size.minimumWidth);
+        parts.widestAction = qMax(parts.widestAction, size.minimum.width());
     }
     parts.actionsWidth = -actionGap;
     for (const QSize &size : std::as_const(parts.actions)) {
@@ -696,7 +642,7 @@ void AgreementCard::_applyPlaces()
         _shownWide = places.wide;
         contentLayout()->invalidate();
     }
-    const QList<AppButton *> buttons = _buttons();
+    const QList<CardButton *> buttons = _buttons();
     for (int i = 0; i < buttons.size() && i < places.buttons.size(); ++i)
         buttons[i]->setGeometry(places.buttons[i]);
 }

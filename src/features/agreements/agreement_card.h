@@ -5,13 +5,12 @@
 #include "domain/entities/tenant.h"
 #include "domain/entities/unit.h"
 #include "shared/components/app_card.h"
+#include "shared/components/card_button.h"
 #include "shared/components/status_badge.h"
 
 #include <array>
 #include <functional>
 #include <optional>
-
-class AppButton;
 
 // One row of the agreement list: who rents what, the status with the row's actions, the money
 // terms and dates, the unit's services and the start of the terms. From `breakpoint` pixels of
@@ -134,7 +133,7 @@ private:
     bool _wideAt(int width) const;
     QSize _chipSize(int index) const;
     QSize _columnHint() const;
-    QList<AppButton *> _buttons() const;
+    QList<CardButton *> _buttons() const;
     void _makeButtons();
     const Places &_placesFor(int width) const;
     Places _measure(int width) const;
@@ -146,9 +145,9 @@ private:
     std::function<void()> _onOpen;
     std::function<void()> _onEdit;
     std::function<void()> _onTerminate;
-    AppButton *_view = nullptr;
-    AppButton *_edit = nullptr;
-    AppButton *_terminate = nullptr;
+    CardButton *_view = nullptr;
+    CardButton *_edit = nullptr;
+    CardButton *_terminate = nullptr;
     Parts _parts;
     mutable std::array<Places, 3> _places; // at the widths last asked for
     mutable int _nextPlaces = 0;

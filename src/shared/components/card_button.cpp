@@ -4,6 +4,8 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QCache>
+#include <QDynamicPropertyChangeEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionButton>
@@ -25,16 +27,14 @@ QCache<QString, QPixmap> &snapshots()
 }
 
 // Everything the style reads to draw the button: its state and features, its size and content,
-// and what the style sheet selects it by.
-QString keyOf(
-    const AppButton &button, const QStyleOptionButton &option, const QColor &backdrop, qreal ratio)
+// and its look (what the style sheet selects it by).
+QString keyOf(const QString &look, const QStyleOptionButton &option, const QColor &backdrop,
+    qreal ratio, const QFont &font)
 {
-    return QStringList { QString::number(int(option.state)), QString::number(int(option.features)),
-        QString::number(option.rect.width()), QString::number(option.rect.height()),
-        QString::number(ratio), QString::number(backdrop.rgba()),
-        QString::number(int(option.direction)), QString::number(int(button.variant())),
-        button.property("compact").toString(), button.property("tone").toString(),
-        button.objectName(), button.font().key(), button.iconName(),
+    return QStringList { look, QString::number(int(option.state)),
+        QString::number(int(option.features)), QString::number(option.rect.width()),
+        QString::number(option.rect.height()), QString::number(ratio),
+        QString::number(backdrop.rgba()), QString::number(int(option.direction)), font.key(),
         QString::number(option.iconSize.width()), option.text }
         .join(QChar(0x1f));
 }
@@ -43,7 +43,45 @@ QString keyOf(
 
 CardButton::CardButton(Variant variant, const QString &text, const QString &icon, QWidget *parent)
     : AppButton(variant, text, icon, parent)
+    , _compact(property("compact").toString())
+    , _tone(property("tone").toString())
 { }
+
+bool CardButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+        if (name == "compact")
+            _compact = property("compact").toString();
+        else if (name == "tone")
+            _tone = property("tone").toString();
+    }
+    return AppButton::event(event);
+}
+
+QString CardButton::_look() const
+{
+    return QStringList { QString::number(int(variant())), _compact, _tone, objectName(),
+        iconName() }
+        .join(QChar(0x1f));
+}
+
+CardButton::Size CardButton::keptSize()
+{
+    static QHash<QString, Size> sizes;
+    static const QMetaObject::Connection themes = QObject::connect(
+        &ThemeController::instance(), &ThemeController::themeChanged, [] { sizes.clear(); });
+    Q_UNUSED(themes);
+    const QString key
+        = QStringList { QString::number(int(variant())), _compact, _tone, iconName(), text() }.join(
+            QChar(0x1f));
+    if (const auto kept = sizes.constFind(key); kept != sizes.cend())
+        return *kept;
+    ensurePolished();
+    const Size size { sizeHint(), minimumSizeHint() };
+    sizes.insert(key, size);
+    return size;
+}
 
 void CardButton::paintEvent(QPaintEvent *event)
 {
@@ -57,7 +95,7 @@ void CardButton::paintEvent(QPaintEvent *event)
     }
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QString key = keyOf(*this, option, *backdrop, ratio);
+    const QString key = keyOf(_look(), option, *backdrop, ratio, font());
     QPixmap *shot = snapshots().object(key);
     if (!shot) {
         // Drawn as QPushButton draws itself, on the card's fill: the same pixels.

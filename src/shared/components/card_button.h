@@ -16,6 +16,25 @@ public:
     CardButton(
         Variant variant, const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
 
+    struct Size
+    {
+        QSize hint;
+        QSize minimum;
+    };
+    // What the button asks for, measured on the first button of its look, icon and text and kept
+    // for the theme: cards make many alike, and measuring polishes a button before it is shown,
+    // which its card's row does again.
+    Size keptSize();
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _look() const;
+
+    // The marks the style sheet selects buttons by, as last set: reading a property by name
+    // searches the class's properties first.
+    QString _compact;
+    QString _tone;
 };

@@ -173,20 +173,36 @@ void CardText::drawText(QPainter &p, const QRect &rect, int flags, const QString
         p.restore();
 }
 
-QString CardText::elided(const QFont &font, const QString &text, int width)
+namespace {
+
+// The kept line of a text QFontMetrics measures as one plain line: tabs, breaks and length
+// variants are its own to lay out.
+const Shaped *plainLine(const QFont &font, const QString &text)
 {
-    // Only a plain line is measured as elidedText measures it: tabs, breaks and length variants
-    // are its own to lay out.
     const bool plain = !text.isEmpty() && leftToRight(text)
         && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
                const char16_t u = c.unicode();
                return u == u'\r' || u == u'\t' || u == u'\n' || u == 0x2028 || u == 0x2029
                    || u == 0x9c;
            });
-    const Shaped *shape = plain ? shaped(font, text, Qt::LeftToRight) : nullptr;
+    return plain ? shaped(font, text, Qt::LeftToRight) : nullptr;
+}
+
+} // namespace
+
+QString CardText::elided(const QFont &font, const QString &text, int width)
+{
+    const Shaped *shape = plainLine(font, text);
     if (shape && shape->advance <= width)
         return text;
     return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
+
+int CardText::advance(const QFont &font, const QString &text)
+{
+    if (const Shaped *shape = plainLine(font, text))
+        return qRound(shape->advance);
+    return QFontMetrics(font).horizontalAdvance(text);
 }
 
 QSize CardText::textSize(const QFont &font, const QString &text)

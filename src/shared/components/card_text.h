@@ -24,6 +24,9 @@ QString elided(const QFont &font, const QString &text, int width);
 // left, more than one line) are drawn by drawText itself.
 void drawText(QPainter &p, const QRect &rect, int flags, const QString &text);
 
+// QFontMetrics(font).horizontalAdvance(text), from the same kept shaping.
+int advance(const QFont &font, const QString &text);
+
 // What a label asks for with this text, QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000),
 // Qt::AlignLeft, text).size(), from the same kept shaping as drawText.
 QSize textSize(const QFont &font, const QString &text);

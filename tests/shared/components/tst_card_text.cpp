@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(none, blank);
     }
 
-    // Around the width the line needs: one pixel less cuts it.
+    // Around the width the line needs: one pixel less cuts it. The advance is the width it needs.
     void elidesAsFontMetrics_data()
     {
         QTest::addColumn<QString>("font");
@@ -198,6 +198,7 @@ private slots:
         for (int width = needed - 3; width <= needed + 2; ++width)
             QCOMPARE(CardText::elided(f, text, width), fm.elidedText(text, Qt::ElideRight, width));
         QCOMPARE(CardText::elided(f, text, 10), fm.elidedText(text, Qt::ElideRight, 10));
+        QCOMPARE(CardText::advance(f, text), fm.horizontalAdvance(text));
     }
 
     void measuresAsALabel_data()
