@@ -367,6 +367,13 @@ ListUnderTest billList(int cards, AppContext &context, QWidget *page)
                         CardKey::of(parties.tenant), CardKey::of(parties.property),
                         CardKey::of(parties.unit), CardKey::of(items->agreement), false });
             },
+        .renewCard =
+            [items, page](QWidget *card, int index) {
+                auto *shown = qobject_cast<BillCard *>(card);
+                if (shown)
+                    shown->setParams(billCardParams(*items, index, page));
+                return shown != nullptr;
+            },
         // A revised amount for each.
         .changeEvery =
             [items] {
