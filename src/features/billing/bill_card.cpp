@@ -212,6 +212,18 @@ private:
     Face _face;
 };
 
+// A part the card no longer shows: out of it at once, deleted once whatever event is running has
+// ended (a click on it may have led here).
+template<typename Part> void drop(Part *&part)
+{
+    if (!part)
+        return;
+    part->hide();
+    part->setParent(nullptr);
+    part->deleteLater();
+    part = nullptr;
+}
+
 // The title: a label with the bill's name, drawn from the kept shaping of its line.
 class TitleLabel final : public ThemedLabel
 {
@@ -274,8 +286,13 @@ void BillCard::setParams(Params params)
 {
     const QSize oldHint = sizeHint();
     const int oldHeight = heightForWidth(width());
-    // The menu offered the actions of the bill as it was.
-    delete _menu;
+    // The menu offered the actions of the bill as it was; it goes once whatever event is running
+    // has ended.
+    if (_menu) {
+        _menu->close();
+        _menu->deleteLater();
+        _menu = nullptr;
+    }
     _params = std::move(params);
     _face = _faceOf(_params);
     setProperty("billId", _params.bill.id);
@@ -336,10 +353,8 @@ void BillCard::_makeParts()
         _meter = new MeterStrip(this);
         if (isVisible())
             _meter->show();
-    } else if (!_face.meter && _meter) {
-        _meter->hide();
-        _meter->deleteLater();
-        _meter = nullptr;
+    } else if (!_face.meter) {
+        drop(_meter);
     }
     if (_face.notes && !_notes) {
         _notes = new ThemedLabel(*_face.notes, &AppTypography::bodySmall, TextRole::muted, this);
@@ -349,10 +364,8 @@ void BillCard::_makeParts()
             _notes->show();
     } else if (_face.notes) {
         _notes->setText(*_face.notes);
-    } else if (_notes) {
-        _notes->hide();
-        _notes->deleteLater();
-        _notes = nullptr;
+    } else {
+        drop(_notes);
     }
 }
 
@@ -360,15 +373,6 @@ void BillCard::_makeParts()
 // payments, and the menu; in that order for the keyboard too.
 void BillCard::_makeButtons()
 {
-    const auto drop = [](CardButton *&button) {
-        if (!button)
-            return;
-        // Out of the card at once, deleted once whatever event is running has ended.
-        button->hide();
-        button->setParent(nullptr);
-        button->deleteLater();
-        button = nullptr;
-    };
     const bool changed = bool(_edit) != _face.offersEdit || bool(_pay) != _face.offersPayment;
     if (_face.offersEdit && !_edit) {
         _edit = iconButton(u"edit"_s, u"Edit Bill & Readings"_s, "billEditButton");
