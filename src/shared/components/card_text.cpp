@@ -74,8 +74,10 @@ QCache<Key, Shaped> *kept()
 
 const Shaped *shaped(const QFont &font, const QString &text, Qt::LayoutDirection direction)
 {
+    // A font sized in points is as large as the device's resolution makes it, which fonts that
+    // compare equal do not tell apart: only lines of pixel-sized fonts are kept.
     QCache<Key, Shaped> *lines = kept();
-    if (!lines)
+    if (!lines || font.pixelSize() <= 0)
         return nullptr;
     Key key { font, text, direction };
     if (const Shaped *found = lines->object(key))

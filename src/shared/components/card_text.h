@@ -21,7 +21,7 @@ QString elided(const QFont &font, const QString &text, int width);
 // is shaped once and kept (a few thousand lines, least recently used first out): shaping is most
 // of what drawing a line costs, and a list repaints the same lines on every scroll. Flags and
 // texts the keeping does not cover (wrapping, mnemonics, tabs expanded, right aligned, right to
-// left, more than one line) are drawn by drawText itself.
+// left, more than one line, fonts sized in points) are drawn by drawText itself.
 void drawText(QPainter &p, const QRect &rect, int flags, const QString &text);
 
 // QFontMetrics(font).horizontalAdvance(text), from the same kept shaping.
