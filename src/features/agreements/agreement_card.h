@@ -20,7 +20,7 @@
 // A list holds thousands of these, so the card paints its texts, tile, badge, chips and boxes
 // itself from places worked out once per width, instead of a tree of labels and layouts whose
 // wrapping each layout pass of the list would measure again; only the buttons are widgets of
-// their own (focus, hover, press, click).
+// their own (focus, hover, press, click), and they paint from snapshots all cards share.
 class AgreementCard final : public AppCard
 {
     Q_OBJECT
