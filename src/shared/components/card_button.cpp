@@ -3,6 +3,7 @@
 #include "shared/components/app_card.h"
 #include "shared/theme/theme_controller.h"
 
+#include <QApplication>
 #include <QCache>
 #include <QDynamicPropertyChangeEvent>
 #include <QHash>
@@ -18,12 +19,21 @@ constexpr qsizetype snapshotKilobytes = 4096;
 
 QCache<QString, QPixmap> &snapshots()
 {
-    static QCache<QString, QPixmap> kept(snapshotKilobytes);
-    // The style sheet changes with the theme.
-    static const QMetaObject::Connection themes = QObject::connect(
-        &ThemeController::instance(), &ThemeController::themeChanged, [] { kept.clear(); });
-    Q_UNUSED(themes);
-    return kept;
+    static QCache<QString, QPixmap> *kept = nullptr;
+    if (!kept) {
+        kept = new QCache<QString, QPixmap>(snapshotKilobytes);
+        // Pixmaps go before the application does.
+        qAddPostRoutine([] {
+            delete kept;
+            kept = nullptr;
+        });
+        // The style sheet changes with the theme.
+        QObject::connect(&ThemeController::instance(), &ThemeController::themeChanged, qApp, [] {
+            if (kept)
+                kept->clear();
+        });
+    }
+    return *kept;
 }
 
 // Everything the style reads to draw the button: its state and features, its size and content,
