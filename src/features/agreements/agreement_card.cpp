@@ -619,8 +619,6 @@ AgreementCard::Places AgreementCard::_measure(int width) const
     }
     places.height = y + margins.bottom();
 
-    places.title.shown = elided(m.title, _face.title, places.title.rect.width());
-    places.subtitle.shown = elided(m.subtitle, _face.subtitle, places.subtitle.rect.width());
     return places;
 }
 
@@ -666,6 +664,12 @@ void AgreementCard::paintEvent(QPaintEvent *event)
     drawIcon(p, places.tile, tileIcon, accent, QStringLiteral("description"));
 
     const int line = int(textFlags) | Qt::TextSingleLine;
+    // Cut where shown: a card that is made and never scrolled to shapes neither name.
+    if (!places.namesCut) {
+        places.title.shown = elided(m.title, _face.title, places.title.rect.width());
+        places.subtitle.shown = elided(m.subtitle, _face.subtitle, places.subtitle.rect.width());
+        places.namesCut = true;
+    }
     drawText(p, places.title.rect, m.title, titleStyle().color, places.title.shown, line);
     drawText(
         p, places.subtitle.rect, m.subtitle, subtitleStyle().color, places.subtitle.shown, line);

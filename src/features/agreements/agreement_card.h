@@ -94,7 +94,7 @@ private:
     struct Text
     {
         QRect rect;
-        QString shown;
+        mutable QString shown; // the names': cut when first painted
     };
     struct Places
     {
@@ -104,6 +104,7 @@ private:
         QRect tile;
         Text title;
         Text subtitle;
+        mutable bool namesCut = false;
         QRect badge;
         QList<QRect> buttons; // view, edit, terminate as far as they are made
         QRect divider;
