@@ -2,12 +2,15 @@
 #include "core/theme/app_fonts.h"
 #include "features/agreements/agreement_card.h"
 #include "features/agreements/agreement_list_screen.h"
+#include "features/billing/agreement_bills_screen.h"
+#include "features/billing/bill_card.h"
 #include "features/tenants/tenant_card.h"
 #include "features/tenants/tenant_list_screen.h"
 #include "features/units/unit_card.h"
 #include "shared/components/card_key.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/paged_list_view.h"
+#include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QApplication>
@@ -257,6 +260,130 @@ ListUnderTest agreementList(int cards)
             } };
 }
 
+// One agreement's bills, a month after another: the rent, every third month electricity with its
+// readings, every fourth water; the older ones paid (with their payments), then a part paid, due
+// and overdue, a note on every fifth.
+struct BillItems
+{
+    BillingFigures::LeaseParties parties;
+    TenancyAgreement agreement;
+    QList<Bill> bills;
+    QHash<QString, QList<Payment>> payments;
+};
+
+BillItems makeBills(int count)
+{
+    const AgreementItem lease = makeAgreements(1).first();
+    BillItems items;
+    items.parties = { .tenant = lease.tenant, .property = lease.property, .unit = lease.unit };
+    items.agreement = lease.agreement;
+    const QDate start(2020, 1, 1);
+    for (int i = 0; i < count; ++i) {
+        Bill bill;
+        bill.id = QStringLiteral("BILL_%1").arg(i, 5, 10, QLatin1Char('0'));
+        bill.agreementId = lease.agreement.id;
+        bill.tenantId = lease.tenant.id;
+        bill.propertyId = lease.property.id;
+        bill.unitId = lease.unit.id;
+        const QDate month = start.addMonths(i / 2);
+        bill.billingPeriod = month.toString(QStringLiteral("yyyy-MM"));
+        bill.dueDate = QDateTime(month.addDays(4), QTime(0, 0));
+        bill.createdAt = bill.updatedAt = QDateTime(month, QTime(9, 0));
+        if (i % 2 == 0) {
+            bill.billingType = BillingType::rent;
+            bill.baseAmount = lease.agreement.monthlyRent;
+        } else if (i % 3 == 0) {
+            bill.billingType = BillingType::electricity;
+            bill.meterPreviousReading = 1000.0 + i * 60;
+            bill.meterCurrentReading = 1060.0 + i * 60 + i % 7;
+            bill.meterUnitsConsumed = *bill.meterCurrentReading - *bill.meterPreviousReading;
+            bill.meterRatePerUnit = 8.5;
+            bill.baseAmount = *bill.meterUnitsConsumed * 8.5;
+        } else {
+            bill.billingType = i % 4 == 1 ? BillingType::water : BillingType::maintenance;
+            bill.baseAmount = 450 + (i % 5) * 50;
+        }
+        bill.totalAmount = bill.baseAmount;
+        const int fromEnd = count - i;
+        if (fromEnd > 6) {
+            bill.status = BillStatus::paid;
+            bill.paidAmount = bill.totalAmount;
+        } else if (fromEnd > 4) {
+            bill.status = BillStatus::partiallyPaid;
+            bill.paidAmount = qRound(bill.totalAmount / 2);
+        } else {
+            bill.status = fromEnd > 2 ? BillStatus::overdue : BillStatus::due;
+        }
+        bill.remainingAmount = bill.totalAmount - bill.paidAmount;
+        if (i % 5 == 0)
+            bill.notes = QStringLiteral("Collected with the deposit top-up; receipt sent by mail.");
+        if (bill.paidAmount > 0) {
+            Payment payment;
+            payment.id = QStringLiteral("PAY_%1").arg(i);
+            payment.billId = bill.id;
+            payment.agreementId = bill.agreementId;
+            payment.tenantId = bill.tenantId;
+            payment.amount = bill.paidAmount;
+            payment.paymentDate = bill.dueDate.addDays(-1);
+            payment.paymentMethod = PaymentMethod(i % 3);
+            payment.createdAt = payment.updatedAt = payment.paymentDate;
+            items.payments[bill.id] << payment;
+        }
+        items.bills << bill;
+    }
+    // Newest first, as the page lists them.
+    std::reverse(items.bills.begin(), items.bills.end());
+    return items;
+}
+
+BillCard::Params billCardParams(const BillItems &items, int index, QWidget *page)
+{
+    const Bill &bill = items.bills.at(index);
+    return { .bill = bill,
+        .payments = items.payments.value(bill.id),
+        .parties = items.parties,
+        .agreement = items.agreement,
+        .page = page,
+        .narrow = false };
+}
+
+// The agreement bills page's list: its cards keyed by all they read.
+ListUnderTest billList(int cards, AppContext &context, QWidget *page)
+{
+    auto items = std::make_shared<BillItems>(makeBills(cards));
+    return { .noun = QStringLiteral("bill"),
+        .pageSize = AgreementBillsScreen::pageSize,
+        .spacing = 12,
+        .count = [items] { return int(items->bills.size()); },
+        .makeCard
+        = [items, &context, page](
+              int index) { return new BillCard(context, billCardParams(*items, index, page)); },
+        .cardKey =
+            [items](int index) {
+                const Bill &bill = items->bills.at(index);
+                const BillingFigures::LeaseParties &parties = items->parties;
+                return QVariant(
+                    QVariantList { CardKey::of(bill), CardKey::of(items->payments.value(bill.id)),
+                        CardKey::of(parties.tenant), CardKey::of(parties.property),
+                        CardKey::of(parties.unit), CardKey::of(items->agreement), false });
+            },
+        .renewCard =
+            [items, page](QWidget *card, int index) {
+                auto *shown = qobject_cast<BillCard *>(card);
+                if (shown)
+                    shown->setParams(billCardParams(*items, index, page));
+                return shown != nullptr;
+            },
+        // A revised amount for each.
+        .changeEvery =
+            [items] {
+                for (Bill &bill : items->bills) {
+                    bill.totalAmount += 100;
+                    bill.remainingAmount += 100;
+                }
+            } };
+}
+
 struct Heartbeat
 {
     QElapsedTimer clock;
@@ -319,11 +446,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCommandLineParser parser;
     QCommandLineOption cardsOption(
-        QStringLiteral("cards"), QStringLiteral("Units in the list."), QStringLiteral("n"), "2000");
+        QStringLiteral("cards"), QStringLiteral("Items in the list."), QStringLiteral("n"), "2000");
     QCommandLineOption pauseOption(QStringLiteral("pause-ms"),
         QStringLiteral("Pause before a step shows its cards."), QStringLiteral("ms"), "200");
     QCommandLineOption listOption(QStringLiteral("list"),
-        QStringLiteral("The list: units, tenants or agreements."), QStringLiteral("name"),
+        QStringLiteral("The list: units, tenants, agreements or bills."), QStringLiteral("name"),
         QStringLiteral("units"));
     QCommandLineOption remakeOption(QStringLiteral("remake-all"),
         QStringLiteral("A reload makes every card again, as a list that cannot tell kept cards."));
@@ -336,6 +463,8 @@ int main(int argc, char *argv[])
     AppFonts::load();
     ThemeController::instance(); // the app's fonts, palette and style sheet, as in the app
 
+    AppContext context(nullptr);
+    QWidget window;
     ListUnderTest list;
     if (listName == QLatin1String("units")) {
         list = unitList(cards);
@@ -343,6 +472,8 @@ int main(int argc, char *argv[])
         list = tenantList(cards);
     } else if (listName == QLatin1String("agreements")) {
         list = agreementList(cards);
+    } else if (listName == QLatin1String("bills")) {
+        list = billList(cards, context, &window);
     } else {
         QTextStream(stderr) << "unknown list " << listName << "\n";
         return 2;
@@ -353,7 +484,6 @@ int main(int argc, char *argv[])
         list.renewCard = nullptr;
     }
 
-    QWidget window;
     window.resize(1366, 768);
     auto *layout = new QVBoxLayout(&window);
     auto *view = new PagedListView(

@@ -6,6 +6,8 @@
 #include "features/agreements/agreement_texts.h"
 #include "features/agreements/widgets/clamped_label.h"
 #include "shared/components/app_button.h"
+#include "shared/components/card_button.h"
+#include "shared/components/card_measure.h"
 #include "shared/components/card_text.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
@@ -90,7 +92,7 @@ TintBox::ColorSource tintOf(TextRole role)
 // measuring box would round a fractional height up.
 QSize labelSize(const QFont &font, const QString &text)
 {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).size();
+    return CardText::textSize(font, text);
 }
 
 int labelWidth(const QFont &font, const QString &text)
@@ -187,14 +189,14 @@ void drawText(QPainter &p, const QRect &rect, const QFont &font, const QColor &c
 {
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(rect, flags, text);
+    CardText::drawText(p, rect, flags, text);
 }
 
 void drawIcon(QPainter &p, const QRect &rect, int size, const QColor &colour, const QString &name)
 {
     p.setFont(AppIcons::font(size));
     p.setPen(colour);
-    p.drawText(rect, Qt::AlignCenter, AppIcons::glyph(name));
+    CardText::drawText(p, rect, Qt::AlignCenter, AppIcons::glyph(name));
 }
 
 void drawBox(QPainter &p, const QRect &rect, const TintBox::Colors &colours)
@@ -207,38 +209,10 @@ void drawBox(QPainter &p, const QRect &rect, const TintBox::Colors &colours)
     p.restore();
 }
 
-// What the card's column holds: the card's own measure, so that the layouts around it (which
-// ask the card's layout, not the card) get the size of its painted parts.
-class Measure final : public QLayoutItem
+CardButton *cardButton(
+    AppButton::Variant variant, const QString &text, const QString &icon, const char *name)
 {
-public:
-    explicit Measure(const QWidget &card)
-        : _card(card)
-    { }
-
-    QSize sizeHint() const override { return inside(_card.sizeHint()); }
-    QSize minimumSize() const override { return inside(_card.minimumSizeHint()); }
-    QSize maximumSize() const override { return { QWIDGETSIZE_MAX, QWIDGETSIZE_MAX }; }
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool isEmpty() const override { return false; }
-    void setGeometry(const QRect &rect) override { _rect = rect; }
-    QRect geometry() const override { return _rect; }
-
-private:
-    QMargins margins() const { return _card.layout()->contentsMargins(); }
-    QSize inside(QSize size) const
-    {
-        const QMargins m = margins();
-        return { qMax(0, size.width() - m.left() - m.right()),
-            qMax(0, size.height() - m.top() - m.bottom()) };
-    }
-
-    const QWidget &_card;
-    QRect _rect;
-};
-
-AppButton *compact(AppButton *button, const char *name)
-{
+    auto *button = new CardButton(variant, text, icon);
     button->setObjectName(QString::fromLatin1(name));
     button->setCompact(true);
     return button;
@@ -256,9 +230,8 @@ AgreementCard::AgreementCard(Params params, QWidget *parent)
 {
     setObjectName(QStringLiteral("agreementCard"));
     setProperty("agreementId", _agreement.id);
-    _view
-        = compact(AppButton::outlined(QStringLiteral("View / Print"), QStringLiteral("visibility")),
-            "viewAgreementButton");
+    _view = cardButton(AppButton::Variant::outlined, QStringLiteral("View / Print"),
+        QStringLiteral("visibility"), "viewAgreementButton");
     _view->setParent(this);
     connect(_view, &QPushButton::clicked, this, [this] {
         // Copies: the action may show another agreement on this card.
@@ -269,7 +242,7 @@ AgreementCard::AgreementCard(Params params, QWidget *parent)
     _makeButtons();
     _measureParts();
     _describe();
-    contentLayout()->addItem(new Measure(*this));
+    contentLayout()->addItem(new CardMeasure(*this));
 }
 
 void AgreementCard::setParams(Params params)
@@ -324,18 +297,16 @@ void AgreementCard::_makeButtons()
 {
     const bool active = _agreement.status == AgreementStatus::active;
     if (active && !_edit) {
-        _edit = compact(
-            AppButton::outlined(QStringLiteral("Edit / Services"), QStringLiteral("edit_note")),
-            "editAgreementButton");
+        _edit = cardButton(AppButton::Variant::outlined, QStringLiteral("Edit / Services"),
+            QStringLiteral("edit_note"), "editAgreementButton");
         _edit->setParent(this);
         connect(_edit, &QPushButton::clicked, this, [this] {
             const std::function<void()> edit = _onEdit;
             if (edit)
                 edit();
         });
-        _terminate = compact(
-            AppButton::destructive(QStringLiteral("Terminate Lease"), QStringLiteral("cancel")),
-            "terminateAgreementButton");
+        _terminate = cardButton(AppButton::Variant::destructive, QStringLiteral("Terminate Lease"),
+            QStringLiteral("cancel"), "terminateAgreementButton");
         _terminate->setParent(this);
         connect(_terminate, &QPushButton::clicked, this, [this] {
             const std::function<void()> terminate = _onTerminate;
@@ -348,7 +319,7 @@ void AgreementCard::_makeButtons()
         }
     } else if (!active && _edit) {
         // Out of the card at once, deleted once whatever event is running has ended.
-        for (AppButton *gone : { _edit, _terminate }) {
+        for (CardButton *gone : { _edit, _terminate }) {
             gone->hide();
             gone->setParent(nullptr);
             gone->deleteLater();
@@ -358,9 +329,9 @@ void AgreementCard::_makeButtons()
     }
 }
 
-QList<AppButton *> AgreementCard::_buttons() const
+QList<CardButton *> AgreementCard::_buttons() const
 {
-    QList<AppButton *> buttons { _view };
+    QList<CardButton *> buttons { _view };
     if (_edit)
         buttons << _edit << _terminate;
     return buttons;
@@ -401,10 +372,10 @@ void AgreementCard::_measureParts()
     Parts parts;
     parts.actions << StatusBadge::sizeFor(_face.status);
     parts.widestAction = parts.actions.first().width();
-    for (AppButton *button : _buttons()) {
-        button->ensurePolished();
-        parts.actions << button->sizeHint();
-        parts.widestAction = qMax(parts.widestAction, button->minimumSizeHint().width());
+    for (CardButton *button : _buttons()) {
+        const CardButton::Size size = button->keptSize();
+        parts.actions << size.hint;
+        parts.widestAction = qMax(parts.widestAction, size.minimum.width());
     }
     parts.actionsWidth = -actionGap;
     for (const QSize &size : std::as_const(parts.actions)) {
@@ -648,8 +619,6 @@ AgreementCard::Places AgreementCard::_measure(int width) const
     }
     places.height = y + margins.bottom();
 
-    places.title.shown = elided(m.title, _face.title, places.title.rect.width());
-    places.subtitle.shown = elided(m.subtitle, _face.subtitle, places.subtitle.rect.width());
     return places;
 }
 
@@ -671,7 +640,7 @@ void AgreementCard::_applyPlaces()
         _shownWide = places.wide;
         contentLayout()->invalidate();
     }
-    const QList<AppButton *> buttons = _buttons();
+    const QList<CardButton *> buttons = _buttons();
     for (int i = 0; i < buttons.size() && i < places.buttons.size(); ++i)
         buttons[i]->setGeometry(places.buttons[i]);
 }
@@ -695,6 +664,12 @@ void AgreementCard::paintEvent(QPaintEvent *event)
     drawIcon(p, places.tile, tileIcon, accent, QStringLiteral("description"));
 
     const int line = int(textFlags) | Qt::TextSingleLine;
+    // Cut where shown: a card that is made and never scrolled to shapes neither name.
+    if (!places.namesCut) {
+        places.title.shown = elided(m.title, _face.title, places.title.rect.width());
+        places.subtitle.shown = elided(m.subtitle, _face.subtitle, places.subtitle.rect.width());
+        places.namesCut = true;
+    }
     drawText(p, places.title.rect, m.title, titleStyle().color, places.title.shown, line);
     drawText(
         p, places.subtitle.rect, m.subtitle, subtitleStyle().color, places.subtitle.shown, line);

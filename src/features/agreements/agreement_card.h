@@ -5,13 +5,12 @@
 #include "domain/entities/tenant.h"
 #include "domain/entities/unit.h"
 #include "shared/components/app_card.h"
+#include "shared/components/card_button.h"
 #include "shared/components/status_badge.h"
 
 #include <array>
 #include <functional>
 #include <optional>
-
-class AppButton;
 
 // One row of the agreement list: who rents what, the status with the row's actions, the money
 // terms and dates, the unit's services and the start of the terms. From `breakpoint` pixels of
@@ -21,7 +20,7 @@ class AppButton;
 // A list holds thousands of these, so the card paints its texts, tile, badge, chips and boxes
 // itself from places worked out once per width, instead of a tree of labels and layouts whose
 // wrapping each layout pass of the list would measure again; only the buttons are widgets of
-// their own (focus, hover, press, click).
+// their own (focus, hover, press, click), and they paint from snapshots all cards share.
 class AgreementCard final : public AppCard
 {
     Q_OBJECT
@@ -95,7 +94,7 @@ private:
     struct Text
     {
         QRect rect;
-        QString shown;
+        mutable QString shown; // the names': cut when first painted
     };
     struct Places
     {
@@ -105,6 +104,7 @@ private:
         QRect tile;
         Text title;
         Text subtitle;
+        mutable bool namesCut = false;
         QRect badge;
         QList<QRect> buttons; // view, edit, terminate as far as they are made
         QRect divider;
@@ -134,7 +134,7 @@ private:
     bool _wideAt(int width) const;
     QSize _chipSize(int index) const;
     QSize _columnHint() const;
-    QList<AppButton *> _buttons() const;
+    QList<CardButton *> _buttons() const;
     void _makeButtons();
     const Places &_placesFor(int width) const;
     Places _measure(int width) const;
@@ -146,9 +146,9 @@ private:
     std::function<void()> _onOpen;
     std::function<void()> _onEdit;
     std::function<void()> _onTerminate;
-    AppButton *_view = nullptr;
-    AppButton *_edit = nullptr;
-    AppButton *_terminate = nullptr;
+    CardButton *_view = nullptr;
+    CardButton *_edit = nullptr;
+    CardButton *_terminate = nullptr;
     Parts _parts;
     mutable std::array<Places, 3> _places; // at the widths last asked for
     mutable int _nextPlaces = 0;

@@ -146,6 +146,13 @@ AgreementBillsScreen::AgreementBillsScreen(
             .count = [this] { return int(_filtered.size()); },
             .makeCard = [this](int index) { return _makeCard(index); },
             .cardKey = [this](int index) { return _cardKey(index); },
+            .renewCard =
+                [this](QWidget *card, int index) {
+                    auto *shown = qobject_cast<BillCard *>(card);
+                    if (shown)
+                        shown->setParams(_cardParams(index));
+                    return shown != nullptr;
+                },
             .empty = {
                 .icon = u"receipt_long"_s,
                 .title = u"No bills found for this agreement"_s,
@@ -516,16 +523,20 @@ QVariant AgreementBillsScreen::_cardKey(int index) const
         CardKey::of(_agreement), _compact };
 }
 
-QWidget *AgreementBillsScreen::_makeCard(int index)
+BillCard::Params AgreementBillsScreen::_cardParams(int index)
 {
     const Bill &bill = _filtered.at(index);
-    return new BillCard(_context,
-        { .bill = bill,
-            .payments = _billing.getPaymentsForBill(bill.id),
-            .parties = parties(),
-            .agreement = _agreement,
-            .page = this,
-            .narrow = _compact });
+    return { .bill = bill,
+        .payments = _billing.getPaymentsForBill(bill.id),
+        .parties = parties(),
+        .agreement = _agreement,
+        .page = this,
+        .narrow = _compact };
+}
+
+QWidget *AgreementBillsScreen::_makeCard(int index)
+{
+    return new BillCard(_context, _cardParams(index));
 }
 
 void AgreementBillsScreen::printStatement()

@@ -2,6 +2,7 @@
 
 #include "domain/entities/bill.h"
 #include "domain/entities/tenancy_agreement.h"
+#include "features/billing/bill_card.h"
 #include "features/billing/billing_figures.h"
 #include "shared/components/pushed_screen.h"
 
@@ -71,6 +72,7 @@ private:
     void _rebuildLeaseCard();
     void _updateTitle();
     QWidget *_buildLeaseCard();
+    BillCard::Params _cardParams(int index);
     QWidget *_makeCard(int index);
     QVariant _cardKey(int index) const;
     void _changeFilter(const std::function<void()> &store);

@@ -72,8 +72,7 @@ void AppButton::setCompact(bool compact)
 {
     setProperty("compact", compact ? QStringLiteral("true") : QString());
     setIconSize(compact ? QSize(16, 16) : QSize(18, 18));
-    style()->unpolish(this);
-    style()->polish(this);
+    _repolish();
 }
 
 QColor AppButton::foregroundColor() const
@@ -116,7 +115,17 @@ void AppButton::_refresh()
     setProperty("variant", QString::fromLatin1(variantName(_variant)));
     setIcon(
         _icon.isEmpty() ? QIcon() : AppIcons::icon(_icon, foregroundColor(), iconSize().width()));
+    _repolish();
+    update();
+}
+
+void AppButton::_repolish()
+{
+    // Before its first polish (when shown or measured) the style sheet has not styled the button
+    // yet and reads its marks then: polishing now would be done again, and rows of cards make
+    // many buttons.
+    if (!testAttribute(Qt::WA_WState_Polished))
+        return;
     style()->unpolish(this);
     style()->polish(this);
-    update();
 }

@@ -36,6 +36,7 @@ public:
 
 private:
     void _refresh();
+    void _repolish();
 
     Variant _variant;
     QString _icon;

@@ -54,6 +54,16 @@ QRect AppCard::surfaceRect() const
     return rect().marginsRemoved(shadowMargins());
 }
 
+std::optional<QColor> AppCard::plainFillUnder(const QRect &rect) const
+{
+    if (_ripple || _pressed)
+        return std::nullopt;
+    const QRect plain = surfaceRect().marginsRemoved(QMargins(_radius, _radius, _radius, _radius));
+    if (!plain.contains(rect))
+        return std::nullopt;
+    return ThemeController::current().card.fill;
+}
+
 void AppCard::paintEvent(QPaintEvent *)
 {
     const ThemeData &t = ThemeController::current();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QMargins>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -33,6 +35,10 @@ public:
     void replaceTapAction(std::function<void()> onTap);
     // The card's own rectangle, inside the room kept for its shadow.
     QRect surfaceRect() const;
+    // The colour the card paints under `rect` (in its coordinates) when that is its fill alone:
+    // clear of the rounded corners and the border, and no ripple showing. What a subclass paints
+    // there itself is its own to keep out of the way.
+    std::optional<QColor> plainFillUnder(const QRect &rect) const;
     static QMargins shadowMargins();
 
 protected:

@@ -13,17 +13,30 @@ namespace CardText {
 
 inline constexpr auto flags = Qt::AlignLeft | Qt::AlignVCenter;
 
-inline QString elided(const QFont &font, const QString &text, int width)
-{
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
-}
+// QFontMetrics(font).elidedText(text, Qt::ElideRight, width): a line that fits comes back whole,
+// measured from the kept shaping of drawText.
+QString elided(const QFont &font, const QString &text, int width);
+
+// The same pixels as p.drawText(rect, flags, text) with the painter's font and pen, but the text
+// is shaped once and kept (a few thousand lines, least recently used first out): shaping is most
+// of what drawing a line costs, and a list repaints the same lines on every scroll. Flags and
+// texts the keeping does not cover (wrapping, mnemonics, tabs expanded, right aligned, right to
+// left, more than one line, fonts sized in points) are drawn by drawText itself.
+void drawText(QPainter &p, const QRect &rect, int flags, const QString &text);
+
+// QFontMetrics(font).horizontalAdvance(text), from the same kept shaping.
+int advance(const QFont &font, const QString &text);
+
+// What a label asks for with this text, QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000),
+// Qt::AlignLeft, text).size(), from the same kept shaping as drawText.
+QSize textSize(const QFont &font, const QString &text);
 
 inline void drawLine(
     QPainter &p, const QRect &rect, const QFont &font, const QColor &colour, const QString &text)
 {
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(rect, int(flags) | Qt::TextSingleLine, text);
+    drawText(p, rect, int(flags) | Qt::TextSingleLine, text);
 }
 
 // How a column of `height` shares itself between two lines `gap` apart: evenly, but never below

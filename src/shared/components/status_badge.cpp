@@ -2,6 +2,7 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_typography.h"
+#include "shared/components/card_text.h"
 
 #include <QPainter>
 
@@ -107,7 +108,7 @@ StatusBadge::StatusBadge(Spec spec, QWidget *parent)
 QSize StatusBadge::sizeFor(const Spec &spec)
 {
     const QFontMetrics fm(badgeFont());
-    int w = padX * 2 + fm.horizontalAdvance(spec.label);
+    int w = padX * 2 + CardText::advance(badgeFont(), spec.label);
     if (!spec.icon.isEmpty())
         w += iconSize + gap;
     return { w, qMax(fm.height(), iconSize) + padY * 2 };
@@ -126,12 +127,13 @@ void StatusBadge::paint(QPainter &p, const QRect &rect, const Spec &spec)
     p.setPen(spec.foregroundColor);
     if (!spec.icon.isEmpty()) {
         p.setFont(AppIcons::font(iconSize));
-        p.drawText(
-            QRect(x, 0, iconSize, rect.height()), Qt::AlignCenter, AppIcons::glyph(spec.icon));
+        CardText::drawText(
+            p, QRect(x, 0, iconSize, rect.height()), Qt::AlignCenter, AppIcons::glyph(spec.icon));
         x += iconSize + gap;
     }
     p.setFont(badgeFont());
-    p.drawText(QRect(x, 0, rect.width() - x - padX + 1, rect.height()),
+    // Badges repeat down a list: their lines are kept shaped.
+    CardText::drawText(p, QRect(x, 0, rect.width() - x - padX + 1, rect.height()),
         Qt::AlignLeft | Qt::AlignVCenter, spec.label);
     p.restore();
 }

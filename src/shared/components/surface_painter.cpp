@@ -102,5 +102,26 @@ void SurfacePainter::paint(QPainter &p, const QRectF &rect, const Surface &s, Br
         into.end();
         QPixmapCache::insert(key, pixmap);
     }
-    p.drawPixmap(origin, pixmap);
+    // Inside its rounded border an opaque surface is its fill alone: that part is filled, and only
+    // the frame around it (shadow, border, corners) is blended from the pixmap. The same pixels
+    // for a fraction of the blending, as a card is mostly inside.
+    const int inset = qCeil(qMax(s.radius, s.borderWidth)) + 1;
+    const int left = qCeil(rect.x()) + inset;
+    const int top = qCeil(rect.y()) + inset;
+    const QRect inside(left, top, qFloor(rect.x() + rect.width()) - inset - left,
+        qFloor(rect.y() + rect.height()) - inset - top);
+    if (s.fill.alpha() != 255 || inside.width() <= 0 || inside.height() <= 0) {
+        p.drawPixmap(origin, pixmap);
+        return;
+    }
+    const QRect whole(origin, size);
+    const auto copy = [&](const QRect &part) {
+        if (!part.isEmpty())
+            p.drawPixmap(part, pixmap, QRect((part.topLeft() - origin) * dpr, part.size() * dpr));
+    };
+    copy(QRect(whole.left(), whole.top(), whole.width(), inside.top() - whole.top()));
+    copy(QRect(whole.left(), inside.bottom() + 1, whole.width(), whole.bottom() - inside.bottom()));
+    copy(QRect(whole.left(), inside.top(), inside.left() - whole.left(), inside.height()));
+    copy(QRect(inside.right() + 1, inside.top(), whole.right() - inside.right(), inside.height()));
+    p.fillRect(inside, s.fill);
 }

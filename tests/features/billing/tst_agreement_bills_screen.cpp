@@ -1,4 +1,5 @@
 #include "features/billing/billing_dialog_fixture.h"
+#include "support/focus_chain.h"
 #include "support/test_main.h"
 
 #include "core/utils/currency_formatter.h"
@@ -377,6 +378,71 @@ private slots:
         QTRY_VERIFY((detail = dialog<BillDetailDialog>()));
         QCOMPARE(detail->shownBill().id, u"GYM_2026"_s);
         detail->reject();
+    }
+
+    // A reload shows a changed bill on the card that showed it: its actions, notes and strips
+    // follow the bill, the keyboard still goes through the actions in order, and the menu of the
+    // bill as it was is gone.
+    void changedBillIsShownOnItsCard()
+    {
+        seedBills();
+        openPage();
+        QTRY_VERIFY(card(u"POWER_FEB"_s));
+        QPointer<BillCard> power = card(u"POWER_FEB"_s);
+        clickOn(power->findChild<AppButton *>(u"billMenuButton"_s));
+        QTRY_VERIFY(power->menu());
+        QPointer<QMenu> menu = power->menu();
+
+        Bill &stored = _world->repos.bills.bills[2];
+        stored.status = BillStatus::paid;
+        stored.paidAmount = stored.totalAmount;
+        stored.remainingAmount = 0;
+        stored.notes = std::nullopt;
+        runSync(_world->billing().loadBillingData());
+        QTRY_VERIFY(!power || !power->findChild<AppButton *>(u"billPayButton"_s));
+        QVERIFY(power);
+        QCOMPARE(card(u"POWER_FEB"_s), power.data());
+        QVERIFY(!power->findChild<AppButton *>(u"billEditButton"_s));
+        QVERIFY(!power->findChild<QLabel *>(u"billNotes"_s));
+        QVERIFY(power->findChild<QWidget *>(u"billMeterStrip"_s));
+        QVERIFY(!menu);
+
+        stored.status = BillStatus::partiallyPaid;
+        stored.paidAmount = 200;
+        stored.remainingAmount = stored.totalAmount - 200;
+        stored.notes = u"Reading checked twice"_s;
+        stored.billingType = BillingType::water;
+        stored.meterPreviousReading = stored.meterCurrentReading = stored.meterUnitsConsumed
+            = std::nullopt;
+        runSync(_world->billing().loadBillingData());
+        QTRY_VERIFY(power->findChild<AppButton *>(u"billPayButton"_s));
+        QCOMPARE(card(u"POWER_FEB"_s), power.data());
+        QCOMPARE(power->findChild<QLabel *>(u"billNotes"_s)->text(), u"Reading checked twice"_s);
+        QCOMPARE(
+            power->findChild<QLabel *>(u"billCardTitle"_s)->text(), u"Water • February 2026"_s);
+        QTRY_VERIFY(!power->findChild<QWidget *>(u"billMeterStrip"_s));
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        power->findChild<AppButton *>(u"billViewButton"_s)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(TestSupport::tabChain(4),
+            (QStringList { u"billPrintButton"_s, u"billEditButton"_s, u"billPayButton"_s,
+                u"billMenuButton"_s }));
+    }
+
+    // The list scrolls as far as its last card and footer, not into blank room below them.
+    void listEndsAtItsFooter()
+    {
+        seedBills();
+        openPage(1100);
+        PagedListView *list = _page->list();
+        QTRY_COMPARE(list->cardCount(), 5);
+        QTest::qWait(50);
+        QWidget *content = list->widget();
+        const QWidget *footer = list->footer();
+        const int footerBottom = footer->mapTo(content, QPoint(0, footer->height())).y();
+        QVERIFY2(content->height() - footerBottom < 40,
+            qPrintable(
+                u"content %1, footer ends at %2"_s.arg(content->height()).arg(footerBottom)));
     }
 
     void userTextStaysPlain()

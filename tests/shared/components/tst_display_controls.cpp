@@ -313,6 +313,33 @@ private slots:
         CurrencyFormatter::setCurrency(QString(), QString());
     }
 
+    // The look and the compact mark take effect whether they are set before the button is first
+    // styled (when shown) or after.
+    void buttonMarksTakeEffectBeforeAndAfterItIsShown()
+    {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *before = AppButton::outlined(u"Terminate Lease"_s, u"cancel"_s);
+        before->setVariant(AppButton::Variant::destructive);
+        before->setCompact(true);
+        auto *after = AppButton::outlined(u"Terminate Lease"_s, u"cancel"_s);
+        auto *plain = AppButton::outlined(u"Terminate Lease"_s, u"cancel"_s);
+        for (AppButton *button : { before, after, plain })
+            row->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize outlinedHint = after->sizeHint();
+        after->setVariant(AppButton::Variant::destructive);
+        after->setCompact(true);
+        QVERIFY(after->sizeHint() != outlinedHint);
+        QCOMPARE(before->sizeHint(), after->sizeHint());
+        for (AppButton *button : { before, after })
+            button->setFixedSize(before->sizeHint());
+        QCoreApplication::processEvents();
+        QCOMPARE(before->grab().toImage(), after->grab().toImage());
+        QVERIFY(before->grab().toImage() != plain->grab().toImage().copy(before->rect()));
+    }
+
     void cardReactsOnlyWithAnAction()
     {
         AppCard inert({ .child = new QLabel(QStringLiteral("x")) });

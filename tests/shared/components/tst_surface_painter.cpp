@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QPixmapCache>
 
 namespace {
@@ -79,6 +80,63 @@ private slots:
         // Twice: once made, once from the cache.
         QVERIFY(largestDifference(painted(rect, surface, b, true), drawn) <= kRounding);
         QVERIFY(largestDifference(painted(rect, surface, b, true), drawn) <= kRounding);
+    }
+
+    // An opaque surface blends only its frame from the pixmap and fills the rest: the pixels of
+    // the whole pixmap blended, at any whole-pixel place and pixel ratio.
+    void framedCopyLooksAsTheWholeSurface_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("fillAlpha");
+        QTest::newRow("card") << QRectF(10, 10, 120, 80) << 1.0 << 255;
+        QTest::newRow("half-pixel rect") << QRectF(10.5, 9.5, 119, 79) << 1.0 << 255;
+        QTest::newRow("twice the density") << QRectF(10, 10, 120, 80) << 2.0 << 255;
+        QTest::newRow("narrower than its corners") << QRectF(10, 10, 26, 80) << 1.0 << 255;
+        QTest::newRow("translucent fill, blended whole") << QRectF(10, 10, 120, 80) << 1.0 << 200;
+    }
+    void framedCopyLooksAsTheWholeSurface()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(qreal, ratio);
+        QFETCH(int, fillAlpha);
+        const SurfacePainter::Surface surface { .fill = QColor(0x13, 0x1D, 0x2E, fillAlpha),
+            .border = QColor(0x33, 0x41, 0x55),
+            .radius = 14,
+            .blur = 5,
+            .offsetY = 2 };
+        const auto image = [ratio](const QColor &fill) {
+            QImage made(QSize(160, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+            made.setDevicePixelRatio(ratio);
+            made.fill(fill);
+            return made;
+        };
+        const auto paint = [&](QImage &into) {
+            QPainter p(&into);
+            p.translate(3, 2);
+            SurfacePainter::paint(p, rect, surface, Brightness::dark);
+        };
+        // The surface as drawn into the pixmap: recorded (no pixmap for a picture) and played on
+        // a transparent image, then blended whole onto the backdrop.
+        QPicture recorded;
+        {
+            QPainter p(&recorded);
+            SurfacePainter::paint(p, rect, surface, Brightness::dark);
+        }
+        QImage alone = image(Qt::transparent);
+        {
+            QPainter p(&alone);
+            p.translate(3, 2);
+            p.drawPicture(0, 0, recorded);
+        }
+        QImage whole = image(QColor(0x0A, 0x0F, 0x1D));
+        {
+            QPainter p(&whole);
+            p.drawImage(QPointF(0, 0), alone);
+        }
+        QImage framed = image(QColor(0x0A, 0x0F, 0x1D));
+        paint(framed);
+        QCOMPARE(framed, whole);
     }
 
     void aChangedStyleIsDrawnAgain()
