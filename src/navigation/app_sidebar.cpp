@@ -129,8 +129,18 @@ void AppSidebar::paintEvent(QPaintEvent *)
 
 void AppSidebar::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
-        _rebuildWhenShown();
+    // A new theme reaches the widgets in no set order, and the frame may be about to replace
+    // this sidebar: it is rebuilt once the change has gone round, if it is still shown.
+    if (event->type() == QEvent::PaletteChange && !_stale) {
+        _stale = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_stale && isVisible())
+                    _rebuild();
+            },
+            Qt::QueuedConnection);
+    }
     QWidget::changeEvent(event);
 }
 

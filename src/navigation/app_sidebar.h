@@ -58,8 +58,8 @@ protected:
 
 private:
     void _rebuild();
-    // A change of the theme or the user: rebuilt now when shown, else when next shown (a frame
-    // that replaces its sidebar hides the old one, which then has nothing to rebuild for).
+    // A change of the user: rebuilt now when shown, else when next shown (a frame that replaces
+    // its sidebar hides the old one, which then has nothing to rebuild for).
     void _rebuildWhenShown();
     // What a notice of the session or the sync service changes, and only when it does.
     void _onSessionChanged();
@@ -85,7 +85,7 @@ private:
     QPointer<QWidget> _brandFooter;
     QPointer<SidebarNavItem> _settingsItem;
     QStringList _builtUser;
-    bool _stale = false;
+    bool _stale = false; // built for another theme or user than the one in force
     bool _compact = false;
     int _comfortableHeight = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/app_shell.h"
 #include "app/real_estate_app.h"
 #include "app/shell_theme.h"
+#include "navigation/app_sidebar.h"
 #include "shared/context/app_context.h"
 #include "shared/shell/preset_shell_appearance.h"
 #include "shared/shell/preset_shell_session.h"
@@ -165,8 +166,14 @@ private slots:
         auto *shell = qobject_cast<AppShell *>(root.currentScreen());
         QVERIFY(shell);
         TestSupport::ShownParts headers(shell, QStringLiteral("shellHeader"));
+        const QPointer<AppSidebar> replaced = shell->sidebar();
+        const QPointer<QWidget> replacedItem = replaced->findChild<QWidget *>("nav_units");
 
         f.appearance->toggleDarkMode();
+        // Whichever of the two heard of the new palette first, the sidebar the frame replaces
+        // is not rebuilt on its way out.
+        QVERIFY(replaced && replaced != shell->sidebar());
+        QCOMPARE(replaced->findChild<QWidget *>("nav_units"), replacedItem.data());
         QCoreApplication::processEvents();
         QCOMPARE(headers.count(), 1);
         QVERIFY(ShellTheme::isDarkApplied());

@@ -7,6 +7,7 @@
 #include "support/test_main.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -329,6 +330,40 @@ private slots:
         QCOMPARE(
             TestSupport::shownText(sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserTile"))),
             QStringLiteral("IB"));
+    }
+
+    // A new theme reaches the widgets in no set order, so the frame around a sidebar may still
+    // replace it: the sidebar is rebuilt once the change has gone round, and only if still shown.
+    void aNewThemeRebuildsOnceItHasGoneRound_data()
+    {
+        QTest::addColumn<bool>("hiddenMeanwhile");
+        QTest::newRow("still shown") << false;
+        QTest::newRow("hidden meanwhile, as by a frame replacing it") << true;
+    }
+    void aNewThemeRebuildsOnceItHasGoneRound()
+    {
+        QFETCH(bool, hiddenMeanwhile);
+        Calls calls;
+        AppSidebar sidebar(
+            paramsFor(SidebarMode::pages, SidebarPresentation::dock, calls), nullptr, nullptr);
+        sidebar.resize(196, 800);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto units
+            = [&] { return sidebar.findChild<SidebarNavItem *>(QStringLiteral("nav_units")); };
+        const QPointer<SidebarNavItem> before = units();
+
+        ShellTheme::apply(true);
+        const auto light = qScopeGuard([] { ShellTheme::apply(false); });
+        QCOMPARE(units(), before.data());
+        if (hiddenMeanwhile)
+            sidebar.hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(units() == before.data(), hiddenMeanwhile);
+        if (hiddenMeanwhile) {
+            sidebar.show();
+            QVERIFY(units() != before.data());
+        }
     }
 
     void presentationsShowTheirControls()
