@@ -65,7 +65,7 @@ private:
     void _onSessionChanged();
     void _onSyncChanged();
     SidebarNavItem::Badge _settingsBadge() const;
-    // The name and role the user box shows.
+    // The name, role and initials the user box shows.
     QStringList _shownUser() const;
     QWidget *_buildBrandHeader();
     QWidget *_buildModeControl();
