@@ -140,6 +140,10 @@ int main(int argc, char *argv[])
     // session are made in the window's order.
     context.appearance();
     const ShellSession &session = context.session();
+    // The window is made in the stored theme. Made before the settings are read (again, once
+    // the restored session has announced its file), a dark user's first frame would be a light
+    // one, then built again and cross-faded to dark.
+    AppStartup::waitFor(context.storedSettingsRead());
     const bool signInFirst
         = RealEstateApp::faceFor(session.isCheckingAuth(), session.currentUser().has_value())
         == RealEstateApp::Face::login;

@@ -1,9 +1,10 @@
 // Start-up benchmark: the application's first frame against a bare Qt window's, each started as
 // a program of its own (cold: a new process, the files it reads already written by a first run
 // that is not counted). Each program prints "first frame" once its window has drawn one; the time
-// is from the start of the process to that line. The application starts twice over: in a new
-// home (its first frame is the sign-in page) and in a home where an owner is signed in (the
-// owner's shell and dashboard, on a small portfolio when tolvex-portfolio-seed is beside it).
+// is from the start of the process to that line. The application starts three times over: in a
+// new home (its first frame is the sign-in page) and in two homes where an owner is signed in (the
+// owner's shell and dashboard, on a small portfolio when tolvex-portfolio-seed is beside it), the
+// second of them with the dark theme stored in the owner's settings.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -107,9 +108,10 @@ QProcessEnvironment environmentIn(const QTemporaryDir &home)
 
 // What a sign-in leaves behind for an offline start: the active user and the copy of the user in
 // the application's preferences, and the user's database file (written by the seed tool, else
-// created by the first, uncounted start). No token: the start opens no connection for it.
+// created by the first, uncounted start, which then also stays light). No token: the start opens
+// no connection for it.
 bool signInOwner(const QTemporaryDir &home, const QProcessEnvironment &environment,
-    const QString &seedTool, QString *portfolio)
+    const QString &seedTool, bool dark, QString *portfolio)
 {
     const QString owner = QStringLiteral("API_1");
     {
@@ -131,10 +133,12 @@ bool signInOwner(const QTemporaryDir &home, const QProcessEnvironment &environme
     seed.setProcessEnvironment(environment);
     seed.setStandardOutputFile(QProcess::nullDevice());
     seed.setStandardErrorFile(QProcess::nullDevice());
-    seed.start(seedTool,
-        { QStringLiteral("--owner"), owner, QStringLiteral("--properties"), QStringLiteral("4"),
-            QStringLiteral("--units"), QStringLiteral("40"), QStringLiteral("--months"),
-            QStringLiteral("6") });
+    QStringList arguments { QStringLiteral("--owner"), owner, QStringLiteral("--properties"),
+        QStringLiteral("4"), QStringLiteral("--units"), QStringLiteral("40"),
+        QStringLiteral("--months"), QStringLiteral("6") };
+    if (dark)
+        arguments << QStringLiteral("--dark");
+    seed.start(seedTool, arguments);
     if (!seed.waitForFinished(120000) || seed.exitStatus() != QProcess::NormalExit
         || seed.exitCode() != 0)
         return false;
@@ -181,14 +185,18 @@ int main(int argc, char *argv[])
 
     QTemporaryDir newHome;
     QTemporaryDir ownerHome;
+    QTemporaryDir darkHome;
     const QProcessEnvironment newEnvironment = environmentIn(newHome);
     const QProcessEnvironment ownerEnvironment = environmentIn(ownerHome);
+    const QProcessEnvironment darkEnvironment = environmentIn(darkHome);
     QString portfolio;
-    if (!signInOwner(ownerHome, ownerEnvironment, seedTool, &portfolio)) {
+    if (!signInOwner(ownerHome, ownerEnvironment, seedTool, false, &portfolio)
+        || !signInOwner(darkHome, darkEnvironment, seedTool, true, &portfolio)) {
         std::fprintf(stderr, "could not prepare the signed-in owner's home\n");
         return 1;
     }
-    for (const QProcessEnvironment &environment : { newEnvironment, ownerEnvironment }) {
+    for (const QProcessEnvironment &environment :
+        { newEnvironment, ownerEnvironment, darkEnvironment }) {
         if (timeToFirstFrame(application, appArguments, environment).ms < 0) {
             std::fprintf(stderr, "%s showed no first frame\n", qPrintable(application));
             return 1;
@@ -198,11 +206,13 @@ int main(int argc, char *argv[])
 
     QList<Run> signIn;
     QList<Run> signedIn;
+    QList<Run> signedInDark;
     QList<Run> bare;
     for (int i = 0; i < runs; ++i) {
         signIn << timeToFirstFrame(application, appArguments, newEnvironment);
         bare << timeToFirstFrame(self, { QStringLiteral("--bare") }, newEnvironment);
         signedIn << timeToFirstFrame(application, appArguments, ownerEnvironment);
+        signedInDark << timeToFirstFrame(application, appArguments, darkEnvironment);
     }
     const auto times = [](const QList<Run> &list) {
         QList<double> ms;
@@ -224,6 +234,7 @@ int main(int argc, char *argv[])
     };
     const double signInMs = median(times(signIn));
     const double signedInMs = median(times(signedIn));
+    const double signedInDarkMs = median(times(signedInDark));
     const double bareMs = median(times(bare));
     const auto ratio = [](double ms, double of) { return of > 0 ? ms / of : 0.0; };
     std::printf("cold start to the first frame, median of %d runs each (platform %s); cpu: the "
@@ -233,10 +244,13 @@ int main(int argc, char *argv[])
         signInMs, cpu(signIn), qPrintable(list(times(signIn))));
     std::printf("  signed in:       %7.0f ms   cpu %4.0f ms   (%s)   owner's dashboard, %s\n",
         signedInMs, cpu(signedIn), qPrintable(list(times(signedIn))), qPrintable(portfolio));
+    std::printf("  signed in, dark: %7.0f ms   cpu %4.0f ms   (%s)   the same, dark theme stored\n",
+        signedInDarkMs, cpu(signedInDark), qPrintable(list(times(signedInDark))));
     std::printf("  bare Qt window:  %7.0f ms   cpu %4.0f ms   (%s)\n", bareMs, cpu(bare),
         qPrintable(list(times(bare))));
-    std::printf("  ratio:           %7.2f   (signed in: %.2f; cpu %.2f, signed in %.2f)\n",
-        ratio(signInMs, bareMs), ratio(signedInMs, bareMs), ratio(cpu(signIn), cpu(bare)),
-        ratio(cpu(signedIn), cpu(bare)));
+    std::printf(
+        "  ratio:           %7.2f   (signed in: %.2f, dark %.2f; cpu %.2f, signed in %.2f)\n",
+        ratio(signInMs, bareMs), ratio(signedInMs, bareMs), ratio(signedInDarkMs, bareMs),
+        ratio(cpu(signIn), cpu(bare)), ratio(cpu(signedIn), cpu(bare)));
     return 0;
 }

@@ -8,6 +8,9 @@
 #include "features/auth/mock_auth_provider.h"
 #include "features/settings/settings_view_model.h"
 
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
+
 AppServicesContext::AppServicesContext(AppServices &services, QObject *parent)
     : AppContext(services.syncService.get(), parent)
     , _services(services)
@@ -20,4 +23,12 @@ AppServicesContext::AppServicesContext(AppServices &services, QObject *parent)
     setAppearanceFactory([](AppContext &context) -> std::unique_ptr<ShellAppearance> {
         return std::make_unique<SettingsShellAppearance>(context.settingsViewModel());
     });
+}
+
+QCoro::Task<void> AppServicesContext::storedSettingsRead()
+{
+    // The model starts reading when it is made; a failed read ends the load too.
+    QPointer<SettingsViewModel> settings(&settingsViewModel());
+    while (settings && settings->isLoading())
+        co_await qCoro(settings.data(), &SettingsViewModel::changed);
 }

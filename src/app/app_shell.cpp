@@ -15,6 +15,7 @@
 #include "shared/context/app_context.h"
 #include "shared/shell/shell_appearance.h"
 #include "shared/shell/shell_style.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -91,9 +92,10 @@ AppShell::AppShell(AppContext &context, QWidget *parent)
     _scrim = new Scrim([this] { _setSidebarOpen(false); }, _body);
     _scrim->hide();
 
-    connect(_session, &ShellSession::changed, this, &AppShell::_rebuild);
-    connect(&_context.appearance(), &ShellAppearance::changed, this, &AppShell::_rebuild);
-    _rebuild();
+    connect(_session, &ShellSession::changed, this, &AppShell::_refresh);
+    connect(&_context.appearance(), &ShellAppearance::changed, this, &AppShell::_refresh);
+    // Nothing is built yet: the first resize event, which comes with the first show, builds the
+    // frame for the width it is shown at.
 }
 
 AppShell::~AppShell() = default;
@@ -192,7 +194,13 @@ void AppShell::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        _rebuild();
+        _refresh();
+}
+
+void AppShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _refresh();
 }
 
 bool AppShell::eventFilter(QObject *watched, QEvent *event)
@@ -229,15 +237,60 @@ void AppShell::_signOut()
     StartedTask::logFailures(_session->logout(), QStringLiteral("Sign-out"));
 }
 
+AppShell::Inputs AppShell::_inputs() const
+{
+    Inputs inputs;
+    if (_session) {
+        if (const std::optional<ShellSession::User> user = _session->currentUser()) {
+            inputs.hasUser = true;
+            inputs.userId = user->id;
+            inputs.name = user->name;
+            inputs.email = user->email;
+            inputs.roles = user->roleNames;
+        }
+        inputs.renterActive = _session->isRenterRoleActive();
+        inputs.owner = _session->isOwner();
+        inputs.renter = _session->isRenter();
+        inputs.multipleRoles = _session->hasMultipleRoles();
+    }
+    inputs.darkSetting = _context.appearance().isDarkMode();
+    inputs.darkTheme = ThemeController::instance().isDarkMode();
+    return inputs;
+}
+
+void AppShell::_refresh()
+{
+    if (_layoutDecided && isVisible() && _inputs() != _builtFrom)
+        _rebuild();
+}
+
 void AppShell::_rebuild()
 {
+    // Before its width is known the frame builds nothing; changes meanwhile are read then.
+    if (!_layoutDecided)
+        return;
     const TabOrder::FocusKeeper focus(this);
+    _builtFrom = _inputs();
     _builtMobile = _isMobile();
     _builtOwner = isOwnerViewShown();
     _buildHeader();
-    _buildBody();
+    const bool newContent = _ensureContent();
+    _buildSidebar();
     _buildFooterNavBar();
+    // Every part takes its place before it is shown: a widget lays itself out when shown, and
+    // one shown at the size it was made with (or, the body, before the header and the bottom
+    // bar take their share) would be laid out again at its real size.
+    _root->activate();
     _layoutBody();
+    const bool shown = isVisible();
+    for (QWidget *part : { _header, _footer }) {
+        if (part && shown)
+            part->show();
+    }
+    if (newContent)
+        _content->show();
+    if (_sidebar)
+        _sidebar->show();
     // Reading order: header, sidebar, the screen, bottom bar.
     TabOrder::chain({ _header, _sidebar, _content, _footer });
     focus.restore();
@@ -264,8 +317,6 @@ void AppShell::_buildHeader()
     };
     _header = new ShellHeader(std::move(params), this);
     _root->insertWidget(0, _header);
-    if (isVisible())
-        _header->show();
 }
 
 bool AppShell::_showsRenterSettings() const
@@ -274,22 +325,21 @@ bool AppShell::_showsRenterSettings() const
         && RouteScreens::canCreateRenterSettings(_context);
 }
 
-void AppShell::_ensureContent()
+bool AppShell::_ensureContent()
 {
     if (_showsRenterSettings()) {
         if (_content && _contentIsRenterSettings)
-            return;
+            return false;
         retire(_content);
         _content = RouteScreens::createRenterSettings(_context, _body);
         _contentIsPortal = false;
         _contentIsRenterSettings = true;
         _contentRoute = _currentRoute;
-        _content->show();
-        return;
+        return true;
     }
     if (!_builtOwner) {
         if (_content && _contentIsPortal)
-            return;
+            return false;
         retire(_content);
         _content = RouteScreens::createTenantPortal(_context, _body);
         _contentIsPortal = true;
@@ -298,19 +348,18 @@ void AppShell::_ensureContent()
     } else {
         if (_content && !_contentIsPortal && !_contentIsRenterSettings
             && _contentRoute == _currentRoute)
-            return;
+            return false;
         retire(_content);
         _content = RouteScreens::create(_currentRoute, _context, _body);
         _contentIsPortal = false;
         _contentIsRenterSettings = false;
         _contentRoute = _currentRoute;
     }
-    _content->show();
+    return true;
 }
 
-void AppShell::_buildBody()
+void AppShell::_buildSidebar()
 {
-    _ensureContent();
     if (_sidebar)
         retire(_sidebar);
     _sidebar = nullptr;
@@ -332,7 +381,6 @@ void AppShell::_buildBody()
             shadow->setColor(QColor(0, 0, 0, 138));
             _sidebar->setGraphicsEffect(shadow);
         }
-        _sidebar->show();
     }
     _scrim->setVisible(showSidebar && _builtMobile);
 }
@@ -346,8 +394,6 @@ void AppShell::_buildFooterNavBar()
     _footer = new BottomNavBar(
         _currentRoute, [this](const QString &route) { _navigate(route); }, this);
     _root->addWidget(_footer);
-    if (isVisible())
-        _footer->show();
 }
 
 void AppShell::_layoutBody()

@@ -52,13 +52,38 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // What a build reads besides the route, the width and the sidebar's state.
+    struct Inputs
+    {
+        bool hasUser = false;
+        QString userId;
+        QString name;
+        QString email;
+        QStringList roles;
+        bool renterActive = false;
+        bool owner = false;
+        bool renter = false;
+        bool multipleRoles = false;
+        bool darkSetting = false; // the theme toggle
+        bool darkTheme = false; // the colours in force
+
+        bool operator==(const Inputs &) const = default;
+    };
+    Inputs _inputs() const;
+
     void _rebuild();
+    // A notice of the session, the appearance or the theme: rebuilds when it changed what the
+    // frame shows. A frame not shown (not yet, or no longer: a sign-out retires it) waits until
+    // it is.
+    void _refresh();
     void _buildHeader();
-    void _buildBody();
+    void _buildSidebar();
     void _buildFooterNavBar();
-    void _ensureContent();
+    // Makes the screen of the current route or view unless it is shown already; true when made.
+    bool _ensureContent();
     // A renter chose Settings: their settings stand in for the portal until they go back.
     bool _showsRenterSettings() const;
     void _layoutBody();
@@ -77,6 +102,7 @@ private:
     bool _drawerOpen = false; // narrow windows
     bool _layoutDecided = false;
     bool _firstFrameSeen = false;
+    Inputs _builtFrom;
 
     bool _builtMobile = false;
     bool _builtOwner = true;

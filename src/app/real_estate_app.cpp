@@ -80,9 +80,11 @@ void RealEstateApp::_update()
     _stack->addWidget(next);
     _stack->setCurrentWidget(next);
     if (_screen) {
-        // The old face may be running the click that signed out; let it finish first.
+        // The old face may be running the click that signed out; let it finish first, out of
+        // the window (it still holds what the last user saw, and is no longer kept up to date).
         _stack->removeWidget(_screen);
         _screen->hide();
+        _screen->setParent(nullptr);
         _screen->deleteLater();
     }
     _screen = next;

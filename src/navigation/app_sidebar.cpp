@@ -55,9 +55,9 @@ AppSidebar::AppSidebar(Params params, ShellSession *session, SyncService *sync, 
     _layout->setContentsMargins(0, 0, 1, 0);
     _layout->setSpacing(0);
     if (_session)
-        connect(_session, &ShellSession::changed, this, &AppSidebar::_rebuild);
+        connect(_session, &ShellSession::changed, this, &AppSidebar::_onSessionChanged);
     if (_sync)
-        connect(_sync, &SyncService::changed, this, &AppSidebar::_rebuild);
+        connect(_sync, &SyncService::changed, this, &AppSidebar::_onSyncChanged);
     _rebuild();
 }
 
@@ -129,9 +129,34 @@ void AppSidebar::paintEvent(QPaintEvent *)
 
 void AppSidebar::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
-        _rebuild();
+    // A new theme reaches the widgets in no set order, and the frame may be about to replace
+    // this sidebar: it is rebuilt once the change has gone round, if it is still shown.
+    if (event->type() == QEvent::PaletteChange && !_stale) {
+        _stale = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_stale && isVisible())
+                    _rebuild();
+            },
+            Qt::QueuedConnection);
+    }
     QWidget::changeEvent(event);
+}
+
+void AppSidebar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_stale)
+        _rebuild();
+}
+
+void AppSidebar::_rebuildWhenShown()
+{
+    if (isVisible())
+        _rebuild();
+    else
+        _stale = true;
 }
 
 void AppSidebar::resizeEvent(QResizeEvent *event)
@@ -169,8 +194,40 @@ void AppSidebar::_fitBrandFooter()
     _brandFooter->setVisible(room - strip >= _navigation->widget()->sizeHint().height());
 }
 
+void AppSidebar::_onSessionChanged()
+{
+    if (_shownUser() != _builtUser)
+        _rebuildWhenShown();
+}
+
+// The sync service notifies often (every count of the queue); only the Settings badge shows it.
+void AppSidebar::_onSyncChanged()
+{
+    if (_settingsItem)
+        _settingsItem->setBadge(_settingsBadge());
+}
+
+SidebarNavItem::Badge AppSidebar::_settingsBadge() const
+{
+    if (!_sync)
+        return {};
+    const bool active = isActive(_params.currentRoute, _settingsItem->item().route);
+    return badgeFor(_params.mode, active, _sync->stats(), ShellStyle::primary(this));
+}
+
+QStringList AppSidebar::_shownUser() const
+{
+    const std::optional<ShellSession::User> user
+        = _session ? _session->currentUser() : std::nullopt;
+    const QString role
+        = _session && _session->isOwner() ? QStringLiteral("Owner") : QStringLiteral("Tenant");
+    const QString initials = initialsFor(user ? user->name : QString());
+    return { displayName(user), role, initials.isEmpty() ? QStringLiteral("U") : initials };
+}
+
 void AppSidebar::_rebuild()
 {
+    _stale = false;
     const TabOrder::FocusKeeper focus(this);
     if (_content) {
         // The old content may be running the click that led here; let it finish first.
@@ -349,6 +406,8 @@ QWidget *AppSidebar::_buildNavItem(const DrawerItem &item)
         badge = badgeFor(_params.mode, active, _sync->stats(), ShellStyle::primary(this));
     auto *button = new SidebarNavItem(item, _params.mode, active, badge, _content);
     button->setCompact(_compact);
+    if (item.id == QLatin1String("settings"))
+        _settingsItem = button;
     connect(button, &SidebarNavItem::clicked, this, [this, route = item.route] {
         if (_params.onNavigate)
             _params.onNavigate(route);
@@ -358,14 +417,10 @@ QWidget *AppSidebar::_buildNavItem(const DrawerItem &item)
 
 QWidget *AppSidebar::_buildUserSessionFooter()
 {
-    const std::optional<ShellSession::User> user
-        = _session ? _session->currentUser() : std::nullopt;
-    const QString name = displayName(user);
-    const QString role
-        = _session && _session->isOwner() ? QStringLiteral("Owner") : QStringLiteral("Tenant");
-    const QString initials = initialsFor(user ? user->name : QString()).isEmpty()
-        ? QStringLiteral("U")
-        : initialsFor(user->name);
+    _builtUser = _shownUser();
+    const QString &name = _builtUser.at(0);
+    const QString &role = _builtUser.at(1);
+    const QString &initials = _builtUser.at(2);
     // The brand colour as text on its own tint.
     const QColor primary = ThemeController::roles().accentForeground;
     QColor tint = primary;

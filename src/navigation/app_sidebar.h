@@ -54,9 +54,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _rebuild();
+    // A change of the user: rebuilt now when shown, else when next shown (a frame that replaces
+    // its sidebar hides the old one, which then has nothing to rebuild for).
+    void _rebuildWhenShown();
+    // What a notice of the session or the sync service changes, and only when it does.
+    void _onSessionChanged();
+    void _onSyncChanged();
+    SidebarNavItem::Badge _settingsBadge() const;
+    // The name, role and initials the user box shows.
+    QStringList _shownUser() const;
     QWidget *_buildBrandHeader();
     QWidget *_buildModeControl();
     QWidget *_buildNavigation();
@@ -73,6 +83,9 @@ private:
     QWidget *_content = nullptr;
     QPointer<QScrollArea> _navigation;
     QPointer<QWidget> _brandFooter;
+    QPointer<SidebarNavItem> _settingsItem;
+    QStringList _builtUser;
+    bool _stale = false; // built for another theme or user than the one in force
     bool _compact = false;
     int _comfortableHeight = 0;
 };

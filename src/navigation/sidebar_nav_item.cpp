@@ -31,6 +31,14 @@ void SidebarNavItem::setCompact(bool compact)
     updateGeometry();
 }
 
+void SidebarNavItem::setBadge(const Badge &badge)
+{
+    if (_badge == badge)
+        return;
+    _badge = badge;
+    update();
+}
+
 QSize SidebarNavItem::sizeHint() const
 {
     if (_mode == SidebarMode::pages)

@@ -19,6 +19,8 @@ public:
         QString text;
         QColor fill;
         QColor textColor;
+
+        bool operator==(const Badge &) const = default;
     };
 
     SidebarNavItem(const DrawerItem &item, SidebarMode mode, bool active, const Badge &badge,
@@ -27,6 +29,7 @@ public:
     const DrawerItem &item() const { return _item; }
     bool isActive() const { return _active; }
     const Badge &badge() const { return _badge; }
+    void setBadge(const Badge &badge);
 
     // Shorter rows for short windows.
     void setCompact(bool compact);

@@ -14,6 +14,7 @@
 #include "support/fake_sync_service.h"
 #include "support/focus_chain.h"
 #include "support/memory_repositories.h"
+#include "support/shown_parts.h"
 #include "support/shown_text.h"
 #include "support/test_main.h"
 
@@ -238,6 +239,70 @@ private slots:
         QCOMPARE(shell->contentScreen()->property("route").toString(), QStringLiteral("/billing"));
         shell->_navigate("/dashboard");
         QVERIFY(shell->contentScreen() != first.data());
+    }
+
+    // The frame is built once, for the width it is first shown at: nothing before it is shown,
+    // and what follows its first frame (the queue counts, a session notice that changes
+    // nothing, the layout settling) leaves every part in place.
+    void buildsItsFirstFrameOnce_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("wide") << QSize(1024, 900) << false;
+        QTest::newRow("wide and short: a compact sidebar") << QSize(1024, 480) << true;
+        QTest::newRow("narrow") << QSize(700, 700) << false;
+    }
+    void buildsItsFirstFrameOnce()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, compact);
+        Fixture f;
+        auto shell = std::make_unique<AppShell>(f.context);
+        shell->resize(size);
+        f.session->setUser(
+            ShellSession::User { "API_1", "Aster Kell", "aster@example.com", ownerOnly });
+        f.sync.setState(false, 0, 0, false);
+        QCoreApplication::processEvents();
+        QVERIFY(!child(*shell, "shellHeader"));
+        QVERIFY(!shell->contentScreen());
+
+        TestSupport::ShownParts headers(shell.get(), QStringLiteral("shellHeader"));
+        shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        const QPointer<QWidget> header = child(*shell, "shellHeader");
+        const QPointer<QWidget> screen = shell->contentScreen();
+        const QPointer<QWidget> sidebar = shell->sidebar();
+        QList<QPointer<SidebarNavItem>> items;
+        if (sidebar) {
+            for (SidebarNavItem *item : sidebar->findChildren<SidebarNavItem *>())
+                items << item;
+            QCOMPARE(items.size(), 9);
+            QCOMPARE(shell->sidebar()->isCompact(), compact);
+        }
+        QCOMPARE(shell->isSidebarOpen(), size.width() >= AppShell::breakpoint);
+
+        f.sync.setState(false, 0, 0, false);
+        f.sync.setState(false, 3, 0, false);
+        f.session->setUser(
+            ShellSession::User { "API_1", "Aster Kell", "aster@example.com", ownerOnly });
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(headers.count(), 1);
+        QVERIFY(header);
+        QCOMPARE(child(*shell, "shellHeader"), header.data());
+        QVERIFY(screen);
+        QCOMPARE(shell->contentScreen(), screen.data());
+        QCOMPARE(shell->sidebar(), sidebar.data());
+        for (const QPointer<SidebarNavItem> &item : std::as_const(items))
+            QVERIFY(item);
+        if (sidebar) {
+            // The badge follows the count in place.
+            auto *settings = sidebar->findChild<SidebarNavItem *>(QStringLiteral("nav_settings"));
+            QCOMPARE(settings->badge().text, QStringLiteral("3"));
+        }
+        QCOMPARE(
+            child<SyncChip>(*shell, "syncChip")->look().label, QStringLiteral("3 changes to sync"));
     }
 
     // Docked when wide, a closed drawer when narrow, and never lost on the way between them.

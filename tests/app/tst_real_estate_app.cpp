@@ -1,11 +1,13 @@
 #include "app/app_shell.h"
 #include "app/real_estate_app.h"
 #include "app/shell_theme.h"
+#include "navigation/app_sidebar.h"
 #include "shared/context/app_context.h"
 #include "shared/shell/preset_shell_appearance.h"
 #include "shared/shell/preset_shell_session.h"
 #include "shared/theme/theme_controller.h"
 #include "support/fake_sync_service.h"
+#include "support/shown_parts.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -149,6 +151,62 @@ private slots:
         // The change is animated over 200 ms.
         QCOMPARE(ThemeController::instance().transitionMs(), 200);
         QVERIFY(ThemeController::instance().isTransitionRunning());
+    }
+
+    // A theme change reaches the frame twice (the new palette, then the setting's notice); it
+    // is built again once, in the new colours and with the toggle offering the way back.
+    void aThemeChangeBuildsTheFrameOnce()
+    {
+        Fixture f;
+        RealEstateApp root(f.context);
+        root.resize(1200, 800);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        f.finishRestore(owner);
+        auto *shell = qobject_cast<AppShell *>(root.currentScreen());
+        QVERIFY(shell);
+        TestSupport::ShownParts headers(shell, QStringLiteral("shellHeader"));
+        const QPointer<AppSidebar> replaced = shell->sidebar();
+        const QPointer<QWidget> replacedItem = replaced->findChild<QWidget *>("nav_units");
+
+        f.appearance->toggleDarkMode();
+        // Whichever of the two heard of the new palette first, the sidebar the frame replaces
+        // is not rebuilt on its way out.
+        QVERIFY(replaced && replaced != shell->sidebar());
+        QCOMPARE(replaced->findChild<QWidget *>("nav_units"), replacedItem.data());
+        QCoreApplication::processEvents();
+        QCOMPARE(headers.count(), 1);
+        QVERIFY(ShellTheme::isDarkApplied());
+        QCOMPARE(shell->findChild<QWidget *>("themeToggle")->toolTip(),
+            QStringLiteral("Switch to Light Mode"));
+        f.appearance->toggleDarkMode();
+        QCoreApplication::processEvents();
+        QCOMPARE(headers.count(), 2);
+        QVERIFY(!ShellTheme::isDarkApplied());
+    }
+
+    // The frame a sign-out retires is not built again for nobody on its way out, and leaves the
+    // window at once.
+    void signingOutRetiresTheFrameAsItIs()
+    {
+        Fixture f;
+        RealEstateApp root(f.context);
+        root.resize(1200, 800);
+        root.show();
+        f.finishRestore(owner);
+        QPointer<AppShell> shell = qobject_cast<AppShell *>(root.currentScreen());
+        QVERIFY(shell);
+        const QPointer<QWidget> header = shell->findChild<QWidget *>("shellHeader");
+        const QPointer<QWidget> sidebar = shell->sidebar();
+        QVERIFY(header && sidebar);
+
+        auto task = f.session->logout();
+        QCOMPARE(root.face(), RealEstateApp::Face::login);
+        QVERIFY(shell);
+        QVERIFY(!root.isAncestorOf(shell));
+        QCOMPARE(shell->findChild<QWidget *>("shellHeader"), header.data());
+        QCOMPARE(shell->sidebar(), sidebar.data());
+        QTRY_VERIFY(shell.isNull());
     }
 
 private:

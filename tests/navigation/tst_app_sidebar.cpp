@@ -7,6 +7,7 @@
 #include "support/test_main.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -114,8 +115,9 @@ private slots:
         sidebar.resize(AppSidebar::widthFor(mode, presentation), height);
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
-        // The session notifies while the sidebar is shown: it rebuilds in place.
-        session.setUser(ShellSession::User { "API_1", "Aster Kell", "a@example.com", { "owner" } });
+        // The session notifies a new name while the sidebar is shown: it rebuilds in place.
+        session.setUser(
+            ShellSession::User { "API_1", "Aster Kell Moor", "a@example.com", { "owner" } });
         QCoreApplication::processEvents();
 
         auto *scroll = sidebar.findChild<QScrollArea *>(QStringLiteral("sidebarNavigation"));
@@ -277,9 +279,16 @@ private slots:
             return sidebar.findChild<SidebarNavItem *>(QStringLiteral("nav_settings"))->badge();
         };
         QCOMPARE(settingsBadge().kind, Kind::none);
+        // Each count changes the badge where it is; the column is not built again.
+        const QPointer<SidebarNavItem> item
+            = sidebar.findChild<SidebarNavItem *>(QStringLiteral("nav_settings"));
         sync.setState(false, 4, 0, false);
         QCOMPARE(settingsBadge().kind, Kind::pill);
         QCOMPARE(settingsBadge().text, QStringLiteral("4"));
+        sync.setState(false, 0, 1, false);
+        QCOMPARE(settingsBadge().text, QStringLiteral("!"));
+        QVERIFY(item);
+        QCOMPARE(sidebar.findChild<SidebarNavItem *>(QStringLiteral("nav_settings")), item.data());
         for (auto *item : sidebar.findChildren<SidebarNavItem *>())
             if (item->item().id != QLatin1String("settings"))
                 QCOMPARE(item->badge().kind, Kind::none);
@@ -289,6 +298,72 @@ private slots:
             paramsFor(SidebarMode::pages, SidebarPresentation::dock, calls), nullptr, nullptr);
         QCOMPARE(bare.findChild<SidebarNavItem *>(QStringLiteral("nav_settings"))->badge().kind,
             Kind::none);
+    }
+
+    // A session notice rebuilds the column only when the user box would read otherwise, and a
+    // hidden sidebar (one its frame has just replaced) waits until it is shown again.
+    void followsTheUserOnlyWhenItChanges()
+    {
+        PresetShellSession session;
+        const ShellSession::User aster { "API_1", "Aster Kell", "a@example.com", { "owner" } };
+        session.setUser(aster);
+        Calls calls;
+        AppSidebar sidebar(
+            paramsFor(SidebarMode::pages, SidebarPresentation::dock, calls), &session, nullptr);
+        sidebar.resize(196, 800);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto name = [&] {
+            return sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserName"))->toolTip();
+        };
+        const QPointer<SidebarNavItem> item
+            = sidebar.findChild<SidebarNavItem *>(QStringLiteral("nav_units"));
+
+        session.setUser(aster);
+        QCOMPARE(sidebar.findChild<SidebarNavItem *>(QStringLiteral("nav_units")), item.data());
+
+        sidebar.hide();
+        session.setUser(ShellSession::User { "API_1", "Ivo Brand", "a@example.com", { "owner" } });
+        QCOMPARE(sidebar.findChild<SidebarNavItem *>(QStringLiteral("nav_units")), item.data());
+        sidebar.show();
+        QCOMPARE(TestSupport::shownText(name()), QStringLiteral("Ivo Brand"));
+        QCOMPARE(
+            TestSupport::shownText(sidebar.findChild<QLabel *>(QStringLiteral("sidebarUserTile"))),
+            QStringLiteral("IB"));
+    }
+
+    // A new theme reaches the widgets in no set order, so the frame around a sidebar may still
+    // replace it: the sidebar is rebuilt once the change has gone round, and only if still shown.
+    void aNewThemeRebuildsOnceItHasGoneRound_data()
+    {
+        QTest::addColumn<bool>("hiddenMeanwhile");
+        QTest::newRow("still shown") << false;
+        QTest::newRow("hidden meanwhile, as by a frame replacing it") << true;
+    }
+    void aNewThemeRebuildsOnceItHasGoneRound()
+    {
+        QFETCH(bool, hiddenMeanwhile);
+        Calls calls;
+        AppSidebar sidebar(
+            paramsFor(SidebarMode::pages, SidebarPresentation::dock, calls), nullptr, nullptr);
+        sidebar.resize(196, 800);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto units
+            = [&] { return sidebar.findChild<SidebarNavItem *>(QStringLiteral("nav_units")); };
+        const QPointer<SidebarNavItem> before = units();
+
+        ShellTheme::apply(true);
+        const auto light = qScopeGuard([] { ShellTheme::apply(false); });
+        QCOMPARE(units(), before.data());
+        if (hiddenMeanwhile)
+            sidebar.hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(units() == before.data(), hiddenMeanwhile);
+        if (hiddenMeanwhile) {
+            sidebar.show();
+            QVERIFY(units() != before.data());
+        }
     }
 
     void presentationsShowTheirControls()

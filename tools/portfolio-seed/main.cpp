@@ -1,4 +1,4 @@
-// tolvex-portfolio-seed [--owner API_7] [--properties 200] [--units 2000] [--months 12]
+// tolvex-portfolio-seed [--owner API_7] [--properties 200] [--units 2000] [--months 12] [--dark]
 //
 // Writes a large owner's portfolio into the owner's database file: properties of ten units or so,
 // a tenant and an active agreement on most units, a year of rent and quarterly electricity bills
@@ -7,9 +7,10 @@
 // the owner's sync brought: nothing of them waits to be pushed, and the file counts as pulled
 // once, so signing in does not send the whole file to the server as a first copy. Without
 // --owner, the one owner's file in the application's data folder is used. Running it again
-// rewrites the same records in place.
+// rewrites the same records in place. --dark also stores the dark theme in the owner's settings.
 #include "app/app_startup.h"
 #include "data/database/app_database.h"
+#include "data/repositories/sqlite_settings_repository.h"
 
 #include "../seed-records/portfolio_seed.h"
 
@@ -28,10 +29,16 @@ namespace {
 using PortfolioSeed::Sizes;
 using PortfolioSeed::Written;
 
-QCoro::Task<void> seedInto(QString owner, Sizes sizes, Written *written)
+QCoro::Task<void> seedInto(QString owner, Sizes sizes, bool dark, Written *written)
 {
     co_await AppDatabase::switchUser(owner);
     co_await PortfolioSeed::write(owner, sizes, written);
+    if (dark) {
+        SqliteSettingsRepository repository;
+        const AppSettings stored = co_await repository.getSettings();
+        const AppSettings settings = stored.copyWith({ .isDarkMode = true });
+        co_await repository.saveSettings(settings);
+    }
     co_await AppDatabase::close();
 }
 
@@ -73,6 +80,8 @@ int main(int argc, char *argv[])
     const QList<std::pair<QString, int *>> counts { { u"properties"_s, &sizes.properties },
         { u"units"_s, &sizes.units }, { u"months"_s, &sizes.months } };
     parser.addOption(ownerOption);
+    const QCommandLineOption darkOption(u"dark"_s, u"Also store the dark theme in the settings."_s);
+    parser.addOption(darkOption);
     for (const auto &[name, value] : counts)
         parser.addOption(
             { name, u"Number of "_s + name + u"."_s, u"n"_s, QString::number(*value) });
@@ -95,7 +104,7 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         Written written;
-        AppStartup::waitFor(seedInto(owner, sizes, &written));
+        AppStartup::waitFor(seedInto(owner, sizes, parser.isSet(darkOption), &written));
         QTextStream(stdout) << "tolvex-portfolio-seed: wrote " << written.properties
                             << " properties, " << written.units << " units, " << written.agreements
                             << " tenants and agreements, " << written.bills << " bills and "
