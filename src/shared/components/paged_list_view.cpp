@@ -346,14 +346,21 @@ void PagedListView::_sync()
     const Batch batch(*this);
     const int shown = _pager->shownCount();
     if (shown > _cards.size()) {
+        const bool firstFrame = _params.firstInView && _cards.isEmpty() && !isVisible();
         _appendCards(shown);
-        // The rest on the next turns, so the loop keeps running while many cards are made.
+        // The rest on the next turns, so the loop keeps running while many cards are made. The
+        // rest of a first page cut to the cards in view waits one turn more: the first frame's
+        // paint is asked for after this (when the list is shown) and would otherwise wait for it.
         if (shown > _cards.size() && !_moreQueued) {
             _moreQueued = true;
-            QTimer::singleShot(0, this, [this] {
+            const auto more = [this] {
                 _moreQueued = false;
                 _sync();
-            });
+            };
+            if (firstFrame)
+                QTimer::singleShot(0, this, [this, more] { QTimer::singleShot(0, this, more); });
+            else
+                QTimer::singleShot(0, this, more);
         }
     } else if (shown < _cards.size()) {
         _trimCards(shown);
