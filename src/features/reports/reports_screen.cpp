@@ -150,7 +150,10 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
         [this] { _startAction(QStringLiteral("Refresh reports"), [this] { return refresh(); }); });
     // The list made its first page when it was made. The property and tenant lists (thousands
     // of names) are filled after the first frame: until they open, they show only their hint.
-    QTimer::singleShot(0, this, &ReportsScreen::_fillDropdowns);
+    // The frame's paint is asked for once the screen is shown, after this, so the filling waits
+    // a turn more.
+    QTimer::singleShot(
+        0, this, [this] { QTimer::singleShot(0, this, &ReportsScreen::_fillDropdowns); });
     _onStateChanged();
     _showFigures();
 }

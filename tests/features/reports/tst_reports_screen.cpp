@@ -140,9 +140,17 @@ private slots:
         QVERIFY2(list->cardCount() <= 800 / rowHeight + 1,
             qPrintable(QString::number(list->cardCount())));
 
+        const int inView = list->cardCount();
         _screen->setGeometry(0, 0, 1200, 800);
         _screen->show();
+        // The turn that paints the first frame (its events were posted by the showing) makes
+        // neither the rest of the page nor the thousands of names of the two lists.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(list->cardCount(), inView);
+        auto *tenants = _screen->findChild<AppDropdown *>(u"tenantFilter"_s);
+        QCOMPARE(tenants->items().size(), 0);
         QTRY_COMPARE(list->cardCount(), 20);
+        QTRY_COMPARE(tenants->items().size(), 1 + _world->repos.tenants.tenants.size());
         for (int i = 0; i < 20; ++i)
             QCOMPARE(
                 list->cardAt(i)->property("billId").toString(), _screen->selectedBills().at(i).id);
