@@ -2,7 +2,7 @@
 
 #include "domain/services/money_math.h"
 
-#include <algorithm>
+#include <vector>
 
 void ReportSelection::applyPreset(const QString &key, const QDateTime &now)
 {
@@ -58,15 +58,21 @@ bool ReportSelection::passes(const Bill &bill) const
 
 QList<Bill> ReportSelection::select(const QList<Bill> &bills) const
 {
-    // Counted first: growing a list of thousands of bills step by step moves them over and over.
-    const qsizetype count = std::count_if(
-        bills.cbegin(), bills.cend(), [this](const Bill &bill) { return passes(bill); });
-    QList<Bill> selected;
-    selected.reserve(count);
+    // Each bill is looked at once, and the list is made at its final size: growing a list of
+    // thousands of bills step by step moves them over and over. When every bill passes, the
+    // selection is the list itself, shared.
+    std::vector<const Bill *> passing;
+    passing.reserve(size_t(bills.size()));
     for (const Bill &bill : bills) {
         if (passes(bill))
-            selected << bill;
+            passing.push_back(&bill);
     }
+    if (qsizetype(passing.size()) == bills.size())
+        return bills;
+    QList<Bill> selected;
+    selected.reserve(qsizetype(passing.size()));
+    for (const Bill *bill : passing)
+        selected.append(*bill);
     return selected;
 }
 
