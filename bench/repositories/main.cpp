@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -562,16 +563,51 @@ int run(const Sizes &sizes)
         f.repositoryCpuMs = repoCpuMs;
         f.sameWorkCpuMs = same.lastCpuMs;
     };
-    figures << Figure { u"saveProperty"_s, sizes.properties,
-        timedCpu(repoCpuMs,
-            [&] {
-                for (const Property &p : propertyList)
+    {
+        // The properties are few, so their run is short: it is made several times, each round
+        // saving as many new properties (the first round those the units refer to), and the best
+        // round of each side is kept, as the reads are.
+        QList<QList<Property>> rounds { propertyList };
+        for (int r = 1; r < sizes.repeats; ++r) {
+            QList<Property> round;
+            for (Property p : std::as_const(propertyList)) {
+                p.id = idOf("PROP", r * sizes.properties + int(round.size()));
+                round << p;
+            }
+            rounds << round;
+        }
+        Figure figure { u"saveProperty"_s, sizes.properties, 1e300, 1e300 };
+        for (const QList<Property> &round : std::as_const(rounds)) {
+            const double ms = timedCpu(repoCpuMs, [&] {
+                for (const Property &p : round)
                     await(properties.saveProperty(p));
-            }),
-        baseline.insert(u"properties"_s, Property::columns(), rowsOf(propertyList)) };
-    figures.last().sameWorkMs
-        = same.saveEach(u"properties"_s, Property::columns(), written(u"properties"_s));
-    keepCpu(figures.last());
+            });
+            if (ms < figure.repositoryMs) {
+                figure.repositoryMs = ms;
+                figure.repositoryCpuMs = repoCpuMs;
+            }
+            figure.baselineMs = std::min(figure.baselineMs,
+                baseline.insert(u"properties"_s, Property::columns(), rowsOf(round)));
+        }
+        const SameWork::Written all = written(u"properties"_s);
+        figure.sameWorkMs = 1e300;
+        for (const QList<Property> &round : std::as_const(rounds)) {
+            QSet<QString> ids;
+            for (const Property &p : round)
+                ids.insert(p.id);
+            SameWork::Written part { {}, all.queue, all.outbox };
+            for (const QVariantMap &row : all.rows) {
+                if (ids.contains(row.value(u"id"_s).toString()))
+                    part.rows << row;
+            }
+            const double ms = same.saveEach(u"properties"_s, Property::columns(), part);
+            if (ms < figure.sameWorkMs) {
+                figure.sameWorkMs = ms;
+                figure.sameWorkCpuMs = same.lastCpuMs;
+            }
+        }
+        figures << figure;
+    }
     figures << Figure { u"saveUnit (2 services each)"_s, sizes.units * 3,
         timedCpu(repoCpuMs,
             [&] {
@@ -685,7 +721,7 @@ int run(const Sizes &sizes)
     const SyncStats stats = await(queue.getSyncStats());
 
     std::printf("Repository benchmark: %d properties, %d units (2 services each), %d tenants and "
-                "agreements, %d bills, %d payments; reads best of %d\n",
+                "agreements, %d bills, %d payments; reads and the property saves best of %d\n",
         sizes.properties, sizes.units, sizes.tenants, sizes.bills, sizes.payments, sizes.repeats);
     std::printf("Baseline: plain SQLite C API on a scratch file (WAL, synchronous NORMAL), one "
                 "autocommit insert per row, full reads of every column\n");
