@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -52,11 +53,14 @@ public:
     {
         if (--_view._batchDepth > 0)
             return;
-        for (QWidget *block : std::as_const(_view._touchedBlocks)) {
-            if (block)
-                block->updateGeometry();
+        const QList<QPointer<QWidget>> touched = std::exchange(_view._touchedBlocks, {});
+        for (QWidget *block : touched) {
+            if (!block)
+                continue;
+            block->layout()->setEnabled(true);
+            block->layout()->invalidate();
+            block->updateGeometry();
         }
-        _view._touchedBlocks.clear();
         _view._gridBox->updateGeometry();
         _view._rowsLayout->setEnabled(true);
         _view._column->setEnabled(true);
@@ -64,6 +68,11 @@ public:
         _view._column->invalidate();
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(&_view, &request);
+        // A block whose height did not change was not laid out by its new size.
+        for (QWidget *block : touched) {
+            if (block)
+                block->layout()->activate();
+        }
     }
 
 private:
@@ -432,8 +441,7 @@ void PagedListView::_dropRowsFrom(int rows)
             // The block is shorter now: it tells so at the batch's end, before the list is laid
             // out, or the list would stay as high and centre the block in it for a moment.
             QWidget *block = row->parentWidget();
-            if (_touchedBlocks.isEmpty() || _touchedBlocks.last() != block)
-                _touchedBlocks.append(block);
+            _touchBlock(block);
             block->layout()->removeWidget(row);
             _bury(row);
         }
@@ -484,6 +492,20 @@ void PagedListView::_deleteBuried()
     }
 }
 
+// A block that gains or loses rows stays still until the batch ends: showing a row in a shown
+// block lays out the block at once, at its old height, squeezing every row and card in it (and
+// repainting them) for each row added.
+void PagedListView::_touchBlock(QWidget *block)
+{
+    if (!_touchedBlocks.isEmpty() && _touchedBlocks.last() == block)
+        return;
+    if (_touchedBlocks.contains(block))
+        return;
+    _touchedBlocks.append(block);
+    if (_batchDepth > 0)
+        block->layout()->setEnabled(false);
+}
+
 QWidget *PagedListView::_rowAt(int row)
 {
     while (_rows.size() <= row) {
@@ -491,6 +513,7 @@ QWidget *PagedListView::_rowAt(int row)
         if (blockIndex >= _blocks.size()) {
             auto *block = new QWidget(_gridBox);
             block->setObjectName(QStringLiteral("pagedListBlock"));
+            block->setAttribute(Qt::WA_StaticContents);
             block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             auto *rows = new QVBoxLayout(block);
             rows->setContentsMargins(0, 0, 0, 0);
@@ -499,7 +522,7 @@ QWidget *PagedListView::_rowAt(int row)
             _blocks.append(block);
         }
         QWidget *block = _blocks.at(blockIndex);
-        _touchedBlocks.append(block);
+        _touchBlock(block);
         auto *box = new QWidget(block);
         box->setObjectName(QStringLiteral("pagedListRow"));
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

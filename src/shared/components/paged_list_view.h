@@ -135,6 +135,7 @@ private:
     void _deleteBuried();
     void _fillRow(int row);
     QWidget *_rowAt(int row);
+    void _touchBlock(QWidget *block);
     void _showBlocks();
     void _updateColumns();
     void _updateFaces();
