@@ -139,6 +139,17 @@ PagedListView::PagedListView(Params params, QWidget *parent)
     _reloadLine->setValue(std::nullopt);
     _reloadLine->hide();
 
+    // The rest of a step, a refresh or the deletions go on in the next turns by timers, not by
+    // posted calls: the loop runs timers (animations, the user's own) only once no posted event
+    // is waiting, so a chain of posted calls would hold them all until the step was done.
+    for (QTimer *later : { &_moreLater, &_renewLater, &_buryLater }) {
+        later->setSingleShot(true);
+        later->setInterval(0);
+    }
+    connect(&_moreLater, &QTimer::timeout, this, &PagedListView::_sync);
+    connect(&_renewLater, &QTimer::timeout, this, &PagedListView::_renew);
+    connect(&_buryLater, &QTimer::timeout, this, &PagedListView::_deleteBuried);
+
     _pager->attach(this);
     // The footer changes face inside a batch (see _sync), not when the pager says so.
     _footer->setOnLoadMore([this] { _pager->loadMore(); });
@@ -222,13 +233,7 @@ void PagedListView::_renew()
         return;
     }
     _renewFrom = next;
-    if (!_renewQueued) {
-        _renewQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            _renewQueued = false;
-            _renew();
-        });
-    }
+    _renewLater.start();
 }
 
 void PagedListView::_replaceCard(int index)
@@ -357,13 +362,8 @@ void PagedListView::_sync()
     if (shown > _cards.size()) {
         _appendCards(shown);
         // The rest on the next turns, so the loop keeps running while many cards are made.
-        if (shown > _cards.size() && !_moreQueued) {
-            _moreQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                _moreQueued = false;
-                _sync();
-            });
-        }
+        if (shown > _cards.size())
+            _moreLater.start();
     } else if (shown < _cards.size()) {
         _trimCards(shown);
     }
@@ -461,15 +461,12 @@ void PagedListView::_bury(QWidget *widget)
     // Deleted a few at a time on later turns: deleting thousands of cards at once would stall
     // the window, and the click that caused the reload may come from one of them.
     _buried.append(widget);
-    if (!_buryQueued) {
-        _buryQueued = true;
-        QTimer::singleShot(0, this, &PagedListView::_deleteBuried);
-    }
+    if (!_buryLater.isActive())
+        _buryLater.start();
 }
 
 void PagedListView::_deleteBuried()
 {
-    _buryQueued = false;
     QElapsedTimer spent;
     spent.start();
     while (!_buried.isEmpty() && spent.nsecsElapsed() < turnBudgetNs) {
@@ -487,8 +484,7 @@ void PagedListView::_deleteBuried()
         delete widget;
     }
     if (!_buried.isEmpty()) {
-        _buryQueued = true;
-        QTimer::singleShot(0, this, &PagedListView::_deleteBuried);
+        _buryLater.start();
     }
 }
 
@@ -529,6 +525,10 @@ QWidget *PagedListView::_rowAt(int row)
         auto *line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(_params.spacing);
+        // As wide as it will be, and of no height until its block places it: the row lays out
+        // its cards once at their own width when shown, instead of first at a made-up one (which
+        // cards that measure themselves by their width would measure again).
+        box->setGeometry(0, 0, _gridBox->width(), 0);
         block->layout()->addWidget(box);
         _rows.append(box);
     }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -165,11 +166,11 @@ private:
     QList<QWidget *> _cards;
     QList<QPointer<QWidget>> _touchedBlocks;
     int _batchDepth = 0;
-    bool _moreQueued = false;
+    QTimer _moreLater; // makes the rest of the shown cards
     int _renewFrom = -1; // the first card a refresh has not looked at yet
-    bool _renewQueued = false;
+    QTimer _renewLater;
     QList<QPointer<QWidget>> _buried;
-    bool _buryQueued = false;
+    QTimer _buryLater;
     int _columns = 1;
     bool _loading = false;
     bool _reloading = false;
