@@ -152,7 +152,7 @@ private:
     // own, so that a step lays out only the rows and the block it touches.
     static constexpr int rowsPerBlock = 16;
     // Card making per turn of the event loop before the rest waits for the next turn.
-    static constexpr qint64 turnBudgetNs = 5'000'000;
+    static constexpr qint64 turnBudgetNs = 3'000'000;
     QWidget *_gridBox;
     QVBoxLayout *_rowsLayout;
     QList<QWidget *> _blocks;
