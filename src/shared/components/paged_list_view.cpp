@@ -146,7 +146,10 @@ PagedListView::PagedListView(Params params, QWidget *parent)
         later->setSingleShot(true);
         later->setInterval(0);
     }
-    connect(&_moreLater, &QTimer::timeout, this, &PagedListView::_sync);
+    connect(&_moreLater, &QTimer::timeout, this, [this] {
+        _turnClock.invalidate();
+        _sync();
+    });
     connect(&_renewLater, &QTimer::timeout, this, &PagedListView::_renew);
     connect(&_buryLater, &QTimer::timeout, this, &PagedListView::_deleteBuried);
 
@@ -374,14 +377,17 @@ void PagedListView::_sync()
 void PagedListView::_appendCards(int upTo)
 {
     const int from = int(_cards.size());
-    QElapsedTimer spent;
-    spent.start();
+    // One budget per turn: while the rest waits for its timer, a refresh or another change in the
+    // same turn (a screen being built calls several) makes no more than the turn has left.
+    const bool waiting = _moreLater.isActive() && _turnClock.isValid();
+    if (!waiting)
+        _turnClock.start();
     // Rows are filled (and their cards shown, styled and laid out) as they complete, inside the
     // turn's budget: that work costs as much as making the cards.
     const bool inViewOnly = _params.firstInView && from == 0 && !isVisible();
     int next = from;
     for (; next < upTo; ++next) {
-        if (next > from && spent.nsecsElapsed() > turnBudgetNs)
+        if ((next > from || waiting) && _turnClock.nsecsElapsed() > turnBudgetNs)
             break;
         if (inViewOnly && next > 0 && next >= _cardsInView(_cards.first()))
             break;
@@ -389,6 +395,8 @@ void PagedListView::_appendCards(int upTo)
         if ((next + 1) % _columns == 0)
             _fillRow(next / _columns);
     }
+    if (next == from)
+        return;
     if (next % _columns != 0)
         _fillRow(next / _columns);
     _showBlocks();

@@ -3,6 +3,7 @@
 #include "shared/components/empty_state.h"
 #include "shared/components/list_pager.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
@@ -167,6 +168,7 @@ private:
     QList<QPointer<QWidget>> _touchedBlocks;
     int _batchDepth = 0;
     QTimer _moreLater; // makes the rest of the shown cards
+    QElapsedTimer _turnClock; // since the turn's first card
     int _renewFrom = -1; // the first card a refresh has not looked at yet
     QTimer _renewLater;
     QList<QPointer<QWidget>> _buried;
