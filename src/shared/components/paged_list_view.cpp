@@ -66,6 +66,10 @@ public:
         _view._column->setEnabled(true);
         _view._rowsLayout->invalidate();
         _view._column->invalidate();
+        // A list not shown yet is laid out when shown, as a whole: laying it out now would style
+        // and measure every widget of the screen still being built around it.
+        if (!_view.isVisible())
+            return;
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(&_view, &request);
         // A block whose height did not change was not laid out by its new size.
@@ -378,8 +382,9 @@ void PagedListView::_appendCards(int upTo)
 {
     const int from = int(_cards.size());
     // One budget per turn: while the rest waits for its timer, a refresh or another change in the
-    // same turn (a screen being built calls several) makes no more than the turn has left.
-    const bool waiting = _moreLater.isActive() && _turnClock.isValid();
+    // same turn (a screen being built calls several) makes no more than the turn has left; a list
+    // emptied meanwhile still makes its first card.
+    const bool waiting = _moreLater.isActive() && _turnClock.isValid() && from > 0;
     if (!waiting)
         _turnClock.start();
     // Rows are filled (and their cards shown, styled and laid out) as they complete, inside the
