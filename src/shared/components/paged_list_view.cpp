@@ -144,8 +144,8 @@ PagedListView::PagedListView(Params params, QWidget *parent)
     _reloadLine->hide();
 
     // The rest of a step, a refresh or the deletions go on in the next turns by timers, not by
-    // posted calls: the loop runs timers (animations, the user's own) only once no posted event
-    // is waiting, so a chain of posted calls would hold them all until the step was done.
+    // posted calls: posted calls go before the repaint, which waits at a lower priority, so a
+    // step's turns ran back to back and the window showed its cards only once all were made.
     for (QTimer *later : { &_moreLater, &_renewLater, &_buryLater }) {
         later->setSingleShot(true);
         later->setInterval(0);
