@@ -384,11 +384,23 @@ ListUnderTest billList(int cards, AppContext &context, QWidget *page)
             } };
 }
 
+// CPU time of this thread: on a busy machine the wall-clock stall also holds other programs' time.
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The longest gap between beats of a 1 ms timer, in wall-clock time and in this thread's CPU
+// time: the CPU figure is the stall an idle machine would show, whatever else runs.
 struct Heartbeat
 {
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
+    double lastCpu = 0;
+    double longestCpu = 0;
     QTimer timer;
 
     Heartbeat()
@@ -397,29 +409,27 @@ struct Heartbeat
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] { beat(); });
         clock.start();
+        lastCpu = threadCpuMs();
         timer.start();
     }
     void beat()
     {
         const qint64 now = clock.nsecsElapsed();
+        const double cpu = threadCpuMs();
         longest = std::max(longest, now - last);
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     }
     void reset()
     {
         last = clock.nsecsElapsed();
         longest = 0;
+        lastCpu = threadCpuMs();
+        longestCpu = 0;
     }
     double longestMs() const { return longest / 1e6; }
 };
-
-// CPU time of this thread: on a busy machine the wall-clock stall also holds other programs' time.
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 // Runs the event loop, blocking between events, for the given time.
 void runFor(int ms)
@@ -504,6 +514,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     Heartbeat heartbeat;
     QList<double> stalls;
+    QList<double> stallsCpu;
     QList<double> cpu;
     QElapsedTimer total;
     total.start();
@@ -532,6 +543,7 @@ int main(int argc, char *argv[])
         }
         runFor(60); // the step's layout and paint
         stalls << heartbeat.longestMs();
+        stallsCpu << heartbeat.longestCpu;
         cpu << threadCpuMs() - cpuBefore;
         if (view->cardCount() == before) {
             out << "stuck at " << before << " cards\n";
@@ -555,6 +567,7 @@ int main(int argc, char *argv[])
     const double refreshMs = rebuild.elapsed();
     runFor(60);
     const double refreshStall = heartbeat.longestMs();
+    const double refreshStallCpu = heartbeat.longestCpu;
 
     // A reload in which every item changed: every card is made again (or renewed in place).
     list.changeEvery();
@@ -566,11 +579,13 @@ int main(int argc, char *argv[])
     const double changedMs = rebuild.elapsed();
     runFor(60);
     const double changedStall = heartbeat.longestMs();
+    const double changedStallCpu = heartbeat.longestCpu;
 
     heartbeat.reset();
     view->resetPaging();
     runFor(40);
     const double resetStall = heartbeat.longestMs();
+    const double resetStallCpu = heartbeat.longestCpu;
 
     out << "paged list of " << cards << " " << list.noun << " cards, " << stalls.size()
         << " steps of " << list.pageSize << " (" << Qt::fixed << qSetRealNumberPrecision(0)
@@ -579,6 +594,9 @@ int main(int argc, char *argv[])
         << *std::max_element(stalls.cbegin(), stalls.cend()) << " ms, p95 "
         << percentile(stalls, 0.95) << " ms, median " << percentile(stalls, 0.5)
         << " ms, last step " << stalls.last() << " ms\n"
+        << "  longest turn per step in the interface thread's CPU time: max "
+        << *std::max_element(stallsCpu.cbegin(), stallsCpu.cend()) << " ms, p95 "
+        << percentile(stallsCpu, 0.95) << " ms, median " << percentile(stallsCpu, 0.5) << " ms\n"
         << "  CPU time of the interface thread per step (cards, layout, paint): max "
         << *std::max_element(cpu.cbegin(), cpu.cend()) << " ms, median " << percentile(cpu, 0.5)
         << " ms\n"
@@ -588,6 +606,9 @@ int main(int argc, char *argv[])
         << changedMs << " ms, longest stall " << changedStall << " ms\n"
         << "  back to the first page: longest stall " << resetStall << " ms\n"
         << "  one repaint of a window full of cards (what each scroll costs): " << repaintMs
-        << " ms\n";
+        << " ms\n"
+        << "  longest turn in CPU time: reload unchanged " << refreshStallCpu
+        << " ms, reload changed " << changedStallCpu << " ms, back to the first page "
+        << resetStallCpu << " ms\n";
     return 0;
 }

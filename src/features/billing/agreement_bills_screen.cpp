@@ -137,6 +137,7 @@ AgreementBillsScreen::AgreementBillsScreen(
     UnreadableNotice::watch(this, { &_billing });
     _filtered
         = BillingFigures::filterBills(agreementBills(), _searchQuery, _typeFilter, _statusFilter);
+    _readParties();
 
     _list = new PagedListView(
         {
@@ -172,7 +173,8 @@ AgreementBillsScreen::AgreementBillsScreen(
     _list->setObjectName(u"agreementBillsList"_s);
     _list->viewport()->setAutoFillBackground(false);
 
-    auto *top = new QWidget;
+    // Built where it stays: a tree that moves under another parent is restyled widget by widget.
+    auto *top = new QWidget(_list->widget());
     auto *column = new QVBoxLayout(top);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(16);
@@ -182,7 +184,7 @@ AgreementBillsScreen::AgreementBillsScreen(
     _heading = new ThemedLabel(QString(), &AppTypography::titleMedium, TextRole::text);
     _heading->setObjectName(u"agreementBillsHeading"_s);
     column->addWidget(_heading);
-    column->addWidget(_buildFilters());
+    column->addWidget(_buildFilters(top));
     _list->setLeadingWidget(top);
 
     _buildTitleActions();
@@ -243,9 +245,9 @@ void AgreementBillsScreen::_buildTitleActions()
     addTitleAction(refresh);
 }
 
-QWidget *AgreementBillsScreen::_buildFilters()
+QWidget *AgreementBillsScreen::_buildFilters(QWidget *parent)
 {
-    _filterBar = new QWidget;
+    _filterBar = new QWidget(parent);
     _filterBar->setObjectName(u"agreementBillsFilters"_s);
     auto *flow = new FlowLayout(_filterBar, 10, 10);
     flow->setAlignment(Qt::AlignLeft);
@@ -313,6 +315,7 @@ void AgreementBillsScreen::_rebuild()
     _filtered
         = BillingFigures::filterBills(agreementBills(), _searchQuery, _typeFilter, _statusFilter);
     _updateTitle();
+    _readParties();
     _rebuildLeaseCard();
     _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
     _list->setLoading(_billing.isLoading());
@@ -345,7 +348,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
 {
     const TenancyAgreement agreement = currentAgreement();
     const BillingFigures::LeaseParties found = parties();
-    auto *card = new AppCard;
+    auto *card = new AppCard(_leaseHolder->parentWidget());
     card->setObjectName(u"leaseCard"_s);
     QVBoxLayout *column = card->contentLayout();
     column->setSpacing(12);
@@ -517,10 +520,16 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
 QVariant AgreementBillsScreen::_cardKey(int index) const
 {
     const Bill &bill = _filtered.at(index);
-    const BillingFigures::LeaseParties found = parties();
-    return QVariantList { CardKey::of(bill), CardKey::of(_billing.getPaymentsForBill(bill.id)),
-        CardKey::of(found.tenant), CardKey::of(found.property), CardKey::of(found.unit),
-        CardKey::of(_agreement), _compact };
+    QVariantList key { CardKey::of(bill), CardKey::of(_billing.getPaymentsForBill(bill.id)) };
+    key << _partyKeys << _compact;
+    return key;
+}
+
+void AgreementBillsScreen::_readParties()
+{
+    _cardParties = parties();
+    _partyKeys = { CardKey::of(_cardParties.tenant), CardKey::of(_cardParties.property),
+        CardKey::of(_cardParties.unit), CardKey::of(_agreement) };
 }
 
 BillCard::Params AgreementBillsScreen::_cardParams(int index)
@@ -528,7 +537,7 @@ BillCard::Params AgreementBillsScreen::_cardParams(int index)
     const Bill &bill = _filtered.at(index);
     return { .bill = bill,
         .payments = _billing.getPaymentsForBill(bill.id),
-        .parties = parties(),
+        .parties = _cardParties,
         .agreement = _agreement,
         .page = this,
         .narrow = _compact };

@@ -6,6 +6,7 @@
 #include "features/billing/billing_figures.h"
 #include "shared/components/pushed_screen.h"
 
+#include <QVariant>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -67,7 +68,7 @@ protected:
 
 private:
     void _buildTitleActions();
-    QWidget *_buildFilters();
+    QWidget *_buildFilters(QWidget *parent);
     void _rebuild();
     void _rebuildLeaseCard();
     void _updateTitle();
@@ -75,6 +76,7 @@ private:
     BillCard::Params _cardParams(int index);
     QWidget *_makeCard(int index);
     QVariant _cardKey(int index) const;
+    void _readParties();
     void _changeFilter(const std::function<void()> &store);
     void _run(const QString &name, std::function<QCoro::Task<void>(AgreementBillsScreen *)> action);
 
@@ -91,6 +93,10 @@ private:
     bool _isPrintingStatement = false;
     bool _compact = false;
     QList<Bill> _filtered;
+    // The lease's tenant, property and unit as the bill cards show them, with what they add to
+    // each card's key: read once per rebuild, as every card of the page shares them.
+    BillingFigures::LeaseParties _cardParties;
+    QVariantList _partyKeys;
 
     QVBoxLayout *_leaseHolder = nullptr;
     QWidget *_leaseCard = nullptr;

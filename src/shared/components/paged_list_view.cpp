@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -52,18 +53,30 @@ public:
     {
         if (--_view._batchDepth > 0)
             return;
-        for (QWidget *block : std::as_const(_view._touchedBlocks)) {
-            if (block)
-                block->updateGeometry();
+        const QList<QPointer<QWidget>> touched = std::exchange(_view._touchedBlocks, {});
+        for (QWidget *block : touched) {
+            if (!block)
+                continue;
+            block->layout()->setEnabled(true);
+            block->layout()->invalidate();
+            block->updateGeometry();
         }
-        _view._touchedBlocks.clear();
         _view._gridBox->updateGeometry();
         _view._rowsLayout->setEnabled(true);
         _view._column->setEnabled(true);
         _view._rowsLayout->invalidate();
         _view._column->invalidate();
+        // A list not shown yet is laid out when shown, as a whole: laying it out now would style
+        // and measure every widget of the screen still being built around it.
+        if (!_view.isVisible())
+            return;
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(&_view, &request);
+        // A block whose height did not change was not laid out by its new size.
+        for (QWidget *block : touched) {
+            if (block)
+                block->layout()->activate();
+        }
     }
 
 private:
@@ -129,6 +142,20 @@ PagedListView::PagedListView(Params params, QWidget *parent)
     _reloadLine->setObjectName(QStringLiteral("pagedListReloadLine"));
     _reloadLine->setValue(std::nullopt);
     _reloadLine->hide();
+
+    // The rest of a step, a refresh or the deletions go on in the next turns by timers, not by
+    // posted calls: posted calls go before the repaint, which waits at a lower priority, so a
+    // step's turns ran back to back and the window showed its cards only once all were made.
+    for (QTimer *later : { &_moreLater, &_renewLater, &_buryLater }) {
+        later->setSingleShot(true);
+        later->setInterval(0);
+    }
+    connect(&_moreLater, &QTimer::timeout, this, [this] {
+        _turnClock.invalidate();
+        _sync();
+    });
+    connect(&_renewLater, &QTimer::timeout, this, &PagedListView::_renew);
+    connect(&_buryLater, &QTimer::timeout, this, &PagedListView::_deleteBuried);
 
     _pager->attach(this);
     // The footer changes face inside a batch (see _sync), not when the pager says so.
@@ -213,13 +240,7 @@ void PagedListView::_renew()
         return;
     }
     _renewFrom = next;
-    if (!_renewQueued) {
-        _renewQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            _renewQueued = false;
-            _renew();
-        });
-    }
+    _renewLater.start();
 }
 
 void PagedListView::_replaceCard(int index)
@@ -346,22 +367,10 @@ void PagedListView::_sync()
     const Batch batch(*this);
     const int shown = _pager->shownCount();
     if (shown > _cards.size()) {
-        const bool firstFrame = _params.firstInView && _cards.isEmpty() && !isVisible();
         _appendCards(shown);
-        // The rest on the next turns, so the loop keeps running while many cards are made. The
-        // rest of a first page cut to the cards in view waits one turn more: the first frame's
-        // paint is asked for after this (when the list is shown) and would otherwise wait for it.
-        if (shown > _cards.size() && !_moreQueued) {
-            _moreQueued = true;
-            const auto more = [this] {
-                _moreQueued = false;
-                _sync();
-            };
-            if (firstFrame)
-                QTimer::singleShot(0, this, [this, more] { QTimer::singleShot(0, this, more); });
-            else
-                QTimer::singleShot(0, this, more);
-        }
+        // The rest on the next turns, so the loop keeps running while many cards are made.
+        if (shown > _cards.size())
+            _moreLater.start();
     } else if (shown < _cards.size()) {
         _trimCards(shown);
     }
@@ -372,14 +381,18 @@ void PagedListView::_sync()
 void PagedListView::_appendCards(int upTo)
 {
     const int from = int(_cards.size());
-    QElapsedTimer spent;
-    spent.start();
+    // One budget per turn: while the rest waits for its timer, a refresh or another change in the
+    // same turn (a screen being built calls several) makes no more than the turn has left; a list
+    // emptied meanwhile still makes its first card.
+    const bool waiting = _moreLater.isActive() && _turnClock.isValid() && from > 0;
+    if (!waiting)
+        _turnClock.start();
     // Rows are filled (and their cards shown, styled and laid out) as they complete, inside the
     // turn's budget: that work costs as much as making the cards.
     const bool inViewOnly = _params.firstInView && from == 0 && !isVisible();
     int next = from;
     for (; next < upTo; ++next) {
-        if (next > from && spent.nsecsElapsed() > turnBudgetNs)
+        if ((next > from || waiting) && _turnClock.nsecsElapsed() > turnBudgetNs)
             break;
         if (inViewOnly && next > 0 && next >= _cardsInView(_cards.first()))
             break;
@@ -387,6 +400,8 @@ void PagedListView::_appendCards(int upTo)
         if ((next + 1) % _columns == 0)
             _fillRow(next / _columns);
     }
+    if (next == from)
+        return;
     if (next % _columns != 0)
         _fillRow(next / _columns);
     _showBlocks();
@@ -439,8 +454,7 @@ void PagedListView::_dropRowsFrom(int rows)
             // The block is shorter now: it tells so at the batch's end, before the list is laid
             // out, or the list would stay as high and centre the block in it for a moment.
             QWidget *block = row->parentWidget();
-            if (_touchedBlocks.isEmpty() || _touchedBlocks.last() != block)
-                _touchedBlocks.append(block);
+            _touchBlock(block);
             block->layout()->removeWidget(row);
             _bury(row);
         }
@@ -460,15 +474,12 @@ void PagedListView::_bury(QWidget *widget)
     // Deleted a few at a time on later turns: deleting thousands of cards at once would stall
     // the window, and the click that caused the reload may come from one of them.
     _buried.append(widget);
-    if (!_buryQueued) {
-        _buryQueued = true;
-        QTimer::singleShot(0, this, &PagedListView::_deleteBuried);
-    }
+    if (!_buryLater.isActive())
+        _buryLater.start();
 }
 
 void PagedListView::_deleteBuried()
 {
-    _buryQueued = false;
     QElapsedTimer spent;
     spent.start();
     while (!_buried.isEmpty() && spent.nsecsElapsed() < turnBudgetNs) {
@@ -486,9 +497,22 @@ void PagedListView::_deleteBuried()
         delete widget;
     }
     if (!_buried.isEmpty()) {
-        _buryQueued = true;
-        QTimer::singleShot(0, this, &PagedListView::_deleteBuried);
+        _buryLater.start();
     }
+}
+
+// A block that gains or loses rows stays still until the batch ends: showing a row in a shown
+// block lays out the block at once, at its old height, squeezing every row and card in it (and
+// repainting them) for each row added.
+void PagedListView::_touchBlock(QWidget *block)
+{
+    if (!_touchedBlocks.isEmpty() && _touchedBlocks.last() == block)
+        return;
+    if (_touchedBlocks.contains(block))
+        return;
+    _touchedBlocks.append(block);
+    if (_batchDepth > 0)
+        block->layout()->setEnabled(false);
 }
 
 QWidget *PagedListView::_rowAt(int row)
@@ -498,6 +522,7 @@ QWidget *PagedListView::_rowAt(int row)
         if (blockIndex >= _blocks.size()) {
             auto *block = new QWidget(_gridBox);
             block->setObjectName(QStringLiteral("pagedListBlock"));
+            block->setAttribute(Qt::WA_StaticContents);
             block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             auto *rows = new QVBoxLayout(block);
             rows->setContentsMargins(0, 0, 0, 0);
@@ -506,13 +531,17 @@ QWidget *PagedListView::_rowAt(int row)
             _blocks.append(block);
         }
         QWidget *block = _blocks.at(blockIndex);
-        _touchedBlocks.append(block);
+        _touchBlock(block);
         auto *box = new QWidget(block);
         box->setObjectName(QStringLiteral("pagedListRow"));
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(_params.spacing);
+        // As wide as it will be, and of no height until its block places it: the row lays out
+        // its cards once at their own width when shown, instead of first at a made-up one (which
+        // cards that measure themselves by their width would measure again).
+        box->setGeometry(0, 0, _gridBox->width(), 0);
         block->layout()->addWidget(box);
         _rows.append(box);
     }

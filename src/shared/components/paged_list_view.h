@@ -3,9 +3,11 @@
 #include "shared/components/empty_state.h"
 #include "shared/components/list_pager.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -135,6 +137,7 @@ private:
     void _deleteBuried();
     void _fillRow(int row);
     QWidget *_rowAt(int row);
+    void _touchBlock(QWidget *block);
     void _showBlocks();
     void _updateColumns();
     void _updateFaces();
@@ -150,7 +153,7 @@ private:
     // own, so that a step lays out only the rows and the block it touches.
     static constexpr int rowsPerBlock = 16;
     // Card making per turn of the event loop before the rest waits for the next turn.
-    static constexpr qint64 turnBudgetNs = 5'000'000;
+    static constexpr qint64 turnBudgetNs = 3'000'000;
     QWidget *_gridBox;
     QVBoxLayout *_rowsLayout;
     QList<QWidget *> _blocks;
@@ -164,11 +167,12 @@ private:
     QList<QWidget *> _cards;
     QList<QPointer<QWidget>> _touchedBlocks;
     int _batchDepth = 0;
-    bool _moreQueued = false;
+    QTimer _moreLater; // makes the rest of the shown cards
+    QElapsedTimer _turnClock; // since the turn's first card
     int _renewFrom = -1; // the first card a refresh has not looked at yet
-    bool _renewQueued = false;
+    QTimer _renewLater;
     QList<QPointer<QWidget>> _buried;
-    bool _buryQueued = false;
+    QTimer _buryLater;
     int _columns = 1;
     bool _loading = false;
     bool _reloading = false;

@@ -4,8 +4,11 @@
 #include "shared/theme/theme_controller.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -45,6 +48,8 @@ struct Screen
                 .makeCard =
                     [this](int index) {
                         ++made;
+                        if (whileMaking)
+                            whileMaking();
                         auto *card = new QLabel(names.at(index));
                         card->setMinimumHeight(120);
                         return card;
@@ -84,11 +89,39 @@ struct Screen
     }
 
     QStringList names;
+    std::function<void()> whileMaking; // runs as each card is made
     std::unique_ptr<QWidget> window;
     PagedListView *view;
     int made = 0;
     int renewed = 0;
     int emptyActions = 0;
+};
+
+// Cards that take a while to make: a turn's budget holds only a few of them.
+void makeSlowly()
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (spent.nsecsElapsed() < 2'000'000) { }
+}
+
+// The sizes each watched widget was given, and how often it moved.
+class Geometries final : public QObject
+{
+public:
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+    QHash<QObject *, QList<QSize>> sizes;
+    QHash<QObject *, int> moves;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes[watched] << static_cast<QResizeEvent *>(event)->size();
+        else if (event->type() == QEvent::Move)
+            ++moves[watched];
+        return false;
+    }
 };
 
 } // namespace
@@ -124,6 +157,101 @@ private slots:
         QCOMPARE(screen.view->footer()->statusText(), QStringLiteral("All 30 properties loaded"));
         screen.scrollToEnd();
         QVERIFY(!screen.view->pager().isLoadingMore());
+    }
+
+    // A step lays out the rows it adds, once each at their width: the rows shown before keep
+    // their places and sizes (laying them out again would repaint the whole window).
+    void aStepLaysOutOnlyItsNewRows()
+    {
+        Screen screen(30);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QTRY_COMPARE(screen.view->cardCount(), 12);
+        QCoreApplication::processEvents();
+        Geometries seen;
+        QList<QRect> before;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *card = screen.view->cardAt(i);
+            seen.watch(card);
+            seen.watch(card->parentWidget());
+            before << card->geometry();
+        }
+        screen.whileMaking = [&] {
+            // The card being made is watched once the list has it.
+            QTimer::singleShot(0, &seen, [&] {
+                for (int i = 12; i < screen.view->cardCount(); ++i)
+                    seen.watch(screen.view->cardAt(i));
+            });
+        };
+
+        screen.scrollToEnd();
+        QTRY_COMPARE(screen.view->cardCount(), 24);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 12; ++i) {
+            QWidget *card = screen.view->cardAt(i);
+            QVERIFY2(!seen.sizes.contains(card) && !seen.moves.contains(card),
+                qPrintable(QStringLiteral("card %1").arg(i)));
+            QVERIFY(!seen.sizes.contains(card->parentWidget()));
+            QCOMPARE(card->geometry(), before.at(i));
+        }
+        // As wide as the card above it, from the first time it was laid out.
+        for (int i = 12; i < 24; ++i) {
+            QWidget *card = screen.view->cardAt(i);
+            const int width = before.at(i - 12).width();
+            QCOMPARE(card->width(), width);
+            for (const QSize &size : seen.sizes.value(card))
+                QCOMPARE(size.width(), width);
+        }
+    }
+
+    // A refresh in the turn that made cards makes none beyond the turn's budget: a screen being
+    // built refreshes its list right after making it.
+    void aRefreshInTheSameTurnKeepsToTheTurnsBudget()
+    {
+        auto slow = std::make_shared<bool>(true);
+        QStringList names;
+        for (int i = 0; i < 12; ++i)
+            names << QStringLiteral("Property %1").arg(i + 1);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *view
+            = new PagedListView({ .paging = { .pageSize = 12, .step = 12 },
+                                    .count = [&names] { return int(names.size()); },
+                                    .makeCard =
+                                        [&names, slow](int index) {
+                                            if (*slow)
+                                                makeSlowly();
+                                            return new QLabel(names.at(index));
+                                        },
+                                    .cardKey = [&names](int index) { return names.at(index); } },
+                &window);
+        column->addWidget(view);
+        const int first = view->cardCount();
+        QVERIFY(first >= 1 && first < 12);
+        view->refresh();
+        QCOMPARE(view->cardCount(), first);
+        *slow = false;
+        window.show();
+        QTRY_COMPARE(view->cardCount(), 12);
+    }
+
+    // A list stepped while hidden (another page in front) is laid out in full once shown again.
+    void aListSteppedWhileHiddenIsLaidOutWhenShown()
+    {
+        Screen screen(30);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QTRY_COMPARE(screen.view->cardCount(), 12);
+        QCoreApplication::processEvents();
+        const int maximum = screen.view->verticalScrollBar()->maximum();
+        screen.view->hide();
+        screen.view->pager().loadMore();
+        QTRY_COMPARE(screen.view->cardCount(), 24);
+        screen.view->show();
+        QTRY_VERIFY(screen.view->verticalScrollBar()->maximum() > maximum);
+        QWidget *last = screen.view->cardAt(23);
+        QTRY_VERIFY(last->height() >= 120);
+        const QPoint bottom = last->mapTo(screen.view->widget(), QPoint(0, last->height()));
+        QVERIFY(bottom.y() <= screen.view->widget()->height());
+        QVERIFY(bottom.y() > screen.view->cardAt(11)->mapTo(screen.view->widget(), QPoint()).y());
     }
 
     void reloadKeepsThePageAndAFilterChangeStartsOver()
