@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
     AppFonts::prepare();
     // The window toolkit first, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
+    AppStartup::connectSessionBusEarly();
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
     // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

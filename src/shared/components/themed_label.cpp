@@ -133,6 +133,27 @@ qreal ThemedLabel::_layoutLines(qreal width, QPainter *painter) const
     return y;
 }
 
+qreal ThemedLabel::_linesHeight(qreal width) const
+{
+    const TextStyle style = textStyle();
+    const QFont f = style.font();
+    const qreal spacing = style.lineSpacing();
+    const int align = int(alignment() & Qt::AlignHorizontal_Mask);
+    Measured &m = _measured;
+    if (m.text != text() || m.font != f || m.spacing != spacing || m.alignment != align)
+        m = { text(), f, spacing, align, {} };
+    for (const auto &[measuredWidth, height] : std::as_const(m.heights)) {
+        if (measuredWidth == width)
+            return height;
+    }
+    const qreal height = _layoutLines(width, nullptr);
+    constexpr qsizetype kKeptWidths = 4;
+    if (m.heights.size() >= kKeptWidths)
+        m.heights.removeFirst();
+    m.heights.append({ width, height });
+    return height;
+}
+
 QSize ThemedLabel::sizeHint() const
 {
     if (_elide) {
@@ -170,8 +191,7 @@ int ThemedLabel::heightForWidth(int width) const
 {
     if (_customLines()) {
         const QMargins m = contentsMargins();
-        return qCeil(_layoutLines(qMax(1, width - m.left() - m.right()), nullptr)) + m.top()
-            + m.bottom();
+        return qCeil(_linesHeight(qMax(1, width - m.left() - m.right()))) + m.top() + m.bottom();
     }
     return QLabel::heightForWidth(width);
 }

@@ -55,9 +55,21 @@ private:
     void _refresh();
     bool _customLines() const;
     qreal _layoutLines(qreal width, QPainter *painter) const;
+    qreal _linesHeight(qreal width) const;
 
     TextStyleFactory _style;
     TextRole _role;
     QColor _custom;
     bool _elide = false;
+    // The heights of the last few widths laid out, for the text, font, spacing and alignment they
+    // were laid out with: a layout asks a wrapped label the same widths many times over.
+    struct Measured
+    {
+        QString text;
+        QFont font;
+        qreal spacing = 0;
+        int alignment = 0;
+        QList<std::pair<qreal, qreal>> heights;
+    };
+    mutable Measured _measured;
 };
