@@ -3,7 +3,10 @@
 #include "core/theme/app_typography.h"
 
 #include <QLabel>
+#include <QTextLayout>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Colour roles a text can take; resolved against the theme in force.
 enum class TextRole {
@@ -61,15 +64,21 @@ private:
     TextRole _role;
     QColor _custom;
     bool _elide = false;
-    // The heights of the last few widths laid out, for the text, font, spacing and alignment they
-    // were laid out with: a layout asks a wrapped label the same widths many times over.
+    // The heights of the last few widths laid out and the lines of the last one, for the text,
+    // face, spacing and alignment they were laid out with: a layout asks a wrapped label the
+    // same widths many times over, and the label is then painted at one of them.
     struct Measured
     {
         QString text;
         QFont font;
         qreal spacing = 0;
         int alignment = 0;
+        int generation = 0;
         QList<std::pair<qreal, qreal>> heights;
+        qreal laidOutWidth = -1;
+        qreal laidOutHeight = 0;
+        std::vector<std::unique_ptr<QTextLayout>> layouts;
     };
+    Measured &_measuredNow() const;
     mutable Measured _measured;
 };
