@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
     AppFonts::prepare();
     // The window toolkit first, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
+    AppStartup::connectSessionBusEarly();
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
     // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -153,14 +154,16 @@ int main(int argc, char *argv[])
     WindowPlacement::place(root);
     if (signInFirst)
         AppStartup::loadFallbacksAfterFirstFrame(root);
+    // The reporter watches from before the window is shown, so that no paint of it comes first
+    // (one that did left the reporter waiting for a second paint that never came).
+    FirstFrameReporter reporter;
+    if (parser.isSet(firstFrame))
+        root.installEventFilter(&reporter);
     root.show();
     // Documents go to the system print and save dialogs of this window.
     WidgetDocumentOutput documentOutput(&root);
     Platform::setDocumentOutput(&documentOutput);
 
-    FirstFrameReporter reporter;
-    if (parser.isSet(firstFrame))
-        root.installEventFilter(&reporter);
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
     const int code = app.exec();

@@ -301,6 +301,15 @@ int run(int unitCount, int months)
             screen->show();
         });
         timedInteraction("dashboard screen, one notification", [&] { emit dashboard.changed(); });
+        {
+            // As when the owner comes back to the dashboard: the faces it draws are loaded.
+            std::unique_ptr<OwnerDashboardScreen> again;
+            timedInteraction("dashboard screen, built again and shown", [&] {
+                again = std::make_unique<OwnerDashboardScreen>(context);
+                again->resize(1280, 900);
+                again->show();
+            });
+        }
         timedAwait("dashboard refresh (F5: dashboard, billing)", [&] { return screen->refresh(); });
         // The first F5's status refresh wrote, so the dashboard reads again once.
         timedAwait("  F5 again, its status writes read", [&] { return screen->refresh(); });

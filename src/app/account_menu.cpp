@@ -12,10 +12,10 @@
 
 namespace AccountMenu {
 
-QMenu *build(ShellSession &session, Params params, QWidget *parent)
+namespace {
+
+void fill(QMenu *menu, ShellSession &session, const Params &params, QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("accountMenuPopup"));
     const auto user = session.currentUser();
 
     auto *info = new QWidget(menu);
@@ -90,6 +90,22 @@ QMenu *build(ShellSession &session, Params params, QWidget *parent)
     QFont logoutFont = logout->font();
     logoutFont.setWeight(QFont::DemiBold);
     logout->setFont(logoutFont);
+}
+
+} // namespace
+
+QMenu *build(ShellSession &session, Params params, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("accountMenuPopup"));
+    // Filled when first opened: the header is made again on every page and theme, and most of
+    // them never open the menu (its icons alone are a new face size to load and draw).
+    QObject::connect(menu, &QMenu::aboutToShow, menu,
+        [menu, watched = QPointer<ShellSession>(&session), params = std::move(params), parent] {
+            if (!menu->isEmpty() || !watched || !watched->currentUser())
+                return;
+            fill(menu, *watched, params, parent);
+        });
     return menu;
 }
 

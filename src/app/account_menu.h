@@ -18,7 +18,8 @@ struct Params
     std::function<void()> onSignOut {};
 };
 
-// `session` must hold a signed-in user. The menu takes its colours from `parent`.
+// The menu is filled when it is first about to show, from the user `session` holds then (none: it
+// stays empty). It takes its colours from `parent`.
 QMenu *build(ShellSession &session, Params params, QWidget *parent);
 
 } // namespace AccountMenu

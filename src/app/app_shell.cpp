@@ -8,6 +8,7 @@
 #include "core/services/app_update_service.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/billing_view_model.h"
+#include "features/dashboard/owner_dashboard_screen.h"
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "navigation/app_sidebar.h"
@@ -354,6 +355,11 @@ bool AppShell::_ensureContent()
         _contentIsPortal = false;
         _contentIsRenterSettings = false;
         _contentRoute = _currentRoute;
+        // The first window is drawn whole: a dashboard made for it has all its parts in that
+        // first frame; one opened later brings them over a few turns.
+        if (auto *dashboard = qobject_cast<OwnerDashboardScreen *>(_content);
+            dashboard && !_firstFrameSeen)
+            dashboard->finishBuilding();
     }
     return true;
 }

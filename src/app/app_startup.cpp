@@ -15,6 +15,10 @@
 #include "shared/components/app_images.h"
 
 #include <QDebug>
+#ifdef TOLVEX_HAVE_QTDBUS
+#include <QDBusConnection>
+#include <QThreadPool>
+#endif
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -84,6 +88,17 @@ public:
 void AppStartup::loadFallbacksAfterFirstFrame(QWidget &window)
 {
     new FallbackFacesAfterFirstPaint(window);
+}
+
+void AppStartup::connectSessionBusEarly()
+{
+#ifdef TOLVEX_HAVE_QTDBUS
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });
+#endif
 }
 
 bool AppStartup::setApplicationIcon()

@@ -22,6 +22,11 @@ public:
         std::function<QCoro::Task<void>()> open; // the current user's file, else the default one
     };
 
+    // Starts the connection to the desktop's session bus on the thread pool, where the platform
+    // offers one. The accessibility bridge makes it, waiting, the first time a widget tells of a
+    // change (the first text set on a button), which is while the first window is built; begun
+    // here, it is made while the start goes on. Harmless to call more than once.
+    static void connectSessionBusEarly();
     // Gives every window the application icon from the shipped image (title bar, task bar, the
     // window switcher); false when the image cannot be loaded.
     static bool setApplicationIcon();

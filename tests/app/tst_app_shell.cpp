@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -77,11 +78,21 @@ QString title(const AppShell &shell)
     return child<QLabel>(shell, QStringLiteral("pageTitle"))->text();
 }
 
+// The account menu as its user finds it: it is filled when it first opens.
+QMenu *openedAccountMenu(const AppShell &shell)
+{
+    auto *menu = child<QMenu>(shell, QStringLiteral("accountMenuPopup"));
+    if (menu && !menu->isVisible()) {
+        menu->popup(shell.mapToGlobal(QPoint(600, 60)));
+        menu->close();
+    }
+    return menu;
+}
+
 QStringList menuEntries(const AppShell &shell)
 {
     QStringList entries;
-    auto *menu = child<QMenu>(shell, QStringLiteral("accountMenuPopup"));
-    for (QAction *action : menu->actions())
+    for (QAction *action : openedAccountMenu(shell)->actions())
         if (!action->isSeparator() && !action->data().toString().isEmpty())
             entries << action->data().toString() + "=" + action->text();
     return entries;
@@ -89,7 +100,7 @@ QStringList menuEntries(const AppShell &shell)
 
 void triggerMenu(const AppShell &shell, const QString &value)
 {
-    for (QAction *action : child<QMenu>(shell, QStringLiteral("accountMenuPopup"))->actions())
+    for (QAction *action : openedAccountMenu(shell)->actions())
         if (action->data().toString() == value)
             action->trigger();
 }
@@ -603,6 +614,7 @@ private slots:
         auto *button = child<QToolButton>(*shell, "accountMenu");
         QCOMPARE(button->text(), initials);
         QCOMPARE(button->toolTip(), QStringLiteral("Account Menu"));
+        openedAccountMenu(*shell);
         QCOMPARE(child<QLabel>(*shell, "accountRoles")->text(), rolesLine);
         QCOMPARE(menuEntries(*shell), entries);
 
@@ -611,12 +623,35 @@ private slots:
         QVERIFY(!child(*shell, "accountMenu"));
     }
 
+    // The menu is filled when it first opens: once, however often it opens, and not at all when
+    // the user has gone by then (a click that races a sign-out).
+    void accountMenuIsFilledOnceWhenOpened()
+    {
+        Fixture f;
+        auto shell = f.shell(1024);
+        QPointer<QMenu> menu = child<QMenu>(*shell, QStringLiteral("accountMenuPopup"));
+        QVERIFY(menu);
+        const QStringList entries { "settings=Settings", "logout=Sign Out" };
+        QCOMPARE(menuEntries(*shell), entries);
+        QCOMPARE(menuEntries(*shell), entries);
+
+        Fixture gone;
+        auto other = gone.shell(1024);
+        QPointer<QMenu> unopened = child<QMenu>(*other, QStringLiteral("accountMenuPopup"));
+        gone.session->setUser(std::nullopt);
+        QVERIFY(unopened);
+        unopened->popup(other->mapToGlobal(QPoint(600, 60)));
+        unopened->close();
+        QVERIFY(unopened->actions().isEmpty());
+    }
+
     void accountTextsAreShownAsWritten()
     {
         const QString name = QStringLiteral("<b>Asha</b> <img src=x> &amp; Co");
         const QString email = QStringLiteral("<a href=\"http://x\">asha</a>@example.com");
         Fixture f(bothRoles, name, email);
         auto shell = f.shell(1024);
+        openedAccountMenu(*shell);
         QCOMPARE(TestSupport::shownText(child<QLabel>(*shell, "accountName")), name);
         QCOMPARE(TestSupport::shownText(child<QLabel>(*shell, "accountEmail")), email);
         QCOMPARE(

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -144,40 +145,9 @@ OwnerDashboardScreen::OwnerDashboardScreen(AppContext &context, QWidget *parent)
     _column->setSpacing(20);
     _scroll->setWidget(page);
 
-    auto *actions = new QWidget(page);
-    auto *flow = new FlowLayout(actions, 10, 8);
-    _refreshButton = AppButton::textButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
-    _refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    _refreshButton->setToolTip(QStringLiteral("Reload the dashboard (F5)"));
-    auto *generate
-        = AppButton::outlined(QStringLiteral("Generate Dues"), QStringLiteral("autorenew"));
-    generate->setObjectName(QStringLiteral("generateDuesButton"));
-    auto *record = AppButton::filled(QStringLiteral("Record Payment"), QStringLiteral("payment"));
-    record->setObjectName(QStringLiteral("recordPaymentButton"));
-    flow->addWidget(_refreshButton);
-    flow->addWidget(generate);
-    flow->addWidget(record);
-    _column->addWidget(new PageHeader(
-        {
-            .title = QStringLiteral("Overview Dashboard"),
-            .subtitle = QStringLiteral("Real-time financial collection, unit occupancy, and "
-                                       "overdue balance tracking"),
-            .action = actions,
-        },
-        page));
-
-    connect(_refreshButton, &QPushButton::clicked, this, &OwnerDashboardScreen::_startRefresh);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &OwnerDashboardScreen::_startRefresh);
-    connect(generate, &QPushButton::clicked, this, [this] {
-        UiAction::run(this,
-            [this](UiAction::Guard) -> QCoro::Task<void> {
-                co_await GenerateDuesDialog::show(this, _context);
-            },
-            { .name = QStringLiteral("Generate dues") });
-    });
-    connect(record, &QPushButton::clicked, this, [this] { _recordPayment(std::nullopt); });
 
     const auto hostIn = [page](QWidget **host) {
         *host = new QWidget(page);
@@ -187,40 +157,131 @@ OwnerDashboardScreen::OwnerDashboardScreen(AppContext &context, QWidget *parent)
     };
     _column->addWidget(hostIn(&_moneyHost));
     _column->addWidget(hostIn(&_portfolioHost));
-
-    auto *trendRow = new QWidget(page);
-    trendRow->setObjectName(QStringLiteral("trendRow"));
-    auto *trendLayout = new AdaptiveLayout(trendRow);
-    trendLayout->setBreakpoint(1001);
-    trendLayout->setColumnSpacing(20);
-    trendLayout->setRowSpacing(20);
-    trendLayout->addWidget(_chartCard(), 3);
-    AppCard *overdue = listCard(QStringLiteral("overdueCard"), new QWidget(), &_overdueHost);
-    trendLayout->addWidget(overdue, 2);
-    _column->addWidget(trendRow);
-
-    auto *listRowBox = new QWidget(page);
-    listRowBox->setObjectName(QStringLiteral("listsRow"));
-    auto *listLayout = new AdaptiveLayout(listRowBox);
-    listLayout->setBreakpoint(901);
-    listLayout->setColumnSpacing(20);
-    listLayout->setRowSpacing(20);
-    listLayout->addWidget(listCard(QStringLiteral("recentPaymentsCard"),
-                              heading(QStringLiteral("history"), FinancePalette::blue,
-                                  QStringLiteral("Recent Payments")),
-                              &_paymentsHost),
-        1);
-    listLayout->addWidget(listCard(QStringLiteral("upcomingDuesCard"),
-                              heading(QStringLiteral("calendar_today"), FinancePalette::blue,
-                                  QStringLiteral("Upcoming & Current Dues")),
-                              &_duesHost),
-        1);
-    _column->addWidget(listRowBox);
     _column->addStretch(1);
 
     connect(&_model, &ViewModel::changed, this, &OwnerDashboardScreen::_rebuild);
-    _rebuild();
     resizeEvent(nullptr);
+    // The parts follow one per turn of the event loop, each from the figures of its turn: made
+    // in one go, the page held the loop for two frames and more (the faces of a first page load
+    // as it is laid out). What a part shows is what the view model held when this began.
+    _shown = _snapshot();
+    QTimer::singleShot(0, this, &OwnerDashboardScreen::_buildNextPart);
+}
+
+void OwnerDashboardScreen::finishBuilding()
+{
+    while (_partsBuilt < kParts)
+        _buildPart();
+}
+
+void OwnerDashboardScreen::_buildNextPart()
+{
+    if (_partsBuilt >= kParts)
+        return;
+    _buildPart();
+    if (_partsBuilt < kParts)
+        QTimer::singleShot(0, this, &OwnerDashboardScreen::_buildNextPart);
+}
+
+void OwnerDashboardScreen::_buildActions()
+{
+    _actions = new QWidget(_scroll->widget());
+    _actions->hide();
+    auto *flow = new FlowLayout(_actions, 10, 8);
+    _refreshButton = AppButton::textButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    _refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    _refreshButton->setToolTip(QStringLiteral("Reload the dashboard (F5)"));
+    _refreshButton->setEnabled(!_refreshing);
+    auto *generate
+        = AppButton::outlined(QStringLiteral("Generate Dues"), QStringLiteral("autorenew"));
+    generate->setObjectName(QStringLiteral("generateDuesButton"));
+    auto *record = AppButton::filled(QStringLiteral("Record Payment"), QStringLiteral("payment"));
+    record->setObjectName(QStringLiteral("recordPaymentButton"));
+    flow->addWidget(_refreshButton);
+    flow->addWidget(generate);
+    flow->addWidget(record);
+    connect(_refreshButton, &QPushButton::clicked, this, &OwnerDashboardScreen::_startRefresh);
+    connect(generate, &QPushButton::clicked, this, [this] {
+        UiAction::run(this,
+            [this](UiAction::Guard) -> QCoro::Task<void> {
+                co_await GenerateDuesDialog::show(this, _context);
+            },
+            { .name = QStringLiteral("Generate dues") });
+    });
+    connect(record, &QPushButton::clicked, this, [this] { _recordPayment(std::nullopt); });
+}
+
+void OwnerDashboardScreen::_buildHeading()
+{
+    _actions->show();
+    _column->insertWidget(0,
+        new PageHeader(
+            {
+                .title = QStringLiteral("Overview Dashboard"),
+                .subtitle = QStringLiteral("Real-time financial collection, unit occupancy, and "
+                                           "overdue balance tracking"),
+                .action = _actions,
+            },
+            _scroll->widget()));
+}
+
+void OwnerDashboardScreen::_buildPart()
+{
+    QWidget *page = _scroll->widget();
+    // Rows go above the closing stretch.
+    const auto addRow = [this](QWidget *row) { _column->insertWidget(_column->count() - 1, row); };
+    switch (_partsBuilt) {
+    case 0:
+        _buildActions();
+        break;
+    case 1:
+        _buildHeading();
+        break;
+    case 2:
+        _refill(_moneyHost, _moneyTiles());
+        break;
+    case 3:
+        _refill(_portfolioHost, _portfolioTiles());
+        break;
+    case 4: {
+        auto *trendRow = new QWidget(page);
+        trendRow->setObjectName(QStringLiteral("trendRow"));
+        auto *trendLayout = new AdaptiveLayout(trendRow);
+        trendLayout->setBreakpoint(1001);
+        trendLayout->setColumnSpacing(20);
+        trendLayout->setRowSpacing(20);
+        trendLayout->addWidget(_chartCard(), 3);
+        AppCard *overdue = listCard(QStringLiteral("overdueCard"), new QWidget(), &_overdueHost);
+        trendLayout->addWidget(overdue, 2);
+        _chart->setData(_model.monthlyFinancialTrends());
+        _refill(_overdueHost, _overdueList());
+        addRow(trendRow);
+        break;
+    }
+    case 5: {
+        auto *listRowBox = new QWidget(page);
+        listRowBox->setObjectName(QStringLiteral("listsRow"));
+        auto *listLayout = new AdaptiveLayout(listRowBox);
+        listLayout->setBreakpoint(901);
+        listLayout->setColumnSpacing(20);
+        listLayout->setRowSpacing(20);
+        listLayout->addWidget(listCard(QStringLiteral("recentPaymentsCard"),
+                                  heading(QStringLiteral("history"), FinancePalette::blue,
+                                      QStringLiteral("Recent Payments")),
+                                  &_paymentsHost),
+            1);
+        listLayout->addWidget(listCard(QStringLiteral("upcomingDuesCard"),
+                                  heading(QStringLiteral("calendar_today"), FinancePalette::blue,
+                                      QStringLiteral("Upcoming & Current Dues")),
+                                  &_duesHost),
+            1);
+        _refill(_paymentsHost, _paymentsList());
+        _refill(_duesHost, _duesList());
+        addRow(listRowBox);
+        break;
+    }
+    }
+    ++_partsBuilt;
 }
 
 std::pair<int, qreal> OwnerDashboardScreen::tileShape(int width)
@@ -258,33 +319,38 @@ void OwnerDashboardScreen::_refill(QWidget *host, QWidget *content)
     layout->addWidget(content);
 }
 
+OwnerDashboardScreen::Shown OwnerDashboardScreen::_snapshot() const
+{
+    return { _model.billSums(), _model.overdueBills(), _model.upcomingBills(),
+        _model.recentPayments(), _model.units(), _model.tenants(), _model.properties(),
+        AppDateUtils::toIsoPeriod(Platform::clock().now()),
+        _model.unreadableCount(QStringLiteral("bills")) };
+}
+
 void OwnerDashboardScreen::_rebuild()
 {
-    const QString period = AppDateUtils::toIsoPeriod(Platform::clock().now());
-    const int unreadable = _model.unreadableCount(QStringLiteral("bills"));
-    Shown now { _model.billSums(), _model.overdueBills(), _model.upcomingBills(),
-        _model.recentPayments(), _model.units(), _model.tenants(), _model.properties(), period,
-        unreadable };
     // Each part is made again only when what it shows is no longer the very list it was made
-    // from; the lists name tenants and units.
-    const std::optional<Shown> before = std::exchange(_shown, std::move(now));
-    const auto kept = [&before, this](const auto member) {
-        return before && ((*before).*member).isSharedWith((*_shown).*member);
+    // from; the lists name tenants and units. A part still to come is made from what is held
+    // when its turn comes.
+    const std::optional<Shown> before = std::exchange(_shown, _snapshot());
+    const Shown &now = *_shown;
+    const auto kept = [&before, &now](const auto member) {
+        return before && ((*before).*member).isSharedWith(now.*member);
     };
     const bool names = kept(&Shown::units) && kept(&Shown::tenants);
-    const bool sums = kept(&Shown::billSums) && before->period == period;
-    const bool overdue = kept(&Shown::overdue) && before->unreadableBills == unreadable;
-    if (!sums || !overdue)
+    const bool sums = kept(&Shown::billSums) && before->period == now.period;
+    const bool overdue = kept(&Shown::overdue) && before->unreadableBills == now.unreadableBills;
+    if (_partsBuilt > 2 && (!sums || !overdue))
         _refill(_moneyHost, _moneyTiles());
-    if (!names || !kept(&Shown::properties))
+    if (_partsBuilt > 3 && (!names || !kept(&Shown::properties)))
         _refill(_portfolioHost, _portfolioTiles());
-    if (!sums)
+    if (_partsBuilt > 4 && !sums)
         _chart->setData(_model.monthlyFinancialTrends());
-    if (!overdue || !names)
+    if (_partsBuilt > 4 && (!overdue || !names))
         _refill(_overdueHost, _overdueList());
-    if (!kept(&Shown::payments) || !names)
+    if (_partsBuilt > 5 && (!kept(&Shown::payments) || !names))
         _refill(_paymentsHost, _paymentsList());
-    if (!kept(&Shown::upcoming) || !names)
+    if (_partsBuilt > 5 && (!kept(&Shown::upcoming) || !names))
         _refill(_duesHost, _duesList());
 }
 
@@ -536,7 +602,8 @@ void OwnerDashboardScreen::_recordPayment(std::optional<Bill> bill)
 void OwnerDashboardScreen::_setRefreshing(bool refreshing)
 {
     _refreshing = refreshing;
-    _refreshButton->setEnabled(!refreshing);
+    if (_refreshButton)
+        _refreshButton->setEnabled(!refreshing);
 }
 
 void OwnerDashboardScreen::_startRefresh()

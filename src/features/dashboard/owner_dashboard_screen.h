@@ -21,7 +21,9 @@ class QVBoxLayout;
 
 // The owner's start screen: money and occupancy tiles, the four-month trend beside the overdue
 // invoices, and the latest payments beside the dues coming up. It shows what the dashboard's
-// view model holds; the refresh button (or F5) reloads it and then the billing data.
+// view model holds; the refresh button (or F5) reloads it and then the billing data. The heading
+// and the parts below it come in that order, one per turn of the event loop (finishBuilding()
+// makes the rest at once).
 class OwnerDashboardScreen : public QWidget
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     // What the refresh button and F5 run: the dashboard's reload, then the billing data's.
     QCoro::Task<void> refresh();
     bool isRefreshing() const { return _refreshing; }
+    // Makes the parts still to come now, as for a first window drawn whole.
+    void finishBuilding();
 
     // Page margin for the window width.
     static int pageMargin(int windowWidth) { return windowWidth >= 600 ? 24 : 12; }
@@ -42,6 +46,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The heading's buttons, the heading, the money tiles, the portfolio tiles, the trend row,
+    // the lists row.
+    static constexpr int kParts = 6;
+    void _buildNextPart();
+    void _buildActions();
+    void _buildHeading();
+    void _buildPart();
     void _rebuild();
     void _startRefresh();
     void _setRefreshing(bool refreshing);
@@ -61,13 +72,14 @@ private:
     DashboardViewModel &_model;
     QScrollArea *_scroll;
     QVBoxLayout *_column;
-    AppButton *_refreshButton;
+    AppButton *_refreshButton = nullptr;
+    QWidget *_actions = nullptr;
     FinancialTrendsChart *_chart = nullptr;
     QWidget *_moneyHost;
     QWidget *_portfolioHost;
-    QWidget *_overdueHost;
-    QWidget *_paymentsHost;
-    QWidget *_duesHost;
+    QWidget *_overdueHost = nullptr;
+    QWidget *_paymentsHost = nullptr;
+    QWidget *_duesHost = nullptr;
     bool _refreshing = false;
     // What the last rebuild showed: a notification with the same lists and month changes nothing.
     struct Shown
@@ -83,4 +95,6 @@ private:
         int unreadableBills = 0;
     };
     std::optional<Shown> _shown;
+    Shown _snapshot() const;
+    int _partsBuilt = 0;
 };

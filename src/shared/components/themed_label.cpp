@@ -3,6 +3,7 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -102,35 +103,93 @@ bool ThemedLabel::_customLines() const
     return wordWrap() && !_elide && textStyle().lineHeight.has_value() && !text().isEmpty();
 }
 
-qreal ThemedLabel::_layoutLines(qreal width, QPainter *painter) const
+namespace {
+
+// Bumped whenever faces are added (the faces for the Indian scripts come after the first frame
+// of the sign-in page): text laid out before that is laid out again.
+int &fontGeneration()
+{
+    static int generation = [] {
+        QObject::connect(
+            qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ++fontGeneration(); });
+        return 0;
+    }();
+    return generation;
+}
+
+} // namespace
+
+ThemedLabel::Measured &ThemedLabel::_measuredNow() const
 {
     const TextStyle style = textStyle();
     const QFont f = style.font();
-    const qreal lineSpacing = style.lineSpacing();
-    const QFontMetricsF fm(f);
-    const qreal lead = (lineSpacing - fm.height()) / 2;
-    qreal y = 0;
-    const QStringList paragraphs = text().split(QLatin1Char('\n'));
-    for (const QString &paragraph : paragraphs) {
-        QTextLayout layout(paragraph, f);
-        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QList<QTextLine> lines;
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y + lead));
-            y += lineSpacing;
-        }
-        layout.endLayout();
-        if (painter)
-            layout.draw(painter, QPointF(0, 0));
+    const qreal spacing = style.lineSpacing();
+    const int align = int(alignment() & Qt::AlignHorizontal_Mask);
+    const int generation = fontGeneration();
+    Measured &m = _measured;
+    if (m.text != text() || m.font != f || m.spacing != spacing || m.alignment != align
+        || m.generation != generation) {
+        m = Measured {};
+        m.text = text();
+        m.font = f;
+        m.spacing = spacing;
+        m.alignment = align;
+        m.generation = generation;
     }
-    return y;
+    return m;
+}
+
+qreal ThemedLabel::_layoutLines(qreal width, QPainter *painter) const
+{
+    Measured &m = _measuredNow();
+    if (m.laidOutWidth != width) {
+        m.layouts.clear();
+        const QFontMetricsF fm(m.font);
+        const qreal lead = (m.spacing - fm.height()) / 2;
+        qreal y = 0;
+        const QStringList paragraphs = m.text.split(QLatin1Char('\n'));
+        for (const QString &paragraph : paragraphs) {
+            auto layout = std::make_unique<QTextLayout>(paragraph, m.font);
+            QTextOption option(Qt::Alignment(m.alignment));
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout->setTextOption(option);
+            layout->beginLayout();
+            while (true) {
+                QTextLine line = layout->createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y + lead));
+                y += m.spacing;
+            }
+            layout->endLayout();
+            m.layouts.push_back(std::move(layout));
+        }
+        m.laidOutWidth = width;
+        m.laidOutHeight = y;
+    }
+    // The lines laid out last are drawn as they are: a label is mostly painted at the width it
+    // was last measured for.
+    if (painter) {
+        for (const auto &layout : m.layouts)
+            layout->draw(painter, QPointF(0, 0));
+    }
+    return m.laidOutHeight;
+}
+
+qreal ThemedLabel::_linesHeight(qreal width) const
+{
+    Measured &m = _measuredNow();
+    for (const auto &[measuredWidth, height] : std::as_const(m.heights)) {
+        if (measuredWidth == width)
+            return height;
+    }
+    const qreal height = _layoutLines(width, nullptr);
+    constexpr qsizetype kKeptWidths = 4;
+    if (m.heights.size() >= kKeptWidths)
+        m.heights.removeFirst();
+    m.heights.append({ width, height });
+    return height;
 }
 
 QSize ThemedLabel::sizeHint() const
@@ -170,8 +229,7 @@ int ThemedLabel::heightForWidth(int width) const
 {
     if (_customLines()) {
         const QMargins m = contentsMargins();
-        return qCeil(_layoutLines(qMax(1, width - m.left() - m.right()), nullptr)) + m.top()
-            + m.bottom();
+        return qCeil(_linesHeight(qMax(1, width - m.left() - m.right()))) + m.top() + m.bottom();
     }
     return QLabel::heightForWidth(width);
 }

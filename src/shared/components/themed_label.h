@@ -3,7 +3,10 @@
 #include "core/theme/app_typography.h"
 
 #include <QLabel>
+#include <QTextLayout>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Colour roles a text can take; resolved against the theme in force.
 enum class TextRole {
@@ -55,9 +58,27 @@ private:
     void _refresh();
     bool _customLines() const;
     qreal _layoutLines(qreal width, QPainter *painter) const;
+    qreal _linesHeight(qreal width) const;
 
     TextStyleFactory _style;
     TextRole _role;
     QColor _custom;
     bool _elide = false;
+    // The heights of the last few widths laid out and the lines of the last one, for the text,
+    // face, spacing and alignment they were laid out with: a layout asks a wrapped label the
+    // same widths many times over, and the label is then painted at one of them.
+    struct Measured
+    {
+        QString text;
+        QFont font;
+        qreal spacing = 0;
+        int alignment = 0;
+        int generation = 0;
+        QList<std::pair<qreal, qreal>> heights;
+        qreal laidOutWidth = -1;
+        qreal laidOutHeight = 0;
+        std::vector<std::unique_ptr<QTextLayout>> layouts;
+    };
+    Measured &_measuredNow() const;
+    mutable Measured _measured;
 };

@@ -1,5 +1,6 @@
 #include "../billing/billing_dialog_fixture.h"
 #include "dashboard_fixture.h"
+#include "support/run_sync.h"
 #include "support/test_main.h"
 
 #include "core/services/record_change_events.h"
@@ -63,8 +64,17 @@ private:
         _screen = new OwnerDashboardScreen(*_world->context, _world->window.get());
         _screen->setGeometry(0, 0, width, 3000);
         _screen->show();
+        // The parts come one per turn of the loop, the lists last.
+        if (!QTest::qWaitFor([this] { return builtWhole(_screen); }, 5000))
+            qWarning("the dashboard's parts did not all come");
         QCoreApplication::processEvents();
         return _screen;
+    }
+
+    static bool builtWhole(QWidget *screen)
+    {
+        return screen->findChild<QWidget *>(u"upcomingDuesCard"_s)
+            && screen->findChild<QWidget *>(u"refreshButton"_s);
     }
 
     void addBill(const Bill &bill) { _world->repos.bills.bills << bill; }
@@ -112,6 +122,44 @@ private slots:
         auto *chart = screen->findChild<FinancialTrendsChart *>();
         QCOMPARE(chart->data().size(), 4);
         QCOMPARE(chart->geometryNow().maximum(), 10000.0);
+    }
+
+    // Made over a few turns, the page ends with every part, each showing what the view model
+    // holds when the page is done, also when the figures change while parts are still to come;
+    // finishBuilding() makes the rest at once, as the first window does.
+    void partsComeOverTurnsAndShowTheLatestFigures_data()
+    {
+        QTest::addColumn<bool>("finishAtOnce");
+        QTest::newRow("over turns") << false;
+        QTest::newRow("at once") << true;
+    }
+    void partsComeOverTurnsAndShowTheLatestFigures()
+    {
+        QFETCH(bool, finishAtOnce);
+        _world->loadModels();
+        DashboardViewModel &model = _world->context->model<DashboardViewModel>();
+        QVERIFY(QTest::qWaitFor([&] { return !model.isLoading(); }, 5000));
+        _world->window->resize(1200, 3000);
+        _screen = new OwnerDashboardScreen(*_world->context, _world->window.get());
+        _screen->setGeometry(0, 0, 1200, 3000);
+        QVERIFY(!builtWhole(_screen));
+        if (finishAtOnce) {
+            _screen->finishBuilding();
+            QVERIFY(builtWhole(_screen));
+        }
+        _screen->show();
+        // The portfolio grows while the page is being made.
+        _world->seedPortfolio();
+        runSync(model.refreshDashboard());
+        QTRY_VERIFY(builtWhole(_screen));
+        QCoreApplication::processEvents();
+        QCOMPARE(tileTexts(_screen, u"portfolioTiles"_s).at(1).section(u" | "_s, 1, 1), u"3"_s);
+        QCOMPARE(tileTexts(_screen, u"portfolioTiles"_s).at(0).section(u" | "_s, 1, 1), u"1"_s);
+        QCOMPARE(_screen->findChildren<ColumnGrid *>(u"moneyTiles"_s).size(), 1);
+        QCOMPARE(_screen->findChildren<QWidget *>(u"trendRow"_s).size(), 1);
+        QCOMPARE(_screen->findChildren<QWidget *>(u"listsRow"_s).size(), 1);
+        // A refresh started before its button came leaves the button as it should be.
+        QVERIFY(_screen->findChild<QWidget *>(u"refreshButton"_s)->isEnabled());
     }
 
     void figuresAndLists()

@@ -15,6 +15,7 @@
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/status_badge.h"
+#include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
 #include "shared/theme/theme_controller.h"
 
@@ -412,6 +413,48 @@ private slots:
         IconTile tile(icon, argb(0xFF0284C7), 40, { .paleFill = paleFill, .solidFill = solidFill });
         QCOMPARE(tile.fill().color().rgba(), expected.rgba());
         ThemeController::instance().setDarkMode(false);
+    }
+
+    // A wrapped label keeps what it measured for a width only while the text, the face and the
+    // spacing stay as they were: after any of them changes, the same width measures afresh.
+    void wrappedLabelMeasuresAgainAfterAChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("longer text") << 0;
+        QTest::newRow("larger face") << 1;
+        QTest::newRow("taller lines") << 2;
+    }
+    void wrappedLabelMeasuresAgainAfterAChange()
+    {
+        QFETCH(int, change);
+        ThemedLabel label(u"Rent dues for March"_s, AppTypography::bodyMedium);
+        label.setWordWrap(true);
+        const int width = 160;
+        const int before = label.heightForWidth(width);
+        QCOMPARE(label.heightForWidth(width), before);
+        switch (change) {
+        case 0:
+            label.setText(u"Rent dues for March, April, May, June and July across all units"_s);
+            break;
+        case 1:
+            label.setTextStyle([](const QColor &c) {
+                TextStyle style = AppTypography::bodyMedium(c);
+                style.size = 28;
+                return style;
+            });
+            break;
+        case 2:
+            label.setTextStyle([](const QColor &c) {
+                TextStyle style = AppTypography::bodyMedium(c);
+                style.lineHeight = 3.0;
+                return style;
+            });
+            break;
+        }
+        QVERIFY2(label.heightForWidth(width) > before,
+            qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(label.heightForWidth(width))));
+        // A narrower width than any measured wraps into more lines.
+        QVERIFY(label.heightForWidth(width / 3) > label.heightForWidth(width));
     }
 
     void tintBoxColours_data()
