@@ -114,6 +114,9 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_list);
 
+    // The tiles are made again in a new theme, as they were made in the old one.
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
+        [this] { _themeChanged = true; });
     BillingWidgets::rebuildOnChange(
         this, { &_agreements, &_billing, &_properties, &_tenants }, [this] { _rebuild(); });
     _rebuild();
@@ -229,19 +232,33 @@ void BillingScreen::_refilter()
 
 void BillingScreen::_rebuild()
 {
-    _refilter();
-    _updateFigures();
-    _updateEmptyState();
-    _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
+    const bool listsChanged = _seen.changed(_agreements.agreements(), _tenants.tenants(),
+        _properties.properties(), _properties.units());
+    const bool billingChanged = _seenBilling != _billing.revision();
+    _seenBilling = _billing.revision();
+    const bool themeChanged = std::exchange(_themeChanged, false);
+    const bool changed = listsChanged || billingChanged;
+    if (changed) {
+        _refilter();
+        _updateEmptyState();
+        _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
+    }
+    // Worked out every time, as an open bill falls overdue with the clock; the tiles are made
+    // again only when a figure differs.
+    _updateFigures(themeChanged);
     _list->setLoading(_agreements.isLoading() || _billing.isLoading());
     _list->setReloading(_agreements.isLoading() || _billing.isLoading());
     _list->setLoadError(LoadErrorState::errorOf({ &_agreements, &_billing }));
-    _list->refresh();
+    if (changed || themeChanged)
+        _list->refresh();
 }
 
-void BillingScreen::_updateFigures()
+void BillingScreen::_updateFigures(bool remake)
 {
     const BillingFigures::DeskFigures f = figures();
+    if (!remake && _shownFigures == f)
+        return;
+    _shownFigures = f;
     const bool outstanding = MoneyMath::isPositive(f.totalOutstanding);
     const bool overdue = MoneyMath::isPositive(f.overdueAmount);
     auto *leases = new StatCard({ .title = u"Active Leases"_s,
