@@ -65,6 +65,7 @@ private:
     TenantViewModel &_tenants;
 
     QString _searchText;
+    QList<TenancyAgreement> _active; // as of the lists seen
     QList<TenancyAgreement> _filtered;
     bool _compact = false;
     bool _emptyForSearch = false;
@@ -74,6 +75,7 @@ private:
     SeenLists<TenancyAgreement, Tenant, Property, Unit> _seen;
     std::optional<quint64> _seenBilling;
     std::optional<BillingFigures::DeskFigures> _shownFigures;
+    QList<QVariant> _tileKeys; // what each figure tile shows
     bool _themeChanged = false;
 
     PageHeader *_header = nullptr;

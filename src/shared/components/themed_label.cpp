@@ -87,6 +87,7 @@ TextStyle ThemedLabel::textStyle() const
 
 void ThemedLabel::_refresh()
 {
+    _heightForWidth = {};
     const TextStyle style = textStyle();
     setFont(style.font());
     QPalette p = palette();
@@ -170,8 +171,14 @@ int ThemedLabel::heightForWidth(int width) const
 {
     if (_customLines()) {
         const QMargins m = contentsMargins();
-        return qCeil(_layoutLines(qMax(1, width - m.left() - m.right()), nullptr)) + m.top()
-            + m.bottom();
+        HeightForWidth &known = _heightForWidth;
+        if (known.width == width && known.margins == m && known.text == text()
+            && known.font == font())
+            return known.height;
+        known = { width, text(), font(), m,
+            qCeil(_layoutLines(qMax(1, width - m.left() - m.right()), nullptr)) + m.top()
+                + m.bottom() };
+        return known.height;
     }
     return QLabel::heightForWidth(width);
 }

@@ -56,6 +56,18 @@ private:
     bool _customLines() const;
     qreal _layoutLines(qreal width, QPainter *painter) const;
 
+    // The last height worked out for a width, with what it was worked out from: layouts ask
+    // again and again while laying out, and each answer lays out every line.
+    struct HeightForWidth
+    {
+        int width = -1;
+        QString text;
+        QFont font;
+        QMargins margins;
+        int height = 0;
+    };
+    mutable HeightForWidth _heightForWidth;
+
     TextStyleFactory _style;
     TextRole _role;
     QColor _custom;
