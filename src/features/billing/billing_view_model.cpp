@@ -63,37 +63,58 @@ BillingViewModel::BillingViewModel(BillRepository &billRepository, BillingEngine
     startLoad();
 }
 
-BillingViewModel::BillIndex BillingViewModel::_indexBills(const QList<Bill> &bills)
+BillingViewModel::BillIndex BillingViewModel::_indexBills(
+    const QList<Bill> &bills, BillIndexPart part)
 {
     BillIndex index;
-    index.billById.reserve(bills.size());
-    QHash<QString, double> owed;
-    std::vector<const Bill *> awaiting;
-    for (qsizetype i = 0; i < bills.size(); ++i) {
-        const Bill &bill = bills.at(i);
-        index.billsOfAgreement[bill.agreementId].append(i);
-        double &sum = owed[bill.agreementId];
-        if (!isVoided(bill.status))
-            sum += bill.remainingAmount;
-        if (awaitsMoney(bill))
-            awaiting.push_back(&bill);
+    switch (part) {
+    case BillIndexPart::agreements: {
+        QHash<QString, double> owed;
+        for (qsizetype i = 0; i < bills.size(); ++i) {
+            const Bill &bill = bills.at(i);
+            index.billsOfAgreement[bill.agreementId].append(i);
+            double &sum = owed[bill.agreementId];
+            if (!isVoided(bill.status))
+                sum += bill.remainingAmount;
+        }
+        index.balanceOfAgreement.reserve(owed.size());
+        for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+            index.balanceOfAgreement.insert(it.key(), MoneyMath::roundCents(it.value()));
+        break;
     }
-    // From the end, so that the first bill of an identifier is the one kept.
-    for (qsizetype i = bills.size() - 1; i >= 0; --i)
-        index.billById.insert(bills.at(i).id, i);
-    index.balanceOfAgreement.reserve(owed.size());
-    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
-        index.balanceOfAgreement.insert(it.key(), MoneyMath::roundCents(it.value()));
-    // Oldest period first, so the month that has waited longest is the one proposed.
-    std::stable_sort(awaiting.begin(), awaiting.end(), [](const Bill *a, const Bill *b) {
-        if (a->billingPeriod != b->billingPeriod)
-            return a->billingPeriod < b->billingPeriod;
-        return a->dueDate < b->dueDate;
-    });
-    index.awaitingPayment.reserve(qsizetype(awaiting.size()));
-    for (const Bill *bill : awaiting)
-        index.awaitingPayment.append(*bill);
+    case BillIndexPart::identifiers:
+        index.billById.reserve(bills.size());
+        // From the end, so that the first bill of an identifier is the one kept.
+        for (qsizetype i = bills.size() - 1; i >= 0; --i)
+            index.billById.insert(bills.at(i).id, i);
+        break;
+    case BillIndexPart::awaiting: {
+        std::vector<const Bill *> awaiting;
+        for (const Bill &bill : bills) {
+            if (awaitsMoney(bill))
+                awaiting.push_back(&bill);
+        }
+        // Oldest period first, so the month that has waited longest is the one proposed.
+        std::stable_sort(awaiting.begin(), awaiting.end(), [](const Bill *a, const Bill *b) {
+            if (a->billingPeriod != b->billingPeriod)
+                return a->billingPeriod < b->billingPeriod;
+            return a->dueDate < b->dueDate;
+        });
+        index.awaitingPayment.reserve(qsizetype(awaiting.size()));
+        for (const Bill *bill : awaiting)
+            index.awaitingPayment.append(*bill);
+        break;
+    }
+    }
     return index;
+}
+
+BillingViewModel::BillIndex BillingViewModel::_joined(
+    BillIndex agreements, BillIndex identifiers, BillIndex awaiting)
+{
+    agreements.billById = std::move(identifiers.billById);
+    agreements.awaitingPayment = std::move(awaiting.awaitingPayment);
+    return agreements;
 }
 
 BillingViewModel::PaymentIndex BillingViewModel::_indexPayments(const QList<Payment> &payments)
@@ -108,7 +129,10 @@ BillingViewModel::PaymentIndex BillingViewModel::_indexPayments(const QList<Paym
 const BillingViewModel::Lookup &BillingViewModel::_lookup() const
 {
     if (!_lookupCache)
-        _lookupCache = Lookup { _indexBills(_bills), _indexPayments(_payments) };
+        _lookupCache = Lookup { _joined(_indexBills(_bills, BillIndexPart::agreements),
+                                    _indexBills(_bills, BillIndexPart::identifiers),
+                                    _indexBills(_bills, BillIndexPart::awaiting)),
+            _indexPayments(_payments) };
     return *_lookupCache;
 }
 
@@ -249,17 +273,25 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
         const bool paymentsChanged = !_payments.isSharedWith(payments)
             || !payments.unreadable.isEmpty() || unreadableCount(u"payments"_s) > 0;
         if (billsChanged || paymentsChanged) {
-            // Worked out on two pool threads from the lists as they will be held: thousands of
-            // records, too long for the event loop. Both lists and what was worked out from them
-            // are stored together, so no screen sees one without the other.
+            // Worked out on pool threads, a part each, from the lists as they will be held:
+            // thousands of records, too long for the event loop. Both lists and what was worked
+            // out from them are stored together, so no screen sees one without the other.
             const QList<Bill> indexedBills = bills;
             const QList<Payment> indexedPayments = payments;
-            QFuture<BillIndex> billIndex
-                = QtConcurrent::run(&BillingViewModel::_indexBills, indexedBills);
+            QFuture<BillIndex> agreementIndex = QtConcurrent::run(
+                &BillingViewModel::_indexBills, indexedBills, BillIndexPart::agreements);
+            QFuture<BillIndex> identifierIndex = QtConcurrent::run(
+                &BillingViewModel::_indexBills, indexedBills, BillIndexPart::identifiers);
+            QFuture<BillIndex> awaitingIndex = QtConcurrent::run(
+                &BillingViewModel::_indexBills, indexedBills, BillIndexPart::awaiting);
             QFuture<PaymentIndex> paymentIndex
                 = QtConcurrent::run(&BillingViewModel::_indexPayments, indexedPayments);
+            BillIndex byAgreement = co_await agreementIndex;
+            BillIndex byIdentifier = co_await identifierIndex;
+            BillIndex awaiting = co_await awaitingIndex;
             Lookup lookup;
-            lookup.bills = co_await billIndex;
+            lookup.bills
+                = _joined(std::move(byAgreement), std::move(byIdentifier), std::move(awaiting));
             lookup.payments = co_await paymentIndex;
             if (!run.isCurrent()) {
                 releaseOffThread(std::move(lookup));

@@ -187,7 +187,10 @@ private:
         BillIndex bills;
         PaymentIndex payments;
     };
-    static BillIndex _indexBills(const QList<Bill> &bills);
+    // The bill index is worked out in three parts, each on a thread of its own.
+    enum class BillIndexPart { agreements, identifiers, awaiting };
+    static BillIndex _indexBills(const QList<Bill> &bills, BillIndexPart part);
+    static BillIndex _joined(BillIndex agreements, BillIndex identifiers, BillIndex awaiting);
     static PaymentIndex _indexPayments(const QList<Payment> &payments);
     const Lookup &_lookup() const;
     // Replaces the bills (and the rows they left out) and what was worked out from the lists.
