@@ -190,6 +190,8 @@ AgreementBillsScreen::AgreementBillsScreen(
     _buildTitleActions();
     setBody(_list);
 
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
+        [this] { _themeChanged = true; });
     BillingWidgets::rebuildOnChange(
         this, { &_billing, &_properties, &_tenants, &_agreements }, [this] { _rebuild(); });
     _rebuild();
@@ -312,16 +314,25 @@ void AgreementBillsScreen::_changeFilter(const std::function<void()> &store)
 
 void AgreementBillsScreen::_rebuild()
 {
-    _filtered
-        = BillingFigures::filterBills(agreementBills(), _searchQuery, _typeFilter, _statusFilter);
-    _updateTitle();
-    _readParties();
-    _rebuildLeaseCard();
-    _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
+    const bool listsChanged = _seen.changed(_agreements.agreements(), _tenants.tenants(),
+        _properties.properties(), _properties.units());
+    const bool billingChanged = _seenBilling != _billing.revision();
+    _seenBilling = _billing.revision();
+    const bool themeChanged = std::exchange(_themeChanged, false);
+    if (listsChanged || billingChanged || themeChanged) {
+        _filtered = BillingFigures::filterBills(
+            agreementBills(), _searchQuery, _typeFilter, _statusFilter);
+        _updateTitle();
+        _readParties();
+        if (themeChanged || _leaseCardKey() != _leaseKey)
+            _rebuildLeaseCard();
+        _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
+    }
     _list->setLoading(_billing.isLoading());
     _list->setReloading(_billing.isLoading());
     _list->setLoadError(LoadErrorState::errorOf({ &_billing, &_agreements }));
-    _list->refresh();
+    if (listsChanged || billingChanged || themeChanged)
+        _list->refresh();
 }
 
 void AgreementBillsScreen::_updateTitle()
@@ -334,8 +345,19 @@ void AgreementBillsScreen::_updateTitle()
         + agreement.id.left(8).toUpper());
 }
 
+// Everything _buildLeaseCard reads.
+QVariant AgreementBillsScreen::_leaseCardKey() const
+{
+    const BillingFigures::LeaseParties found = parties();
+    const BillingFigures::LeaseFigures sums = BillingFigures::leaseFigures(agreementBills());
+    return QVariantList { CardKey::of(currentAgreement()), CardKey::of(found.tenant),
+        CardKey::of(found.property), CardKey::of(found.unit), sums.invoiced, sums.collected,
+        sums.outstanding, sums.invoices, _isPrintingStatement };
+}
+
 void AgreementBillsScreen::_rebuildLeaseCard()
 {
+    _leaseKey = _leaseCardKey();
     if (_leaseCard) {
         _leaseCard->hide();
         _leaseCard->deleteLater();

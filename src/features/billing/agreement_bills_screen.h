@@ -4,6 +4,7 @@
 #include "domain/entities/tenancy_agreement.h"
 #include "features/billing/bill_card.h"
 #include "features/billing/billing_figures.h"
+#include "features/billing/seen_lists.h"
 #include "shared/components/pushed_screen.h"
 
 #include <QVariant>
@@ -71,6 +72,7 @@ private:
     QWidget *_buildFilters(QWidget *parent);
     void _rebuild();
     void _rebuildLeaseCard();
+    QVariant _leaseCardKey() const;
     void _updateTitle();
     QWidget *_buildLeaseCard();
     BillCard::Params _cardParams(int index);
@@ -97,6 +99,13 @@ private:
     // each card's key: read once per rebuild, as every card of the page shares them.
     BillingFigures::LeaseParties _cardParties;
     QVariantList _partyKeys;
+    // What the page was last worked out from, and what its lease card shows: a notification
+    // that brings the same lists changes no widget, and one that changes other agreements' bills
+    // leaves the lease card as it is.
+    SeenLists<TenancyAgreement, Tenant, Property, Unit> _seen;
+    std::optional<quint64> _seenBilling;
+    QVariant _leaseKey;
+    bool _themeChanged = false;
 
     QVBoxLayout *_leaseHolder = nullptr;
     QWidget *_leaseCard = nullptr;

@@ -70,6 +70,8 @@ struct DeskFigures
     double collected = 0; // every loaded payment
     int unreadableBills
         = 0; // stored bills that could not be read, so none of the above counts them
+
+    bool operator==(const DeskFigures &) const = default;
 };
 DeskFigures deskFigures(
     const QList<TenancyAgreement> &active, const BillingViewModel &billing, const QDateTime &now);

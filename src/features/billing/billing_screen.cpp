@@ -70,6 +70,12 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
 {
     setObjectName(u"billingScreen"_s);
     UnreadableNotice::watch(this, { &_agreements, &_billing });
+    // The list below makes its first cards from these lists: the first rebuild has nothing to
+    // make again.
+    _seen.changed(_agreements.agreements(), _tenants.tenants(), _properties.properties(),
+        _properties.units());
+    _seenBilling = _billing.revision();
+    _active = activeAgreements();
     _refilter();
     _list = new PagedListView({
                                   .paging = { .pageSize = pageSize, .step = pageSize },
@@ -114,8 +120,13 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_list);
 
+    // The tiles are made again in a new theme, as they were made in the old one.
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
+        [this] { _themeChanged = true; });
     BillingWidgets::rebuildOnChange(
         this, { &_agreements, &_billing, &_properties, &_tenants }, [this] { _rebuild(); });
+    _updateEmptyState();
+    _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
     _rebuild();
 }
 
@@ -128,7 +139,7 @@ QList<TenancyAgreement> BillingScreen::activeAgreements() const
 
 BillingFigures::DeskFigures BillingScreen::figures() const
 {
-    return BillingFigures::deskFigures(activeAgreements(), _billing, Platform::clock().now());
+    return BillingFigures::deskFigures(_active, _billing, Platform::clock().now());
 }
 
 QWidget *BillingScreen::_buildHeaderActions()
@@ -218,7 +229,7 @@ void BillingScreen::_applySearch(const QString &text)
 
 void BillingScreen::_refilter()
 {
-    _filtered = activeAgreements();
+    _filtered = _active;
     if (_searchText.isEmpty())
         return;
     const BillingFigures::PartyFinder parties(_tenants, _properties);
@@ -229,58 +240,104 @@ void BillingScreen::_refilter()
 
 void BillingScreen::_rebuild()
 {
-    _refilter();
-    _updateFigures();
-    _updateEmptyState();
-    _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
+    const bool listsChanged = _seen.changed(_agreements.agreements(), _tenants.tenants(),
+        _properties.properties(), _properties.units());
+    const bool billingChanged = _seenBilling != _billing.revision();
+    _seenBilling = _billing.revision();
+    const bool themeChanged = std::exchange(_themeChanged, false);
+    const bool changed = listsChanged || billingChanged;
+    if (listsChanged)
+        _active = activeAgreements();
+    if (changed) {
+        _refilter();
+        _updateEmptyState();
+        _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
+    }
+    // Worked out every time, as an open bill falls overdue with the clock; the tiles are made
+    // again only when a figure differs.
+    _updateFigures(themeChanged);
     _list->setLoading(_agreements.isLoading() || _billing.isLoading());
     _list->setReloading(_agreements.isLoading() || _billing.isLoading());
     _list->setLoadError(LoadErrorState::errorOf({ &_agreements, &_billing }));
-    _list->refresh();
+    if (changed || themeChanged)
+        _list->refresh();
 }
 
-void BillingScreen::_updateFigures()
+void BillingScreen::_updateFigures(bool remake)
 {
-    const BillingFigures::DeskFigures f = figures();
+    const BillingFigures::DeskFigures f
+        = BillingFigures::deskFigures(_active, _billing, Platform::clock().now());
+    if (!remake && _shownFigures == f)
+        return;
+    _shownFigures = f;
     const bool outstanding = MoneyMath::isPositive(f.totalOutstanding);
     const bool overdue = MoneyMath::isPositive(f.overdueAmount);
-    auto *leases = new StatCard({ .title = u"Active Leases"_s,
-        .value = QString::number(f.activeLeases),
-        .subtitle = QString::number(f.openBills) + u" active due bill(s)"_s,
-        .icon = u"assignment"_s,
-        .color = BillingWidgets::brandBlue });
-    leases->setObjectName(u"figureActiveLeases"_s);
     // Bills that could not be read owe an unknown amount: the figures never claim all is clear.
     const bool unknown = f.unreadableBills > 0;
     const QString unreadable = BillingFigures::unreadableBillsText(f.unreadableBills);
-    auto *total = new StatCard({ .title = u"Total Outstanding"_s,
-        .value = CurrencyFormatter::format(f.totalOutstanding),
-        .subtitle = unknown ? unreadable
-            : outstanding   ? QString::number(f.overdueBills) + u" bill(s) overdue"_s
-                            : u"All dues clear"_s,
-        .icon = outstanding || unknown ? u"warning"_s : u"check_circle"_s,
-        .color = outstanding || unknown ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
-    total->setObjectName(u"figureTotalOutstanding"_s);
-    auto *late = new StatCard({ .title = u"Overdue Dues"_s,
-        .value = CurrencyFormatter::format(f.overdueAmount),
-        .subtitle = overdue ? QString::number(f.overdueBills) + u" overdue notice(s)"_s
-            : unknown       ? unreadable
-                            : u"Zero overdue payments"_s,
-        .icon = overdue ? u"error"_s : (unknown ? u"warning"_s : u"verified"_s),
-        .color = overdue || unknown ? BillingWidgets::owedRed : BillingWidgets::settledGreen });
-    late->setObjectName(u"figureOverdueDues"_s);
-    auto *collected = new StatCard({ .title = u"Total Collected"_s,
-        .value = CurrencyFormatter::format(f.collected),
-        .subtitle = u"Recorded rent & utilities"_s,
-        .icon = u"payments"_s,
-        .color = BillingWidgets::settledGreen });
-    collected->setObjectName(u"figureTotalCollected"_s);
-    _figures->setTiles({ leases, total, late, collected });
+    const QList<std::pair<StatCard::Params, const char *>> tiles {
+        { { .title = u"Active Leases"_s,
+              .value = QString::number(f.activeLeases),
+              .subtitle = QString::number(f.openBills) + u" active due bill(s)"_s,
+              .icon = u"assignment"_s,
+              .color = BillingWidgets::brandBlue },
+            "figureActiveLeases" },
+        { { .title = u"Total Outstanding"_s,
+              .value = CurrencyFormatter::format(f.totalOutstanding),
+              .subtitle = unknown ? unreadable
+                  : outstanding   ? QString::number(f.overdueBills) + u" bill(s) overdue"_s
+                                  : u"All dues clear"_s,
+              .icon = outstanding || unknown ? u"warning"_s : u"check_circle"_s,
+              .color
+              = outstanding || unknown ? BillingWidgets::owedRed : BillingWidgets::settledGreen },
+            "figureTotalOutstanding" },
+        { { .title = u"Overdue Dues"_s,
+              .value = CurrencyFormatter::format(f.overdueAmount),
+              .subtitle = overdue ? QString::number(f.overdueBills) + u" overdue notice(s)"_s
+                  : unknown       ? unreadable
+                                  : u"Zero overdue payments"_s,
+              .icon = overdue ? u"error"_s : (unknown ? u"warning"_s : u"verified"_s),
+              .color
+              = overdue || unknown ? BillingWidgets::owedRed : BillingWidgets::settledGreen },
+            "figureOverdueDues" },
+        { { .title = u"Total Collected"_s,
+              .value = CurrencyFormatter::format(f.collected),
+              .subtitle = u"Recorded rent & utilities"_s,
+              .icon = u"payments"_s,
+              .color = BillingWidgets::settledGreen },
+            "figureTotalCollected" },
+    };
+    const auto make = [](const std::pair<StatCard::Params, const char *> &tile) {
+        auto *card = new StatCard(tile.first);
+        card->setObjectName(QString::fromLatin1(tile.second));
+        return card;
+    };
+    const auto keyOf = [](const StatCard::Params &p) {
+        return QVariant(QVariantList { p.value, p.subtitle, p.icon, p.color });
+    };
+    // A save changes a figure or two: only their tiles are made again.
+    if (!remake && _tileKeys.size() == tiles.size()) {
+        for (int i = 0; i < tiles.size(); ++i) {
+            const QVariant key = keyOf(tiles.at(i).first);
+            if (key == _tileKeys.at(i))
+                continue;
+            _tileKeys[i] = key;
+            _figures->replaceTile(i, make(tiles.at(i)));
+        }
+        return;
+    }
+    _tileKeys.clear();
+    QList<QWidget *> made;
+    for (const auto &tile : tiles) {
+        _tileKeys << keyOf(tile.first);
+        made << make(tile);
+    }
+    _figures->setTiles(made);
 }
 
 void BillingScreen::_updateEmptyState()
 {
-    const bool forSearch = !activeAgreements().isEmpty();
+    const bool forSearch = !_active.isEmpty();
     if (forSearch && _emptyForSearch && _list->emptyState())
         return;
     _emptyForSearch = forSearch;
@@ -306,17 +363,20 @@ void BillingScreen::_updateEmptyState()
         } });
 }
 
-// Everything _makeCard reads.
+// Everything _makeCard reads. Of the agreement's bills the card shows their number and the dues
+// chip, which are keyed rather than every field of every bill.
 QVariant BillingScreen::_cardKey(int index) const
 {
     const TenancyAgreement &agreement = _filtered.at(index);
     const BillingFigures::LeaseParties parties
         = BillingFigures::partiesOf(agreement, _tenants, _properties);
+    const QList<Bill> bills = _billing.getBillsForAgreement(agreement.id);
+    const double balance = _billing.getTotalBalanceForAgreement(agreement.id);
+    const int unreadable = _billing.unreadableBillsOf(agreement.id);
+    const BillingFigures::DuesChip chip = BillingFigures::duesChip(bills, balance, unreadable);
     return QVariantList { CardKey::of(agreement), CardKey::of(parties.tenant),
-        CardKey::of(parties.property), CardKey::of(parties.unit),
-        CardKey::of(_billing.getBillsForAgreement(agreement.id)),
-        _billing.getTotalBalanceForAgreement(agreement.id),
-        _billing.unreadableBillsOf(agreement.id), _compact };
+        CardKey::of(parties.property), CardKey::of(parties.unit), int(bills.size()), int(chip.tone),
+        chip.text, balance, _compact };
 }
 
 QWidget *BillingScreen::_makeCard(int index)

@@ -2,6 +2,7 @@
 
 #include "domain/entities/tenancy_agreement.h"
 #include "features/billing/billing_figures.h"
+#include "features/billing/seen_lists.h"
 
 #include <QWidget>
 
@@ -50,7 +51,7 @@ private:
     void _rebuild();
     void _applySearch(const QString &text);
     void _refilter();
-    void _updateFigures();
+    void _updateFigures(bool remake);
     void _updateEmptyState();
     void _applyCompact();
     QWidget *_makeCard(int index);
@@ -64,9 +65,18 @@ private:
     TenantViewModel &_tenants;
 
     QString _searchText;
+    QList<TenancyAgreement> _active; // as of the lists seen
     QList<TenancyAgreement> _filtered;
     bool _compact = false;
     bool _emptyForSearch = false;
+    // What the agreements, their figures and cards were last worked out from: a notification
+    // that brings the same lists (a reload over unchanged rows, the start of a load) changes no
+    // widget.
+    SeenLists<TenancyAgreement, Tenant, Property, Unit> _seen;
+    std::optional<quint64> _seenBilling;
+    std::optional<BillingFigures::DeskFigures> _shownFigures;
+    QList<QVariant> _tileKeys; // what each figure tile shows
+    bool _themeChanged = false;
 
     PageHeader *_header = nullptr;
     QList<AppButton *> _headerButtons;

@@ -15,9 +15,13 @@
 #include "domain/services/money_math.h"
 
 #include <QDebug>
+#include <QFuture>
 #include <QPointer>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <qcoro/qcorofuture.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +42,12 @@ bool isVoided(BillStatus status)
     return status == BillStatus::cancelled || status == BillStatus::waived;
 }
 
+bool awaitsMoney(const Bill &bill)
+{
+    return bill.status != BillStatus::paid && !isVoided(bill.status)
+        && MoneyMath::isPositive(bill.remainingAmount);
+}
+
 } // namespace
 
 BillingViewModel::BillingViewModel(BillRepository &billRepository, BillingEngine &billingEngine,
@@ -53,28 +63,82 @@ BillingViewModel::BillingViewModel(BillRepository &billRepository, BillingEngine
     startLoad();
 }
 
+BillingViewModel::BillIndex BillingViewModel::_indexBills(
+    const QList<Bill> &bills, BillIndexPart part)
+{
+    BillIndex index;
+    switch (part) {
+    case BillIndexPart::agreements: {
+        QHash<QString, double> owed;
+        for (qsizetype i = 0; i < bills.size(); ++i) {
+            const Bill &bill = bills.at(i);
+            index.billsOfAgreement[bill.agreementId].append(i);
+            double &sum = owed[bill.agreementId];
+            if (!isVoided(bill.status))
+                sum += bill.remainingAmount;
+        }
+        index.balanceOfAgreement.reserve(owed.size());
+        for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+            index.balanceOfAgreement.insert(it.key(), MoneyMath::roundCents(it.value()));
+        break;
+    }
+    case BillIndexPart::identifiers:
+        index.billById.reserve(bills.size());
+        // From the end, so that the first bill of an identifier is the one kept.
+        for (qsizetype i = bills.size() - 1; i >= 0; --i)
+            index.billById.insert(bills.at(i).id, i);
+        break;
+    case BillIndexPart::awaiting: {
+        std::vector<const Bill *> awaiting;
+        for (const Bill &bill : bills) {
+            if (awaitsMoney(bill))
+                awaiting.push_back(&bill);
+        }
+        // Oldest period first, so the month that has waited longest is the one proposed.
+        std::stable_sort(awaiting.begin(), awaiting.end(), [](const Bill *a, const Bill *b) {
+            if (a->billingPeriod != b->billingPeriod)
+                return a->billingPeriod < b->billingPeriod;
+            return a->dueDate < b->dueDate;
+        });
+        index.awaitingPayment.reserve(qsizetype(awaiting.size()));
+        for (const Bill *bill : awaiting)
+            index.awaitingPayment.append(*bill);
+        break;
+    }
+    }
+    return index;
+}
+
+BillingViewModel::BillIndex BillingViewModel::_joined(
+    BillIndex agreements, BillIndex identifiers, BillIndex awaiting)
+{
+    agreements.billById = std::move(identifiers.billById);
+    agreements.awaitingPayment = std::move(awaiting.awaitingPayment);
+    return agreements;
+}
+
+BillingViewModel::PaymentIndex BillingViewModel::_indexPayments(const QList<Payment> &payments)
+{
+    PaymentIndex index;
+    index.paymentsOfBill.reserve(payments.size());
+    for (qsizetype i = 0; i < payments.size(); ++i)
+        index.paymentsOfBill[payments.at(i).billId].append(i);
+    return index;
+}
+
 const BillingViewModel::Lookup &BillingViewModel::_lookup() const
 {
-    if (_lookupCache)
-        return *_lookupCache;
-    Lookup &lookup = _lookupCache.emplace();
-    for (qsizetype i = 0; i < _bills.size(); ++i) {
-        const Bill &bill = _bills.at(i);
-        lookup.billsOfAgreement[bill.agreementId].append(i);
-        double &owed = lookup.owedByAgreement[bill.agreementId];
-        if (!isVoided(bill.status))
-            owed += bill.remainingAmount;
-        if (!lookup.billById.contains(bill.id))
-            lookup.billById.insert(bill.id, i);
-    }
-    for (qsizetype i = 0; i < _payments.size(); ++i)
-        lookup.paymentsOfBill[_payments.at(i).billId].append(i);
-    return lookup;
+    if (!_lookupCache)
+        _lookupCache = Lookup { _joined(_indexBills(_bills, BillIndexPart::agreements),
+                                    _indexBills(_bills, BillIndexPart::identifiers),
+                                    _indexBills(_bills, BillIndexPart::awaiting)),
+            _indexPayments(_payments) };
+    return *_lookupCache;
 }
 
 QList<Bill> BillingViewModel::getBillsForAgreement(const QString &agreementId) const
 {
-    const QList<qsizetype> positions = _lookup().billsOfAgreement.value(agreementId);
+    const QList<qsizetype> positions = _lookup().bills.billsOfAgreement.value(agreementId);
     QList<Bill> list;
     list.reserve(positions.size());
     for (qsizetype i : positions)
@@ -84,7 +148,7 @@ QList<Bill> BillingViewModel::getBillsForAgreement(const QString &agreementId) c
 
 QList<Payment> BillingViewModel::getPaymentsForBill(const QString &billId) const
 {
-    const QList<qsizetype> positions = _lookup().paymentsOfBill.value(billId);
+    const QVarLengthArray<qsizetype, 2> positions = _lookup().payments.paymentsOfBill.value(billId);
     QList<Payment> list;
     list.reserve(positions.size());
     for (qsizetype i : positions)
@@ -94,7 +158,14 @@ QList<Payment> BillingViewModel::getPaymentsForBill(const QString &billId) const
 
 double BillingViewModel::getTotalBalanceForAgreement(const QString &agreementId) const
 {
-    return MoneyMath::roundCents(_lookup().owedByAgreement.value(agreementId));
+    const QHash<QString, double> &balances = _lookup().bills.balanceOfAgreement;
+    const auto found = balances.constFind(agreementId);
+    return found == balances.cend() ? 0.0 : *found;
+}
+
+QList<Bill> BillingViewModel::billsAwaitingPayment() const
+{
+    return _lookup().bills.awaitingPayment;
 }
 
 int BillingViewModel::unreadableBillsOf(const QString &agreementId) const
@@ -109,8 +180,9 @@ int BillingViewModel::unreadableBillsOf(const QString &agreementId) const
 
 std::optional<Bill> BillingViewModel::findBill(const QString &billId) const
 {
-    const auto found = _lookup().billById.constFind(billId);
-    if (found == _lookup().billById.cend())
+    const QHash<QString, qsizetype> &byId = _lookup().bills.billById;
+    const auto found = byId.constFind(billId);
+    if (found == byId.cend())
         return std::nullopt;
     return _bills.at(*found);
 }
@@ -131,11 +203,20 @@ std::optional<std::pair<int, int>> BillingViewModel::periodMonth(const QString &
 
 void BillingViewModel::clearLoadedData()
 {
-    _bills.clear();
-    _payments.clear();
-    _lookupCache.reset();
+    releaseOffThread(std::exchange(_bills, {}));
+    releaseOffThread(std::exchange(_payments, {}));
+    releaseOffThread(std::exchange(_lookupCache, std::nullopt));
+    ++_revision;
     _statusesRefreshed.reset();
     _listsRead.reset();
+}
+
+void BillingViewModel::_storeBills(const RecordList<Bill> &bills, std::optional<Lookup> lookup)
+{
+    releaseOffThread(std::exchange(_bills, bills));
+    releaseOffThread(std::exchange(_lookupCache, std::move(lookup)));
+    setUnreadable(u"bills"_s, bills.unreadable);
+    ++_revision;
 }
 
 QCoro::Task<void> BillingViewModel::loadBillingData()
@@ -174,15 +255,52 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
         const RecordList<Bill> bills = co_await billRepository.getAllBills();
         if (!run.isCurrent())
             co_return;
-        releaseOffThread(std::exchange(_bills, bills));
-        _lookupCache.reset();
-        setUnreadable(u"bills"_s, bills.unreadable);
-        const RecordList<Payment> payments = co_await paymentRepository.getAllPayments();
+        // A list read again over unchanged rows is the very list held (see KeptTable): what was
+        // worked out from it stays.
+        const bool billsChanged = !_bills.isSharedWith(bills) || !bills.unreadable.isEmpty()
+            || unreadableCount(u"bills"_s) > 0;
+        RecordList<Payment> payments;
+        try {
+            payments = co_await paymentRepository.getAllPayments();
+        } catch (const std::exception &) {
+            // The bills read stay, without the payments.
+            if (run.isCurrent() && billsChanged)
+                _storeBills(bills, std::nullopt);
+            throw;
+        }
         if (!run.isCurrent())
             co_return;
-        releaseOffThread(std::exchange(_payments, payments));
-        _lookupCache.reset();
-        setUnreadable(u"payments"_s, payments.unreadable);
+        const bool paymentsChanged = !_payments.isSharedWith(payments)
+            || !payments.unreadable.isEmpty() || unreadableCount(u"payments"_s) > 0;
+        if (billsChanged || paymentsChanged) {
+            // Worked out on pool threads, a part each, from the lists as they will be held:
+            // thousands of records, too long for the event loop. Both lists and what was worked
+            // out from them are stored together, so no screen sees one without the other.
+            const QList<Bill> indexedBills = bills;
+            const QList<Payment> indexedPayments = payments;
+            QFuture<BillIndex> agreementIndex = QtConcurrent::run(
+                &BillingViewModel::_indexBills, indexedBills, BillIndexPart::agreements);
+            QFuture<BillIndex> identifierIndex = QtConcurrent::run(
+                &BillingViewModel::_indexBills, indexedBills, BillIndexPart::identifiers);
+            QFuture<BillIndex> awaitingIndex = QtConcurrent::run(
+                &BillingViewModel::_indexBills, indexedBills, BillIndexPart::awaiting);
+            QFuture<PaymentIndex> paymentIndex
+                = QtConcurrent::run(&BillingViewModel::_indexPayments, indexedPayments);
+            BillIndex byAgreement = co_await agreementIndex;
+            BillIndex byIdentifier = co_await identifierIndex;
+            BillIndex awaiting = co_await awaitingIndex;
+            Lookup lookup;
+            lookup.bills
+                = _joined(std::move(byAgreement), std::move(byIdentifier), std::move(awaiting));
+            lookup.payments = co_await paymentIndex;
+            if (!run.isCurrent()) {
+                releaseOffThread(std::move(lookup));
+                co_return;
+            }
+            releaseOffThread(std::exchange(_payments, payments));
+            setUnreadable(u"payments"_s, payments.unreadable);
+            _storeBills(bills, std::move(lookup));
+        }
         // Read after the stamp was taken: a write in between makes the next load read again.
         _listsRead = stamp;
     } catch (const std::exception &error) {

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <optional>
 
 class BillRepository;
@@ -97,6 +98,13 @@ public:
     // What the agreement still owes: cancelled and waived bills never count.
     double getTotalBalanceForAgreement(const QString &agreementId) const;
     std::optional<Bill> findBill(const QString &billId) const;
+    // The bills that still await money (neither paid, cancelled nor waived, something remaining),
+    // oldest period first, then earliest due; bills that tie stay in list order. Worked out with
+    // the lists, off the event loop, as the record-payment dialog offers thousands of them.
+    QList<Bill> billsAwaitingPayment() const;
+    // Changes whenever bills(), payments() or the rows they left out change, so a screen can
+    // tell a notification that brings new lists from one that brings the same ones.
+    quint64 revision() const { return _revision; }
     // The stored bills of the agreement that could not be read and are not in bills().
     int unreadableBillsOf(const QString &agreementId) const;
 
@@ -158,19 +166,38 @@ private:
     QList<Bill> _bills;
     QList<Payment> _payments;
 
-    // Where each agreement's bills and each bill's payments stand in the lists. Made at the
-    // first question after the lists change: the billing desk asks about every agreement, and a
-    // scan of every bill per question grows with the square of the portfolio.
-    struct Lookup
+    // Where each agreement's bills and each bill's payments stand in the lists, and what each
+    // agreement owes. Made on pool threads once a load has read both lists (the billing desk
+    // asks about every agreement, and a scan of every bill per question grows with the square of
+    // the portfolio); made here at the first question when the lists changed otherwise.
+    struct BillIndex
     {
         QHash<QString, QList<qsizetype>> billsOfAgreement; // positions in _bills, in list order
-        QHash<QString, double> owedByAgreement; // summed in list order, not yet rounded
-        QHash<QString, QList<qsizetype>> paymentsOfBill; // positions in _payments
+        QHash<QString, double> balanceOfAgreement; // summed in list order, then rounded
         QHash<QString, qsizetype> billById; // the first bill of each identifier
+        QList<Bill> awaitingPayment; // billsAwaitingPayment()
     };
+    struct PaymentIndex
+    {
+        // Positions in _payments, in list order; most bills have one or two.
+        QHash<QString, QVarLengthArray<qsizetype, 2>> paymentsOfBill;
+    };
+    struct Lookup
+    {
+        BillIndex bills;
+        PaymentIndex payments;
+    };
+    // The bill index is worked out in three parts, each on a thread of its own.
+    enum class BillIndexPart { agreements, identifiers, awaiting };
+    static BillIndex _indexBills(const QList<Bill> &bills, BillIndexPart part);
+    static BillIndex _joined(BillIndex agreements, BillIndex identifiers, BillIndex awaiting);
+    static PaymentIndex _indexPayments(const QList<Payment> &payments);
     const Lookup &_lookup() const;
+    // Replaces the bills (and the rows they left out) and what was worked out from the lists.
+    void _storeBills(const RecordList<Bill> &bills, std::optional<Lookup> lookup);
     // Dropped whenever _bills or _payments change.
     mutable std::optional<Lookup> _lookupCache;
+    quint64 _revision = 0;
 
     // The local day (and its offset from UTC) a status is worked out for.
     struct StatusDay

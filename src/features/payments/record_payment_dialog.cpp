@@ -4,8 +4,8 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/release_off_thread.h"
 #include "domain/entities/text_limits.h"
-#include "domain/services/money_math.h"
 #include "features/auth/mock_auth_provider.h"
 #include "features/billing/bill_texts.h"
 #include "features/billing/billing_figures.h"
@@ -22,7 +22,7 @@
 
 #include <QStringBuilder>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -30,12 +30,6 @@ using namespace Qt::StringLiterals;
 namespace {
 // Who records a payment while nobody is signed in.
 const QString kUnknownRecorder = QStringLiteral("DKM_PABNF_98");
-
-bool awaitsMoney(const Bill &bill)
-{
-    return bill.status != BillStatus::paid && bill.status != BillStatus::cancelled
-        && bill.status != BillStatus::waived && MoneyMath::isPositive(bill.remainingAmount);
-}
 
 std::optional<QString> trimmedOrNone(const QString &text)
 {
@@ -112,6 +106,12 @@ RecordPaymentDialog::RecordPaymentDialog(
     _rebuildBills();
 }
 
+RecordPaymentDialog::~RecordPaymentDialog()
+{
+    _offered.clear();
+    releaseOffThread(std::move(_listedFrom));
+}
+
 QCoro::Task<void> RecordPaymentDialog::show(
     QWidget *context, AppContext &app, std::optional<Bill> preselectedBill)
 {
@@ -132,23 +132,17 @@ QList<Bill> RecordPaymentDialog::offeredBills() const
 
 void RecordPaymentDialog::_listOffered()
 {
-    // The billing model's list is held here, so the offered bills are its own records, sorted by
-    // reference: a portfolio's open bills are thousands.
-    _listedFrom = _models.billing.bills();
+    // The billing model's list of open bills, in the order offered, is held here so the offered
+    // bills can point into it: a portfolio's open bills are thousands. The list it replaces may
+    // be the last hold on its records.
+    releaseOffThread(std::exchange(_listedFrom, _models.billing.billsAwaitingPayment()));
     _offered.clear();
+    _offered.reserve(size_t(_listedFrom.size()) + 1);
     bool listed = false;
     for (const Bill &bill : std::as_const(_listedFrom)) {
-        if (!awaitsMoney(bill))
-            continue;
         _offered.push_back(&bill);
         listed = listed || (_preselected && bill.id == _preselected->id);
     }
-    // Oldest period first, so the month that has waited longest is the one proposed.
-    std::stable_sort(_offered.begin(), _offered.end(), [](const Bill *a, const Bill *b) {
-        if (a->billingPeriod != b->billingPeriod)
-            return a->billingPeriod < b->billingPeriod;
-        return a->dueDate < b->dueDate;
-    });
     if (_preselected && !listed)
         _offered.insert(_offered.begin(), &*_preselected);
 }

@@ -41,6 +41,7 @@ public:
 
     RecordPaymentDialog(
         QWidget *context, Models models, std::optional<Bill> preselectedBill = std::nullopt);
+    ~RecordPaymentDialog() override;
 
     using QWidget::show;
     // Completes when the dialog has closed.
@@ -96,7 +97,8 @@ private:
     Models _models;
     std::optional<Bill> _preselected;
     std::optional<QString> _selectedId;
-    // The billing model's list as last listed, held so the offered bills can point into it.
+    // The billing model's open bills as last listed, held so the offered bills can point into
+    // it.
     QList<Bill> _listedFrom;
     std::vector<const Bill *> _offered;
     bool _billsStale = false;

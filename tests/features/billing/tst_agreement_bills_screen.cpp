@@ -216,6 +216,37 @@ private slots:
         QVERIFY(_world->notices.notices.isEmpty());
     }
 
+    // A reload that changes another agreement's bills leaves the lease card as it is; a payment
+    // on one of this agreement's bills makes it again with the new figures.
+    void leaseCardFollowsOnlyItsAgreement()
+    {
+        seedBills();
+        openPage();
+        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        const QPointer<QWidget> lease = _page->findChild<QWidget *>(u"leaseCard"_s);
+        QVERIFY(lease);
+        const QPointer<BillCard> rent = card(u"RENT_MAR"_s);
+
+        _world->repos.bills.bills << World::bill(u"OTHER_MAR"_s,
+            _world->storedAgreement(u"AGR_2"_s), u"2026-03"_s, BillingType::rent, 12000);
+        runSync(_world->billing().loadBillingData());
+        QTRY_VERIFY(!_world->billing().isLoading());
+        QTest::qWait(20);
+        QVERIFY(lease);
+        QVERIFY(lease->isVisible());
+        QCOMPARE(card(u"RENT_MAR"_s), rent.data());
+
+        PaymentService::Request request { .billId = u"RENT_MAR"_s,
+            .amount = 500,
+            .paymentDate = QDateTime(QDate(2026, 3, 10), QTime(10, 0)),
+            .paymentMethod = PaymentMethod::cash,
+            .recordedBy = u"USR_1"_s };
+        runSync(_world->billing().recordPayment(std::move(request)));
+        QTRY_VERIFY(!lease);
+        QCOMPARE(kpi("kpiCollected"), CurrencyFormatter::format(18500.5 + 400 + 100 + 500));
+        QCOMPARE(kpi("kpiOutstanding"), CurrencyFormatter::format(18000.5 + 800 + 2400));
+    }
+
     void figuresIgnoreSearchAndFilters()
     {
         seedBills();

@@ -14,9 +14,12 @@
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace BillingDialogFixture;
 
@@ -349,6 +352,72 @@ private slots:
         clickOn(page->backButton());
         QTRY_VERIFY(!page);
         QVERIFY(desk->isVisible());
+    }
+
+    // A notification that brings the same lists changes no widget; a payment makes again only
+    // the figure tiles whose figure it changed, and the cards and figures follow it; a new theme
+    // makes every tile again.
+    void widgetsFollowOnlyWhatChanged()
+    {
+        seedBills();
+        auto screen = makeScreen();
+        QTRY_COMPARE(screen->list()->cardCount(), 2);
+        QTRY_VERIFY(!_world->billing().isLoading());
+        const auto tiles = [&screen] {
+            QList<QPointer<QWidget>> shown;
+            for (QWidget *tile : screen->figureGrid()->tiles())
+                shown << tile;
+            return shown;
+        };
+        const QList<QPointer<QWidget>> before = tiles();
+        const QPointer<QWidget> firstCard = screen->list()->cardAt(0);
+        const QPointer<QWidget> secondCard = screen->list()->cardAt(1);
+
+        emit _world->billing().changed();
+        runSync(_world->billing().loadBillingData());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(tiles(), before);
+        QCOMPARE(screen->list()->cardAt(0), firstCard.data());
+        QCOMPARE(screen->list()->cardAt(1), secondCard.data());
+
+        // Part of Asha's March rent: collected and outstanding change, the open bills do not.
+        PaymentService::Request request { .billId = u"B1"_s,
+            .amount = 500,
+            .paymentDate = QDateTime(QDate(2026, 3, 10), QTime(10, 0)),
+            .paymentMethod = PaymentMethod::cash,
+            .recordedBy = u"USR_1"_s };
+        runSync(_world->billing().recordPayment(std::move(request)));
+        QTRY_COMPARE(figure(*screen, u"figureTotalCollected"_s)->value(),
+            CurrencyFormatter::format(13000.25));
+        QCOMPARE(figure(*screen, u"figureTotalOutstanding"_s)->value(),
+            CurrencyFormatter::format(49700));
+        QCOMPARE(figure(*screen, u"figureActiveLeases"_s)->subtitle(), u"6 active due bill(s)"_s);
+        const QList<QPointer<QWidget>> after = tiles();
+        QCOMPARE(after.at(0), before.at(0)); // active leases
+        QVERIFY(!before.at(1)); // outstanding
+        QCOMPARE(after.at(2), before.at(2)); // overdue: the rent was not overdue
+        QVERIFY(!before.at(3)); // collected
+        const BillingFigures::DeskFigures f = screen->figures();
+        QCOMPARE_MONEY(f.totalOutstanding, 49700);
+        QCOMPARE_MONEY(f.collected, 13000.25);
+        const auto ashasChip = [&screen] {
+            for (int i = 0; i < screen->list()->cardCount(); ++i) {
+                auto *card = qobject_cast<BillingAgreementCard *>(screen->list()->cardAt(i));
+                if (card && card->agreement().id == u"AGR_1"_s)
+                    return card->findChild<TintBox *>(u"duesChip"_s)->chipLabel()->text();
+            }
+            return QString();
+        };
+        // The rent is now partly paid, no longer counted as due.
+        QTRY_COMPARE(ashasChip(), CurrencyFormatter::format(37700) + u" Dues (1 overdue, 1 due)"_s);
+
+        ThemeController::instance().setDarkMode(true);
+        QTRY_VERIFY(std::none_of(after.cbegin(), after.cend(),
+            [](const QPointer<QWidget> &tile) { return !tile.isNull(); }));
+        QCOMPARE(figure(*screen, u"figureTotalCollected"_s)->value(),
+            CurrencyFormatter::format(13000.25));
+        ThemeController::instance().setDarkMode(false);
     }
 
     void theListWaitsForARunningDuesGeneration()

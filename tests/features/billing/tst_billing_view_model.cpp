@@ -4,10 +4,13 @@
 
 #include "core/database/connection/database_error.h"
 #include "core/errors/failure.h"
+#include "domain/services/money_math.h"
 #include "features/billing/billing_view_model.h"
 #include "shared/context/app_context.h"
 
+#include <QSet>
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -24,9 +27,38 @@ qint64 cents(double amount)
 // What a bill of the fixture holds before a test touches it.
 enum class Existing { none, unpaid, partlyPaid, paid, cancelled };
 
+// A change made through the model between two looks at its answers.
+enum class Change {
+    partPayment,
+    settlingPayment,
+    cancelled,
+    waived,
+    edited,
+    generated,
+    writtenElsewhere,
+    nothing
+};
+
+QStringList idsOf(const QList<Bill> &bills)
+{
+    QStringList ids;
+    for (const Bill &bill : bills)
+        ids << bill.id;
+    return ids;
+}
+
+QStringList idsOf(const QList<Payment> &payments)
+{
+    QStringList ids;
+    for (const Payment &payment : payments)
+        ids << payment.id;
+    return ids;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Existing)
+Q_DECLARE_METATYPE(Change)
 
 // The billing view model over the real SQLite repositories, the engine and the payment service,
 // on a fresh database file per test and a fake clock (20 April 2024, 09:00).
@@ -75,6 +107,60 @@ class TestBillingViewModel : public SqliteBillingFixture
             break;
         }
         runSync(_bills.saveBill(bill));
+    }
+    // Every answer the model gives from what it worked out with its lists, against the same
+    // answer worked out from the lists themselves, bill by bill.
+    void compareWithAFullRecompute()
+    {
+        const QList<Bill> &bills = model().bills();
+        const QList<Payment> &payments = model().payments();
+        QSet<QString> agreements { u"AGR_1"_s, u"AGR_NONE"_s };
+        QSet<QString> billIds { u"BILL_NONE"_s };
+        for (const Bill &bill : bills) {
+            agreements.insert(bill.agreementId);
+            billIds.insert(bill.id);
+        }
+        for (const QString &agreementId : std::as_const(agreements)) {
+            QList<Bill> own;
+            double owed = 0;
+            for (const Bill &bill : bills) {
+                if (bill.agreementId != agreementId)
+                    continue;
+                own << bill;
+                if (bill.status != BillStatus::cancelled && bill.status != BillStatus::waived)
+                    owed += bill.remainingAmount;
+            }
+            QCOMPARE(idsOf(model().getBillsForAgreement(agreementId)), idsOf(own));
+            // Exactly, not within a tolerance.
+            QVERIFY2(
+                model().getTotalBalanceForAgreement(agreementId) == MoneyMath::roundCents(owed),
+                qPrintable(agreementId));
+        }
+        for (const QString &billId : std::as_const(billIds)) {
+            QList<Payment> own;
+            for (const Payment &payment : payments) {
+                if (payment.billId == billId)
+                    own << payment;
+            }
+            QCOMPARE(idsOf(model().getPaymentsForBill(billId)), idsOf(own));
+            const auto first = std::find_if(bills.cbegin(), bills.cend(),
+                [&billId](const Bill &bill) { return bill.id == billId; });
+            QCOMPARE(model().findBill(billId).has_value(), first != bills.cend());
+            if (first != bills.cend())
+                QCOMPARE(model().findBill(billId)->toMap(), first->toMap());
+        }
+        QList<Bill> awaiting;
+        for (const Bill &bill : bills) {
+            if (bill.status != BillStatus::paid && bill.status != BillStatus::cancelled
+                && bill.status != BillStatus::waived && MoneyMath::isPositive(bill.remainingAmount))
+                awaiting << bill;
+        }
+        std::stable_sort(awaiting.begin(), awaiting.end(), [](const Bill &a, const Bill &b) {
+            if (a.billingPeriod != b.billingPeriod)
+                return a.billingPeriod < b.billingPeriod;
+            return a.dueDate < b.dueDate;
+        });
+        QCOMPARE(idsOf(model().billsAwaitingPayment()), idsOf(awaiting));
     }
     // Inserts into bills fail from now on, as a full disk would make them.
     void failBillInserts()
@@ -587,6 +673,95 @@ private slots:
         QCOMPARE(model().bills().size(), 2); // replaced before the failure
         QCOMPARE(model().payments().size(), 1); // kept
         QVERIFY(model().lastError().has_value());
+    }
+
+    // What the model works out with its lists (off the event loop, once per load) answers as a
+    // scan of the lists would, after every kind of change; a reload over unchanged rows keeps
+    // the lists and the revision, any change moves the revision on.
+    void answersMatchAFullRecomputeAfterEachChange_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("part payment") << Change::partPayment;
+        QTest::newRow("settling payment") << Change::settlingPayment;
+        QTest::newRow("cancelled") << Change::cancelled;
+        QTest::newRow("waived") << Change::waived;
+        QTest::newRow("edited") << Change::edited;
+        QTest::newRow("dues generated") << Change::generated;
+        QTest::newRow("written elsewhere") << Change::writtenElsewhere;
+        QTest::newRow("nothing") << Change::nothing;
+    }
+    void answersMatchAFullRecomputeAfterEachChange()
+    {
+        QFETCH(Change, change);
+        // Amounts whose cents do not add up exactly in binary.
+        const struct
+        {
+            QString id;
+            QString period;
+            double amount;
+        } seeded[] = { { u"BILL_JAN"_s, u"2024-01"_s, 0.1 }, { u"BILL_FEB"_s, u"2024-02"_s, 0.2 },
+            { u"BILL_MAR"_s, u"2024-03"_s, 1234.56 }, { u"BILL_APR"_s, u"2024-04"_s, 20000.07 } };
+        for (const auto &entry : seeded) {
+            Bill bill = makeBill(entry.id, _agreement, entry.period);
+            bill.baseAmount = bill.totalAmount = bill.remainingAmount = entry.amount;
+            runSync(_bills.saveBill(bill));
+        }
+        runSync(_payments.savePayment(
+            makePayment(u"PAY_OLD"_s, stored(u"BILL_MAR"_s), QDate(2024, 3, 9))));
+        model();
+        compareWithAFullRecompute();
+        const quint64 before = model().revision();
+        const QList<Bill> billsBefore = model().bills();
+
+        const auto pay = [this](const QString &billId, double amount) {
+            PaymentService::Request request { .billId = billId,
+                .amount = amount,
+                .paymentDate = _platform.clock.now(),
+                .paymentMethod = PaymentMethod::cash,
+                .recordedBy = u"USR_1"_s };
+            runSync(model().recordPayment(std::move(request)));
+        };
+        switch (change) {
+        case Change::partPayment:
+            pay(u"BILL_MAR"_s, 34.5);
+            break;
+        case Change::settlingPayment:
+            pay(u"BILL_FEB"_s, 0.2);
+            break;
+        case Change::cancelled:
+            runSync(model().cancelBill(u"BILL_JAN"_s));
+            break;
+        case Change::waived:
+            runSync(model().waiveBill(u"BILL_APR"_s));
+            break;
+        case Change::edited: {
+            BillingViewModel::BillDetails details { .billId = u"BILL_APR"_s,
+                .baseAmount = 19999.99,
+                .adjustments = 0.03,
+                .dueDate = stored(u"BILL_APR"_s).dueDate,
+                .status = BillStatus::due };
+            runSync(model().updateBillDetails(std::move(details)));
+            break;
+        }
+        case Change::generated:
+            QVERIFY(runSync(model().generateDuesForAgreement(_agreement, 2)) > 0);
+            break;
+        case Change::writtenElsewhere:
+            exec(u"UPDATE bills SET remaining_amount = 0.3 WHERE id = 'BILL_JAN'"_s);
+            runSync(model().loadBillingData());
+            break;
+        case Change::nothing:
+            runSync(model().loadBillingData());
+            break;
+        }
+        settle();
+        compareWithAFullRecompute();
+        if (change == Change::nothing) {
+            QCOMPARE(model().revision(), before);
+            QVERIFY(model().bills().isSharedWith(billsBefore));
+        } else {
+            QVERIFY(model().revision() != before);
+        }
     }
 
     void paymentsInPartsSettleTheBillExactly()

@@ -124,6 +124,40 @@ private slots:
     }
 
     // A figure shrinks its type until it fits, down to a floor; with room it keeps its size.
+    // A wrapped label with its own line height answers for a width as a label made afresh would,
+    // after its text, its style or the width changed.
+    void wrappedLabelHeightFollowsItsText()
+    {
+        const auto fresh = [](const QString &text, TextStyleFactory style, int width) {
+            ThemedLabel label(text, std::move(style));
+            label.setWordWrap(true);
+            return label.heightForWidth(width);
+        };
+        const QString shortText = u"Rent"_s;
+        const QString longText = u"Select an active tenancy agreement to view bills, manage dues, "
+                                 u"record payments, and print invoices"_s;
+        ThemedLabel label(shortText, &AppTypography::bodyMedium);
+        label.setWordWrap(true);
+        QVERIFY(label.hasHeightForWidth());
+        const int oneLine = label.heightForWidth(200);
+        QCOMPARE(oneLine, fresh(shortText, &AppTypography::bodyMedium, 200));
+        label.setText(longText);
+        QVERIFY(label.heightForWidth(200) > oneLine);
+        QCOMPARE(label.heightForWidth(200), fresh(longText, &AppTypography::bodyMedium, 200));
+        QCOMPARE(label.heightForWidth(120), fresh(longText, &AppTypography::bodyMedium, 120));
+        // The same font, lines twice as tall.
+        const TextStyleFactory spaced = [](const QColor &color) {
+            TextStyle style = AppTypography::bodyMedium(color);
+            style.lineHeight = 2.8;
+            return style;
+        };
+        label.setTextStyle(spaced);
+        QVERIFY(label.heightForWidth(120) > fresh(longText, &AppTypography::bodyMedium, 120));
+        QCOMPARE(label.heightForWidth(120), fresh(longText, spaced, 120));
+        label.setContentsMargins(0, 4, 0, 6);
+        QCOMPARE(label.heightForWidth(120), fresh(longText, spaced, 120) + 10);
+    }
+
     void fitLabelShrinksToItsWidth()
     {
         QWidget host;

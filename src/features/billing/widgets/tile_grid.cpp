@@ -1,6 +1,7 @@
 #include "features/billing/widgets/tile_grid.h"
 
 #include <QResizeEvent>
+#include <utility>
 
 TileGrid::TileGrid(ShapeFor shapeFor, QWidget *parent)
     : QWidget(parent)
@@ -20,6 +21,15 @@ void TileGrid::setTiles(const QList<QWidget *> &tiles)
         tile->setParent(this);
         tile->show();
     }
+    _arrange(width());
+    updateGeometry();
+}
+
+void TileGrid::replaceTile(int index, QWidget *tile)
+{
+    delete std::exchange(_tiles[index], tile);
+    tile->setParent(this);
+    tile->show();
     _arrange(width());
     updateGeometry();
 }

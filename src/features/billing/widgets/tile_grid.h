@@ -24,6 +24,8 @@ public:
 
     // Replaces the tiles; the grid owns them.
     void setTiles(const QList<QWidget *> &tiles);
+    // Replaces the tile at `index` (one of the tiles) by `tile`, in its place.
+    void replaceTile(int index, QWidget *tile);
     QList<QWidget *> tiles() const { return _tiles; }
     // The shape for the current width; tiles are made taller when their content needs it.
     Shape shape() const { return _shape; }
