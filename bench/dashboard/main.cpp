@@ -30,6 +30,7 @@
 #include "features/reports/reports_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/context/app_context.h"
+#include "shared/theme/theme_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -223,9 +224,9 @@ int run(int unitCount, int months)
     const double seedMs = seeding.nsecsElapsed() / 1e6;
 
     std::printf("Dashboard and reports benchmark: %d properties, %d units, tenants and agreements, "
-                "%lld bills, %lld payments (seeding took %.0f ms)\n\n",
+                "%lld bills, %lld payments (seeding took %.0f ms)\n",
         propertyCount, unitCount, qint64(billList.size()), qint64(paymentList.size()), seedMs);
-    std::printf("%-48s %10s %23s\n", "run", "ms", "longest stall ms");
+    std::printf("\n%-48s %10s %23s\n", "run", "ms", "longest stall ms");
     std::printf("%-48s %10s %12s %10s\n", "", "", "wall", "main CPU");
     billList.clear();
     paymentList.clear();
@@ -391,6 +392,9 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the application starts: without it, a system's own copy of a shipped face (the icons'
+    // WOFF2 file) is the one drawn, decoded on first use.
+    AppFonts::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QCommandLineParser parser;
@@ -405,6 +409,9 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     AppResources::init();
     AppFonts::load();
+    // The theme (the application's font, palette and style sheet) is in place before any window,
+    // as in the application.
+    ThemeController::instance();
     try {
         return run(parser.value(unitsOption).toInt(), parser.value(monthsOption).toInt());
     } catch (const std::exception &error) {

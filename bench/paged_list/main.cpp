@@ -453,6 +453,9 @@ int main(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the application starts: without it, a system's own copy of a shipped face (the icons'
+    // WOFF2 file) is the one drawn, decoded on first use.
+    AppFonts::prepare();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     QCommandLineOption cardsOption(

@@ -666,6 +666,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     StatementLog::install();
+    // As the application starts: without it, a system's own copy of a shipped face (the icons'
+    // WOFF2 file) is the one drawn, decoded on first use.
+    AppFonts::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QCommandLineParser parser;
