@@ -226,6 +226,8 @@ int run(int unitCount, int months)
     std::printf("Dashboard and reports benchmark: %d properties, %d units, tenants and agreements, "
                 "%lld bills, %lld payments (seeding took %.0f ms)\n",
         propertyCount, unitCount, qint64(billList.size()), qint64(paymentList.size()), seedMs);
+    // The screens open after the application's first frame, and the warm-up that follows it.
+    BenchSupport::warmUpFonts();
     std::printf("\n%-48s %10s %23s\n", "run", "ms", "longest stall ms");
     std::printf("%-48s %10s %12s %10s\n", "", "", "wall", "main CPU");
     billList.clear();

@@ -24,6 +24,8 @@
 #include <ctime>
 #include <memory>
 
+#include "../support/event_loop_bench.h"
+
 namespace {
 
 // The unit list's own card, with a property name and a "2 Beds" chip on every seventh unit.
@@ -475,6 +477,8 @@ int main(int argc, char *argv[])
     AppResources::init();
     AppFonts::load();
     ThemeController::instance(); // the app's fonts, palette and style sheet, as in the app
+    // The lists open after the application's first frame, and the warm-up that follows it.
+    BenchSupport::warmUpFonts();
 
     AppContext context(nullptr);
     QWidget window;

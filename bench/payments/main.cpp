@@ -476,6 +476,8 @@ int run(const Sizes &sizes)
     NoticeBar notices(&window);
     ErrorHandler::setPresenter(&notices);
     window.show();
+    // The screens open after the application's first frame, and the warm-up that follows it.
+    BenchSupport::warmUpFonts();
     Walk walk(context, window, databasePath, copy);
 
     header();
