@@ -6,6 +6,7 @@
 #include "app/shell_header.h"
 #include "core/errors/started_task.h"
 #include "core/services/app_update_service.h"
+#include "core/theme/font_warm_up.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/owner_dashboard_screen.h"
@@ -188,6 +189,8 @@ void AppShell::paintEvent(QPaintEvent *)
         _firstFrameSeen = true;
         QTimer::singleShot(0, this, &AppShell::_startUpdateCheck);
         QTimer::singleShot(0, this, &AppShell::_warmUpOwnerModels);
+        // The faces of the screens not yet opened load while the window is idle, a few per turn.
+        FontWarmUp::start();
     }
 }
 
