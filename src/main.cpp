@@ -6,6 +6,7 @@
 #include "app/window_placement.h"
 #include "core/app_resources.h"
 #include "core/constants/app_assets.h"
+#include "core/network/api_client.h"
 #include "core/platform/platform.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
@@ -53,6 +54,8 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // While this is the only thread: the environment is changed here if at all.
+    AppStartup::leaveOutUnreachableSessionBus();
     // The system's font configuration is read on a thread of its own while the window system
     // starts; the faces are loaded once both are done.
     AppFonts::prepare();
@@ -79,6 +82,10 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     AppResources::init();
+    // The REST client's network stack looks for its plugins before the image decoding below
+    // starts: the pool thread holds the plugin loaders' lock for the whole of its own look-up,
+    // and the start would wait on it before it can hand the file to the database worker.
+    ApiClient::instance();
     // A recorded (signed-in) user's start opens on the shell, any other on the sign-in page: the
     // first screen's images are decoded on the thread pool while the start goes on (the shell's
     // logo in either theme and its brand strip, or the sign-in page's icon).

@@ -5,6 +5,7 @@
 #include "app/route_screens.h"
 #include "app/shell_header.h"
 #include "core/errors/started_task.h"
+#include "core/network/api_client.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/font_warm_up.h"
 #include "features/agreements/agreement_view_model.h"
@@ -21,6 +22,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -217,8 +219,15 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 void AppShell::_startUpdateCheck()
 {
     emit updateCheckStarted();
-    StartedTask::logFailures(AppUpdateService::instance().checkAndNotifyIfAvailable(this),
-        QStringLiteral("Update check"));
+    // The check's request goes over TLS, whose library is loaded and set up on the thread pool
+    // (some 15 ms) rather than here while the window goes on being drawn.
+    auto *tlsReady = new QFutureWatcher<void>(this);
+    connect(tlsReady, &QFutureWatcher<void>::finished, this, [this, tlsReady] {
+        tlsReady->deleteLater();
+        StartedTask::logFailures(AppUpdateService::instance().checkAndNotifyIfAvailable(this),
+            QStringLiteral("Update check"));
+    });
+    tlsReady->setFuture(ApiClient::prepareTls());
 }
 
 void AppShell::_warmUpOwnerModels()

@@ -21,10 +21,12 @@
 #endif
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QWidget>
 #include <QtEndian>
 #include <exception>
@@ -90,11 +92,44 @@ void AppStartup::loadFallbacksAfterFirstFrame(QWidget &window)
     new FallbackFacesAfterFirstPaint(window);
 }
 
+bool AppStartup::sessionBusReachable(
+    const QString &address, const QString &runtimeFolder, const QStringList &launcherFolders)
+{
+    if (!address.isEmpty())
+        return true;
+    if (!runtimeFolder.isEmpty() && QFileInfo::exists(runtimeFolder + QStringLiteral("/bus")))
+        return true;
+    return !launcherFolders.isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("dbus-launch"), launcherFolders)
+                .isEmpty();
+}
+
+#ifdef TOLVEX_HAVE_QTDBUS
+namespace {
+bool sessionBusLeftOut = false;
+}
+#endif
+
+void AppStartup::leaveOutUnreachableSessionBus()
+{
+#ifdef TOLVEX_HAVE_QTDBUS
+    // The library's own folder first, then the search path, as it looks for the launcher.
+    QStringList launcherFolders { QStringLiteral("/usr/bin") };
+    launcherFolders << qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (sessionBusReachable(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+            qEnvironmentVariable("XDG_RUNTIME_DIR"), launcherFolders))
+        return;
+    // An address of no known kind: D-Bus refuses it without trying anything.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    sessionBusLeftOut = true;
+#endif
+}
+
 void AppStartup::connectSessionBusEarly()
 {
 #ifdef TOLVEX_HAVE_QTDBUS
     static bool started = false;
-    if (started)
+    if (started || sessionBusLeftOut)
         return;
     started = true;
     QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });

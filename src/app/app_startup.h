@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +23,15 @@ public:
         std::function<QCoro::Task<void>()> open; // the current user's file, else the default one
     };
 
+    // Whether a session bus can be reached from here: an address in the environment
+    // (`address`), the user's bus in the runtime folder, or the launcher D-Bus runs to find or
+    // start one for the display (looked for in `launcherFolders`, in order).
+    static bool sessionBusReachable(
+        const QString &address, const QString &runtimeFolder, const QStringList &launcherFolders);
+    // Before anything starts a thread: where no session bus can be reached, the address in the
+    // environment says so, and the connections Qt makes (this start's and its accessibility
+    // bridge's) fail at once instead of forking the whole program to look for the launcher.
+    static void leaveOutUnreachableSessionBus();
     // Starts the connection to the desktop's session bus on the thread pool, where the platform
     // offers one. The accessibility bridge makes it, waiting, the first time a widget tells of a
     // change (the first text set on a button), which is while the first window is built; begun

@@ -1,5 +1,6 @@
 #include "app/app_routes.h"
 #include "app/app_shell.h"
+#include "core/services/app_update_service.h"
 #include "app/shell_theme.h"
 #include "app/sync_chip.h"
 #include "core/theme/font_warm_up.h"
@@ -701,17 +702,21 @@ private slots:
         Fixture f;
         auto shell = std::make_unique<AppShell>(f.context);
         QSignalSpy checks(shell.get(), &AppShell::updateCheckStarted);
+        // The service's own check, which waits for the TLS set-up on the thread pool.
+        QSignalSpy requests(&AppUpdateService::instance(), &AppUpdateService::checkStarted);
         shell->resize(1024, 700);
         QCoreApplication::processEvents();
         QCOMPARE(checks.count(), 0); // not before it is drawn
         shell->show();
         QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
         QTRY_COMPARE(checks.count(), 1);
+        QTRY_COMPARE(requests.count(), 1);
         shell->_navigate("/units");
         shell->resize(600, 700);
         shell->repaint();
         QCoreApplication::processEvents();
         QCOMPARE(checks.count(), 1);
+        QCOMPARE(requests.count(), 1);
     }
 
     // Nothing else starts it: the faces of screens opened later load once the shell is drawn.

@@ -5,7 +5,9 @@
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
+#include <QFile>
 #include <QIcon>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <stdexcept>
 
@@ -77,6 +79,56 @@ private slots:
         QCOMPARE(icon.availableSizes(),
             (QList<QSize> { QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32),
                 QSize(40, 40), QSize(48, 48), QSize(64, 64), QSize(128, 128) }));
+    }
+
+    void findsWhetherASessionBusCanBeReached_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("runtimeFile"); // made in the runtime folder, if any
+        QTest::addColumn<QString>("launcher"); // "runnable", "not runnable" or none
+        QTest::addColumn<bool>("reachable");
+
+        QTest::newRow("an address in the environment")
+            << QStringLiteral("unix:path=/run/user/1000/bus") << QString() << QString() << true;
+        QTest::newRow("the user's bus in the runtime folder")
+            << QString() << QStringLiteral("bus") << QString() << true;
+        QTest::newRow("a runtime folder without the bus")
+            << QString() << QStringLiteral("pulse") << QString() << false;
+        QTest::newRow("the launcher on the search path")
+            << QString() << QString() << QStringLiteral("runnable") << true;
+        QTest::newRow("a launcher that cannot be run")
+            << QString() << QString() << QStringLiteral("not runnable") << false;
+        QTest::newRow("none of them") << QString() << QString() << QString() << false;
+    }
+
+    void findsWhetherASessionBusCanBeReached()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, runtimeFile);
+        QFETCH(QString, launcher);
+        QFETCH(bool, reachable);
+
+        QTemporaryDir runtime;
+        QTemporaryDir empty;
+        QTemporaryDir tools;
+        QVERIFY(runtime.isValid() && empty.isValid() && tools.isValid());
+        if (!runtimeFile.isEmpty()) {
+            QFile file(runtime.filePath(runtimeFile));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (!launcher.isEmpty()) {
+            QFile file(tools.filePath(QStringLiteral("dbus-launch")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner;
+            QVERIFY(file.setPermissions(launcher == QLatin1String("runnable")
+                    ? readable | QFile::ExeOwner
+                    : readable));
+        }
+        // The launcher is looked for in every folder given, not only the first.
+        QCOMPARE(AppStartup::sessionBusReachable(
+                     address, runtime.path(), { empty.path(), tools.path() }),
+            reachable);
     }
 
     void opensTheRecordedUsersDatabase_data()

@@ -11,6 +11,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtNetwork/qtnetwork-config.h>
+#if QT_CONFIG(ssl)
+#include <QSslConfiguration>
+#endif
 #include <algorithm>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
@@ -58,6 +63,16 @@ ApiClient &ApiClient::instance()
             _instance->setParent(app);
     }
     return *_instance;
+}
+
+QFuture<void> ApiClient::prepareTls()
+{
+    static const QFuture<void> preparing = QtConcurrent::run([] {
+#if QT_CONFIG(ssl)
+        (void)QSslConfiguration::defaultConfiguration();
+#endif
+    });
+    return preparing;
 }
 
 ApiClient::ApiClient()

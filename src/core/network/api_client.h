@@ -5,6 +5,7 @@
 #include "core/network/json_key_order.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QJsonDocument>
 #include <QObject>
 #include <QString>
@@ -25,6 +26,10 @@ class ApiClient : public QObject
 public:
     static ApiClient &instance();
     ~ApiClient() override;
+
+    // Loads and sets up the TLS library on the thread pool, once: the first request over TLS
+    // otherwise does it on the thread that sends it. Done when the future is.
+    static QFuture<void> prepareTls();
 
     // Messages of transport failures and refusals.
     static QString cannotConnectMessage();
