@@ -121,6 +121,24 @@ QWidget *kpiTile(const QColor &accent, const QString &icon, const QString &label
     return tile;
 }
 
+// The lease card's figures: invoiced, collected, outstanding (red while anything is owed) and
+// the number of invoices.
+QList<QWidget *> figureTiles(const BillingFigures::LeaseFigures &sums)
+{
+    const bool owed = MoneyMath::isPositive(sums.outstanding);
+    return {
+        kpiTile(BillingWidgets::brandBlue, u"receipt"_s, u"Total Invoiced"_s,
+            CurrencyFormatter::format(sums.invoiced), false, "kpiInvoiced"),
+        kpiTile(BillingWidgets::settledGreen, u"check_circle"_s, u"Total Collected"_s,
+            CurrencyFormatter::format(sums.collected), false, "kpiCollected"),
+        kpiTile(owed ? BillingWidgets::owedRed : BillingWidgets::settledGreen,
+            owed ? u"warning"_s : u"verified"_s, u"Outstanding Balance"_s,
+            CurrencyFormatter::format(sums.outstanding), owed, "kpiOutstanding"),
+        kpiTile(QColor(), u"inventory"_s, u"Total Invoices"_s, QString::number(sums.invoices),
+            false, "kpiInvoices"),
+    };
+}
+
 } // namespace
 
 AgreementBillsScreen::AgreementBillsScreen(
@@ -326,6 +344,8 @@ void AgreementBillsScreen::_rebuild()
         _readParties();
         if (themeChanged || _leaseCardKey() != _leaseKey)
             _rebuildLeaseCard();
+        else
+            _renewLeaseFigures();
         _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
     }
     _list->setLoading(_billing.isLoading());
@@ -345,14 +365,12 @@ void AgreementBillsScreen::_updateTitle()
         + agreement.id.left(8).toUpper());
 }
 
-// Everything _buildLeaseCard reads.
+// Everything _buildLeaseCard reads but the sums, which _renewLeaseFigures follows.
 QVariant AgreementBillsScreen::_leaseCardKey() const
 {
     const BillingFigures::LeaseParties found = parties();
-    const BillingFigures::LeaseFigures sums = BillingFigures::leaseFigures(agreementBills());
     return QVariantList { CardKey::of(currentAgreement()), CardKey::of(found.tenant),
-        CardKey::of(found.property), CardKey::of(found.unit), sums.invoiced, sums.collected,
-        sums.outstanding, sums.invoices, _isPrintingStatement };
+        CardKey::of(found.property), CardKey::of(found.unit), _isPrintingStatement };
 }
 
 void AgreementBillsScreen::_rebuildLeaseCard()
@@ -364,6 +382,17 @@ void AgreementBillsScreen::_rebuildLeaseCard()
     }
     _leaseCard = _buildLeaseCard();
     _leaseHolder->addWidget(_leaseCard);
+}
+
+// A payment or a new bill changes the lease's sums alone: only the figure tiles are made again,
+// in the card that stays.
+void AgreementBillsScreen::_renewLeaseFigures()
+{
+    const BillingFigures::LeaseFigures sums = BillingFigures::leaseFigures(agreementBills());
+    if (!_leaseFigures || sums == _leaseSums)
+        return;
+    _leaseSums = sums;
+    _leaseFigures->setTiles(figureTiles(sums));
 }
 
 QWidget *AgreementBillsScreen::_buildLeaseCard()
@@ -515,25 +544,15 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
         "leaseValidity"));
     column->addWidget(terms);
 
-    const BillingFigures::LeaseFigures sums = BillingFigures::leaseFigures(agreementBills());
+    _leaseSums = BillingFigures::leaseFigures(agreementBills());
     auto *grid = new TileGrid([](int width) {
         const int columns = width >= 900 ? 4 : width >= 480 ? 2 : 1;
         return width >= 600 ? TileGrid::Shape { columns, 72, 12 }
                             : TileGrid::Shape { columns, 68, 8 };
     });
     grid->setObjectName(u"leaseFigures"_s);
-    const bool owed = MoneyMath::isPositive(sums.outstanding);
-    grid->setTiles({
-        kpiTile(BillingWidgets::brandBlue, u"receipt"_s, u"Total Invoiced"_s,
-            CurrencyFormatter::format(sums.invoiced), false, "kpiInvoiced"),
-        kpiTile(BillingWidgets::settledGreen, u"check_circle"_s, u"Total Collected"_s,
-            CurrencyFormatter::format(sums.collected), false, "kpiCollected"),
-        kpiTile(owed ? BillingWidgets::owedRed : BillingWidgets::settledGreen,
-            owed ? u"warning"_s : u"verified"_s, u"Outstanding Balance"_s,
-            CurrencyFormatter::format(sums.outstanding), owed, "kpiOutstanding"),
-        kpiTile(QColor(), u"inventory"_s, u"Total Invoices"_s, QString::number(sums.invoices),
-            false, "kpiInvoices"),
-    });
+    grid->setTiles(figureTiles(_leaseSums));
+    _leaseFigures = grid;
     column->addWidget(grid);
     return card;
 }

@@ -21,6 +21,7 @@ class PagedListView;
 class PropertyViewModel;
 class QVBoxLayout;
 class TenantViewModel;
+class TileGrid;
 class ThemedLabel;
 
 // The page of one tenancy agreement: the lease card with its terms and figures, and the
@@ -72,6 +73,7 @@ private:
     QWidget *_buildFilters(QWidget *parent);
     void _rebuild();
     void _rebuildLeaseCard();
+    void _renewLeaseFigures();
     QVariant _leaseCardKey() const;
     void _updateTitle();
     QWidget *_buildLeaseCard();
@@ -109,6 +111,8 @@ private:
 
     QVBoxLayout *_leaseHolder = nullptr;
     QWidget *_leaseCard = nullptr;
+    TileGrid *_leaseFigures = nullptr; // in _leaseCard
+    BillingFigures::LeaseFigures _leaseSums; // what _leaseFigures shows
     ThemedLabel *_heading = nullptr;
     QWidget *_filterBar = nullptr;
     AppTextField *_search = nullptr;

@@ -99,6 +99,8 @@ struct LeaseFigures
     double collected = 0; // every bill
     double outstanding = 0; // neither cancelled nor waived
     int invoices = 0;
+
+    bool operator==(const LeaseFigures &) const = default;
 };
 LeaseFigures leaseFigures(const QList<Bill> &bills);
 

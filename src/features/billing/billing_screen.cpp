@@ -93,7 +93,8 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     _list->setObjectName(u"billingAgreementList"_s);
     _list->viewport()->setAutoFillBackground(false);
 
-    auto *top = new QWidget;
+    // Built where it stays: a tree that moves under another parent is restyled widget by widget.
+    auto *top = new QWidget(_list->widget());
     auto *column = new QVBoxLayout(top);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(18);

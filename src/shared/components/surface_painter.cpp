@@ -1,11 +1,13 @@
 #include "shared/components/surface_painter.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +62,57 @@ QString keyOf(const QSizeF &size, const QPointF &fraction, const SurfacePainter:
         .arg(dpr);
 }
 
+// The surface drawn on its own, `reach` pixels of room around it, at `fraction` of a pixel.
+QImage drawnImage(const QSizeF &size, const QPointF &fraction, int reach,
+    const SurfacePainter::Surface &s, Brightness brightness, qreal dpr)
+{
+    const QSize pixels(qCeil(fraction.x() + size.width()) + 2 * reach,
+        qCeil(fraction.y() + size.height()) + 2 * reach);
+    QImage image(pixels * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter into(&image);
+    paintDirect(into, QRectF(QPointF(reach, reach) + fraction, size), s, brightness);
+    return image;
+}
+
+// Away from its corners a surface is the same from one column to the next (and one row to the
+// next): its straight edges and every layer of its shadow run parallel to the pixels. So a large
+// surface is drawn once as wide and high as its corners need (the same fractions of a pixel), and
+// its middle column and row are repeated to its size: the pixels the layers would give, without
+// blending them over the whole surface.
+QImage surfaceImage(const QSizeF &size, const QPointF &fraction, int reach,
+    const SurfacePainter::Surface &s, Brightness brightness, qreal dpr)
+{
+    // How far the corners reach in: the radius and the border, and the shadow's fall below.
+    const int corner = qCeil(qMax(s.radius, 0.0) + qMax(s.borderWidth, 0.0)) + 4;
+    const int cornerHigh = corner + qCeil(qAbs(s.offsetY));
+    const int moreWide = qMax(0, qFloor(size.width() - 2 * corner));
+    const int moreHigh = qMax(0, qFloor(size.height() - 2 * cornerHigh));
+    const int ratio = qRound(dpr);
+    if ((moreWide == 0 && moreHigh == 0) || ratio < 1)
+        return drawnImage(size, fraction, reach, s, brightness, dpr);
+    const QSizeF small(size.width() - moreWide, size.height() - moreHigh);
+    const QImage drawn = drawnImage(small, fraction, reach, s, brightness, dpr);
+    // A column and a row in the middle of the small surface, in device pixels; everything after
+    // them moves by what the size adds.
+    const int column = (reach + qFloor(fraction.x() + small.width() / 2)) * ratio;
+    const int row = (reach + qFloor(fraction.y() + small.height() / 2)) * ratio;
+    const int addedColumns = moreWide * ratio;
+    const int addedRows = moreHigh * ratio;
+    QImage image(drawn.width() + addedColumns, drawn.height() + addedRows, drawn.format());
+    image.setDevicePixelRatio(dpr);
+    for (int y = 0; y < image.height(); ++y) {
+        const int from = y < row ? y : (y < row + addedRows ? row : y - addedRows);
+        const auto *source = reinterpret_cast<const QRgb *>(drawn.constScanLine(from));
+        auto *target = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::copy(source, source + column, target);
+        std::fill(target + column, target + column + addedColumns, source[column]);
+        std::copy(source + column, source + drawn.width(), target + column + addedColumns);
+    }
+    return image;
+}
+
 } // namespace
 
 QMargins SurfacePainter::shadowMargins(qreal blur, qreal offsetY)
@@ -94,12 +147,7 @@ void SurfacePainter::paint(QPainter &p, const QRectF &rect, const Surface &s, Br
     const QString key = keyOf(rect.size(), fraction, s, brightness, dpr);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(size * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter into(&pixmap);
-        paintDirect(into, QRectF(QPointF(reach, reach) + fraction, rect.size()), s, brightness);
-        into.end();
+        pixmap = QPixmap::fromImage(surfaceImage(rect.size(), fraction, reach, s, brightness, dpr));
         QPixmapCache::insert(key, pixmap);
     }
     // Inside its rounded border an opaque surface is its fill alone: that part is filled, and only

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QtMath>
 
 namespace {
 constexpr qreal shadowBlur = 22;
@@ -78,7 +79,23 @@ void OverlayDialog::relayout()
     if (_host)
         setGeometry(_host->rect());
     layoutPanel();
-    update();
+    _updateShadow();
+}
+
+// The dimmed layer is the same everywhere but around the panel, and the window under it is
+// painted again wherever it is updated: only the shadow's old and new places are.
+void OverlayDialog::_updateShadow()
+{
+    const QRect panel = _panel->geometry();
+    if (!_host || panel == _shadowedPanel)
+        return;
+    const int reach = qCeil(shadowBlur * 0.5 + shadowOffset) + 2;
+    const QMargins around(reach, reach, reach, reach);
+    QRegion changed(panel.marginsAdded(around));
+    if (_shadowedPanel.isValid())
+        changed += _shadowedPanel.marginsAdded(around);
+    _shadowedPanel = panel;
+    update(changed);
 }
 
 void OverlayDialog::layoutPanel()
@@ -163,8 +180,11 @@ void OverlayDialog::showEvent(QShowEvent *event)
 void OverlayDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    if (_host)
+    if (_host) {
+        // A resized layer is painted whole.
         layoutPanel();
+        _shadowedPanel = _panel->geometry();
+    }
 }
 
 void OverlayDialog::mousePressEvent(QMouseEvent *event)
@@ -189,7 +209,7 @@ bool OverlayDialog::eventFilter(QObject *watched, QEvent *event)
             [this] {
                 _relayoutQueued = false;
                 layoutPanel();
-                update();
+                _updateShadow();
             },
             Qt::QueuedConnection);
     }

@@ -43,10 +43,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void _updateShadow();
+
     QPointer<QWidget> _host;
     QWidget *_panel;
     PanelFill _fill;
     bool _dismissOnBarrierTap = true;
     bool _relayoutQueued = false;
     int _panelWidth = 0;
+    QRect _shadowedPanel; // where the last paint put the panel's shadow
 };

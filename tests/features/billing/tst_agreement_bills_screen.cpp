@@ -242,9 +242,33 @@ private slots:
             .paymentMethod = PaymentMethod::cash,
             .recordedBy = u"USR_1"_s };
         runSync(_world->billing().recordPayment(std::move(request)));
-        QTRY_VERIFY(!lease);
-        QCOMPARE(kpi("kpiCollected"), CurrencyFormatter::format(18500.5 + 400 + 100 + 500));
+        QTRY_COMPARE(kpi("kpiCollected"), CurrencyFormatter::format(18500.5 + 400 + 100 + 500));
         QCOMPARE(kpi("kpiOutstanding"), CurrencyFormatter::format(18000.5 + 800 + 2400));
+        QCOMPARE(kpi("kpiInvoiced"), CurrencyFormatter::format(18500.5 + 18500.5 + 1200 + 2400));
+        QCOMPARE(kpi("kpiInvoices"), u"5"_s);
+        // The sums changed, not the lease: the card stays, its figures are new.
+        QVERIFY(lease);
+        QVERIFY(lease->isVisible());
+        QCOMPARE(_page->findChildren<TintBox *>(u"kpiCollected"_s).size(), 1);
+        QVERIFY(_page->findChild<TintBox *>(u"kpiOutstanding"_s)->property("highlighted").toBool());
+
+        // Everything paid: the outstanding figure turns green in the same card.
+        const QList<std::pair<QString, double>> rest { { u"RENT_MAR"_s, 18000.5 },
+            { u"POWER_FEB"_s, 800 }, { u"GYM_2026"_s, 2400 } };
+        for (const auto &[billId, amount] : rest) {
+            PaymentService::Request payment { .billId = billId,
+                .amount = amount,
+                .paymentDate = QDateTime(QDate(2026, 3, 11), QTime(10, 0)),
+                .paymentMethod = PaymentMethod::cash,
+                .recordedBy = u"USR_1"_s };
+            runSync(_world->billing().recordPayment(std::move(payment)));
+        }
+        QTRY_COMPARE(kpi("kpiOutstanding"), CurrencyFormatter::format(0));
+        QCOMPARE(kpi("kpiCollected"), CurrencyFormatter::format(18500.5 * 2 + 1200 + 100 + 2400));
+        auto *outstanding = _page->findChild<TintBox *>(u"kpiOutstanding"_s);
+        QVERIFY(!outstanding->property("highlighted").toBool());
+        QCOMPARE(outstanding->findChild<IconGlyph *>(u"kpiIcon"_s)->name(), u"verified"_s);
+        QVERIFY(lease);
     }
 
     void figuresIgnoreSearchAndFilters()

@@ -220,8 +220,9 @@ private slots:
         QTRY_VERIFY(!_context->model<BillingViewModel>().isLoading());
         QTRY_COMPARE(desk->list()->cardCount(), 3);
         QCOMPARE(desk->figures().unreadableBills, 1);
-        const auto *total = desk->findChild<StatCard *>(u"figureTotalOutstanding"_s);
-        QCOMPARE(total->subtitle(), u"1 bill could not be read"_s);
+        // The desk works its figures out again on the turn after the load tells it changed.
+        QTRY_COMPARE(desk->findChild<StatCard *>(u"figureTotalOutstanding"_s)->subtitle(),
+            u"1 bill could not be read"_s);
         // Cards of an earlier build of the list may still wait for their deletion.
         QTRY_COMPARE(desk->findChildren<BillingAgreementCard *>().size(), 3);
         QStringList chips;

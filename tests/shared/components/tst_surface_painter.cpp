@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPixmapCache>
+#include <QtMath>
 
 namespace {
 
@@ -63,6 +64,8 @@ private slots:
             << QRectF(10.5, 9.5, 119, 79) << int(Brightness::light) << 5.0 << 255;
         QTest::newRow("no shadow, no border")
             << QRectF(20, 15, 100, 60) << int(Brightness::light) << 0.0 << 0;
+        QTest::newRow("fractions of a pixel in its size")
+            << QRectF(10.25, 9.5, 110.5, 90.75) << int(Brightness::light) << 5.0 << 255;
     }
     void cachedSurfaceLooksAsDrawn()
     {
@@ -83,30 +86,60 @@ private slots:
     }
 
     // An opaque surface blends only its frame from the pixmap and fills the rest: the pixels of
-    // the whole pixmap blended, at any whole-pixel place and pixel ratio.
+    // the whole pixmap blended, at any whole-pixel place and pixel ratio. A surface larger than
+    // its corners is drawn small and its middle repeated: the pixels its layers would give.
     void framedCopyLooksAsTheWholeSurface_data()
     {
         QTest::addColumn<QRectF>("rect");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<int>("fillAlpha");
-        QTest::newRow("card") << QRectF(10, 10, 120, 80) << 1.0 << 255;
-        QTest::newRow("half-pixel rect") << QRectF(10.5, 9.5, 119, 79) << 1.0 << 255;
-        QTest::newRow("twice the density") << QRectF(10, 10, 120, 80) << 2.0 << 255;
-        QTest::newRow("narrower than its corners") << QRectF(10, 10, 26, 80) << 1.0 << 255;
-        QTest::newRow("translucent fill, blended whole") << QRectF(10, 10, 120, 80) << 1.0 << 200;
+        QTest::addColumn<qreal>("blur");
+        QTest::addColumn<qreal>("offset");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("strength");
+        QTest::newRow("card") << QRectF(10, 10, 120, 80) << 1.0 << 255 << 5.0 << 2.0 << 14.0 << 1.0;
+        QTest::newRow("half-pixel rect")
+            << QRectF(10.5, 9.5, 119, 79) << 1.0 << 255 << 5.0 << 2.0 << 14.0 << 1.0;
+        QTest::newRow("twice the density")
+            << QRectF(10, 10, 120, 80) << 2.0 << 255 << 5.0 << 2.0 << 14.0 << 1.0;
+        QTest::newRow("narrower than its corners")
+            << QRectF(10, 10, 26, 80) << 1.0 << 255 << 5.0 << 2.0 << 14.0 << 1.0;
+        QTest::newRow("translucent fill, blended whole")
+            << QRectF(10, 10, 120, 80) << 1.0 << 200 << 5.0 << 2.0 << 14.0 << 1.0;
+        QTest::newRow("wide list card")
+            << QRectF(12, 8, 1040, 236) << 1.0 << 255 << 5.0 << 2.0 << 14.0 << 1.6;
+        QTest::newRow("large, at half a pixel")
+            << QRectF(10.5, 9.5, 301, 140) << 1.0 << 255 << 5.0 << 2.0 << 14.0 << 1.0;
+        QTest::newRow("lower than its corners, wide")
+            << QRectF(10, 10, 400, 30) << 1.0 << 255 << 5.0 << 2.0 << 14.0 << 1.0;
+        QTest::newRow("large, twice the density")
+            << QRectF(10, 10, 420, 260) << 2.0 << 255 << 5.0 << 2.0 << 14.0 << 1.0;
+        QTest::newRow("dialog shadow")
+            << QRectF(40, 30, 548, 612) << 1.0 << 255 << 22.0 << 8.0 << 16.0 << 2.0;
+        QTest::newRow("dialog shadow, translucent fill")
+            << QRectF(40.5, 30, 548, 612) << 1.0 << 120 << 22.0 << 8.0 << 16.0 << 2.0;
+        QTest::newRow("no shadow, small radius")
+            << QRectF(10, 10, 240, 100) << 1.0 << 255 << 0.0 << 0.0 << 4.0 << 1.0;
     }
     void framedCopyLooksAsTheWholeSurface()
     {
         QFETCH(QRectF, rect);
         QFETCH(qreal, ratio);
         QFETCH(int, fillAlpha);
+        QFETCH(qreal, blur);
+        QFETCH(qreal, offset);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, strength);
+        QPixmapCache::clear();
         const SurfacePainter::Surface surface { .fill = QColor(0x13, 0x1D, 0x2E, fillAlpha),
             .border = QColor(0x33, 0x41, 0x55),
-            .radius = 14,
-            .blur = 5,
-            .offsetY = 2 };
-        const auto image = [ratio](const QColor &fill) {
-            QImage made(QSize(160, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+            .radius = radius,
+            .blur = blur,
+            .offsetY = offset,
+            .strength = strength };
+        const QSize room(qCeil(rect.right()) + 60, qCeil(rect.bottom()) + 60);
+        const auto image = [ratio, room](const QColor &fill) {
+            QImage made(room * ratio, QImage::Format_ARGB32_Premultiplied);
             made.setDevicePixelRatio(ratio);
             made.fill(fill);
             return made;
@@ -137,6 +170,10 @@ private slots:
         QImage framed = image(QColor(0x0A, 0x0F, 0x1D));
         paint(framed);
         QCOMPARE(framed, whole);
+        // Again from the kept pixmap.
+        QImage again = image(QColor(0x0A, 0x0F, 0x1D));
+        paint(again);
+        QCOMPARE(again, whole);
     }
 
     void aChangedStyleIsDrawnAgain()

@@ -12,10 +12,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 ConfirmDialog *openConfirm(QWidget &window)
@@ -183,6 +185,57 @@ private slots:
         const QRect row = many.actionRow()->contentsRect();
         const QWidget *last = many.actionRow()->layout()->itemAt(2)->widget();
         QVERIFY(qAbs(last->geometry().right() - row.right()) <= 1);
+    }
+
+    // The layer repaints only where its panel's shadow was and is: the window shows what a
+    // fresh paint of it would, after the panel grew and moved, and after a change inside the
+    // panel that kept its place.
+    void theLayerIsNeverLeftStale()
+    {
+        QWidget window;
+        window.resize(900, 700);
+        auto *backdrop = new QVBoxLayout(&window);
+        for (int i = 0; i < 6; ++i) {
+            auto *stripe = new QLabel(QStringLiteral("Row %1 of the page under the dialog").arg(i));
+            stripe->setAutoFillBackground(true);
+            QPalette palette = stripe->palette();
+            palette.setColor(QPalette::Window, QColor::fromHsv(i * 50, 160, 230));
+            stripe->setPalette(palette);
+            backdrop->addWidget(stripe);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *line = new QLabel(QStringLiteral("First line"));
+        column->addWidget(line);
+        ResponsiveDialog dialog(&window,
+            { .title = QStringLiteral("Record Payment"),
+                .content = content,
+                .actions = { AppButton::filled(QStringLiteral("Save")) } });
+        dialog.open();
+        const auto shown = [&window] {
+            QImage onScreen = window.screen()->grabWindow(window.winId()).toImage();
+            QImage fresh = window.grab().toImage();
+            return onScreen.convertToFormat(QImage::Format_RGB32)
+                == fresh.convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_VERIFY(shown());
+        const QRect before = dialog.panel()->geometry();
+
+        auto *more = new QLabel(QStringLiteral("More"));
+        more->setMinimumHeight(220);
+        column->addWidget(more);
+        QTRY_VERIFY(dialog.panel()->geometry() != before);
+        QTRY_VERIFY(shown());
+
+        line->setText(QStringLiteral("First line, changed"));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(shown());
+        ThemeController::instance().setDarkMode(true);
+        QTRY_VERIFY(shown());
+        ThemeController::instance().setDarkMode(false);
+        QTRY_VERIFY(shown());
     }
 
     void datePickerAnswers()
