@@ -515,7 +515,7 @@ int run(const Sizes &sizes)
         row("billing desk, built and shown",
             interaction(
                 [&] {
-                    screen = std::make_unique<BillingScreen>(context);
+                    screen = std::make_unique<BillingScreen>(context, &window);
                     layout->addWidget(screen.get());
                 },
                 [] { return true; }, 800));

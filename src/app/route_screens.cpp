@@ -28,9 +28,10 @@ namespace RouteScreens {
 
 namespace {
 
-QWidget *hosted(QWidget *screen, const QString &route, QWidget *parent)
+// Made under its parent, so its widgets are styled once in the window's style rather than again
+// when moved into it.
+QWidget *hosted(QWidget *screen, const QString &route)
 {
-    screen->setParent(parent);
     screen->setProperty("route", route);
     return screen;
 }
@@ -50,13 +51,13 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
         return screen;
     }
     if (shown == QLatin1String("/services") && context.canMake<ServiceViewModel>())
-        return hosted(new ServiceListScreen(context), shown, parent);
+        return hosted(new ServiceListScreen(context, parent), shown);
     if (shown == QLatin1String("/tenants") && context.canMake<TenantViewModel>())
-        return hosted(new TenantListScreen(context), shown, parent);
+        return hosted(new TenantListScreen(context, parent), shown);
     if (shown == QLatin1String("/billing") && context.canMake<BillingViewModel>())
-        return hosted(new BillingScreen(context), shown, parent);
+        return hosted(new BillingScreen(context, parent), shown);
     if (shown == QLatin1String("/agreements") && context.canMake<AgreementViewModel>())
-        return hosted(new AgreementListScreen(context), shown, parent);
+        return hosted(new AgreementListScreen(context, parent), shown);
     QWidget *screen = nullptr;
     if (shown == AppRoutes::dashboard && context.canMake<DashboardViewModel>())
         screen = new OwnerDashboardScreen(context, parent);
