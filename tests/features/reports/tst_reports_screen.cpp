@@ -340,8 +340,12 @@ private slots:
         QCOMPARE(screen->selection().endDate,
             std::optional<QDateTime>(QDateTime(QDate(2026, 1, 10), QTime(23, 59, 59))));
         QCOMPARE(screen->selectedBills().size(), 3); // due on 10 Nov, 10 Dec and 10 Jan
-        QCOMPARE(screen->findChild<FilterChip *>(u"customRangeChip"_s)->text(),
-            u"10 Nov 2025 - 10 Jan 2026"_s);
+        auto *rangeChip = screen->findChild<FilterChip *>(u"customRangeChip"_s);
+        QCOMPARE(rangeChip->text(), u"10 Nov 2025 - 10 Jan 2026"_s);
+        // The chip grew to its new text, chosen.
+        FilterChip measured(rangeChip->text(), u"date_range"_s);
+        measured.setSelected(true);
+        QTRY_COMPARE(rangeChip->width(), measured.sizeHint().width());
 
         // An end before the start cannot be applied.
         clickOn(screen->findChild<FilterChip *>(u"customRangeChip"_s));
@@ -351,6 +355,39 @@ private slots:
         dialog->reject();
         QTRY_VERIFY(!_world->open<DateRangeDialog>());
         QCOMPARE(screen->selectedBills().size(), 3);
+    }
+
+    // A chip measured once measures again when its text or its weight (chosen or not) changes.
+    void chipsFitTheirText_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("a longer text")
+            << u"Custom Range"_s << u"10 Nov 2025 - 10 Jan 2026"_s << u"date_range"_s << false;
+        QTest::newRow("a shorter text, chosen")
+            << u"10 Nov 2025 - 10 Jan 2026"_s << u"Custom Range"_s << u"date_range"_s << true;
+        QTest::newRow("the same text, chosen")
+            << u"Last 3 Months"_s << u"Last 3 Months"_s << QString() << true;
+    }
+    void chipsFitTheirText()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QFETCH(QString, icon);
+        QFETCH(bool, chosen);
+        FilterChip chip(first, icon);
+        const QSize before = chip.sizeHint();
+        chip.setText(then);
+        chip.setSelected(chosen);
+        FilterChip fresh(then, icon);
+        fresh.setSelected(chosen);
+        QCOMPARE(chip.sizeHint(), fresh.sizeHint());
+        QCOMPARE(chip.minimumSizeHint(), fresh.sizeHint());
+        chip.setText(first);
+        chip.setSelected(false);
+        QCOMPARE(chip.sizeHint(), before);
     }
 
     void exportsTheSelection()

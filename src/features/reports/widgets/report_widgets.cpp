@@ -35,6 +35,8 @@ FilterChip::FilterChip(const QString &text, const QString &icon, QWidget *parent
 
 void FilterChip::setSelected(bool selected)
 {
+    if (selected == _selected)
+        return;
     _selected = selected;
     updateGeometry();
     update();
@@ -49,9 +51,15 @@ QFont FilterChip::_font() const
 
 QSize FilterChip::sizeHint() const
 {
-    const QFontMetrics metrics(_font());
+    const QFont font = _font();
+    const QString label = text();
+    if (_measuredWidth < 0 || label != _measuredText || font != _measuredFont) {
+        _measuredWidth = QFontMetrics(font).horizontalAdvance(label);
+        _measuredText = label;
+        _measuredFont = font;
+    }
     const int iconWidth = _icon.isEmpty() ? 0 : 22;
-    return { metrics.horizontalAdvance(text()) + 28 + iconWidth, 34 };
+    return { _measuredWidth + 28 + iconWidth, 34 };
 }
 
 void FilterChip::enterEvent(QEnterEvent *event)
@@ -109,8 +117,12 @@ CategoryChip::CategoryChip(const QString &text, const QColor &dot, QWidget *pare
 
 QSize CategoryChip::sizeHint() const
 {
-    const QFontMetrics metrics(AppTypography::labelMedium(Qt::black).font());
-    return { metrics.horizontalAdvance(_text) + 38, 30 };
+    const QFont font = AppTypography::labelMedium(Qt::black).font();
+    if (_measuredWidth < 0 || font != _measuredFont) {
+        _measuredWidth = QFontMetrics(font).horizontalAdvance(_text);
+        _measuredFont = font;
+    }
+    return { _measuredWidth + 38, 30 };
 }
 
 void CategoryChip::paintEvent(QPaintEvent *)
