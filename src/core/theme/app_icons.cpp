@@ -104,8 +104,9 @@ QIcon AppIcons::icon(QStringView name, const QColor &color, int size)
     if (const auto found = made.constFind(key); found != made.cend())
         return *found;
     QIcon icon;
-    icon.addPixmap(pixmap(name, color, size), QIcon::Normal);
-    icon.addPixmap(pixmap(name, color, size), QIcon::Active);
+    const QPixmap drawn = pixmap(name, color, size);
+    icon.addPixmap(drawn, QIcon::Normal);
+    icon.addPixmap(drawn, QIcon::Active);
     icon.addPixmap(pixmap(name, AppColors::withAlpha(color, 0.38), size), QIcon::Disabled);
     // A bound for a run that sees many colours (theme changes): drawing again is cheap.
     if (made.size() >= 1024)
