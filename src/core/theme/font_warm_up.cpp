@@ -95,7 +95,6 @@ void FontWarmUp::_startOver()
 {
     // The list is made on the first turn, once the faces added meanwhile have their substitutes.
     _fonts.clear();
-    _held.clear();
     _next = 0;
     _report = {};
     _finished = false;
@@ -111,7 +110,6 @@ void FontWarmUp::_turn()
     while (_next < _fonts.size()) {
         const QFont &font = _fonts.at(_next++);
         load(font);
-        _held << font;
         if (clock.nsecsElapsed() >= turnBudgetNs)
             break;
     }

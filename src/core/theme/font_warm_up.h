@@ -55,10 +55,9 @@ private:
     void _turn();
 
     QTimer _timer;
+    // Held to the end, so that the font cache keeps the engines of those loaded.
     QList<QFont> _fonts;
     qsizetype _next = 0;
-    // The fonts loaded, held so that the font cache keeps their engines.
-    QList<QFont> _held;
     Report _report;
     bool _started = false;
     bool _finished = false;

@@ -150,6 +150,7 @@ AgreementBillsScreen::AgreementBillsScreen(
     , _properties(context.model<PropertyViewModel>())
     , _tenants(context.model<TenantViewModel>())
     , _agreement(std::move(agreement))
+    , _seen(this, _agreements, _tenants, _properties, _billing)
 {
     setObjectName(u"agreementBillsScreen"_s);
     UnreadableNotice::watch(this, { &_billing });
@@ -208,8 +209,6 @@ AgreementBillsScreen::AgreementBillsScreen(
     _buildTitleActions();
     setBody(_list);
 
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        [this] { _themeChanged = true; });
     BillingWidgets::rebuildOnChange(
         this, { &_billing, &_properties, &_tenants, &_agreements }, [this] { _rebuild(); });
     _rebuild();
@@ -332,17 +331,13 @@ void AgreementBillsScreen::_changeFilter(const std::function<void()> &store)
 
 void AgreementBillsScreen::_rebuild()
 {
-    const bool listsChanged = _seen.changed(_agreements.agreements(), _tenants.tenants(),
-        _properties.properties(), _properties.units());
-    const bool billingChanged = _seenBilling != _billing.revision();
-    _seenBilling = _billing.revision();
-    const bool themeChanged = std::exchange(_themeChanged, false);
-    if (listsChanged || billingChanged || themeChanged) {
+    const SeenBillingPage::Changes seen = _seen.take();
+    if (seen.any()) {
         _filtered = BillingFigures::filterBills(
             agreementBills(), _searchQuery, _typeFilter, _statusFilter);
-        _updateTitle();
         _readParties();
-        if (themeChanged || _leaseCardKey() != _leaseKey)
+        _updateTitle();
+        if (seen.theme || _leaseCardKey() != _leaseKey)
             _rebuildLeaseCard();
         else
             _renewLeaseFigures();
@@ -351,14 +346,14 @@ void AgreementBillsScreen::_rebuild()
     _list->setLoading(_billing.isLoading());
     _list->setReloading(_billing.isLoading());
     _list->setLoadError(LoadErrorState::errorOf({ &_billing, &_agreements }));
-    if (listsChanged || billingChanged || themeChanged)
+    if (seen.any())
         _list->refresh();
 }
 
 void AgreementBillsScreen::_updateTitle()
 {
     const TenancyAgreement agreement = currentAgreement();
-    const BillingFigures::LeaseParties found = parties();
+    const BillingFigures::LeaseParties &found = _cardParties;
     setTitle((found.tenant ? found.tenant->fullName : u"Tenant"_s) + u" • Unit "_s
         + (found.unit ? found.unit->unitNumber : QString()));
     setSubtitle((found.property ? found.property->name : QString()) + u" • Agreement #"_s
@@ -368,7 +363,7 @@ void AgreementBillsScreen::_updateTitle()
 // Everything _buildLeaseCard reads but the sums, which _renewLeaseFigures follows.
 QVariant AgreementBillsScreen::_leaseCardKey() const
 {
-    const BillingFigures::LeaseParties found = parties();
+    const BillingFigures::LeaseParties &found = _cardParties;
     return QVariantList { CardKey::of(currentAgreement()), CardKey::of(found.tenant),
         CardKey::of(found.property), CardKey::of(found.unit), _isPrintingStatement };
 }
@@ -398,7 +393,7 @@ void AgreementBillsScreen::_renewLeaseFigures()
 QWidget *AgreementBillsScreen::_buildLeaseCard()
 {
     const TenancyAgreement agreement = currentAgreement();
-    const BillingFigures::LeaseParties found = parties();
+    const BillingFigures::LeaseParties &found = _cardParties;
     auto *card = new AppCard(_leaseHolder->parentWidget());
     card->setObjectName(u"leaseCard"_s);
     QVBoxLayout *column = card->contentLayout();

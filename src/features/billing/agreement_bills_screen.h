@@ -4,7 +4,7 @@
 #include "domain/entities/tenancy_agreement.h"
 #include "features/billing/bill_card.h"
 #include "features/billing/billing_figures.h"
-#include "features/billing/seen_lists.h"
+#include "features/billing/seen_billing_page.h"
 #include "shared/components/pushed_screen.h"
 
 #include <QVariant>
@@ -97,17 +97,16 @@ private:
     bool _isPrintingStatement = false;
     bool _compact = false;
     QList<Bill> _filtered;
-    // The lease's tenant, property and unit as the bill cards show them, with what they add to
-    // each card's key: read once per rebuild, as every card of the page shares them.
+    // The lease's tenant, property and unit as the page shows them, with what they add to each
+    // bill card's key: read once per rebuild, as the title, the lease card and every bill card
+    // share them.
     BillingFigures::LeaseParties _cardParties;
     QVariantList _partyKeys;
     // What the page was last worked out from, and what its lease card shows: a notification
     // that brings the same lists changes no widget, and one that changes other agreements' bills
     // leaves the lease card as it is.
-    SeenLists<TenancyAgreement, Tenant, Property, Unit> _seen;
-    std::optional<quint64> _seenBilling;
+    SeenBillingPage _seen;
     QVariant _leaseKey;
-    bool _themeChanged = false;
 
     QVBoxLayout *_leaseHolder = nullptr;
     QWidget *_leaseCard = nullptr;

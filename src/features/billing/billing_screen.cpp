@@ -67,14 +67,13 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     , _billing(context.model<BillingViewModel>())
     , _properties(context.model<PropertyViewModel>())
     , _tenants(context.model<TenantViewModel>())
+    , _seen(this, _agreements, _tenants, _properties, _billing)
 {
     setObjectName(u"billingScreen"_s);
     UnreadableNotice::watch(this, { &_agreements, &_billing });
     // The list below makes its first cards from these lists: the first rebuild has nothing to
     // make again.
-    _seen.changed(_agreements.agreements(), _tenants.tenants(), _properties.properties(),
-        _properties.units());
-    _seenBilling = _billing.revision();
+    (void)_seen.take();
     _active = activeAgreements();
     _refilter();
     _list = new PagedListView({
@@ -121,9 +120,6 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_list);
 
-    // The tiles are made again in a new theme, as they were made in the old one.
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        [this] { _themeChanged = true; });
     BillingWidgets::rebuildOnChange(
         this, { &_agreements, &_billing, &_properties, &_tenants }, [this] { _rebuild(); });
     _updateEmptyState();
@@ -241,13 +237,9 @@ void BillingScreen::_refilter()
 
 void BillingScreen::_rebuild()
 {
-    const bool listsChanged = _seen.changed(_agreements.agreements(), _tenants.tenants(),
-        _properties.properties(), _properties.units());
-    const bool billingChanged = _seenBilling != _billing.revision();
-    _seenBilling = _billing.revision();
-    const bool themeChanged = std::exchange(_themeChanged, false);
-    const bool changed = listsChanged || billingChanged;
-    if (listsChanged)
+    const SeenBillingPage::Changes seen = _seen.take();
+    const bool changed = seen.lists || seen.billing;
+    if (seen.lists)
         _active = activeAgreements();
     if (changed) {
         _refilter();
@@ -255,19 +247,18 @@ void BillingScreen::_rebuild()
         _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
     }
     // Worked out every time, as an open bill falls overdue with the clock; the tiles are made
-    // again only when a figure differs.
-    _updateFigures(themeChanged);
+    // again only when a figure differs, and all of them in a new theme (made in the old one).
+    _updateFigures(seen.theme);
     _list->setLoading(_agreements.isLoading() || _billing.isLoading());
     _list->setReloading(_agreements.isLoading() || _billing.isLoading());
     _list->setLoadError(LoadErrorState::errorOf({ &_agreements, &_billing }));
-    if (changed || themeChanged)
+    if (changed || seen.theme)
         _list->refresh();
 }
 
 void BillingScreen::_updateFigures(bool remake)
 {
-    const BillingFigures::DeskFigures f
-        = BillingFigures::deskFigures(_active, _billing, Platform::clock().now());
+    const BillingFigures::DeskFigures f = figures();
     if (!remake && _shownFigures == f)
         return;
     _shownFigures = f;

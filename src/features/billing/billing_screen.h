@@ -2,7 +2,7 @@
 
 #include "domain/entities/tenancy_agreement.h"
 #include "features/billing/billing_figures.h"
-#include "features/billing/seen_lists.h"
+#include "features/billing/seen_billing_page.h"
 
 #include <QWidget>
 
@@ -72,11 +72,9 @@ private:
     // What the agreements, their figures and cards were last worked out from: a notification
     // that brings the same lists (a reload over unchanged rows, the start of a load) changes no
     // widget.
-    SeenLists<TenancyAgreement, Tenant, Property, Unit> _seen;
-    std::optional<quint64> _seenBilling;
+    SeenBillingPage _seen;
     std::optional<BillingFigures::DeskFigures> _shownFigures;
     QList<QVariant> _tileKeys; // what each figure tile shows
-    bool _themeChanged = false;
 
     PageHeader *_header = nullptr;
     QList<AppButton *> _headerButtons;

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_typography.h"
+#include "shared/components/card_text.h"
 #include "shared/theme/finance_palette.h"
 #include "shared/theme/theme_controller.h"
 
@@ -51,15 +52,9 @@ QFont FilterChip::_font() const
 
 QSize FilterChip::sizeHint() const
 {
-    const QFont font = _font();
-    const QString label = text();
-    if (_measuredWidth < 0 || label != _measuredText || font != _measuredFont) {
-        _measuredWidth = QFontMetrics(font).horizontalAdvance(label);
-        _measuredText = label;
-        _measuredFont = font;
-    }
+    // Layouts ask for the size many times while a screen is built: the text is shaped once.
     const int iconWidth = _icon.isEmpty() ? 0 : 22;
-    return { _measuredWidth + 28 + iconWidth, 34 };
+    return { CardText::advance(_font(), text()) + 28 + iconWidth, 34 };
 }
 
 void FilterChip::enterEvent(QEnterEvent *event)
@@ -117,12 +112,7 @@ CategoryChip::CategoryChip(const QString &text, const QColor &dot, QWidget *pare
 
 QSize CategoryChip::sizeHint() const
 {
-    const QFont font = AppTypography::labelMedium(Qt::black).font();
-    if (_measuredWidth < 0 || font != _measuredFont) {
-        _measuredWidth = QFontMetrics(font).horizontalAdvance(_text);
-        _measuredFont = font;
-    }
-    return { _measuredWidth + 38, 30 };
+    return { CardText::advance(AppTypography::labelMedium(Qt::black).font(), _text) + 38, 30 };
 }
 
 void CategoryChip::paintEvent(QPaintEvent *)

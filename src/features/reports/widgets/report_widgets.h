@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QFont>
 #include <QWidget>
 
 class ThemedLabel;
@@ -28,10 +27,6 @@ private:
     QString _icon;
     bool _selected = false;
     bool _hovered = false;
-    // Layouts ask for the size many times while a screen is built; shaping the text is the cost.
-    mutable QString _measuredText;
-    mutable QFont _measuredFont;
-    mutable int _measuredWidth = -1;
 };
 
 // A coloured dot and a text: one line of the breakdown.
@@ -50,8 +45,6 @@ protected:
 private:
     QString _text;
     QColor _dot;
-    mutable QFont _measuredFont;
-    mutable int _measuredWidth = -1;
 };
 
 // The collection bar: a rounded track and a fill of a share 0..1.
