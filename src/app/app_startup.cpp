@@ -22,13 +22,16 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
+#include <utility>
 #include <exception>
 
 namespace {
@@ -39,11 +42,11 @@ constexpr int kLargestWindowIconSize = 128;
 
 // The PNG pictures of an .ico file (a directory of 16-byte entries after a 6-byte header), read
 // here rather than through the image plugin, which start-up would otherwise load for this alone.
-QIcon iconFromIco(const QByteArray &file)
+QList<QImage> picturesFromIco(const QByteArray &file)
 {
-    QIcon icon;
+    QList<QImage> pictures;
     if (file.size() < 6 || qFromLittleEndian<quint16>(file.constData() + 2) != 1)
-        return icon;
+        return pictures;
     const int count = qFromLittleEndian<quint16>(file.constData() + 4);
     for (int i = 0; i < count; ++i) {
         const qsizetype entry = 6 + 16 * qsizetype(i);
@@ -57,9 +60,23 @@ QIcon iconFromIco(const QByteArray &file)
             continue;
         const QImage image = AppImages::decodePng(file.mid(offset, size));
         if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
+            pictures << image;
     }
-    return icon;
+    return pictures;
+}
+
+QList<QImage> windowIconPictures()
+{
+    QFile file(AppAssets::resourcePath(AppAssets::windowIcon));
+    return file.open(QIODevice::ReadOnly) ? picturesFromIco(file.readAll()) : QList<QImage>();
+}
+
+// The window icon's pictures being decoded on the thread pool, until setApplicationIcon() takes
+// them.
+QFuture<QList<QImage>> &prefetchedWindowIcon()
+{
+    static QFuture<QList<QImage>> decoding;
+    return decoding;
 }
 
 // Waits for the window's first paint; the rest of that frame is drawn in the same call, so the
@@ -136,13 +153,20 @@ void AppStartup::connectSessionBusEarly()
 #endif
 }
 
+void AppStartup::prefetchApplicationIcon()
+{
+    AppResources::init();
+    if (!prefetchedWindowIcon().isValid())
+        prefetchedWindowIcon() = QtConcurrent::run(windowIconPictures);
+}
+
 bool AppStartup::setApplicationIcon()
 {
     AppResources::init();
-    QFile file(AppAssets::resourcePath(AppAssets::windowIcon));
+    const QFuture<QList<QImage>> decoding = std::exchange(prefetchedWindowIcon(), {});
     QIcon icon;
-    if (file.open(QIODevice::ReadOnly))
-        icon = iconFromIco(file.readAll());
+    for (const QImage &picture : decoding.isValid() ? decoding.result() : windowIconPictures())
+        icon.addPixmap(QPixmap::fromImage(picture));
     if (icon.availableSizes().isEmpty())
         icon = QIcon(AppAssets::resourcePath(AppAssets::appIcon));
     if (icon.availableSizes().isEmpty())

@@ -40,6 +40,8 @@ public:
     // Gives every window the application icon from the shipped image (title bar, task bar, the
     // window switcher); false when the image cannot be loaded.
     static bool setApplicationIcon();
+    // Starts decoding the icon's pictures on the thread pool; setApplicationIcon() takes them.
+    static void prefetchApplicationIcon();
     // The faces for the Indian scripts, left out of the first frame (AppFonts::deferFallbacks),
     // are loaded as soon as `window` has drawn that frame, before anything that follows it.
     static void loadFallbacksAfterFirstFrame(QWidget &window);

@@ -44,18 +44,54 @@ QImage readPngFrom(QIODevice *device)
     return reader.read();
 }
 
+// The strip's navy lettering drawn light, for a dark background; the blue tile keeps its
+// colours and every pixel its transparency.
+QImage lightLettering(QImage image)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QColor light(0xE2, 0xE8, 0xF0);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = line[x];
+            if (qAlpha(px) == 0)
+                continue;
+            if (QColor::fromRgb(px).lightness() < 100)
+                line[x] = qRgba(light.red(), light.green(), light.blue(), qAlpha(px));
+        }
+    }
+    return image;
+}
+
+// The name the brand strip drawn with light lettering goes by among the decoded images.
+QString lightLetteredName(const QString &path)
+{
+    return path + QStringLiteral("#light-lettering");
+}
+
+// The light-lettered strip as it was made from the pixmap of the image (which holds its colours
+// premultiplied), so that the pixels are the same wherever it is made.
+QImage lightLetteredImage(const QString &path)
+{
+    const QImage image = AppImages::readPng(path);
+    return image.isNull()
+        ? image
+        : lightLettering(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 // Each image is read once; the labels that follow take it from the pixmap cache.
-QPixmap loadImage(const QString &assetName)
+QPixmap loadImage(const QString &assetName, bool lightLettered = false)
 {
     const QString path = imageRoot() + assetName;
-    const QString key = cacheKey(path);
+    const QString name = lightLettered ? lightLetteredName(path) : path;
+    const QString key = cacheKey(name);
     QPixmap pixmap;
-    if (const QFuture<QImage> decoding = prefetched().take(path); decoding.isValid())
+    if (const QFuture<QImage> decoding = prefetched().take(name); decoding.isValid())
         pixmap = QPixmap::fromImage(decoding.result());
     else if (QPixmapCache::find(key, &pixmap))
         return pixmap;
     if (pixmap.isNull())
-        pixmap = QPixmap::fromImage(AppImages::readPng(path));
+        pixmap = QPixmap::fromImage(lightLettered ? lightLetteredImage(path) : AppImages::readPng(path));
     if (!pixmap.isNull())
         QPixmapCache::insert(key, pixmap);
     return pixmap;
@@ -114,25 +150,6 @@ QColor palettePrimary(const QWidget *parent)
     return palette.color(QPalette::Highlight);
 }
 
-// The strip's navy lettering drawn light, for a dark background; the blue tile keeps its
-// colours and every pixel its transparency.
-QImage lightLettering(QImage image)
-{
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    const QColor light(0xE2, 0xE8, 0xF0);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb px = line[x];
-            if (qAlpha(px) == 0)
-                continue;
-            if (QColor::fromRgb(px).lightness() < 100)
-                line[x] = qRgba(light.red(), light.green(), light.blue(), qAlpha(px));
-        }
-    }
-    return image;
-}
-
 } // namespace
 
 namespace AppImages {
@@ -187,13 +204,11 @@ QLabel *appLogoImage(qreal cornerRadius, int size, QWidget *parent)
 QLabel *brandingImage(QWidget *parent)
 {
     const bool dark = paletteIsDark(parent);
-    QPixmap source = loadImage(AppAssets::branding);
+    const QPixmap source = loadImage(AppAssets::branding, dark);
     if (source.isNull())
         return textLabel("brandingImage",
             dark ? QColor(0xE2, 0xE8, 0xF0) : QColor(0x1E, 0x3A, 0x8A), 11, QFont::ExtraBold, 0.8,
             parent);
-    if (dark)
-        source = QPixmap::fromImage(lightLettering(source.toImage()));
     return imageLabel(fitted(source, QSize(110, 18), pixelRatio(parent)), "brandingImage", parent);
 }
 
@@ -205,6 +220,10 @@ void prefetch(const QStringList &assetNames)
         if (prefetched().contains(path) || QPixmapCache::find(cacheKey(path), &cached))
             continue;
         prefetched().insert(path, QtConcurrent::run([path] { return readPng(path); }));
+        // The strip in either theme: which one the first window is in is read later.
+        if (name == AppAssets::branding && !prefetched().contains(lightLetteredName(path)))
+            prefetched().insert(
+                lightLetteredName(path), QtConcurrent::run([path] { return lightLetteredImage(path); }));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #ifdef Q_OS_LINUX
 #include <link.h>
@@ -119,6 +120,32 @@ private slots:
         AppImages::prefetchAppIcon();
         QCOMPARE(drawn(), loaded);
         QCOMPARE(drawn(), loaded);
+    }
+
+    // The brand strip decoded ahead (both letterings, before the theme is known) is the strip
+    // made on the spot, in either theme; the dark one has its lettering drawn light.
+    void prefetchedBrandingDrawsTheSameStrip()
+    {
+        const auto drawn = [](bool dark) {
+            QWidget parent;
+            QPalette palette;
+            palette.setColor(
+                QPalette::Window, dark ? QColor(0x11, 0x18, 0x27) : QColor(0xF8, 0xFA, 0xFC));
+            parent.setPalette(palette);
+            std::unique_ptr<QLabel> strip(AppImages::brandingImage(&parent));
+            return strip->pixmap().toImage();
+        };
+        QPixmapCache::clear();
+        const QImage light = drawn(false);
+        const QImage dark = drawn(true);
+        QVERIFY(!light.isNull());
+        QVERIFY(light != dark);
+        for (bool darkFirst : { false, true }) {
+            QPixmapCache::clear();
+            AppImages::prefetch({ AppAssets::branding });
+            QCOMPARE(drawn(darkFirst), darkFirst ? dark : light);
+            QCOMPARE(drawn(!darkFirst), darkFirst ? light : dark);
+        }
     }
 
     void fallbacksWhenImagesAreMissing()
