@@ -20,7 +20,6 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
@@ -62,9 +61,6 @@ int main(int argc, char *argv[])
     AppFonts::prepare();
     // The window toolkit first, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
-    // Font work on other threads is over before the application object goes, whichever way
-    // main returns.
-    const auto fontsSettled = qScopeGuard(&AppFonts::settle);
     AppStartup::connectSessionBusEarly();
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
     // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
@@ -108,10 +104,6 @@ int main(int argc, char *argv[])
     QCoro::Task<void> starting = AppStartup::run(services, AppEnvironment::defaultFolder());
     AppFonts::deferFallbacks();
     AppFonts::load();
-    // Meanwhile the font database is read on a thread of its own, after the faces for the Indian
-    // scripts where the first frame can show the user's text; they are taken over before the
-    // window is built.
-    AppFonts::readAhead(userRecorded);
     // The data folder is made on the thread pool: when it is ready by now, its continuation
     // hands the file to the database worker here, which opens it while the icon is read.
     QCoreApplication::processEvents();
@@ -120,6 +112,9 @@ int main(int argc, char *argv[])
     // made, as in the gallery: a window made before it kept the platform's font ("Sans Serif")
     // for all it inherits, and its first layout loaded that face for nothing.
     ThemeController::instance();
+    // A signed-in user's start will show their text: their faces load while the file opens.
+    if (userRecorded)
+        AppFonts::loadFallbacks();
 
     std::optional<StartupFailure> failure;
     try {
@@ -151,8 +146,8 @@ int main(int argc, char *argv[])
     AppServicesContext context(services);
     // The sign-in page draws none of the user's text: its first frame goes out before the faces
     // for the Indian scripts load. Any other face can (the owner's name, the records), so they
-    // are loaded before it is built (for a recorded user, registered on the font thread by now).
-    // The appearance and the session are made in the window's order.
+    // are loaded before it is built (already, for a recorded user). The appearance and the
+    // session are made in the window's order.
     context.appearance();
     const ShellSession &session = context.session();
     // The window is made in the stored theme. Made before the settings are read (again, once

@@ -143,22 +143,6 @@ QStringList loadFallbackFaces(const QString &prefix, bool &ok)
     }
     return families;
 }
-
-// The faces for the Indian scripts registered and the font database read on a thread of their
-// own while the start goes on: the font database's functions are thread-safe, and both are
-// otherwise the main thread's to do before the first text is laid out.
-struct Ahead
-{
-    bool fallbacksRegistered = false;
-    QStringList fallbacks;
-    bool ok = true;
-};
-
-std::future<Ahead> &ahead()
-{
-    static std::future<Ahead> work;
-    return work;
-}
 } // namespace
 
 void AppFonts::prepare()
@@ -167,32 +151,6 @@ void AppFonts::prepare()
     if (!families().loaded && !configuration().valid())
         configuration() = std::async(std::launch::async, readConfiguration);
 #endif
-}
-
-void AppFonts::readAhead(bool withFallbacks)
-{
-    Families &f = families();
-    if (!f.loaded || ahead().valid())
-        return;
-    const bool fallbacks = withFallbacks && !f.fallbacksLoaded;
-    ahead() = std::async(std::launch::async, [fallbacks] {
-        Ahead done;
-        if (fallbacks) {
-            done.fallbacks = loadFallbackFaces(fontFolder(), done.ok);
-            done.fallbacksRegistered = true;
-        }
-        // Reading the list of faces here spares the first text laid out on the main thread.
-        (void)QFontDatabase::families();
-        return done;
-    });
-}
-
-void AppFonts::settle()
-{
-    if (ahead().valid())
-        ahead().wait();
-    if (configuration().valid())
-        configuration().wait();
 }
 
 void AppFonts::deferFallbacks()
@@ -252,17 +210,9 @@ bool AppFonts::loadFallbacks()
         return f.ok;
     f.fallbacksLoaded = true;
     f.fallbacksDeferred = false;
-    Ahead done;
-    if (ahead().valid())
-        done = ahead().get();
-    if (done.fallbacksRegistered) {
-        f.ok = f.ok && done.ok;
-    } else {
-        done.fallbacks = loadFallbackFaces(fontFolder(), f.ok);
-    }
     // A character the text faces lack is looked up in these, in order, before the system's
     // faces: on screen, in style sheets and in PDFs alike.
-    f.fallbacks = done.fallbacks;
+    f.fallbacks = loadFallbackFaces(fontFolder(), f.ok);
     qInfo().noquote() << "[AppFonts] Loaded" << f.fallbacks.join(QStringLiteral(", "));
     previousHandler = qInstallMessageHandler(quietFallbackProbes);
     QFont::insertSubstitutions(f.heading, f.fallbacks);

@@ -22,13 +22,6 @@ public:
     // The faces for the Indian scripts and their place behind the text faces; load() calls it
     // unless they were deferred, and calling it first loads everything.
     static bool loadFallbacks();
-    // After load(): reads the font database's list of faces on a thread of its own, and first
-    // registers the faces for the Indian scripts there when `withFallbacks`, while this thread
-    // goes on; loadFallbacks() then takes those faces over. Nothing may lay out text that needs
-    // them before loadFallbacks() has run.
-    static void readAhead(bool withFallbacks);
-    // Waits for the font work on other threads; before the application object goes.
-    static void settle();
 
     static QString headingFamily(); // Outfit: headings and figures
     static QString bodyFamily(); // Inter: body text and labels
