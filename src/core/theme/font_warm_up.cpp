@@ -8,7 +8,10 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
@@ -53,6 +56,12 @@ QString sample()
     return text + QStringLiteral("₹•–—…") + CurrencyFormatter::currentSymbol();
 }
 
+// Qt places a glyph at one of four positions within a device pixel (where the face's hinting
+// allows) and renders it once for each.
+constexpr int kPixelPositions = 4;
+// The sample is drawn a few characters at a time, so that the canvas stays small.
+constexpr int kCharactersPerRun = 12;
+
 QString iconSample()
 {
     return AppIcons::glyph(u"refresh") + AppIcons::glyph(u"payment");
@@ -95,7 +104,7 @@ void FontWarmUp::_startOver()
 {
     // The list is made on the first turn, once the faces added meanwhile have their substitutes.
     _fonts.clear();
-    _next = 0;
+    _step = 0;
     _report = {};
     _finished = false;
     _timer.start();
@@ -103,27 +112,58 @@ void FontWarmUp::_startOver()
 
 void FontWarmUp::_turn()
 {
-    if (_fonts.isEmpty() && _next == 0)
+    if (_fonts.isEmpty() && _step == 0)
         _fonts = fonts();
+    // Two steps a font: its engine, then its glyphs.
+    const qsizetype steps = 2 * _fonts.size();
     QElapsedTimer clock;
     clock.start();
-    while (_next < _fonts.size()) {
-        const QFont &font = _fonts.at(_next++);
-        load(font);
+    while (_step < steps) {
+        const QFont &font = _fonts.at(_step / 2);
+        if (_step++ % 2 == 0)
+            load(font);
+        else
+            _drawGlyphs(font);
         if (clock.nsecsElapsed() >= turnBudgetNs)
             break;
     }
     const double ms = clock.nsecsElapsed() / 1e6;
-    _report.fonts = int(_next);
+    _report.fonts = int((_step + 1) / 2);
     _report.turns += 1;
     _report.busyMs += ms;
     _report.longestTurnMs = qMax(_report.longestTurnMs, ms);
-    if (_next < _fonts.size()) {
+    if (_step < steps) {
         _timer.start();
         return;
     }
+    _canvas = QImage();
     _finished = true;
     emit finished();
+}
+
+void FontWarmUp::_drawGlyphs(const QFont &font)
+{
+    // Icons are drawn once into pixmaps of their own.
+    if (font.families().contains(AppFonts::iconFamily()))
+        return;
+    static const QString text = sample();
+    if (_canvas.isNull()) {
+        // Opaque, as a window's backing store is, at the screen's pixel ratio: the glyphs are
+        // kept for that format and scale.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+        _canvas = QImage(QSize(512, 64) * ratio, QImage::Format_RGB32);
+        _canvas.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(&_canvas);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const qreal step = 1.0 / (kPixelPositions * _canvas.devicePixelRatio());
+    for (qsizetype from = 0; from < text.size(); from += kCharactersPerRun) {
+        const QString run = text.mid(from, kCharactersPerRun);
+        for (int position = 0; position < kPixelPositions; ++position)
+            painter.drawText(QPointF(2 + position * step, 44), run);
+    }
 }
 
 void FontWarmUp::load(const QFont &font)

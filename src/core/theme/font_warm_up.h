@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -8,10 +9,12 @@
 // Loads the font engines of the faces the screens draw with before a screen needs them. Qt makes
 // an engine for each face, pixel size, weight and hinting the first time text is laid out in it,
 // and matching it through the system's font configuration costs most of a millisecond each: a
-// screen opened for the first time used a dozen or more in its first turns. Started once the
-// first frame is up, the warm-up loads a millisecond's worth per turn of the event loop, so that
-// no turn waits long for it, and starts over when faces are added (the font cache is emptied
-// then).
+// screen opened for the first time used a dozen or more in its first turns. Each engine then
+// renders the glyphs of a sample of the text screens draw, at each position within a pixel, so
+// that a screen's first paint finds most of its glyphs rendered (some 3 MB for all the faces).
+// Started once the first frame is up, the warm-up does a millisecond's worth per turn of the
+// event loop, so that no turn waits long for it, and starts over when faces are added (the font
+// cache is emptied then).
 class FontWarmUp : public QObject
 {
     Q_OBJECT
@@ -53,11 +56,15 @@ private:
     explicit FontWarmUp(QObject *parent);
     void _startOver();
     void _turn();
+    void _drawGlyphs(const QFont &font);
 
     QTimer _timer;
     // Held to the end, so that the font cache keeps the engines of those loaded.
     QList<QFont> _fonts;
-    qsizetype _next = 0;
+    // The next step: two a font, its engine and then its glyphs.
+    qsizetype _step = 0;
+    // Where the glyphs are drawn, while the warm-up runs.
+    QImage _canvas;
     Report _report;
     bool _started = false;
     bool _finished = false;
