@@ -31,8 +31,8 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
-#include <utility>
 #include <exception>
+#include <utility>
 
 namespace {
 

@@ -56,6 +56,13 @@ QString sample()
     return text + QStringLiteral("₹•–—…") + CurrencyFormatter::currentSymbol();
 }
 
+// The sample, made once.
+const QString &textSample()
+{
+    static const QString text = sample();
+    return text;
+}
+
 // Qt places a glyph at one of four positions within a device pixel (where the face's hinting
 // allows) and renders it once for each.
 constexpr int kPixelPositions = 4;
@@ -146,7 +153,7 @@ void FontWarmUp::_drawGlyphs(const QFont &font)
     // Icons are drawn once into pixmaps of their own.
     if (font.families().contains(AppFonts::iconFamily()))
         return;
-    static const QString text = sample();
+    const QString &text = textSample();
     if (_canvas.isNull()) {
         // Opaque, as a window's backing store is, at the screen's pixel ratio: the glyphs are
         // kept for that format and scale.
@@ -168,7 +175,7 @@ void FontWarmUp::_drawGlyphs(const QFont &font)
 
 void FontWarmUp::load(const QFont &font)
 {
-    static const QString text = sample();
+    const QString &text = textSample();
     static const QString icons = iconSample();
     const bool icon = font.families().contains(AppFonts::iconFamily());
     (void)QFontMetricsF(font).horizontalAdvance(icon ? icons : text);

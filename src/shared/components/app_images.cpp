@@ -69,14 +69,13 @@ QString lightLetteredName(const QString &path)
     return path + QStringLiteral("#light-lettering");
 }
 
-// The light-lettered strip as it was made from the pixmap of the image (which holds its colours
-// premultiplied), so that the pixels are the same wherever it is made.
-QImage lightLetteredImage(const QString &path)
+// The light-lettered strip as it was made from the pixmap of the decoded image (which holds its
+// colours premultiplied), so that the pixels are the same wherever it is made.
+QImage withLightLettering(const QImage &decoded)
 {
-    const QImage image = AppImages::readPng(path);
-    return image.isNull()
-        ? image
-        : lightLettering(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return decoded.isNull()
+        ? decoded
+        : lightLettering(decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // Each image is read once; the labels that follow take it from the pixmap cache.
@@ -90,8 +89,10 @@ QPixmap loadImage(const QString &assetName, bool lightLettered = false)
         pixmap = QPixmap::fromImage(decoding.result());
     else if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    if (pixmap.isNull())
-        pixmap = QPixmap::fromImage(lightLettered ? lightLetteredImage(path) : AppImages::readPng(path));
+    if (pixmap.isNull()) {
+        const QImage decoded = AppImages::readPng(path);
+        pixmap = QPixmap::fromImage(lightLettered ? withLightLettering(decoded) : decoded);
+    }
     if (!pixmap.isNull())
         QPixmapCache::insert(key, pixmap);
     return pixmap;
@@ -220,10 +221,11 @@ void prefetch(const QStringList &assetNames)
         if (prefetched().contains(path) || QPixmapCache::find(cacheKey(path), &cached))
             continue;
         prefetched().insert(path, QtConcurrent::run([path] { return readPng(path); }));
-        // The strip in either theme: which one the first window is in is read later.
+        // Both strips, as the first window's theme is read later; the light-lettered one decodes
+        // the small file again rather than wait on a pool thread for the other decoding.
         if (name == AppAssets::branding && !prefetched().contains(lightLetteredName(path)))
-            prefetched().insert(
-                lightLetteredName(path), QtConcurrent::run([path] { return lightLetteredImage(path); }));
+            prefetched().insert(lightLetteredName(path),
+                QtConcurrent::run([path] { return withLightLettering(readPng(path)); }));
     }
 }
 

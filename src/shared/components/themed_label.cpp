@@ -109,8 +109,8 @@ bool ThemedLabel::_plainLine() const
         = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
     return !_elide && !wordWrap() && textFormat() == Qt::PlainText && !text().isEmpty()
         && !(textInteractionFlags() & control) && !buddy() && margin() == 0
-        && (indent() == 0 || (indent() < 0 && frameWidth() == 0))
-        && !text().isRightToLeft() && !text().contains(QLatin1Char('\t'));
+        && (indent() == 0 || (indent() < 0 && frameWidth() == 0)) && !text().isRightToLeft()
+        && !text().contains(QLatin1Char('\t'));
 }
 
 bool ThemedLabel::_customLines() const

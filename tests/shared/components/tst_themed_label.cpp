@@ -60,8 +60,9 @@ private slots:
         const int left = Qt::AlignLeft | Qt::AlignVCenter;
         const QMargins none;
         QTest::newRow("caption") << u"Monthly Rent"_s << left << none << QSize() << true << false;
-        QTest::newRow("amount, right") << u"₹12,34,567.89"_s << int(Qt::AlignRight | Qt::AlignVCenter)
-                                       << none << QSize() << true << false;
+        QTest::newRow("amount, right")
+            << u"₹12,34,567.89"_s << int(Qt::AlignRight | Qt::AlignVCenter) << none << QSize()
+            << true << false;
         QTest::newRow("centred, top") << u"Due Day"_s << int(Qt::AlignHCenter | Qt::AlignTop)
                                       << none << QSize() << true << false;
         QTest::newRow("bottom") << u"Lease Validity"_s << int(Qt::AlignLeft | Qt::AlignBottom)
@@ -69,18 +70,18 @@ private slots:
         QTest::newRow("margins") << u"Total Bills"_s << left << QMargins(6, 2, 4, 3) << QSize()
                                  << true << false;
         QTest::newRow("minimum size") << u"3"_s << left << none << QSize(40, 30) << true << false;
-        QTest::newRow("ampersand, tab") << u"Rent & Dues\tDecember"_s << left << none << QSize()
-                                        << true << false;
-        QTest::newRow("two lines") << u"Kabir Patel\n104"_s << left << none << QSize() << true
-                                   << false;
+        QTest::newRow("ampersand, tab")
+            << u"Rent & Dues\tDecember"_s << left << none << QSize() << true << false;
+        QTest::newRow("two lines")
+            << u"Kabir Patel\n104"_s << left << none << QSize() << true << false;
         QTest::newRow("Hindi") << u"\u0930\u093E\u091C\u0947\u0936 \u0936\u0930\u094D\u092E\u093E"_s
                                << left << none << QSize() << true << false;
         QTest::newRow("Arabic") << u"\u0645\u0631\u062D\u0628\u0627"_s << left << none << QSize()
                                 << true << false;
         QTest::newRow("disabled") << u"Generate Bills"_s << left << none << QSize() << false
                                   << false;
-        QTest::newRow("selectable") << u"INV-2026-0001"_s << left << none << QSize() << true
-                                    << true;
+        QTest::newRow("selectable")
+            << u"INV-2026-0001"_s << left << none << QSize() << true << true;
     }
     void oneLineIsQtsLabel()
     {
@@ -104,8 +105,8 @@ private slots:
             QCOMPARE(label.minimumSizeHint(), qt->minimumSizeHint());
             // At its own size, and wider and narrower than that (aligned, and clipped).
             const QSize own = label.sizeHint();
-            for (const QSize &size : { own, own + QSize(60, 14), QSize(qMax(1, own.width() / 2),
-                                                                   own.height()) })
+            for (const QSize &size :
+                { own, own + QSize(60, 14), QSize(qMax(1, own.width() / 2), own.height()) })
                 QCOMPARE(drawnAt(label, size), drawnAt(*qt, size));
         }
     }
@@ -117,7 +118,8 @@ private slots:
         QWidget qts;
         auto *ourRow = new QVBoxLayout(&ours);
         auto *qtRow = new QVBoxLayout(&qts);
-        for (const QString &text : { u"Outstanding Balance"_s, u"₹7,80,775"_s, u"2 days overdue"_s }) {
+        for (const QString &text :
+            { u"Outstanding Balance"_s, u"₹7,80,775"_s, u"2 days overdue"_s }) {
             auto *label = new ThemedLabel(text, &AppTypography::bodySmall, TextRole::text);
             ourRow->addWidget(label);
             qtRow->addWidget(qtLabelLike(*label).release());
