@@ -92,6 +92,9 @@ void ThemeController::_apply(const ThemeData &theme)
         AppFonts::load();
         QFont base(AppFonts::bodyFamily());
         base.setPixelSize(14);
+        // Unhinted like the text styles: what the style sheet draws (buttons, fields, menus)
+        // inherits it, and a face at a size hinted two ways was two font engines to make.
+        base.setHintingPreference(QFont::PreferNoHinting);
         QApplication::setFont(base);
         QApplication::setPalette(_theme.palette());
         qApp->setStyleSheet(AppStyleSheet::build(_theme));
