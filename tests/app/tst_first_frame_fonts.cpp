@@ -77,7 +77,8 @@ private slots:
     }
 
     // The program itself: in a new home (the sign-in page) the faces follow the first frame; with
-    // a signed-in owner (whose name the first frame shows) they come before it.
+    // a signed-in owner (whose name the first frame shows) they come before it. Read from the
+    // folder of faces beside the program, they cost nothing and come before it in either.
     void theProgramLoadsThemBeforeAFrameThatCanShowTheUsersText_data()
     {
         QTest::addColumn<bool>("signedIn");
@@ -120,7 +121,8 @@ private slots:
         const qsizetype faces = output.indexOf(QStringLiteral("Loaded Noto Sans Devanagari"));
         QVERIFY2(frame >= 0, qPrintable(output));
         // Quitting right after the first frame may come before the deferred faces.
-        QCOMPARE(faces >= 0 && faces < frame, facesFirst);
+        const bool fromFolder = output.contains(QStringLiteral("from the faces' folder"));
+        QCOMPARE(faces >= 0 && faces < frame, facesFirst || fromFolder);
     }
 };
 

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
 #include <QResource>
 #include <QStringList>
 #include <future>
@@ -28,6 +31,9 @@ struct Families
     QString body = QStringLiteral("Inter");
     QString icon = QStringLiteral("Material Icons");
     QStringList fallbacks;
+    // The family of each shipped face (by its path under the fonts folder) that fontconfig read
+    // from the folder beside the program; empty where the faces come from the resources.
+    QHash<QString, QString> folderFaces;
 };
 
 Families &families()
@@ -52,11 +58,29 @@ QByteArray fontData(const QString &file)
     return device.readAll();
 }
 
+const QString &fontFolder()
+{
+    static const QString folder = QStringLiteral(":/assets/fonts/");
+    return folder;
+}
+
+// The family of the faces in `files` (paths under the fonts folder): taken from the folder
+// beside the program where fontconfig read them there, else loaded from the resources.
 QString loadFamily(const QStringList &files, bool &ok)
 {
     QString family;
     for (const QString &file : files) {
-        const QByteArray data = fontData(file);
+        // Checked against the database's list: looking a name up by itself goes through
+        // fontconfig's substitution rules, costlier than the whole list.
+        static const QStringList listed
+            = families().folderFaces.isEmpty() ? QStringList() : QFontDatabase::families();
+        const QString known = families().folderFaces.value(file);
+        if (!known.isEmpty() && listed.contains(known)) {
+            if (family.isEmpty())
+                family = known;
+            continue;
+        }
+        const QByteArray data = fontData(fontFolder() + file);
         const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
             qWarning() << "[AppFonts] Could not load" << file;
@@ -75,38 +99,145 @@ QString loadFamily(const QStringList &files, bool &ok)
 const char *const indianScripts[] = { "Devanagari", "Bengali", "Gujarati", "Gurmukhi", "Kannada",
     "Malayalam", "Oriya", "Tamil", "Telugu" };
 
-std::future<void> &configuration()
+// The shipped faces by family, as paths under the fonts folder. One file per weight with the
+// latin and latin-ext subsets joined (scripts/merge_font_subsets.py): Qt keeps only one file of a
+// family, weight and style.
+QStringList headingFaces()
 {
-    static std::future<void> reading;
+    return { QStringLiteral("outfit/outfit-600-normal.ttf"),
+        QStringLiteral("outfit/outfit-700-normal.ttf") };
+}
+QStringList bodyFaces()
+{
+    return { QStringLiteral("inter/inter-400-normal.ttf"),
+        QStringLiteral("inter/inter-500-normal.ttf"),
+        QStringLiteral("inter/inter-600-normal.ttf") };
+}
+QStringList iconFaces()
+{
+    return { QStringLiteral("material-icons/MaterialIcons-Regular.ttf") };
+}
+QStringList fallbackFaces(const char *script)
+{
+    QStringList files;
+    for (const char *weight : { "Regular", "Bold" })
+        files << QStringLiteral("noto/NotoSans%1-%2.ttf")
+                     .arg(QLatin1String(script), QLatin1String(weight));
+    return files;
+}
+
+std::future<QHash<QString, QString>> &configuration()
+{
+    static std::future<QHash<QString, QString>> reading;
     return reading;
 }
 
 #ifdef TOLVEX_READS_FONTCONFIG
+QStringList shippedFaces()
+{
+    QStringList files = headingFaces() + bodyFaces() + iconFaces();
+    for (const char *script : indianScripts)
+        files += fallbackFaces(script);
+    return files;
+}
+
+QByteArray escaped(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// The shipped faces fontconfig took from `folder`, by path under it, with their families; empty
+// unless it took every one of them.
+QHash<QString, QString> facesRead(FcConfig *config, const QString &folder)
+{
+    QHash<QString, QString> byPath;
+    const QStringList expected = shippedFaces();
+    if (FcFontSet *set = FcConfigGetFonts(config, FcSetApplication)) {
+        QHash<QString, QString> byFile;
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8 *file = nullptr;
+            FcChar8 *family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch
+                && FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+                byFile.insert(QFile::decodeName(reinterpret_cast<const char *>(file)),
+                    QString::fromUtf8(reinterpret_cast<const char *>(family)));
+        }
+        for (const QString &face : expected) {
+            const QString family = byFile.value(QDir(folder).filePath(face));
+            if (family.isEmpty())
+                return {};
+            byPath.insert(face, family);
+        }
+    }
+    return byPath;
+}
+
 // The system's configuration as fontconfig would read it on first use, less the system's copies
 // of the families shipped here. With both present, Qt draws whichever copy it lists last, which
 // on a desktop with the Material Icons package was the system's WOFF2 file: decoded on the first
 // icon, at a cost of several milliseconds, and a face other than the shipped one.
-void readConfiguration()
+// With every shipped face as a file in `folder`, they join it from there (as fontconfig's
+// application faces, read from its cache after the first start), and the result says which
+// family each one has. Else, and where fontconfig took fewer than all of them, the configuration
+// leaves the folder out and load() reads the faces from the resources.
+QHash<QString, QString> readConfiguration(const QString &folder)
 {
-    QByteArray rule = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
-                      "<fontconfig><selectfont><rejectfont>";
-    QList<QByteArray> shipped { "Outfit", "Inter", "Material Icons" };
-    for (const char *script : indianScripts)
-        shipped << QByteArray("Noto Sans ") + script;
-    for (const QByteArray &family : shipped)
-        rule += "<pattern><patelt name=\"family\"><string>" + family
-            + "</string></patelt></pattern>";
-    rule += "</rejectfont></selectfont></fontconfig>";
+    bool useFolder = !folder.isEmpty();
+    for (const QString &face : shippedFaces())
+        useFolder = useFolder && QFileInfo(QDir(folder).filePath(face)).isFile();
+    for (;; useFolder = false) {
+        QByteArray rule = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
+                          "<fontconfig><selectfont><rejectfont>";
+        QList<QByteArray> shipped { "Outfit", "Inter", "Material Icons" };
+        for (const char *script : indianScripts)
+            shipped << QByteArray("Noto Sans ") + script;
+        for (const QByteArray &family : shipped)
+            rule += "<pattern><patelt name=\"family\"><string>" + family
+                + "</string></patelt></pattern>";
+        rule += "</rejectfont>";
+        // The shipped files themselves are kept, by their exact paths.
+        if (useFolder) {
+            rule += "<acceptfont>";
+            for (const QString &face : shippedFaces())
+                rule += "<pattern><patelt name=\"file\"><string>"
+                    + escaped(QDir(folder).filePath(face)) + "</string></patelt></pattern>";
+            rule += "</acceptfont>";
+        }
+        rule += "</selectfont></fontconfig>";
 
-    FcConfig *config = FcInitLoadConfig();
-    if (!config)
-        return;
-    FcConfigParseAndLoadFromMemory(
-        config, reinterpret_cast<const FcChar8 *>(rule.constData()), FcTrue);
-    // The current configuration keeps its own reference.
-    if (FcConfigBuildFonts(config))
-        FcConfigSetCurrent(config);
-    FcConfigDestroy(config);
+        FcConfig *config = FcInitLoadConfig();
+        if (!config)
+            return {};
+        FcConfigParseAndLoadFromMemory(
+            config, reinterpret_cast<const FcChar8 *>(rule.constData()), FcTrue);
+        QHash<QString, QString> faces;
+        bool built = FcConfigBuildFonts(config);
+        if (built && useFolder) {
+            const QByteArray path = QFile::encodeName(folder);
+            if (FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8 *>(path.constData())))
+                faces = facesRead(config, folder);
+            if (faces.isEmpty()) {
+                FcConfigDestroy(config);
+                continue;
+            }
+        }
+        // The current configuration keeps its own reference.
+        if (built)
+            FcConfigSetCurrent(config);
+        FcConfigDestroy(config);
+        return faces;
+    }
+}
+
+// The folder of the shipped faces beside the running program, where the build puts them.
+QString facesBesideProgram()
+{
+#ifdef TOLVEX_FACES_FOLDER_NAME
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!program.isEmpty())
+        return QFileInfo(program).dir().filePath(QStringLiteral(TOLVEX_FACES_FOLDER_NAME));
+#endif
+    return {};
 }
 #endif
 
@@ -122,22 +253,11 @@ void quietFallbackProbes(QtMsgType type, const QMessageLogContext &context, cons
         previousHandler(type, context, message);
 }
 
-const QString &fontFolder()
-{
-    static const QString folder = QStringLiteral(":/assets/fonts/");
-    return folder;
-}
-
-QStringList loadFallbackFaces(const QString &prefix, bool &ok)
+QStringList loadFallbackFaces(bool &ok)
 {
     QStringList families;
     for (const char *script : indianScripts) {
-        QStringList files;
-        for (const char *weight : { "Regular", "Bold" })
-            files << prefix
-                    + QStringLiteral("noto/NotoSans%1-%2.ttf")
-                          .arg(QLatin1String(script), QLatin1String(weight));
-        const QString family = loadFamily(files, ok);
+        const QString family = loadFamily(fallbackFaces(script), ok);
         if (!family.isEmpty() && !families.contains(family))
             families << family;
     }
@@ -148,8 +268,17 @@ QStringList loadFallbackFaces(const QString &prefix, bool &ok)
 void AppFonts::prepare()
 {
 #ifdef TOLVEX_READS_FONTCONFIG
+    prepare(facesBesideProgram());
+#endif
+}
+
+void AppFonts::prepare(const QString &facesFolder)
+{
+#ifdef TOLVEX_READS_FONTCONFIG
     if (!families().loaded && !configuration().valid())
-        configuration() = std::async(std::launch::async, readConfiguration);
+        configuration() = std::async(std::launch::async, readConfiguration, facesFolder);
+#else
+    Q_UNUSED(facesFolder)
 #endif
 }
 
@@ -165,36 +294,30 @@ bool AppFonts::load()
     if (f.loaded)
         return f.ok;
     if (configuration().valid())
-        configuration().get();
+        f.folderFaces = configuration().get();
     AppResources::init();
     f.loaded = true;
-    const QString &prefix = fontFolder();
-    // One file per weight with the latin and latin-ext subsets joined
-    // (scripts/merge_font_subsets.py): Qt keeps only one file of a family, weight and style.
-    QStringList outfit, inter;
-    for (const char *weight : { "600", "700" })
-        outfit << prefix + QStringLiteral("outfit/outfit-%1-normal.ttf").arg(QLatin1String(weight));
-    for (const char *weight : { "400", "500", "600" })
-        inter << prefix + QStringLiteral("inter/inter-%1-normal.ttf").arg(QLatin1String(weight));
     QStringList loaded;
-    if (const QString name = loadFamily(outfit, f.ok); !name.isEmpty()) {
+    if (const QString name = loadFamily(headingFaces(), f.ok); !name.isEmpty()) {
         f.heading = name;
         loaded << name;
     }
-    if (const QString name = loadFamily(inter, f.ok); !name.isEmpty()) {
+    if (const QString name = loadFamily(bodyFaces(), f.ok); !name.isEmpty()) {
         f.body = name;
         loaded << name;
     }
-    if (const QString name
-        = loadFamily({ prefix + QStringLiteral("material-icons/MaterialIcons-Regular.ttf") }, f.ok);
-        !name.isEmpty()) {
+    if (const QString name = loadFamily(iconFaces(), f.ok); !name.isEmpty()) {
         f.icon = name;
         loaded << name;
     }
     // The faces the font database took, by the names it gives them: a platform that cannot read
     // one of the files shows here (and in the warning above) rather than only on screen.
-    qInfo().noquote() << "[AppFonts] Loaded" << loaded.join(QStringLiteral(", "));
-    if (!f.fallbacksDeferred)
+    qInfo().noquote() << "[AppFonts] Loaded"
+                      << loaded.join(QStringLiteral(", "))
+            + (f.folderFaces.isEmpty() ? QString() : QStringLiteral(" from the faces' folder"));
+    // Faces read from the folder are in the font database already: their place behind the
+    // text faces costs nothing, so it is not put off.
+    if (!f.fallbacksDeferred || !f.folderFaces.isEmpty())
         loadFallbacks();
     return f.ok;
 }
@@ -212,7 +335,7 @@ bool AppFonts::loadFallbacks()
     f.fallbacksDeferred = false;
     // A character the text faces lack is looked up in these, in order, before the system's
     // faces: on screen, in style sheets and in PDFs alike.
-    f.fallbacks = loadFallbackFaces(fontFolder(), f.ok);
+    f.fallbacks = loadFallbackFaces(f.ok);
     qInfo().noquote() << "[AppFonts] Loaded" << f.fallbacks.join(QStringLiteral(", "));
     previousHandler = qInstallMessageHandler(quietFallbackProbes);
     QFont::insertSubstitutions(f.heading, f.fallbacks);

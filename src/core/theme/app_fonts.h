@@ -11,7 +11,12 @@ public:
     // the start of the window system; load() waits for it. Call it first in main, before anything
     // can ask for a font. The system's own copies of the shipped families are left out of that
     // configuration, so the shipped faces are the ones drawn.
+    // Where the build put the shipped faces beside the program as files too, fontconfig reads
+    // them from there (from its cache, after the first start) instead of load() reading each
+    // from the resources.
     static void prepare();
+    // The same with the faces' folder given: a folder lacking any of them is left out.
+    static void prepare(const QString &facesFolder);
     // Safe to call more than once; returns false when a font file could not be loaded.
     static bool load();
     // Leaves the faces for the Indian scripts out of load() until loadFallbacks(): for a first

@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QTextLayout>
 
 namespace {
@@ -45,6 +46,18 @@ class TestAppFonts : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(AppFonts::load()); }
+
+    // Run with a folder of the faces (as a program beside the build's folder is), they are read
+    // from it, and not loaded again from the resources; a folder that fontconfig cannot take
+    // whole is left out, and every face comes from the resources as without one.
+    void facesComeFromTheFolderOnlyWhenItIsWhole()
+    {
+        const QString expected = qEnvironmentVariable("TOLVEX_TEST_FACES_EXPECTED", "resources");
+        const bool fromResources = !QFontDatabase::applicationFontFamilies(0).isEmpty();
+        QCOMPARE(fromResources ? QStringLiteral("resources") : QStringLiteral("folder"), expected);
+        QCOMPARE(QFontDatabase::families().count(AppFonts::bodyFamily()), 1);
+        QVERIFY(AppFonts::fallbackFamilies().contains(QStringLiteral("Noto Sans Devanagari")));
+    }
 
     // The shipped files are the faces drawn, also where the system has a copy of the same family
     // (the Material Icons package of the build machines installs it as TTF, WOFF and WOFF2).
@@ -150,9 +163,31 @@ private slots:
 };
 
 // As the program starts: the font configuration is read before the application object exists.
+// TOLVEX_TEST_FACES_FOLDER names a folder of the faces to read them from, and with
+// TOLVEX_TEST_FACES_BROKEN set, a copy of it with one face spoilt.
 int main(int argc, char *argv[])
 {
-    AppFonts::prepare();
+    const QString folder = qEnvironmentVariable("TOLVEX_TEST_FACES_FOLDER");
+    QTemporaryDir copy;
+    if (folder.isEmpty()) {
+        AppFonts::prepare();
+    } else if (!qEnvironmentVariableIsSet("TOLVEX_TEST_FACES_BROKEN")) {
+        AppFonts::prepare(folder);
+    } else {
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString target = copy.filePath(QDir(folder).relativeFilePath(file));
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(file, target);
+        }
+        QFile spoilt(copy.filePath(QStringLiteral("inter/inter-500-normal.ttf")));
+        if (!spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || spoilt.write("not a face") < 0)
+            return 1;
+        spoilt.close();
+        AppFonts::prepare(copy.path());
+    }
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     AppResources::init();
