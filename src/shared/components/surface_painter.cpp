@@ -79,10 +79,21 @@ QImage drawnImage(const QSizeF &size, const QPointF &fraction, int reach,
 // Away from its corners a surface is the same from one column to the next (and one row to the
 // next): its straight edges and every layer of its shadow run parallel to the pixels. So a large
 // surface is drawn once as wide and high as its corners need (the same fractions of a pixel), and
-// its middle column and row are repeated to its size: the pixels the layers would give, without
-// blending them over the whole surface.
-QImage surfaceImage(const QSizeF &size, const QPointF &fraction, int reach,
-    const SurfacePainter::Surface &s, Brightness brightness, qreal dpr)
+// its middle column and row stand for the columns and rows its size adds: the pixels the layers
+// would give, without blending them over the whole surface, nor keeping an image of its size.
+struct Patch
+{
+    QSizeF small; // the surface as drawn, in logical pixels
+    // In device pixels: the repeated column and row of the drawn image, and how many times
+    // more each stands at the surface's size.
+    int column = 0;
+    int row = 0;
+    int addedColumns = 0;
+    int addedRows = 0;
+};
+
+Patch patchOf(const QSizeF &size, const QPointF &fraction, int reach,
+    const SurfacePainter::Surface &s, qreal dpr)
 {
     // How far the corners reach in: the radius and the border, and the shadow's fall below.
     const int corner = qCeil(qMax(s.radius, 0.0) + qMax(s.borderWidth, 0.0)) + 4;
@@ -91,26 +102,59 @@ QImage surfaceImage(const QSizeF &size, const QPointF &fraction, int reach,
     const int moreHigh = qMax(0, qFloor(size.height() - 2 * cornerHigh));
     const int ratio = qRound(dpr);
     if ((moreWide == 0 && moreHigh == 0) || ratio < 1)
-        return drawnImage(size, fraction, reach, s, brightness, dpr);
-    const QSizeF small(size.width() - moreWide, size.height() - moreHigh);
-    const QImage drawn = drawnImage(small, fraction, reach, s, brightness, dpr);
-    // A column and a row in the middle of the small surface, in device pixels; everything after
-    // them moves by what the size adds.
-    const int column = (reach + qFloor(fraction.x() + small.width() / 2)) * ratio;
-    const int row = (reach + qFloor(fraction.y() + small.height() / 2)) * ratio;
-    const int addedColumns = moreWide * ratio;
-    const int addedRows = moreHigh * ratio;
-    QImage image(drawn.width() + addedColumns, drawn.height() + addedRows, drawn.format());
-    image.setDevicePixelRatio(dpr);
-    for (int y = 0; y < image.height(); ++y) {
-        const int from = y < row ? y : (y < row + addedRows ? row : y - addedRows);
-        const auto *source = reinterpret_cast<const QRgb *>(drawn.constScanLine(from));
-        auto *target = reinterpret_cast<QRgb *>(image.scanLine(y));
-        std::copy(source, source + column, target);
-        std::fill(target + column, target + column + addedColumns, source[column]);
-        std::copy(source + column, source + drawn.width(), target + column + addedColumns);
+        return { size };
+    Patch patch { QSizeF(size.width() - moreWide, size.height() - moreHigh) };
+    patch.column = (reach + qFloor(fraction.x() + patch.small.width() / 2)) * ratio;
+    patch.row = (reach + qFloor(fraction.y() + patch.small.height() / 2)) * ratio;
+    patch.addedColumns = moreWide * ratio;
+    patch.addedRows = moreHigh * ratio;
+    return patch;
+}
+
+// One span of the surface at its size (device pixels from its image's left or top) as the
+// spans of the drawn image that give it: copied as they are, or the repeated one stretched.
+struct Span
+{
+    int from; // in the drawn image
+    int length; // in the drawn image
+    int at; // in the surface at its size
+    int size; // in the surface at its size
+};
+
+QList<Span> spansOf(int start, int end, int repeated, int added)
+{
+    QList<Span> spans;
+    if (start < repeated)
+        spans.append({ start, qMin(end, repeated) - start, start, qMin(end, repeated) - start });
+    if (added > 0 && end > repeated && start < repeated + added) {
+        const int from = qMax(start, repeated);
+        spans.append({ repeated, 1, from, qMin(end, repeated + added) - from });
     }
-    return image;
+    if (end > repeated + added) {
+        const int from = qMax(start, repeated + added);
+        spans.append({ from - added, end - from, from, end - from });
+    }
+    return spans;
+}
+
+// The part `part` (device pixels of the surface at its size, from its image's corner at
+// `origin`) drawn from the drawn image. A stretched span is one column or row of it repeated:
+// scaled without smoothing, every pixel it covers takes that column's or row's value.
+void drawPart(QPainter &p, const QPoint &origin, const QRect &part, const QPixmap &drawn,
+    const Patch &patch, qreal dpr)
+{
+    if (part.isEmpty())
+        return;
+    const QList<Span> columns
+        = spansOf(part.left(), part.right() + 1, patch.column, patch.addedColumns);
+    const QList<Span> rows = spansOf(part.top(), part.bottom() + 1, patch.row, patch.addedRows);
+    for (const Span &row : rows) {
+        for (const Span &column : columns) {
+            const QRectF target(origin.x() + column.at / dpr, origin.y() + row.at / dpr,
+                column.size / dpr, row.size / dpr);
+            p.drawPixmap(target, drawn, QRectF(column.from, row.from, column.length, row.length));
+        }
+    }
 }
 
 } // namespace
@@ -144,32 +188,38 @@ void SurfacePainter::paint(QPainter &p, const QRectF &rect, const Surface &s, Br
     const QPointF fraction = rect.topLeft() - QPointF(qFloor(rect.x()), qFloor(rect.y()));
     const QSize size(qCeil(fraction.x() + rect.width()) + 2 * reach,
         qCeil(fraction.y() + rect.height()) + 2 * reach);
-    const QString key = keyOf(rect.size(), fraction, s, brightness, dpr);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap::fromImage(surfaceImage(rect.size(), fraction, reach, s, brightness, dpr));
-        QPixmapCache::insert(key, pixmap);
+    // Surfaces of one style whose corners fall alike share the drawn image, whatever their size.
+    const Patch patch = patchOf(rect.size(), fraction, reach, s, dpr);
+    const QString key = keyOf(patch.small, fraction, s, brightness, dpr);
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = QPixmap::fromImage(drawnImage(patch.small, fraction, reach, s, brightness, dpr));
+        QPixmapCache::insert(key, drawn);
     }
+    // The surface's image at its size, in device pixels from `origin`.
+    const QRect whole(QPoint(0, 0), size * dpr);
+    const auto part = [&](const QRect &logical) {
+        drawPart(p, origin,
+            QRect((logical.topLeft() - origin) * dpr, logical.size() * dpr).intersected(whole),
+            drawn, patch, dpr);
+    };
     // Inside its rounded border an opaque surface is its fill alone: that part is filled, and only
-    // the frame around it (shadow, border, corners) is blended from the pixmap. The same pixels
+    // the frame around it (shadow, border, corners) is blended from the image. The same pixels
     // for a fraction of the blending, as a card is mostly inside.
     const int inset = qCeil(qMax(s.radius, s.borderWidth)) + 1;
     const int left = qCeil(rect.x()) + inset;
     const int top = qCeil(rect.y()) + inset;
     const QRect inside(left, top, qFloor(rect.x() + rect.width()) - inset - left,
         qFloor(rect.y() + rect.height()) - inset - top);
+    const QRect around(origin, size);
     if (s.fill.alpha() != 255 || inside.width() <= 0 || inside.height() <= 0) {
-        p.drawPixmap(origin, pixmap);
+        part(around);
         return;
     }
-    const QRect whole(origin, size);
-    const auto copy = [&](const QRect &part) {
-        if (!part.isEmpty())
-            p.drawPixmap(part, pixmap, QRect((part.topLeft() - origin) * dpr, part.size() * dpr));
-    };
-    copy(QRect(whole.left(), whole.top(), whole.width(), inside.top() - whole.top()));
-    copy(QRect(whole.left(), inside.bottom() + 1, whole.width(), whole.bottom() - inside.bottom()));
-    copy(QRect(whole.left(), inside.top(), inside.left() - whole.left(), inside.height()));
-    copy(QRect(inside.right() + 1, inside.top(), whole.right() - inside.right(), inside.height()));
+    part(QRect(around.left(), around.top(), around.width(), inside.top() - around.top()));
+    part(QRect(
+        around.left(), inside.bottom() + 1, around.width(), around.bottom() - inside.bottom()));
+    part(QRect(around.left(), inside.top(), inside.left() - around.left(), inside.height()));
+    part(QRect(inside.right() + 1, inside.top(), around.right() - inside.right(), inside.height()));
     p.fillRect(inside, s.fill);
 }

@@ -43,6 +43,44 @@ int largestDifference(const QImage &a, const QImage &b)
     return largest;
 }
 
+// The surface drawn as widgets draw it (through the kept image, on a backdrop), and the same
+// surface drawn by its layers alone (recorded, as a picture has no pixmaps), then blended whole
+// onto the backdrop.
+std::pair<QImage, QImage> framedAndWhole(
+    const QRectF &rect, qreal ratio, const SurfacePainter::Surface &surface)
+{
+    const QSize room(qCeil(rect.right()) + 60, qCeil(rect.bottom()) + 60);
+    const auto image = [ratio, room](const QColor &fill) {
+        QImage made(room * ratio, QImage::Format_ARGB32_Premultiplied);
+        made.setDevicePixelRatio(ratio);
+        made.fill(fill);
+        return made;
+    };
+    QPicture recorded;
+    {
+        QPainter p(&recorded);
+        SurfacePainter::paint(p, rect, surface, Brightness::dark);
+    }
+    QImage alone = image(Qt::transparent);
+    {
+        QPainter p(&alone);
+        p.translate(3, 2);
+        p.drawPicture(0, 0, recorded);
+    }
+    QImage whole = image(QColor(0x0A, 0x0F, 0x1D));
+    {
+        QPainter p(&whole);
+        p.drawImage(QPointF(0, 0), alone);
+    }
+    QImage framed = image(QColor(0x0A, 0x0F, 0x1D));
+    {
+        QPainter p(&framed);
+        p.translate(3, 2);
+        SurfacePainter::paint(p, rect, surface, Brightness::dark);
+    }
+    return { framed, whole };
+}
+
 } // namespace
 
 class TestSurfacePainter : public QObject
@@ -137,43 +175,45 @@ private slots:
             .blur = blur,
             .offsetY = offset,
             .strength = strength };
-        const QSize room(qCeil(rect.right()) + 60, qCeil(rect.bottom()) + 60);
-        const auto image = [ratio, room](const QColor &fill) {
-            QImage made(room * ratio, QImage::Format_ARGB32_Premultiplied);
-            made.setDevicePixelRatio(ratio);
-            made.fill(fill);
-            return made;
-        };
-        const auto paint = [&](QImage &into) {
-            QPainter p(&into);
-            p.translate(3, 2);
-            SurfacePainter::paint(p, rect, surface, Brightness::dark);
-        };
-        // The surface as drawn into the pixmap: recorded (no pixmap for a picture) and played on
-        // a transparent image, then blended whole onto the backdrop.
-        QPicture recorded;
-        {
-            QPainter p(&recorded);
-            SurfacePainter::paint(p, rect, surface, Brightness::dark);
-        }
-        QImage alone = image(Qt::transparent);
-        {
-            QPainter p(&alone);
-            p.translate(3, 2);
-            p.drawPicture(0, 0, recorded);
-        }
-        QImage whole = image(QColor(0x0A, 0x0F, 0x1D));
-        {
-            QPainter p(&whole);
-            p.drawImage(QPointF(0, 0), alone);
-        }
-        QImage framed = image(QColor(0x0A, 0x0F, 0x1D));
-        paint(framed);
+        const auto [framed, whole] = framedAndWhole(rect, ratio, surface);
         QCOMPARE(framed, whole);
-        // Again from the kept pixmap.
-        QImage again = image(QColor(0x0A, 0x0F, 0x1D));
-        paint(again);
-        QCOMPARE(again, whole);
+        // Again from the kept image.
+        QCOMPARE(framedAndWhole(rect, ratio, surface).first, whole);
+    }
+
+    // Surfaces of one style and other sizes are drawn from the image the first one kept, with
+    // the pixels each gets from an image of its own, and within rounding of its layers'.
+    void surfacesOfOneStyleShareTheirImage_data()
+    {
+        QTest::addColumn<QRectF>("first");
+        QTest::addColumn<QRectF>("second");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("wider and higher")
+            << QRectF(10, 10, 120, 80) << QRectF(10, 10, 300, 190) << 1.0;
+        QTest::newRow("narrower and lower")
+            << QRectF(10, 10, 300, 190) << QRectF(10, 10, 90, 70) << 1.0;
+        QTest::newRow("at half a pixel")
+            << QRectF(10.5, 9.5, 120, 80) << QRectF(10.5, 9.5, 260, 81) << 1.0;
+        QTest::newRow("twice the density")
+            << QRectF(10, 10, 120, 80) << QRectF(10, 10, 410, 95) << 2.0;
+    }
+    void surfacesOfOneStyleShareTheirImage()
+    {
+        QFETCH(QRectF, first);
+        QFETCH(QRectF, second);
+        QFETCH(qreal, ratio);
+        const SurfacePainter::Surface surface { .fill = QColor(0xFF, 0xFF, 0xFF),
+            .border = QColor(0xD0, 0xD5, 0xDD),
+            .radius = 14,
+            .blur = 5,
+            .offsetY = 2 };
+        QPixmapCache::clear();
+        const QImage alone = framedAndWhole(second, ratio, surface).first;
+        QPixmapCache::clear();
+        (void)framedAndWhole(first, ratio, surface);
+        const auto [shared, layers] = framedAndWhole(second, ratio, surface);
+        QCOMPARE(shared, alone);
+        QVERIFY(largestDifference(shared, layers) <= kRounding);
     }
 
     void aChangedStyleIsDrawnAgain()
