@@ -78,6 +78,15 @@ QImage withLightLettering(const QImage &decoded)
         : lightLettering(decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+// A decoded image with transparency in the premultiplied form a pixmap keeps it in: made on the
+// thread pool, the pixmap takes it as it is instead of converting it on the interface thread.
+QImage forPainting(const QImage &decoded)
+{
+    return decoded.hasAlphaChannel()
+        ? decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        : decoded;
+}
+
 // Each image is read once; the labels that follow take it from the pixmap cache.
 QPixmap loadImage(const QString &assetName, bool lightLettered = false)
 {
@@ -220,12 +229,14 @@ void prefetch(const QStringList &assetNames)
         QPixmap cached;
         if (prefetched().contains(path) || QPixmapCache::find(cacheKey(path), &cached))
             continue;
-        prefetched().insert(path, QtConcurrent::run([path] { return readPng(path); }));
+        prefetched().insert(
+            path, QtConcurrent::run([path] { return forPainting(readPng(path)); }));
         // Both strips, as the first window's theme is read later; the light-lettered one decodes
         // the small file again rather than wait on a pool thread for the other decoding.
         if (name == AppAssets::branding && !prefetched().contains(lightLetteredName(path)))
-            prefetched().insert(lightLetteredName(path),
-                QtConcurrent::run([path] { return withLightLettering(readPng(path)); }));
+            prefetched().insert(lightLetteredName(path), QtConcurrent::run([path] {
+                return forPainting(withLightLettering(readPng(path)));
+            }));
     }
 }
 
