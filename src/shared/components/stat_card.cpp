@@ -1,95 +1,141 @@
 #include "shared/components/stat_card.h"
 
-#include "core/theme/app_icons.h"
+#include "shared/components/card_text.h"
 #include "shared/components/icon_tile.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QHBoxLayout>
+#include <QLayoutItem>
 #include <QPainter>
 
 namespace {
 constexpr int valueSize = 24;
+
+TextStyle titleStyle()
+{
+    return AppTypography::labelLarge(ThemedLabel::colorFor(TextRole::muted));
+}
+TextStyle subtitleStyle()
+{
+    return AppTypography::bodySmall(ThemedLabel::colorFor(TextRole::muted));
+}
+TextStyle valueStyle(qreal size)
+{
+    return AppTypography::financialNumber(ThemeController::roles().text, 700, size);
+}
 } // namespace
 
-// One line of figure text that shrinks its font until it fits the width.
-class FitText final : public QWidget
+// The place of one line of the card in its layout, sized as a one-line label of that text style
+// is: as high as its face, as wide as it is given (it claims no width of its own).
+class TextSlot final : public QLayoutItem
 {
 public:
-    FitText(const QString &text, QWidget *parent)
-        : QWidget(parent)
-        , _text(text)
+    void setHeight(int height, bool fixed)
     {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(QFontMetrics(style(valueSize).font()).height() + 2);
-        connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-            qOverload<>(&QWidget::update));
+        _height = height;
+        _fixed = fixed;
+        invalidate();
     }
-    QString text() const { return _text; }
-    qreal fittedSize() const
+    QSize sizeHint() const override { return { 0, _height }; }
+    QSize minimumSize() const override { return { 0, _height }; }
+    QSize maximumSize() const override
     {
-        qreal size = valueSize;
-        while (size > 8 && QFontMetricsF(style(size).font()).horizontalAdvance(_text) > width())
-            size -= 0.5;
-        return size;
+        return { QWIDGETSIZE_MAX, _fixed ? _height : QWIDGETSIZE_MAX };
     }
-    QSize sizeHint() const override
-    {
-        return { QFontMetrics(style(valueSize).font()).horizontalAdvance(_text), height() };
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const TextStyle s = style(fittedSize());
-        p.setFont(s.font());
-        p.setPen(s.color);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, _text);
-    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    void setGeometry(const QRect &rect) override { _rect = rect; }
+    QRect geometry() const override { return _rect; }
+    int height() const { return _height; }
 
 private:
-    static TextStyle style(qreal size)
-    {
-        return AppTypography::financialNumber(ThemeController::roles().text, 700, size);
-    }
-    QString _text;
+    int _height = 0;
+    bool _fixed = false;
+    QRect _rect;
 };
 
 StatCard::StatCard(const Params &params, QWidget *parent)
     : AppCard({ .padding = { 18, 16, 18, 16 } }, parent)
+    , _params(params)
+    , _titleSlot(new TextSlot)
+    , _valueSlot(new TextSlot)
+    , _subtitleSlot(new TextSlot)
 {
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    _title = new ThemedLabel(params.title, &AppTypography::labelLarge, TextRole::muted, this);
-    _title->setElide(true);
-    top->addWidget(_title, 1, Qt::AlignVCenter);
+    top->addItem(_titleSlot);
+    top->setStretch(0, 1);
     top->addWidget(
         new IconTile(params.icon, params.color, 38, { .iconSize = 20, .radius = 10 }, this), 0,
         Qt::AlignTop);
     contentLayout()->addLayout(top);
     contentLayout()->addSpacing(2);
-    _value = new FitText(params.value, this);
-    contentLayout()->addWidget(_value);
-    _subtitle = new ThemedLabel(params.subtitle, &AppTypography::bodySmall, TextRole::muted, this);
-    _subtitle->setElide(true);
-    contentLayout()->addWidget(_subtitle);
+    contentLayout()->addItem(_valueSlot);
+    contentLayout()->addItem(_subtitleSlot);
     contentLayout()->setSpacing(6);
+    _measure();
+    setAccessibleName(params.title);
+    setAccessibleDescription(params.value + QLatin1Char(' ') + params.subtitle);
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] {
+        _measure();
+        update();
+    });
+}
+
+void StatCard::_measure()
+{
+    _titleSlot->setHeight(QFontMetrics(titleStyle().font()).height(), false);
+    _valueSlot->setHeight(QFontMetrics(valueStyle(valueSize).font()).height() + 2, true);
+    _subtitleSlot->setHeight(QFontMetrics(subtitleStyle().font()).height(), false);
+    contentLayout()->invalidate();
 }
 
 QString StatCard::title() const
 {
-    return _title->text();
+    return _params.title;
 }
 QString StatCard::value() const
 {
-    return _value->text();
+    return _params.value;
 }
 QString StatCard::subtitle() const
 {
-    return _subtitle->text();
+    return _params.subtitle;
 }
+
 qreal StatCard::valueFontSize() const
 {
-    return _value->fittedSize();
+    const int width = _valueSlot->geometry().width();
+    qreal size = valueSize;
+    while (
+        size > 8 && QFontMetricsF(valueStyle(size).font()).horizontalAdvance(_params.value) > width)
+        size -= 0.5;
+    return size;
+}
+
+void StatCard::paintEvent(QPaintEvent *event)
+{
+    AppCard::paintEvent(event);
+    QPainter p(this);
+    // The caption centred on the icon's row, and the explanation: each cut to its width with an
+    // ellipsis, as an eliding label draws it.
+    const auto elidedLine = [&p](const QRect &rect, const TextStyle &style, const QString &text) {
+        const QFont font = style.font();
+        p.setFont(font);
+        p.setPen(style.color);
+        CardText::drawText(p, rect, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
+            CardText::elided(font, text, rect.width()));
+    };
+    const QRect row = _titleSlot->geometry();
+    const int titleHeight = qMin(row.height(), _titleSlot->height());
+    elidedLine(QRect(row.x(), row.y() + (row.height() - titleHeight) / 2, row.width(), titleHeight),
+        titleStyle(), _params.title);
+    // The figure, in the largest size up to its own at which it fits the width.
+    const TextStyle value = valueStyle(valueFontSize());
+    p.setFont(value.font());
+    p.setPen(value.color);
+    p.drawText(_valueSlot->geometry(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        _params.value);
+    elidedLine(_subtitleSlot->geometry(), subtitleStyle(), _params.subtitle);
 }

@@ -4,10 +4,9 @@
 
 #include <QColor>
 
-class ThemedLabel;
-
 // A key-figure tile: caption and tinted icon on top, the figure (shrunk to fit one line) and a
-// short explanation under it. It does not react to clicks.
+// short explanation under it. It does not react to clicks. The three lines are painted by the
+// card itself in the places its layout keeps for them: a dashboard shows many of these tiles.
 class StatCard : public AppCard
 {
     Q_OBJECT
@@ -30,8 +29,14 @@ public:
     // The size the figure is drawn at in the current width (at most its full size).
     qreal valueFontSize() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
-    ThemedLabel *_title;
-    class FitText *_value;
-    ThemedLabel *_subtitle;
+    void _measure();
+
+    Params _params;
+    class TextSlot *_titleSlot;
+    TextSlot *_valueSlot;
+    TextSlot *_subtitleSlot;
 };
