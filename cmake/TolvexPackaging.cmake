@@ -54,6 +54,12 @@ foreach(family inter outfit noto material-icons)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/fonts/${family}/LICENSE
         DESTINATION ${TOLVEX_INSTALL_LICENSEDIR}/fonts/${family})
 endforeach()
+# Where fontconfig draws the text, the faces' folder goes beside the program too
+# (src/CMakeLists.txt): the installed program reads them from it as the built one does.
+if(DEFINED TOLVEX_FACES_FOLDER_NAME)
+    install(DIRECTORY ${PROJECT_BINARY_DIR}/bin/${TOLVEX_FACES_FOLDER_NAME}
+        DESTINATION ${TOLVEX_INSTALL_BINDIR})
+endif()
 
 if(TOLVEX_DEPLOY_RUNTIME)
     # Qt's deployment tool, where it runs on this machine (windeployqt of a Windows Qt on Windows;
