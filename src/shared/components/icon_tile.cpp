@@ -1,6 +1,7 @@
 #include "shared/components/icon_tile.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_icons.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/theme/theme_controller.h"
 
@@ -35,43 +36,65 @@ void IconTile::_build(const QString &icon)
 {
     setFixedSize(_size, _size);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (!icon.isEmpty()) {
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        const int iconSize = _look.iconSize > 0 ? _look.iconSize : _size * 55 / 100;
-        _glyph = new IconGlyph(icon, iconSize, TextRole::text, this);
-        // The glyph spans the tile and centres itself in it.
-        layout->addWidget(_glyph);
-    }
+    _icon = icon;
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
         qOverload<>(&QWidget::update));
+}
+
+int IconTile::_iconSize() const
+{
+    return _look.iconSize > 0 ? _look.iconSize : _size * 55 / 100;
+}
+
+IconGlyph *IconTile::glyph()
+{
+    if (!_glyph && !_icon.isEmpty()) {
+        // As the tile lays the icon out when it paints it: centred, at the icon's size.
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        _glyph = new IconGlyph(_icon, _iconSize(), _role, this);
+        if (_role == TextRole::custom)
+            _glyph->setColor(_custom);
+        layout->addWidget(_glyph);
+        update();
+    }
+    return _glyph;
 }
 
 void IconTile::setColors(const QColor &color, const QColor &paleFill)
 {
     _look.paleFill = paleFill;
-    if (_glyph)
-        _glyph->setColor(color);
-    else
+    if (_icon.isEmpty()) {
         _swatch = color;
+    } else {
+        _custom = color;
+        _role = TextRole::custom;
+        if (_glyph)
+            _glyph->setColor(color);
+    }
     update();
 }
 
 void IconTile::setRole(TextRole role)
 {
-    if (_glyph)
-        _glyph->setRole(role);
+    if (!_icon.isEmpty()) {
+        _role = role;
+        if (_glyph)
+            _glyph->setRole(role);
+    }
     update();
 }
 
 QString IconTile::iconName() const
 {
-    return _glyph ? _glyph->name() : QString();
+    return _glyph ? _glyph->name() : _icon;
 }
 
 QColor IconTile::color() const
 {
-    return _glyph ? _glyph->color() : _swatch;
+    if (_glyph)
+        return _glyph->color();
+    return _icon.isEmpty() ? _swatch : ThemedLabel::colorFor(_role, _custom);
 }
 
 QBrush IconTile::fill() const
@@ -79,7 +102,7 @@ QBrush IconTile::fill() const
     const bool dark = ThemeController::current().isDark();
     if (_look.solidFill.style() != Qt::NoBrush)
         return _look.solidFill;
-    if (!_glyph)
+    if (_icon.isEmpty())
         return _look.paleFill.isValid() ? _look.paleFill : _swatch;
     if (_look.paleFill.isValid() && !dark)
         return _look.paleFill;
@@ -88,15 +111,35 @@ QBrush IconTile::fill() const
 
 void IconTile::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill());
-    const QRectF box(rect());
-    if (_look.shape == Shape::circle) {
-        p.drawEllipse(box);
-        return;
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill());
+        const QRectF box(rect());
+        if (_look.shape == Shape::circle) {
+            p.drawEllipse(box);
+        } else {
+            const qreal radius = _look.radius >= 0 ? _look.radius : _size * 0.27;
+            p.drawRoundedRect(box, radius, radius);
+        }
     }
-    const qreal radius = _look.radius >= 0 ? _look.radius : _size * 0.27;
-    p.drawRoundedRect(box, radius, radius);
+    QPainter p(this);
+    _paintIcon(p);
+}
+
+void IconTile::_paintIcon(QPainter &p) const
+{
+    if (_glyph || _icon.isEmpty())
+        return;
+    // The icon as its own widget draws it, centred in the tile at its size.
+    const int size = _iconSize();
+    const QRect box((width() - size) / 2, (height() - size) / 2, size, size);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(AppIcons::font(size));
+    QColor c = color();
+    if (!isEnabled())
+        c = AppColors::withAlpha(c, 0.38);
+    p.setPen(c);
+    p.drawText(box, Qt::AlignCenter, AppIcons::glyph(_icon));
 }

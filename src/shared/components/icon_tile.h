@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class IconGlyph;
+class QPainter;
 
 // A Material icon on a tile: a rounded square or a circle. By default the tile is a tint of the
 // icon's colour; a pale fill may stand in for the tint in the light theme (in the dark theme pale
@@ -41,7 +42,10 @@ public:
     void setRole(TextRole role);
     QString iconName() const;
     QColor color() const;
-    IconGlyph *glyph() const { return _glyph; }
+    // The tile paints its icon itself; a caller that needs the icon as a widget of its own (to
+    // name it, or to hand it on) gets one here, which the tile then shows in its place.
+    // Null for a tile without an icon.
+    IconGlyph *glyph();
     // What the tile is painted with in the current theme.
     QBrush fill() const;
 
@@ -53,8 +57,13 @@ protected:
 
 private:
     void _build(const QString &icon);
+    int _iconSize() const;
+    void _paintIcon(QPainter &painter) const;
 
     IconGlyph *_glyph = nullptr;
+    QString _icon;
+    TextRole _role = TextRole::text;
+    QColor _custom;
     int _size;
     Look _look;
     QColor _swatch; // the colour of a tile without an icon

@@ -11,6 +11,7 @@
 #include "shared/components/currency_display.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/fit_label.h"
+#include "shared/components/icon_glyph.h"
 #include "shared/components/icon_tile.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/stat_card.h"
@@ -446,6 +447,54 @@ private slots:
         ThemeController::instance().setDarkMode(dark);
         IconTile tile(icon, argb(0xFF0284C7), 40, { .paleFill = paleFill, .solidFill = solidFill });
         QCOMPARE(tile.fill().color().rgba(), expected.rgba());
+        ThemeController::instance().setDarkMode(false);
+    }
+
+    // A tile paints its icon itself, as the icon widget it hands out on request draws it in the
+    // tile's place: the same pixels, centred with an odd or an even margin, in a circle, in a
+    // colour role, disabled, and in the dark theme.
+    void iconTilePaintsItsIconAsItsGlyphWidget_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("iconSize");
+        QTest::addColumn<bool>("circle");
+        QTest::addColumn<bool>("role");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("stat card's tile") << 38 << 20 << false << false << false << false;
+        QTest::newRow("odd margin") << 37 << 20 << false << false << false << false;
+        QTest::newRow("icon at 55 %") << 40 << 0 << false << false << false << false;
+        QTest::newRow("circle") << 44 << 24 << true << false << false << false;
+        QTest::newRow("colour role") << 32 << 18 << false << true << false << false;
+        QTest::newRow("disabled") << 38 << 20 << false << false << true << false;
+        QTest::newRow("dark") << 38 << 20 << false << true << false << true;
+    }
+    void iconTilePaintsItsIconAsItsGlyphWidget()
+    {
+        QFETCH(int, size);
+        QFETCH(int, iconSize);
+        QFETCH(bool, circle);
+        QFETCH(bool, role);
+        QFETCH(bool, disabled);
+        QFETCH(bool, dark);
+        ThemeController::instance().setTransitionMs(0);
+        ThemeController::instance().setDarkMode(dark);
+        const IconTile::Look look { .iconSize = iconSize,
+            .shape = circle ? IconTile::Shape::circle : IconTile::Shape::rounded };
+        const auto make = [&] {
+            auto tile = role
+                ? std::make_unique<IconTile>(u"payments"_s, TextRole::success, size, look)
+                : std::make_unique<IconTile>(u"payments"_s, argb(0xFF0284C7), size, look);
+            tile->setEnabled(!disabled);
+            return tile;
+        };
+        const auto painted = make();
+        const auto withWidget = make();
+        QVERIFY(withWidget->glyph());
+        QCOMPARE(withWidget->glyph()->name(), u"payments"_s);
+        QCOMPARE(painted->iconName(), withWidget->iconName());
+        QCOMPARE(painted->color(), withWidget->color());
+        QCOMPARE(painted->grab().toImage(), withWidget->grab().toImage());
         ThemeController::instance().setDarkMode(false);
     }
 
