@@ -36,14 +36,17 @@ void IconGlyph::setColor(const QColor &color)
     update();
 }
 
+void IconGlyph::paint(
+    QPainter &p, const QRect &box, const QString &name, int size, const QColor &color, bool enabled)
+{
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(AppIcons::font(size));
+    p.setPen(enabled ? color : AppColors::withAlpha(color, 0.38));
+    p.drawText(box, Qt::AlignCenter, AppIcons::glyph(name));
+}
+
 void IconGlyph::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(AppIcons::font(_size));
-    QColor c = color();
-    if (!isEnabled())
-        c = AppColors::withAlpha(c, 0.38);
-    p.setPen(c);
-    p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(_name));
+    paint(p, rect(), _name, _size, color(), isEnabled());
 }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // One Material icon drawn from the icon font in a colour role (or a fixed colour).
 class IconGlyph : public QWidget
 {
@@ -20,6 +22,9 @@ public:
     QColor color() const { return ThemedLabel::colorFor(_role, _custom); }
 
     QSize sizeHint() const override { return { _size, _size }; }
+    // An icon drawn as this widget draws it: centred in `box`, at `size`, faded when disabled.
+    static void paint(QPainter &painter, const QRect &box, const QString &name, int size,
+        const QColor &color, bool enabled);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,7 +1,6 @@
 #include "shared/components/icon_tile.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/app_icons.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/theme/theme_controller.h"
 
@@ -134,12 +133,6 @@ void IconTile::_paintIcon(QPainter &p) const
         return;
     // The icon as its own widget draws it, centred in the tile at its size.
     const int size = _iconSize();
-    const QRect box((width() - size) / 2, (height() - size) / 2, size, size);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(AppIcons::font(size));
-    QColor c = color();
-    if (!isEnabled())
-        c = AppColors::withAlpha(c, 0.38);
-    p.setPen(c);
-    p.drawText(box, Qt::AlignCenter, AppIcons::glyph(_icon));
+    IconGlyph::paint(p, QRect((width() - size) / 2, (height() - size) / 2, size, size), _icon, size,
+        color(), isEnabled());
 }
