@@ -148,10 +148,10 @@ QByteArray escaped(const QString &text)
 
 // The shipped faces fontconfig took from `folder`, by path under it, with their families; empty
 // unless it took every one of them.
-QHash<QString, QString> facesRead(FcConfig *config, const QString &folder)
+QHash<QString, QString> facesRead(
+    FcConfig *config, const QString &folder, const QStringList &expected)
 {
     QHash<QString, QString> byPath;
-    const QStringList expected = shippedFaces();
     if (FcFontSet *set = FcConfigGetFonts(config, FcSetApplication)) {
         QHash<QString, QString> byFile;
         for (int i = 0; i < set->nfont; ++i) {
@@ -182,8 +182,9 @@ QHash<QString, QString> facesRead(FcConfig *config, const QString &folder)
 // leaves the folder out and load() reads the faces from the resources.
 QHash<QString, QString> readConfiguration(const QString &folder)
 {
+    const QStringList shippedFiles = shippedFaces();
     bool useFolder = !folder.isEmpty();
-    for (const QString &face : shippedFaces())
+    for (const QString &face : shippedFiles)
         useFolder = useFolder && QFileInfo(QDir(folder).filePath(face)).isFile();
     for (;; useFolder = false) {
         QByteArray rule = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
@@ -198,7 +199,7 @@ QHash<QString, QString> readConfiguration(const QString &folder)
         // The shipped files themselves are kept, by their exact paths.
         if (useFolder) {
             rule += "<acceptfont>";
-            for (const QString &face : shippedFaces())
+            for (const QString &face : shippedFiles)
                 rule += "<pattern><patelt name=\"file\"><string>"
                     + escaped(QDir(folder).filePath(face)) + "</string></patelt></pattern>";
             rule += "</acceptfont>";
@@ -215,7 +216,7 @@ QHash<QString, QString> readConfiguration(const QString &folder)
         if (built && useFolder) {
             const QByteArray path = QFile::encodeName(folder);
             if (FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8 *>(path.constData())))
-                faces = facesRead(config, folder);
+                faces = facesRead(config, folder, shippedFiles);
             if (faces.isEmpty()) {
                 FcConfigDestroy(config);
                 continue;

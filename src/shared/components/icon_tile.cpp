@@ -110,20 +110,19 @@ QBrush IconTile::fill() const
 
 void IconTile::paintEvent(QPaintEvent *)
 {
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill());
-        const QRectF box(rect());
-        if (_look.shape == Shape::circle) {
-            p.drawEllipse(box);
-        } else {
-            const qreal radius = _look.radius >= 0 ? _look.radius : _size * 0.27;
-            p.drawRoundedRect(box, radius, radius);
-        }
-    }
     QPainter p(this);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill());
+    const QRectF box(rect());
+    if (_look.shape == Shape::circle) {
+        p.drawEllipse(box);
+    } else {
+        const qreal radius = _look.radius >= 0 ? _look.radius : _size * 0.27;
+        p.drawRoundedRect(box, radius, radius);
+    }
+    p.restore();
     _paintIcon(p);
 }
 

@@ -31,12 +31,10 @@ TextStyle valueStyle(qreal size)
 class TextSlot final : public QLayoutItem
 {
 public:
-    void setHeight(int height, bool fixed)
-    {
-        _height = height;
-        _fixed = fixed;
-        invalidate();
-    }
+    TextSlot(int height, bool fixed)
+        : _height(height)
+        , _fixed(fixed)
+    { }
     QSize sizeHint() const override { return { 0, _height }; }
     QSize minimumSize() const override { return { 0, _height }; }
     QSize maximumSize() const override
@@ -50,17 +48,18 @@ public:
     int height() const { return _height; }
 
 private:
-    int _height = 0;
-    bool _fixed = false;
+    int _height;
+    bool _fixed;
     QRect _rect;
 };
 
 StatCard::StatCard(const Params &params, QWidget *parent)
     : AppCard({ .padding = { 18, 16, 18, 16 } }, parent)
     , _params(params)
-    , _titleSlot(new TextSlot)
-    , _valueSlot(new TextSlot)
-    , _subtitleSlot(new TextSlot)
+    // Heights come from the faces alone, which no theme changes; the card repaints with it.
+    , _titleSlot(new TextSlot(QFontMetrics(titleStyle().font()).height(), false))
+    , _valueSlot(new TextSlot(QFontMetrics(valueStyle(valueSize).font()).height() + 2, true))
+    , _subtitleSlot(new TextSlot(QFontMetrics(subtitleStyle().font()).height(), false))
 {
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
@@ -74,21 +73,8 @@ StatCard::StatCard(const Params &params, QWidget *parent)
     contentLayout()->addItem(_valueSlot);
     contentLayout()->addItem(_subtitleSlot);
     contentLayout()->setSpacing(6);
-    _measure();
     setAccessibleName(params.title);
     setAccessibleDescription(params.value + QLatin1Char(' ') + params.subtitle);
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] {
-        _measure();
-        update();
-    });
-}
-
-void StatCard::_measure()
-{
-    _titleSlot->setHeight(QFontMetrics(titleStyle().font()).height(), false);
-    _valueSlot->setHeight(QFontMetrics(valueStyle(valueSize).font()).height() + 2, true);
-    _subtitleSlot->setHeight(QFontMetrics(subtitleStyle().font()).height(), false);
-    contentLayout()->invalidate();
 }
 
 QString StatCard::title() const

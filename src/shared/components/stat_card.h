@@ -33,8 +33,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void _measure();
-
     Params _params;
     class TextSlot *_titleSlot;
     TextSlot *_valueSlot;
