@@ -49,6 +49,7 @@ QFont headingFont(int pixelSize, QFont::Weight weight)
     QFont font(AppFonts::headingFamily());
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -57,6 +58,7 @@ QFont bodyFont(int pixelSize, QFont::Weight weight)
     QFont font(AppFonts::bodyFamily());
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

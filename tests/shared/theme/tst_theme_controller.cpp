@@ -1,11 +1,16 @@
 #include "support/test_main.h"
 
+#include "core/theme/app_typography.h"
+
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/responsive_dialog.h"
+#include "shared/shell/shell_style.h"
 #include "shared/theme/theme_controller.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,6 +35,28 @@ private slots:
     {
         ThemeController::instance().setTransitionMs(0);
         ThemeController::instance().setDarkMode(false);
+    }
+
+    // A font measured on its own (to elide or size a text) measures what a widget draws with it:
+    // the widget resolves it against the application's unhinted font, and a font hinted
+    // otherwise is another engine with other advances.
+    void stylesMeasureTheTextTheyDraw_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("shell heading") << ShellStyle::headingFont(22, QFont::Bold);
+        QTest::newRow("shell body") << ShellStyle::bodyFont(13, QFont::Medium);
+        QTest::newRow("shell caption") << ShellStyle::bodyFont(11);
+        QTest::newRow("title") << AppTypography::titleMedium(Qt::black).font();
+        QTest::newRow("label") << AppTypography::labelSmall(Qt::black).font();
+    }
+    void stylesMeasureTheTextTheyDraw()
+    {
+        QFETCH(QFont, font);
+        const QString text = QStringLiteral("Outstanding Dues across 12 properties, Wk 47");
+        const QFont drawn = font.resolve(QApplication::font());
+        QCOMPARE(font.hintingPreference(), drawn.hintingPreference());
+        QCOMPARE(QFontMetricsF(font).horizontalAdvance(text),
+            QFontMetricsF(drawn).horizontalAdvance(text));
     }
 
     void switchReachesOpenWidgetsAndDialogs()
