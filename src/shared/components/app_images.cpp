@@ -14,7 +14,10 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
+#include <QThreadPool>
+#include <deque>
+#include <memory>
 
 namespace {
 
@@ -224,20 +227,53 @@ QLabel *brandingImage(QWidget *parent)
 
 void prefetch(const QStringList &assetNames)
 {
+    // One pool task decodes them in turn: a pool thread started for each image cost the
+    // interface thread more than the decoding saved, and the images are wanted only once the
+    // first window is laid out.
+    struct Decoding
+    {
+        QString path;
+        bool lightLettered = false;
+        QPromise<QImage> promise;
+    };
+    auto decodings = std::make_shared<std::deque<Decoding>>();
+    const auto queue = [&decodings](const QString &path, bool lightLettered) {
+        Decoding &decoding = decodings->emplace_back();
+        decoding.path = path;
+        decoding.lightLettered = lightLettered;
+        // Started here, so that taking the image waits for it even before the task begins.
+        decoding.promise.start();
+        prefetched().insert(
+            lightLettered ? lightLetteredName(path) : path, decoding.promise.future());
+    };
+    const auto wanted = [](const QString &name) {
+        QPixmap cached;
+        return !prefetched().contains(name) && !QPixmapCache::find(cacheKey(name), &cached);
+    };
     for (const QString &name : assetNames) {
         const QString path = imageRoot() + name;
-        QPixmap cached;
-        if (prefetched().contains(path) || QPixmapCache::find(cacheKey(path), &cached))
-            continue;
-        prefetched().insert(
-            path, QtConcurrent::run([path] { return forPainting(readPng(path)); }));
-        // Both strips, as the first window's theme is read later; the light-lettered one decodes
-        // the small file again rather than wait on a pool thread for the other decoding.
-        if (name == AppAssets::branding && !prefetched().contains(lightLetteredName(path)))
-            prefetched().insert(lightLetteredName(path), QtConcurrent::run([path] {
-                return forPainting(withLightLettering(readPng(path)));
-            }));
+        if (wanted(path))
+            queue(path, false);
+        // Both strips, as the first window's theme is read later.
+        if (name == AppAssets::branding && wanted(lightLetteredName(path)))
+            queue(path, true);
     }
+    if (decodings->empty())
+        return;
+    QThreadPool::globalInstance()->start([decodings] {
+        QString lastPath;
+        QImage lastDecoded;
+        for (Decoding &decoding : *decodings) {
+            // The light-lettered strip is made from the strip decoded just before it.
+            if (decoding.path != lastPath) {
+                lastDecoded = readPng(decoding.path);
+                lastPath = decoding.path;
+            }
+            decoding.promise.addResult(decoding.lightLettered ? withLightLettering(lastDecoded)
+                                                              : forPainting(lastDecoded));
+            decoding.promise.finish();
+        }
+    });
 }
 
 void prefetchAppIcon()

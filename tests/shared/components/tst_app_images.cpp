@@ -148,6 +148,34 @@ private slots:
         }
     }
 
+    // What the shell's first window decodes ahead, in one task on the pool (both logos and both
+    // strips, before the theme is known), draws what is made on the spot in either theme, taken
+    // at once (before the task may have begun) or after the other theme's.
+    void prefetchedShellImagesDrawTheSame()
+    {
+        const auto drawn = [](bool dark) {
+            QWidget parent;
+            QPalette palette;
+            palette.setColor(
+                QPalette::Window, dark ? QColor(0x11, 0x18, 0x27) : QColor(0xF8, 0xFA, 0xFC));
+            parent.setPalette(palette);
+            std::unique_ptr<QLabel> logo(AppImages::logoImage(30, dark, Qt::blue, &parent));
+            std::unique_ptr<QLabel> strip(AppImages::brandingImage(&parent));
+            return QList<QImage> { logo->pixmap().toImage(), strip->pixmap().toImage() };
+        };
+        QPixmapCache::clear();
+        const QList<QImage> light = drawn(false);
+        const QList<QImage> dark = drawn(true);
+        QVERIFY(!light.at(0).isNull() && !light.at(1).isNull());
+        QVERIFY(light.at(0) != dark.at(0));
+        for (bool darkFirst : { false, true }) {
+            QPixmapCache::clear();
+            AppImages::prefetch({ AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding });
+            QCOMPARE(drawn(darkFirst), darkFirst ? dark : light);
+            QCOMPARE(drawn(!darkFirst), darkFirst ? light : dark);
+        }
+    }
+
     void fallbacksWhenImagesAreMissing()
     {
         TestSupport::IsolatedHome home;
