@@ -31,6 +31,19 @@ NoticeBar::NoticeBar(QWidget *host)
     setObjectName(QStringLiteral("noticeBar"));
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &NoticeBar::dismiss);
+    if (_window)
+        _window->installEventFilter(this);
+    hide();
+}
+
+// The icon and the message are made with the first notice: most runs show none, and every
+// window would otherwise make them before its first frame.
+void NoticeBar::_build()
+{
+    if (_text)
+        return;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(SurfacePainter::shadowMargins(blur, offset) + QMargins(16, 14, 16, 14));
     row->setSpacing(12);
@@ -39,16 +52,11 @@ NoticeBar::NoticeBar(QWidget *host)
     _text = new ThemedLabel(QString(), &noticeStyle, TextRole::onAccent, this);
     _text->setWordWrap(true);
     row->addWidget(_text, 1);
-    _timer.setSingleShot(true);
-    connect(&_timer, &QTimer::timeout, this, &NoticeBar::dismiss);
-    if (_window)
-        _window->installEventFilter(this);
-    hide();
 }
 
 QString NoticeBar::message() const
 {
-    return _text->text();
+    return _text ? _text->text() : QString();
 }
 
 QString NoticeBar::iconName() const
@@ -81,6 +89,7 @@ void NoticeBar::showNotice(NoticeKind kind, const QString &message)
 {
     _timer.stop();
     _kind = kind;
+    _build();
     _icon->setName(iconName());
     _text->setText(message);
     setAccessibleName(message);

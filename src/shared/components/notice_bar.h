@@ -40,12 +40,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void _build();
     void _place();
 
     QPointer<QWidget> _window;
     NoticeKind _kind = NoticeKind::success;
-    IconGlyph *_icon;
-    ThemedLabel *_text;
+    IconGlyph *_icon = nullptr;
+    ThemedLabel *_text = nullptr;
     QTimer _timer;
     int _displayMs = defaultDisplayMs;
 };
