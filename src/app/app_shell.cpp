@@ -189,6 +189,8 @@ void AppShell::paintEvent(QPaintEvent *)
     p.fillRect(rect(), ShellStyle::pageBackground(this));
     if (!_firstFrameSeen) {
         _firstFrameSeen = true;
+        if (auto *dashboard = qobject_cast<OwnerDashboardScreen *>(_content.data()))
+            QTimer::singleShot(0, dashboard, &OwnerDashboardScreen::finishBuilding);
         QTimer::singleShot(0, this, &AppShell::_startUpdateCheck);
         QTimer::singleShot(0, this, &AppShell::_warmUpOwnerModels);
         // The faces of the screens not yet opened load while the window is idle, a few per turn.
@@ -367,11 +369,12 @@ bool AppShell::_ensureContent()
         _contentIsPortal = false;
         _contentIsRenterSettings = false;
         _contentRoute = _currentRoute;
-        // The first window is drawn whole: a dashboard made for it has all its parts in that
-        // first frame; one opened later brings them over a few turns.
+        // A dashboard made for the first window has every part that window shows in its first
+        // frame, and the lists row below them right after it (paintEvent); one opened later
+        // brings its parts over a few turns.
         if (auto *dashboard = qobject_cast<OwnerDashboardScreen *>(_content);
             dashboard && !_firstFrameSeen)
-            dashboard->finishBuilding();
+            dashboard->buildForFirstFrame();
     }
     return true;
 }

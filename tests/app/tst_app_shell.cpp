@@ -7,6 +7,7 @@
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
 #include "features/billing/billing_view_model.h"
+#include "features/dashboard/dashboard_view_model.h"
 #include "navigation/app_sidebar.h"
 #include "shared/context/app_context.h"
 #include "shared/shell/preset_shell_appearance.h"
@@ -68,6 +69,30 @@ struct Fixture
         shell->show();
         return shell;
     }
+};
+
+// Runs `seen` when `widget` is about to paint for the first time.
+class FirstPaintProbe final : public QObject
+{
+public:
+    FirstPaintProbe(QWidget &widget, std::function<void()> seen)
+        : _seen(std::move(seen))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            _seen();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _seen;
 };
 
 template<typename T = QWidget> T *child(const QWidget &parent, const QString &name)
@@ -316,6 +341,32 @@ private slots:
         }
         QCOMPARE(
             child<SyncChip>(*shell, "syncChip")->look().label, QStringLiteral("3 changes to sync"));
+    }
+
+    // The first window's dashboard draws every part above its fold in the first frame; the
+    // lists row below the fold is made right after that frame.
+    void firstFrameHoldsOnlyTheDashboardsListsRow()
+    {
+        TestSupport::MemoryRepositories repos;
+        Fixture f;
+        f.context.setFactory<DashboardViewModel>([&repos](AppContext &) {
+            return std::make_unique<DashboardViewModel>(DashboardViewModel::Repositories {
+                repos.bills, repos.payments, repos.properties, repos.tenants, repos.units });
+        });
+        auto shell = std::make_unique<AppShell>(f.context);
+        shell->resize(1200, 800);
+        QStringList atFirstPaint;
+        FirstPaintProbe probe(*shell, [&] {
+            for (const char *part : { "moneyTiles", "portfolioTiles", "trendRow", "listsRow" }) {
+                if (shell->findChild<QWidget *>(QLatin1String(part)))
+                    atFirstPaint << QLatin1String(part);
+            }
+        });
+        shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        QTRY_VERIFY(!atFirstPaint.isEmpty());
+        QCOMPARE(atFirstPaint, (QStringList { "moneyTiles", "portfolioTiles", "trendRow" }));
+        QTRY_VERIFY(shell->findChild<QWidget *>(QStringLiteral("listsRow")));
     }
 
     // Docked when wide, a closed drawer when narrow, and never lost on the way between them.

@@ -170,13 +170,21 @@ OwnerDashboardScreen::OwnerDashboardScreen(AppContext &context, QWidget *parent)
 
 void OwnerDashboardScreen::finishBuilding()
 {
+    _holdLastPart = false;
     while (_partsBuilt < kParts)
+        _buildPart();
+}
+
+void OwnerDashboardScreen::buildForFirstFrame()
+{
+    _holdLastPart = true;
+    while (_partsBuilt < kParts - 1)
         _buildPart();
 }
 
 void OwnerDashboardScreen::_buildNextPart()
 {
-    if (_partsBuilt >= kParts)
+    if (_partsBuilt >= kParts || (_holdLastPart && _partsBuilt == kParts - 1))
         return;
     _buildPart();
     if (_partsBuilt < kParts)

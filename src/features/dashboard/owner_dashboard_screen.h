@@ -34,8 +34,11 @@ public:
     // What the refresh button and F5 run: the dashboard's reload, then the billing data's.
     QCoro::Task<void> refresh();
     bool isRefreshing() const { return _refreshing; }
-    // Makes the parts still to come now, as for a first window drawn whole.
+    // Makes the parts still to come now.
     void finishBuilding();
+    // Makes the parts a first window shows, everything down to the trend row, and holds the
+    // lists row (below that window's fold) until finishBuilding().
+    void buildForFirstFrame();
 
     // Page margin for the window width.
     static int pageMargin(int windowWidth) { return windowWidth >= 600 ? 24 : 12; }
@@ -97,4 +100,5 @@ private:
     std::optional<Shown> _shown;
     Shown _snapshot() const;
     int _partsBuilt = 0;
+    bool _holdLastPart = false;
 };

@@ -46,6 +46,9 @@ QStringList labelTexts(QWidget *root)
 
 } // namespace
 
+enum class Build { OverTurns, AtOnce, ForFirstFrame };
+Q_DECLARE_METATYPE(Build)
+
 class TestOwnerDashboardScreen : public QObject
 {
     Q_OBJECT
@@ -126,16 +129,18 @@ private slots:
 
     // Made over a few turns, the page ends with every part, each showing what the view model
     // holds when the page is done, also when the figures change while parts are still to come;
-    // finishBuilding() makes the rest at once, as the first window does.
+    // finishBuilding() makes the rest at once; buildForFirstFrame() makes all but the lists row,
+    // which waits for finishBuilding() however many turns go by.
     void partsComeOverTurnsAndShowTheLatestFigures_data()
     {
-        QTest::addColumn<bool>("finishAtOnce");
-        QTest::newRow("over turns") << false;
-        QTest::newRow("at once") << true;
+        QTest::addColumn<Build>("build");
+        QTest::newRow("over turns") << Build::OverTurns;
+        QTest::newRow("at once") << Build::AtOnce;
+        QTest::newRow("for the first frame") << Build::ForFirstFrame;
     }
     void partsComeOverTurnsAndShowTheLatestFigures()
     {
-        QFETCH(bool, finishAtOnce);
+        QFETCH(Build, build);
         _world->loadModels();
         DashboardViewModel &model = _world->context->model<DashboardViewModel>();
         QVERIFY(QTest::qWaitFor([&] { return !model.isLoading(); }, 5000));
@@ -143,14 +148,24 @@ private slots:
         _screen = new OwnerDashboardScreen(*_world->context, _world->window.get());
         _screen->setGeometry(0, 0, 1200, 3000);
         QVERIFY(!builtWhole(_screen));
-        if (finishAtOnce) {
+        if (build == Build::AtOnce) {
             _screen->finishBuilding();
             QVERIFY(builtWhole(_screen));
+        } else if (build == Build::ForFirstFrame) {
+            _screen->buildForFirstFrame();
+            QVERIFY(_screen->findChild<QWidget *>(u"trendRow"_s));
+            QVERIFY(_screen->findChild<QWidget *>(u"refreshButton"_s));
+            QVERIFY(!_screen->findChild<QWidget *>(u"listsRow"_s));
         }
         _screen->show();
         // The portfolio grows while the page is being made.
         _world->seedPortfolio();
         runSync(model.refreshDashboard());
+        if (build == Build::ForFirstFrame) {
+            QTest::qWait(50);
+            QVERIFY(!_screen->findChild<QWidget *>(u"listsRow"_s));
+            _screen->finishBuilding();
+        }
         QTRY_VERIFY(builtWhole(_screen));
         QCoreApplication::processEvents();
         QCOMPARE(tileTexts(_screen, u"portfolioTiles"_s).at(1).section(u" | "_s, 1, 1), u"3"_s);
