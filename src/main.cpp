@@ -59,14 +59,17 @@ int main(int argc, char *argv[])
     // The system's font configuration is read on a thread of its own while the window system
     // starts; the faces are loaded once both are done.
     AppFonts::prepare();
-    // The window toolkit first, so resources and preferences are reachable before any screen.
+    // The names first: they name the data folder. The signed-in user's file (else the default
+    // file) opens on the database worker while the window system starts.
+    QApplication::setApplicationName(QStringLiteral("TolvexIvrel"));
+    QApplication::setOrganizationName(QStringLiteral("TolvexIvrel"));
+    AppStartup::openDatabaseAhead(Platform::preferences());
+    // The window toolkit next, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
     AppStartup::connectSessionBusEarly();
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
     // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setApplicationName(QStringLiteral("TolvexIvrel"));
-    QApplication::setOrganizationName(QStringLiteral("TolvexIvrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvex Ivrel"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
@@ -88,26 +91,24 @@ int main(int argc, char *argv[])
     ApiClient::instance();
     // A recorded (signed-in) user's start opens on the shell, any other on the sign-in page: the
     // first screen's images are decoded on the thread pool while the start goes on (the shell's
-    // logo in either theme and its brand strip, or the sign-in page's icon), with the window
-    // icon's pictures.
+    // logo in either theme and its brand strip, or the sign-in page's icon). The window icon
+    // follows the first frame.
     const bool userRecorded = !AppStartup::recordedUserId(Platform::preferences()).isEmpty();
-    AppStartup::prefetchApplicationIcon();
     if (userRecorded)
         AppImages::prefetch({ AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding });
     else
         AppImages::prefetchAppIcon();
 
     // The start-up steps run up to their first wait for the database worker, which opens the
-    // file while this thread loads the faces and the icon. The faces for the Indian scripts
+    // file while this thread loads the faces. The faces for the Indian scripts
     // wait until it is known whether the first frame can show the user's text.
     AppServices services;
     QCoro::Task<void> starting = AppStartup::run(services, AppEnvironment::defaultFolder());
     AppFonts::deferFallbacks();
     AppFonts::load();
     // The data folder is made on the thread pool: when it is ready by now, its continuation
-    // hands the file to the database worker here, which opens it while the icon is read.
+    // hands the file to the database worker here, which opens it while the theme is made.
     QCoreApplication::processEvents();
-    AppStartup::setApplicationIcon();
     // The theme (palette, style sheet, the application's font) is in place before any window is
     // made, as in the gallery: a window made before it kept the platform's font ("Sans Serif")
     // for all it inherits, and its first layout loaded that face for nothing.
@@ -131,6 +132,7 @@ int main(int argc, char *argv[])
         // The dark-mode flag lives in the file that could not be opened: the light theme, as
         // applied above.
         AppFonts::loadFallbacks();
+        AppStartup::setApplicationIcon();
         StartupFailurePage page(*failure);
         QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
         WindowPlacement::place(page);
@@ -163,6 +165,7 @@ int main(int argc, char *argv[])
     WindowPlacement::place(root);
     if (signInFirst)
         AppStartup::loadFallbacksAfterFirstFrame(root);
+    AppStartup::setApplicationIconAfterFirstFrame(root);
     // The reporter watches from before the window is shown, so that no paint of it comes first
     // (one that did left the reporter waiting for a second paint that never came).
     FirstFrameReporter reporter;

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -32,6 +33,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -80,12 +82,13 @@ QFuture<QList<QImage>> &prefetchedWindowIcon()
 }
 
 // Waits for the window's first paint; the rest of that frame is drawn in the same call, so the
-// faces load on the next turn of the loop.
-class FallbackFacesAfterFirstPaint final : public QObject
+// step runs on the next turn of the loop.
+class AfterFirstPaint final : public QObject
 {
 public:
-    explicit FallbackFacesAfterFirstPaint(QWidget &window)
+    AfterFirstPaint(QWidget &window, std::function<void()> step)
         : QObject(&window)
+        , _step(std::move(step))
     {
         window.installEventFilter(this);
     }
@@ -94,19 +97,34 @@ public:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                qApp, [] { AppFonts::loadFallbacks(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, std::move(_step), Qt::QueuedConnection);
             deleteLater();
         }
         return false;
     }
+
+private:
+    std::function<void()> _step;
 };
 
 } // namespace
 
 void AppStartup::loadFallbacksAfterFirstFrame(QWidget &window)
 {
-    new FallbackFacesAfterFirstPaint(window);
+    new AfterFirstPaint(window, [] { AppFonts::loadFallbacks(); });
+}
+
+void AppStartup::setApplicationIconAfterFirstFrame(QWidget &window)
+{
+    new AfterFirstPaint(window, [] {
+        prefetchApplicationIcon();
+        auto *decoding = new QFutureWatcher<QList<QImage>>(qApp);
+        QObject::connect(decoding, &QFutureWatcherBase::finished, qApp, [decoding] {
+            setApplicationIcon();
+            decoding->deleteLater();
+        });
+        decoding->setFuture(prefetchedWindowIcon());
+    });
 }
 
 bool AppStartup::sessionBusReachable(
@@ -190,6 +208,17 @@ void AppStartup::initRestClient()
 QString AppStartup::recordedUserId(Preferences &preferences)
 {
     return preferences.getString(QStringLiteral("active_user_id")).value_or(QString());
+}
+
+void AppStartup::openDatabaseAhead(Preferences &preferences)
+{
+    try {
+        AppDatabase::openAhead(recordedUserId(preferences));
+    } catch (const std::exception &error) {
+        // The start's own open meets the same failure and reports it.
+        qDebug().noquote() << QStringLiteral("Database open ahead skipped: ")
+                + QString::fromUtf8(error.what());
+    }
 }
 
 QCoro::Task<void> AppStartup::openDatabase(Preferences &preferences, const DatabaseOpener &opener)

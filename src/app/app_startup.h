@@ -45,6 +45,10 @@ public:
     // The faces for the Indian scripts, left out of the first frame (AppFonts::deferFallbacks),
     // are loaded as soon as `window` has drawn that frame, before anything that follows it.
     static void loadFallbacksAfterFirstFrame(QWidget &window);
+    // The window icon's pictures are decoded on the thread pool once the window has drawn its
+    // first frame, and the icon is set when they are: the window system needs it only for the
+    // title bar and the task bar, not for the window's first frame.
+    static void setApplicationIconAfterFirstFrame(QWidget &window);
     // Reads "<folder>/.env", else "<folder>/assets/.env"; one warning when both fail.
     static bool loadEnvironment(const QString &folder);
     // Sets the REST client's base address from the environment and logs it.
@@ -52,6 +56,10 @@ public:
     // The user recorded under "active_user_id" (the signed-in user, whose file the start opens),
     // empty when there is none.
     static QString recordedUserId(Preferences &preferences);
+    // Starts opening the recorded user's file (else the default file) on the database worker
+    // where it exists already, before the window system starts: run() then finds it open. Needs
+    // the application's name and organisation, which name the data folder.
+    static void openDatabaseAhead(Preferences &preferences);
     // Opens the database of the user recorded under "active_user_id", else the default file.
     // A first failure is logged and the database is asked for once more through `open`.
     static QCoro::Task<void> openDatabase(Preferences &preferences, const DatabaseOpener &opener);

@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -79,6 +80,22 @@ private slots:
         QCOMPARE(icon.availableSizes(),
             (QList<QSize> { QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32),
                 QSize(40, 40), QSize(48, 48), QSize(64, 64), QSize(128, 128) }));
+    }
+
+    // The icon is only for the title bar and the task bar: it is decoded once the window has
+    // drawn its first frame, then set on every window.
+    void theWindowIconFollowsTheFirstFrame()
+    {
+        QGuiApplication::setWindowIcon(QIcon());
+        QWidget window;
+        AppStartup::setApplicationIconAfterFirstFrame(window);
+        QCoreApplication::processEvents();
+        QVERIFY(QGuiApplication::windowIcon().isNull());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
+        QVERIFY(!window.windowIcon().isNull());
+        QCOMPARE(QGuiApplication::windowIcon().availableSizes().size(), 8);
     }
 
     void findsWhetherASessionBusCanBeReached_data()

@@ -148,6 +148,12 @@ QCoro::Task<DatabaseConnection> AppDatabase::switchUser(QString userId)
     co_return co_await DatabaseManager::switchUser(std::move(userId));
 }
 
+void AppDatabase::openAhead(const QString &userId)
+{
+    _bindCallbacks();
+    DatabaseManager::openAhead(userId);
+}
+
 QCoro::Task<void> AppDatabase::close()
 {
     co_await DatabaseManager::close();

@@ -22,6 +22,9 @@ public:
     static QCoro::Task<DatabaseConnection> database();
     static QCoro::Task<DatabaseConnection> switchUser(QString userId);
     static QCoro::Task<void> close();
+    // Starts opening the user's file (the default file for an empty identifier) where it exists
+    // already, with the hooks database() and switchUser() use; see DatabaseManager::openAhead.
+    static void openAhead(const QString &userId);
     // The file that is (or would be) open, without opening anything.
     static QCoro::Task<QString> getDatabasePath();
 

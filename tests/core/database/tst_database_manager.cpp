@@ -165,6 +165,73 @@ private slots:
         QCOMPARE(fileName(db), QStringLiteral("real_estate_user_API_new.db"));
     }
 
+    void openingAheadIsJoinedByTheNextOpenOfThatFile()
+    {
+        // A first switch makes the user's file, as a past session did.
+        runSync(DatabaseManager::switchUser(QStringLiteral("API_9")));
+        runSync(DatabaseManager::resetForTesting());
+        int opens = 0;
+        DatabaseManager::setOnOpenHook([&opens](Transaction &) { ++opens; });
+        _log->clear();
+
+        DatabaseManager::openAhead(QStringLiteral(" API_9 "));
+        // Nothing is current until the start asks for the user.
+        QVERIFY(!DatabaseManager::currentConnection().isValid());
+        QCOMPARE(DatabaseManager::activeUserId(), std::optional<QString>());
+        const auto db = runSync(DatabaseManager::switchUser(QStringLiteral("API_9")));
+        QVERIFY(db.isOpen());
+        QCOMPARE(fileName(db), QStringLiteral("real_estate_user_API_9.db"));
+        QCOMPARE(opens, 1);
+        const QStringList lines = _managerLines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), "[DatabaseManager] Opening SQLite DB ahead: " + db.path());
+        QCOMPARE(
+            _log->linesStartingWith(QStringLiteral("[DatabaseManager] SQLite DB opened")).size(),
+            1);
+    }
+
+    void openingAheadCreatesNothing_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("no data folder yet") << false;
+        QTest::newRow("no file for the user") << true;
+    }
+
+    void openingAheadCreatesNothing()
+    {
+        QFETCH(bool, folderExists);
+        if (folderExists)
+            QVERIFY(QDir().mkpath(supportFolder()));
+        else
+            QVERIFY(!QFileInfo::exists(supportFolder()));
+
+        DatabaseManager::openAhead(QStringLiteral("API_new"));
+        // The worker runs its jobs in order: once this open is done, an open ahead would be too.
+        runSync(
+            qCoro(DatabaseWorker::instance().open(_home->filePath(QStringLiteral("probe.db")), {}))
+                .waitForFinished());
+
+        QCOMPARE(QFileInfo::exists(supportFolder()), folderExists);
+        if (folderExists)
+            QCOMPARE(QDir(supportFolder()).entryList(QDir::Files), QStringList());
+        QVERIFY(_managerLines().isEmpty());
+    }
+
+    void aFailedOpenAheadIsReportedByTheOpenThatFollows()
+    {
+        runSync(DatabaseManager::switchUser(QStringLiteral("API_bad")));
+        runSync(DatabaseManager::resetForTesting());
+        DatabaseManager::setOnOpenHook(
+            [](Transaction &) { throw DatabaseError(1, QStringLiteral("migration failed")); });
+
+        DatabaseManager::openAhead(QStringLiteral("API_bad"));
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, runSync(DatabaseManager::switchUser(QStringLiteral("API_bad"))));
+        QVERIFY(!DatabaseManager::currentConnection().isOpen());
+        DatabaseManager::setOnOpenHook(nullptr);
+        QVERIFY(runSync(DatabaseManager::database()).isOpen());
+    }
+
     void requestsRacingUserSwitchesNeverWriteIntoTheWrongFile()
     {
         struct Outcome

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -62,9 +63,14 @@ QCoro::Task<DatabaseConnection> DatabaseManager::_initDatabase()
         + QString::fromUtf8(" (Active User: ") + userId.value_or(QString::fromUtf8("default"))
         + QString::fromUtf8(")"));
 
+    co_return co_await DatabaseWorker::instance().open(path, _openOptions(path));
+}
+
+DatabaseWorker::OpenOptions DatabaseManager::_openOptions(const QString &path)
+{
     DatabaseWorker::OpenOptions options;
     options.version = kSchemaVersion;
-    // The hooks are read when the open runs, as registered at that time.
+    // The hooks are those registered when the open is asked for.
     options.onCreate = [hook = state().onCreateHook](Transaction &tx, int version) {
         if (hook)
             hook(tx, version);
@@ -74,7 +80,22 @@ QCoro::Task<DatabaseConnection> DatabaseManager::_initDatabase()
         if (hook)
             hook(tx);
     };
-    co_return co_await DatabaseWorker::instance().open(path, std::move(options));
+    return options;
+}
+
+void DatabaseManager::openAhead(const QString &userId)
+{
+    DatabaseInitializer::ensureInitialized();
+    const QString folder = DatabasePathResolver::existingOwnFolder();
+    if (folder.isEmpty())
+        return;
+    const QString path
+        = QDir(folder).filePath(DatabasePathResolver::resolveDatabaseName(userId.trimmed()));
+    if (!QFileInfo(path).isFile())
+        return;
+    log(QString::fromUtf8("[DatabaseManager] Opening SQLite DB ahead: ") + path);
+    // A failure is met again, and reported, by the open that follows.
+    (void)DatabaseWorker::instance().open(path, _openOptions(path));
 }
 
 QCoro::Task<DatabaseConnection> DatabaseManager::database()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/connection/database_connection.h"
+#include "core/database/connection/database_worker.h"
 
 #include <QString>
 #include <functional>
@@ -27,6 +28,11 @@ public:
     static QCoro::Task<DatabaseConnection> switchUser(QString userId);
     // Closes the current connection; the active user stays, so the next request reopens it.
     static QCoro::Task<void> close();
+    // Starts opening the (trimmed) user's file on the database worker, without waiting and
+    // without an event loop (it may run before the application object exists), when the file
+    // is already in the application's own data folder; the next open of that file joins it.
+    // Nothing is created and nothing becomes current: database() and switchUser() decide that.
+    static void openAhead(const QString &userId);
 
     // Absent means the default file; empty is kept as empty.
     static std::optional<QString> activeUserId();
@@ -43,4 +49,5 @@ public:
 
 private:
     static QCoro::Task<void> _closeLocked();
+    static DatabaseWorker::OpenOptions _openOptions(const QString &path);
 };

@@ -147,6 +147,13 @@ QString DatabasePathResolver::_directoryNow(const DatabaseConnection &connection
     return folder;
 }
 
+QString DatabasePathResolver::existingOwnFolder()
+{
+    const Folders f = folders();
+    const QString support = f.applicationSupport ? f.applicationSupport() : QString();
+    return !support.isEmpty() && QFileInfo(support).isDir() ? support : QString();
+}
+
 QCoro::Task<QString> DatabasePathResolver::resolveAndPrepareFolder()
 {
     // Copying a large legacy file must not hold up the event loop. The thread pool would wrap

@@ -38,6 +38,8 @@ public:
     // without creating or copying anything.
     static QCoro::Task<QString> getDatabasesDirectoryPath(DatabaseConnection connection);
     static QCoro::Task<QString> getDatabaseFilePath(DatabaseConnection connection, QString userId);
+    // The application-support folder where it exists already, else empty; creates nothing.
+    static QString existingOwnFolder();
 
     static QString _prepareFolderNow();
     static QString _directoryNow(const DatabaseConnection &connection);

@@ -104,8 +104,9 @@ DatabaseWorker &DatabaseWorker::instance()
 DatabaseWorker::DatabaseWorker()
     : _queue(std::make_unique<JobQueue>(QStringLiteral("DatabaseWorker")))
 {
-    if (QCoreApplication::instance())
-        qAddPostRoutine(shutdownWorker);
+    // Kept until the application object goes, even when the worker starts before it exists (a
+    // signed-in user's file is opened while the window system starts).
+    qAddPostRoutine(shutdownWorker);
 }
 
 QString DatabaseWorker::normalisePath(const QString &path)
