@@ -122,37 +122,20 @@ private slots:
         QCOMPARE(drawn(), loaded);
     }
 
-    // The brand strip decoded ahead (both letterings, before the theme is known) is the strip
-    // made on the spot, in either theme; the dark one has its lettering drawn light.
-    void prefetchedBrandingDrawsTheSameStrip()
+    // Images decoded ahead on the pool, in one task and before the theme is known (the brand
+    // strip in both letterings), draw what is made on the spot in either theme, taken at once
+    // (before the task may have begun) or after the other theme's; the dark strip has its
+    // lettering drawn light.
+    void prefetchedImagesDrawTheSame_data()
     {
-        const auto drawn = [](bool dark) {
-            QWidget parent;
-            QPalette palette;
-            palette.setColor(
-                QPalette::Window, dark ? QColor(0x11, 0x18, 0x27) : QColor(0xF8, 0xFA, 0xFC));
-            parent.setPalette(palette);
-            std::unique_ptr<QLabel> strip(AppImages::brandingImage(&parent));
-            return strip->pixmap().toImage();
-        };
-        QPixmapCache::clear();
-        const QImage light = drawn(false);
-        const QImage dark = drawn(true);
-        QVERIFY(!light.isNull());
-        QVERIFY(light != dark);
-        for (bool darkFirst : { false, true }) {
-            QPixmapCache::clear();
-            AppImages::prefetch({ AppAssets::branding });
-            QCOMPARE(drawn(darkFirst), darkFirst ? dark : light);
-            QCOMPARE(drawn(!darkFirst), darkFirst ? light : dark);
-        }
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("the brand strip") << QStringList { AppAssets::branding };
+        QTest::newRow("the shell's first window")
+            << QStringList { AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding };
     }
-
-    // What the shell's first window decodes ahead, in one task on the pool (both logos and both
-    // strips, before the theme is known), draws what is made on the spot in either theme, taken
-    // at once (before the task may have begun) or after the other theme's.
-    void prefetchedShellImagesDrawTheSame()
+    void prefetchedImagesDrawTheSame()
     {
+        QFETCH(QStringList, names);
         const auto drawn = [](bool dark) {
             QWidget parent;
             QPalette palette;
@@ -168,9 +151,10 @@ private slots:
         const QList<QImage> dark = drawn(true);
         QVERIFY(!light.at(0).isNull() && !light.at(1).isNull());
         QVERIFY(light.at(0) != dark.at(0));
+        QVERIFY(light.at(1) != dark.at(1));
         for (bool darkFirst : { false, true }) {
             QPixmapCache::clear();
-            AppImages::prefetch({ AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding });
+            AppImages::prefetch(names);
             QCOMPARE(drawn(darkFirst), darkFirst ? dark : light);
             QCOMPARE(drawn(!darkFirst), darkFirst ? light : dark);
         }
