@@ -201,7 +201,8 @@ token="$(cat "$smoke/token.plain")"
 digest="$(printf '%s' "$token" | sha256sum | cut -d' ' -f1)"
 known="$(sqlite3 "$smoke/devserver.db" "SELECT count(*) FROM tokens WHERE digest = '$digest'")"
 [ "$known" = 1 ] || fail "The token DPAPI opened is not one the server issued"
-if grep -qF "$token" "$ini" || grep -qaF "$token" "$smoke/token.blob"; then
+# -e: a token may begin with "-", which grep would read as an option and then check nothing.
+if grep -qF -e "$token" "$ini" || grep -qaF -e "$token" "$smoke/token.blob"; then
     fail "The session token is stored in clear"
 fi
 echo "Session token: stored as a DPAPI blob of $(stat -c %s "$smoke/token.blob") bytes; opens to the issued token"
