@@ -3,6 +3,7 @@
 #include "core/database/connection/async_mutex.h"
 #include "core/database/connection/database_initializer.h"
 #include "core/database/connection/database_path_resolver.h"
+#include "core/database/connection/database_worker.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,6 +29,23 @@ ManagerState &state()
 void log(const QString &line)
 {
     qDebug().noquote() << line;
+}
+
+// The hooks are those registered when the open is asked for.
+DatabaseWorker::OpenOptions openOptions(const QString &path)
+{
+    DatabaseWorker::OpenOptions options;
+    options.version = DatabaseManager::kSchemaVersion;
+    options.onCreate = [hook = state().onCreateHook](Transaction &tx, int version) {
+        if (hook)
+            hook(tx, version);
+    };
+    options.onOpen = [hook = state().onOpenHook, path](Transaction &tx) {
+        log(QStringLiteral("[DatabaseManager] SQLite DB opened successfully: ") + path);
+        if (hook)
+            hook(tx);
+    };
+    return options;
 }
 
 } // namespace
@@ -63,24 +81,7 @@ QCoro::Task<DatabaseConnection> DatabaseManager::_initDatabase()
         + QString::fromUtf8(" (Active User: ") + userId.value_or(QString::fromUtf8("default"))
         + QString::fromUtf8(")"));
 
-    co_return co_await DatabaseWorker::instance().open(path, _openOptions(path));
-}
-
-DatabaseWorker::OpenOptions DatabaseManager::_openOptions(const QString &path)
-{
-    DatabaseWorker::OpenOptions options;
-    options.version = kSchemaVersion;
-    // The hooks are those registered when the open is asked for.
-    options.onCreate = [hook = state().onCreateHook](Transaction &tx, int version) {
-        if (hook)
-            hook(tx, version);
-    };
-    options.onOpen = [hook = state().onOpenHook, path](Transaction &tx) {
-        log(QStringLiteral("[DatabaseManager] SQLite DB opened successfully: ") + path);
-        if (hook)
-            hook(tx);
-    };
-    return options;
+    co_return co_await DatabaseWorker::instance().open(path, openOptions(path));
 }
 
 void DatabaseManager::openAhead(const QString &userId)
@@ -89,13 +90,12 @@ void DatabaseManager::openAhead(const QString &userId)
     const QString folder = DatabasePathResolver::existingOwnFolder();
     if (folder.isEmpty())
         return;
-    const QString path
-        = QDir(folder).filePath(DatabasePathResolver::resolveDatabaseName(userId.trimmed()));
+    const QString path = QDir(folder).filePath(DatabasePathResolver::resolveDatabaseName(userId));
     if (!QFileInfo(path).isFile())
         return;
     log(QString::fromUtf8("[DatabaseManager] Opening SQLite DB ahead: ") + path);
     // A failure is met again, and reported, by the open that follows.
-    (void)DatabaseWorker::instance().open(path, _openOptions(path));
+    (void)DatabaseWorker::instance().open(path, openOptions(path));
 }
 
 QCoro::Task<DatabaseConnection> DatabaseManager::database()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/database/connection/database_connection.h"
-#include "core/database/connection/database_worker.h"
 
 #include <QString>
 #include <functional>
@@ -49,5 +48,4 @@ public:
 
 private:
     static QCoro::Task<void> _closeLocked();
-    static DatabaseWorker::OpenOptions _openOptions(const QString &path);
 };
