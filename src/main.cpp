@@ -54,7 +54,9 @@ private:
 
 int main(int argc, char *argv[])
 {
-    // While this is the only thread: the environment is changed here if at all.
+    // While this is the only thread: the heap is set up, and the environment is changed here if
+    // at all.
+    AppStartup::prepareHeap();
     AppStartup::leaveOutUnreachableSessionBus();
     // The system's font configuration is read on a thread of its own while the window system
     // starts; the faces are loaded once both are done.
