@@ -106,8 +106,8 @@ private slots:
     // mapped for itself.
     void theHeapIsReadyForTheStart()
     {
-#ifndef __GLIBC__
-        QSKIP("The heap is set up only with the GNU C library.");
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("The heap is set up only with the GNU C library's own allocator.");
 #else
         if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
             QSKIP("This kernel has no huge pages to ask for.");
