@@ -7,6 +7,7 @@
 #include "core/app_resources.h"
 #include "core/constants/app_assets.h"
 #include "core/network/api_client.h"
+#include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
     // While this is the only thread: the heap is set up, and the environment is changed here if
     // at all.
     AppStartup::prepareHeap();
+    SystemClock::readZoneOnce();
     AppStartup::leaveOutUnreachableSessionBus();
     // The system's font configuration is read on a thread of its own while the window system
     // starts; the faces are loaded once both are done.

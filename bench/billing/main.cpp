@@ -3,6 +3,7 @@
 // with the sync entries the run wrote for them, into the app's schema), and the longest time the
 // event loop could not run meanwhile (what the window feels).
 
+#include "core/platform/clock.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_audit_repository.h"
@@ -311,6 +312,8 @@ int run(int agreementCount, int monthsAhead)
 
 int main(int argc, char *argv[])
 {
+    // Local times as the application works them out.
+    SystemClock::readZoneOnce();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QCommandLineParser parser;

@@ -4,6 +4,7 @@
 
 #include "core/app_resources.h"
 #include "core/database/connection/database_connection.h"
+#include "core/platform/clock.h"
 #include "core/theme/app_fonts.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
@@ -392,6 +393,8 @@ int run(int unitCount, int months)
 
 int main(int argc, char *argv[])
 {
+    // Local times as the application works them out.
+    SystemClock::readZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the application starts: without it, a system's own copy of a shipped face (the icons'

@@ -1,6 +1,7 @@
 // Figures for the database worker: one awaited statement's round trip, a burst of statements in
 // flight at once, one transaction of many inserts, and an open of a current file (schema steps).
 #include "core/database/connection/database_manager.h"
+#include "core/platform/clock.h"
 #include "data/database/app_database.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,8 @@ QCoro::Task<void> run()
 
 int main(int argc, char *argv[])
 {
+    // Local times as the application works them out.
+    SystemClock::readZoneOnce();
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());

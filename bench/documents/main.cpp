@@ -1,4 +1,5 @@
 #include "core/app_resources.h"
+#include "core/platform/clock.h"
 #include "core/theme/app_fonts.h"
 #include "domain/services/report_engine.h"
 
@@ -49,6 +50,8 @@ double bestOf(int repeats, F &&f)
 
 int main(int argc, char *argv[])
 {
+    // Local times as the application works them out.
+    SystemClock::readZoneOnce();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     QCommandLineOption billsOption(QStringLiteral("bills"), QStringLiteral("Largest bill count."),

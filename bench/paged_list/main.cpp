@@ -1,4 +1,5 @@
 #include "core/app_resources.h"
+#include "core/platform/clock.h"
 #include "core/theme/app_fonts.h"
 #include "features/agreements/agreement_card.h"
 #include "features/agreements/agreement_list_screen.h"
@@ -453,6 +454,8 @@ double percentile(QList<double> values, double p)
 
 int main(int argc, char *argv[])
 {
+    // Local times as the application works them out.
+    SystemClock::readZoneOnce();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the application starts: without it, a system's own copy of a shipped face (the icons'

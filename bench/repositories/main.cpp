@@ -4,6 +4,7 @@
 #include "../support/event_loop_bench.h"
 #include "core/database/connection/database_connection.h"
 #include "core/database/connection/database_worker.h"
+#include "core/platform/clock.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_bill_repository.h"
@@ -743,6 +744,8 @@ int run(const Sizes &sizes)
 
 int main(int argc, char *argv[])
 {
+    // Local times as the application works them out.
+    SystemClock::readZoneOnce();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);

@@ -4,6 +4,7 @@
 #include "../support/event_loop_bench.h"
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
+#include "core/platform/clock.h"
 #include "core/services/sync/sync_merge_engine.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
@@ -351,6 +352,8 @@ void benchPush(int changes)
 
 int main(int argc, char *argv[])
 {
+    // Local times as the application works them out.
+    SystemClock::readZoneOnce();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QStandardPaths::setTestModeEnabled(true);
