@@ -9,6 +9,7 @@
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/platform/process_heap.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
@@ -57,7 +58,7 @@ int main(int argc, char *argv[])
 {
     // While this is the only thread: the heap is set up, and the environment is changed here if
     // at all.
-    AppStartup::prepareHeap();
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     AppStartup::leaveOutUnreachableSessionBus();
     // The system's font configuration is read on a thread of its own while the window system

@@ -4,6 +4,7 @@
 // event loop could not run meanwhile (what the window feels).
 
 #include "core/platform/clock.h"
+#include "core/platform/process_heap.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_audit_repository.h"
@@ -312,7 +313,8 @@ int run(int agreementCount, int monthsAhead)
 
 int main(int argc, char *argv[])
 {
-    // Local times as the application works them out.
+    // The heap and local times as the application sets them up.
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);

@@ -5,6 +5,7 @@
 #include "core/app_resources.h"
 #include "core/database/connection/database_connection.h"
 #include "core/platform/clock.h"
+#include "core/platform/process_heap.h"
 #include "core/theme/app_fonts.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
@@ -393,7 +394,8 @@ int run(int unitCount, int months)
 
 int main(int argc, char *argv[])
 {
-    // Local times as the application works them out.
+    // The heap and local times as the application sets them up.
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 // flight at once, one transaction of many inserts, and an open of a current file (schema steps).
 #include "core/database/connection/database_manager.h"
 #include "core/platform/clock.h"
+#include "core/platform/process_heap.h"
 #include "data/database/app_database.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,8 @@ QCoro::Task<void> run()
 
 int main(int argc, char *argv[])
 {
-    // Local times as the application works them out.
+    // The heap and local times as the application sets them up.
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     QCoreApplication app(argc, argv);
     QTemporaryDir home;

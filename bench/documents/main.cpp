@@ -1,5 +1,6 @@
 #include "core/app_resources.h"
 #include "core/platform/clock.h"
+#include "core/platform/process_heap.h"
 #include "core/theme/app_fonts.h"
 #include "domain/services/report_engine.h"
 
@@ -50,7 +51,8 @@ double bestOf(int repeats, F &&f)
 
 int main(int argc, char *argv[])
 {
-    // Local times as the application works them out.
+    // The heap and local times as the application sets them up.
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;

@@ -1,5 +1,6 @@
 #include "core/app_resources.h"
 #include "core/platform/clock.h"
+#include "core/platform/process_heap.h"
 #include "core/theme/app_fonts.h"
 #include "features/agreements/agreement_card.h"
 #include "features/agreements/agreement_list_screen.h"
@@ -454,7 +455,8 @@ double percentile(QList<double> values, double p)
 
 int main(int argc, char *argv[])
 {
-    // Local times as the application works them out.
+    // The heap and local times as the application sets them up.
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -13,6 +13,7 @@
 #include "core/database/connection/database_worker.h"
 #include "core/errors/error_handler.h"
 #include "core/platform/clock.h"
+#include "core/platform/process_heap.h"
 #include "core/theme/app_fonts.h"
 #include "data/database/app_database.h"
 #include "domain/services/billing_engine.h"
@@ -666,7 +667,8 @@ int run(const Sizes &sizes)
 
 int main(int argc, char *argv[])
 {
-    // Local times as the application works them out.
+    // The heap and local times as the application sets them up.
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,6 +5,7 @@
 #include "core/database/connection/database_connection.h"
 #include "core/database/connection/database_worker.h"
 #include "core/platform/clock.h"
+#include "core/platform/process_heap.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_bill_repository.h"
@@ -744,7 +745,8 @@ int run(const Sizes &sizes)
 
 int main(int argc, char *argv[])
 {
-    // Local times as the application works them out.
+    // The heap and local times as the application sets them up.
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
+#include "core/platform/process_heap.h"
 #include "core/services/sync/sync_merge_engine.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
@@ -352,7 +353,8 @@ void benchPush(int changes)
 
 int main(int argc, char *argv[])
 {
-    // Local times as the application works them out.
+    // The heap and local times as the application sets them up.
+    ProcessHeap::prepare();
     SystemClock::readZoneOnce();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);

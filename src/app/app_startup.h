@@ -28,13 +28,6 @@ public:
     // start one for the display (looked for in `launcherFolders`, in order).
     static bool sessionBusReachable(
         const QString &address, const QString &runtimeFolder, const QStringList &launcherFolders);
-    // First of all, before anything starts a thread: the allocator's heap is made ready for a
-    // start that touches thousands of new pages, each first touch a fault the kernel serves (a
-    // slow one on some virtual machines). Every thread allocates from the one heap, blocks up to
-    // 16 MB come from it rather than from mappings of their own, it grows and shrinks in steps of
-    // 32 MB, and the first step asks the kernel for huge pages (granted where its mode is
-    // "madvise" or "always"). Only with the GNU C library; elsewhere nothing.
-    static void prepareHeap();
     // Before anything starts a thread: where no session bus can be reached, the address in the
     // environment says so, and the connections Qt makes (this start's and its accessibility
     // bridge's) fail at once instead of forking the whole program to look for the launcher.
