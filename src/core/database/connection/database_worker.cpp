@@ -153,6 +153,10 @@ DatabaseConnection DatabaseWorker::_open(const QString &path, const OpenOptions 
     // default WAL size keeps the checkpoints per change where the default puts them per insert.
     sqlite->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 5000"));
     sqlite->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // Pages kept in the process: up to 32 MB, where the default 2 MB holds a fraction of a
+    // portfolio's bills and payments and each status refresh or save reads the rest again
+    // through the file system. Taken only as pages are read.
+    sqlite->execute(QStringLiteral("PRAGMA cache_size = -32768"));
     sqlite->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (options.onConfigure)
         options.onConfigure(*sqlite);
