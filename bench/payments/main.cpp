@@ -196,7 +196,8 @@ Replay replay(
     sqlite3 *db = nullptr;
     sqlite3_open(copy.toUtf8().constData(), &db);
     for (const char *pragma : { "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
-             "PRAGMA foreign_keys = ON", "PRAGMA wal_autocheckpoint = 5000" })
+             "PRAGMA foreign_keys = ON", "PRAGMA wal_autocheckpoint = 5000",
+             "PRAGMA cache_size = -32768" })
         sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
     Replay result;
     QList<sqlite3_stmt *> statements;

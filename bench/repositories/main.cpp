@@ -172,8 +172,10 @@ public:
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = NORMAL");
         exec("PRAGMA foreign_keys = ON");
-        // The app's checkpoint interval, so both write the same pages between checkpoints.
+        // The app's checkpoint interval and page cache, so both write the same pages between
+        // checkpoints and read the same ones from the file.
         exec("PRAGMA wal_autocheckpoint = 5000");
+        exec("PRAGMA cache_size = -32768");
         for (const QString &statement : schema)
             exec(statement.toUtf8());
     }
