@@ -54,8 +54,8 @@ foreach(family inter outfit noto material-icons)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/fonts/${family}/LICENSE
         DESTINATION ${TOLVEX_INSTALL_LICENSEDIR}/fonts/${family})
 endforeach()
-# Where fontconfig draws the text, the faces' folder goes beside the program too
-# (src/CMakeLists.txt): the installed program reads them from it as the built one does.
+# The faces' folder goes beside the program too (src/CMakeLists.txt): the installed program reads
+# them from it as the built one does, through fontconfig or, on Windows, by path.
 if(DEFINED TOLVEX_FACES_FOLDER_NAME)
     install(DIRECTORY ${PROJECT_BINARY_DIR}/bin/${TOLVEX_FACES_FOLDER_NAME}
         DESTINATION ${TOLVEX_INSTALL_BINDIR})

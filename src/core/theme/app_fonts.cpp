@@ -3,6 +3,7 @@
 #include "core/app_resources.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,15 @@ struct Families
     // The family of each shipped face (by its path under the fonts folder) that fontconfig read
     // from the folder beside the program; empty where the faces come from the resources.
     QHash<QString, QString> folderFaces;
+    // Where no fontconfig reads that folder: the folder the faces are added from by path, empty
+    // where they come from the resources. A face added from memory on Windows is drawn by
+    // DirectWrite through GDI's realisation of it, and under Wine that reading fails once GDI
+    // has let the realisation go: the face has no glyphs then, and its text falls back to a
+    // system face (a serif one there). A face added from a file is read from the file.
+    QString facesFiles;
+#ifndef TOLVEX_READS_FONTCONFIG
+    bool facesFilesChosen = false;
+#endif
 };
 
 Families &families()
@@ -80,8 +90,15 @@ QString loadFamily(const QStringList &files, bool &ok)
                 family = known;
             continue;
         }
-        const QByteArray data = fontData(fontFolder() + file);
-        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
+        int id = -1;
+        if (!families().facesFiles.isEmpty())
+            id = QFontDatabase::addApplicationFont(
+                QDir::toNativeSeparators(QDir(families().facesFiles).filePath(file)));
+        // A face the folder spoilt still comes from the resources.
+        if (id < 0) {
+            const QByteArray data = fontData(fontFolder() + file);
+            id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
+        }
         if (id < 0) {
             qWarning() << "[AppFonts] Could not load" << file;
             ok = false;
@@ -132,7 +149,6 @@ std::future<QHash<QString, QString>> &configuration()
     return reading;
 }
 
-#ifdef TOLVEX_READS_FONTCONFIG
 QStringList shippedFaces()
 {
     QStringList files = headingFaces() + bodyFaces() + iconFaces();
@@ -141,6 +157,21 @@ QStringList shippedFaces()
     return files;
 }
 
+#ifndef TOLVEX_READS_FONTCONFIG
+// `folder` when every shipped face is a file in it, else nothing.
+QString wholeFacesFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    for (const QString &face : shippedFaces()) {
+        if (!QFileInfo(QDir(folder).filePath(face)).isFile())
+            return {};
+    }
+    return folder;
+}
+#endif
+
+#ifdef TOLVEX_READS_FONTCONFIG
 QByteArray escaped(const QString &text)
 {
     return text.toHtmlEscaped().toUtf8();
@@ -279,7 +310,11 @@ void AppFonts::prepare(const QString &facesFolder)
     if (!families().loaded && !configuration().valid())
         configuration() = std::async(std::launch::async, readConfiguration, facesFolder);
 #else
-    Q_UNUSED(facesFolder)
+    Families &f = families();
+    if (!f.loaded) {
+        f.facesFiles = wholeFacesFolder(facesFolder);
+        f.facesFilesChosen = true;
+    }
 #endif
 }
 
@@ -296,6 +331,12 @@ bool AppFonts::load()
         return f.ok;
     if (configuration().valid())
         f.folderFaces = configuration().get();
+#if !defined(TOLVEX_READS_FONTCONFIG) && defined(TOLVEX_FACES_FOLDER_NAME)
+    // The program's folder is known once the application object is.
+    if (!f.facesFilesChosen && QCoreApplication::instance())
+        f.facesFiles = wholeFacesFolder(QDir(QCoreApplication::applicationDirPath())
+                                            .filePath(QStringLiteral(TOLVEX_FACES_FOLDER_NAME)));
+#endif
     AppResources::init();
     f.loaded = true;
     QStringList loaded;
@@ -315,7 +356,9 @@ bool AppFonts::load()
     // one of the files shows here (and in the warning above) rather than only on screen.
     qInfo().noquote() << "[AppFonts] Loaded"
                       << loaded.join(QStringLiteral(", "))
-            + (f.folderFaces.isEmpty() ? QString() : QStringLiteral(" from the faces' folder"));
+            + (f.folderFaces.isEmpty() && f.facesFiles.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" from the faces' folder"));
     // Faces read from the folder are in the font database already: their place behind the
     // text faces costs nothing, so it is not put off.
     if (!f.fallbacksDeferred || !f.folderFaces.isEmpty())

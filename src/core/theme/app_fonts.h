@@ -13,7 +13,7 @@ public:
     // configuration, so the shipped faces are the ones drawn.
     // Where the build put the shipped faces beside the program as files too, fontconfig reads
     // them from there (from its cache, after the first start) instead of load() reading each
-    // from the resources.
+    // from the resources. Without fontconfig (Windows), load() adds them from those files by path.
     static void prepare();
     // The same with the faces' folder given: a folder lacking any of them is left out.
     static void prepare(const QString &facesFolder);
