@@ -3,8 +3,9 @@
 # into a fresh Wine prefix, points the program at the dev server on 127.0.0.1 through its .env,
 # registers an owner, signs out and signs in again with the keyboard and mouse (xdotool), and
 # checks what that left behind: the database under the prefix's %APPDATA%, the session token
-# stored only through DPAPI (and opening again through it), and the app's fonts loaded.
-# Screenshots go to the smoke folder. Every process it starts is ended when it ends.
+# stored only through DPAPI (and opening again through it), and the app's fonts loaded. Then it
+# starts the program again, signed in, and checks that no face lost its font data on the way to
+# the dashboard. Screenshots go to the smoke folder. Every process it starts is ended when it ends.
 #
 # Usage: smoke.sh [PACKAGE.zip]   (default: the newest zip in build-windows/)
 #   TOLVEX_SMOKE_DIR   where the prefix, logs and screenshots go (default build-windows/smoke)
@@ -126,7 +127,7 @@ x86_64-w64-mingw32-gcc-posix -O2 -Wall -Wextra -Werror -o "$smoke/dpapi_unprotec
 start_app() {
     # Qt writes its log to stderr (not the debugger channel) when told to; it is the app's log.
     # Wine keeps QT_* variables of the host from Windows programs; WINEQT_* reach them as QT_*.
-    (cd "$app_dir" && WINEQT_FORCE_STDERR_LOGGING=1 exec "$wine" tolvex-ivrel.exe) >>"$smoke/app.log" 2>&1 &
+    (cd "$app_dir" && WINEQT_FORCE_STDERR_LOGGING=1 exec "$wine" tolvex-ivrel.exe) >>"$smoke/${1:-app}.log" 2>&1 &
     app_pid=$!
 }
 window() { xdotool search --onlyvisible --name '^Tolvex Ivrel$' 2>/dev/null | head -n1; }
@@ -213,3 +214,20 @@ case "$fonts" in
 *Outfit*Inter* | *Inter*Outfit*) echo "$fonts" ;;
 *) fail "The app's log does not show Outfit and Inter loaded (see $smoke/app.log)" ;;
 esac
+
+step "Start again, signed in"
+# The start that opens on the owner's dashboard. A DirectWrite face that can no longer read its
+# font (as one added from memory cannot under Wine once GDI lets it go) draws no glyphs of its
+# own: its text comes out in a fallback face, and Qt logs the failed table reads.
+"$wineserver" -k 2>/dev/null || true
+{ wait "$app_pid"; } 2>/dev/null || true
+start_app app-signed-in
+wait_for 900 has_window || fail "No window appeared on the signed-in start (see $smoke/app-signed-in.log)"
+sleep 5 # the dashboard's first frame and its first refresh
+shot 07-signed-in-start
+grep -q "\[AppFonts\] Loaded.*Outfit.*from the faces' folder" "$smoke/app-signed-in.log" ||
+    fail "The faces were not added from the faces' folder (see $smoke/app-signed-in.log)"
+if grep -q 'TryGetFontTable failed' "$smoke/app-signed-in.log"; then
+    fail "A face lost its font data on the signed-in start (see $smoke/app-signed-in.log)"
+fi
+echo "Signed-in start: faces from the faces' folder, no face lost its data"
