@@ -14,10 +14,9 @@ void ProcessHeap::prepare()
 #ifdef __GLIBC__
     constexpr std::size_t step = std::size_t(32) << 20;
     constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
-    // A thread's own arena is a new mapping of its own, every page of it touched for the first
-    // time; a decoded image or a large list above the default threshold is mapped and unmapped
-    // for itself.
-    mallopt(M_ARENA_MAX, 1);
+    // A decoded image or a large list above the default threshold is mapped and unmapped for
+    // itself, every page of it touched anew. Threads keep their own arenas: with one for all, the
+    // interface thread stalled longer while the database worker read a save's lists.
     mallopt(M_MMAP_THRESHOLD, 16 << 20);
     mallopt(M_TOP_PAD, int(step));
     mallopt(M_TRIM_THRESHOLD, int(2 * step));
