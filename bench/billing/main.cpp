@@ -3,8 +3,6 @@
 // with the sync entries the run wrote for them, into the app's schema), and the longest time the
 // event loop could not run meanwhile (what the window feels).
 
-#include "core/platform/clock.h"
-#include "core/platform/process_heap.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_audit_repository.h"
@@ -31,6 +29,7 @@
 #include <ctime>
 #include <sqlite3.h>
 
+#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 
 using namespace Qt::StringLiterals;
@@ -313,9 +312,7 @@ int run(int agreementCount, int monthsAhead)
 
 int main(int argc, char *argv[])
 {
-    // The heap and local times as the application sets them up.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
+    BenchSupport::prepareProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QCommandLineParser parser;

@@ -4,8 +4,6 @@
 
 #include "core/app_resources.h"
 #include "core/database/connection/database_connection.h"
-#include "core/platform/clock.h"
-#include "core/platform/process_heap.h"
 #include "core/theme/app_fonts.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
@@ -44,6 +42,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 
 using namespace Qt::StringLiterals;
@@ -394,9 +393,7 @@ int run(int unitCount, int months)
 
 int main(int argc, char *argv[])
 {
-    // The heap and local times as the application sets them up.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
+    BenchSupport::prepareProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the application starts: without it, a system's own copy of a shipped face (the icons'

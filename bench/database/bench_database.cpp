@@ -1,8 +1,7 @@
 // Figures for the database worker: one awaited statement's round trip, a burst of statements in
 // flight at once, one transaction of many inserts, and an open of a current file (schema steps).
+#include "../support/app_process.h"
 #include "core/database/connection/database_manager.h"
-#include "core/platform/clock.h"
-#include "core/platform/process_heap.h"
 #include "data/database/app_database.h"
 
 #include <QCoreApplication>
@@ -64,9 +63,7 @@ QCoro::Task<void> run()
 
 int main(int argc, char *argv[])
 {
-    // The heap and local times as the application sets them up.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
+    BenchSupport::prepareProcess();
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());

@@ -1,6 +1,5 @@
+#include "../support/app_process.h"
 #include "core/app_resources.h"
-#include "core/platform/clock.h"
-#include "core/platform/process_heap.h"
 #include "core/theme/app_fonts.h"
 #include "domain/services/report_engine.h"
 
@@ -51,9 +50,7 @@ double bestOf(int repeats, F &&f)
 
 int main(int argc, char *argv[])
 {
-    // The heap and local times as the application sets them up.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
+    BenchSupport::prepareProcess();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     QCommandLineOption billsOption(QStringLiteral("bills"), QStringLiteral("Largest bill count."),

@@ -1,6 +1,4 @@
 #include "core/app_resources.h"
-#include "core/platform/clock.h"
-#include "core/platform/process_heap.h"
 #include "core/theme/app_fonts.h"
 #include "features/agreements/agreement_card.h"
 #include "features/agreements/agreement_list_screen.h"
@@ -26,6 +24,7 @@
 #include <ctime>
 #include <memory>
 
+#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 
 namespace {
@@ -455,9 +454,7 @@ double percentile(QList<double> values, double p)
 
 int main(int argc, char *argv[])
 {
-    // The heap and local times as the application sets them up.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
+    BenchSupport::prepareProcess();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the application starts: without it, a system's own copy of a shipped face (the icons'

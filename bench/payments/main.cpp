@@ -12,8 +12,6 @@
 #include "core/database/connection/database_connection.h"
 #include "core/database/connection/database_worker.h"
 #include "core/errors/error_handler.h"
-#include "core/platform/clock.h"
-#include "core/platform/process_heap.h"
 #include "core/theme/app_fonts.h"
 #include "data/database/app_database.h"
 #include "domain/services/billing_engine.h"
@@ -34,6 +32,7 @@
 #include "shared/theme/theme_controller.h"
 
 #include "../../tools/seed-records/portfolio_seed.h"
+#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 
 #include <QAbstractButton>
@@ -195,10 +194,8 @@ Replay replay(
 {
     sqlite3 *db = nullptr;
     sqlite3_open(copy.toUtf8().constData(), &db);
-    for (const char *pragma : { "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
-             "PRAGMA foreign_keys = ON", "PRAGMA wal_autocheckpoint = 5000",
-             "PRAGMA cache_size = -32768" })
-        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    for (const QString &pragma : DatabaseWorker::connectionPragmas())
+        sqlite3_exec(db, pragma.toUtf8().constData(), nullptr, nullptr, nullptr);
     Replay result;
     QList<sqlite3_stmt *> statements;
     QHash<sqlite3_stmt *, QByteArray> templateOf;
@@ -668,9 +665,7 @@ int run(const Sizes &sizes)
 
 int main(int argc, char *argv[])
 {
-    // The heap and local times as the application sets them up.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
+    BenchSupport::prepareProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     StatementLog::install();

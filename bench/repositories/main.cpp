@@ -1,11 +1,10 @@
 // Repository benchmark: how much the worker thread, the records and the sync queue cost over
 // plain SQLite for the portfolio sizes a landlord may have.
 
+#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 #include "core/database/connection/database_connection.h"
 #include "core/database/connection/database_worker.h"
-#include "core/platform/clock.h"
-#include "core/platform/process_heap.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_bill_repository.h"
@@ -169,13 +168,10 @@ public:
     SameWork(const QString &path, const QStringList &schema)
     {
         sqlite3_open(path.toUtf8().constData(), &_db);
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
-        exec("PRAGMA foreign_keys = ON");
-        // The app's checkpoint interval and page cache, so both write the same pages between
-        // checkpoints and read the same ones from the file.
-        exec("PRAGMA wal_autocheckpoint = 5000");
-        exec("PRAGMA cache_size = -32768");
+        // The app's connection set-up (its checkpoint interval and page cache among it), so
+        // both write the same pages between checkpoints and read the same ones from the file.
+        for (const QString &pragma : DatabaseWorker::connectionPragmas())
+            exec(pragma.toUtf8());
         for (const QString &statement : schema)
             exec(statement.toUtf8());
     }
@@ -747,9 +743,7 @@ int run(const Sizes &sizes)
 
 int main(int argc, char *argv[])
 {
-    // The heap and local times as the application sets them up.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
+    BenchSupport::prepareProcess();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);

@@ -1,11 +1,10 @@
 // Sync benchmark: what the merge of pulled pages costs over plain transactional upserts of the
 // same rows, and how long a push of many queued changes takes and how large its requests are.
 
+#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
-#include "core/platform/clock.h"
-#include "core/platform/process_heap.h"
 #include "core/services/sync/sync_merge_engine.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
@@ -353,9 +352,7 @@ void benchPush(int changes)
 
 int main(int argc, char *argv[])
 {
-    // The heap and local times as the application sets them up.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
+    BenchSupport::prepareProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QStandardPaths::setTestModeEnabled(true);

@@ -7,6 +7,7 @@ public:
     // start that touches thousands of new pages, each first touch a fault the kernel serves (a
     // slow one on some virtual machines). Blocks up to 16 MB come from the heap rather than from
     // mappings of their own, it grows and shrinks in steps of 32 MB, and the first step asks the
-    // kernel for huge pages (granted where its mode is "madvise" or "always"). Only with the GNU C library; elsewhere nothing.
+    // kernel for huge pages (granted where its mode is "madvise" or "always"). Only with the GNU
+    // C library; elsewhere nothing.
     static void prepare();
 };

@@ -135,6 +135,27 @@ QFuture<DatabaseConnection> DatabaseWorker::open(const QString &path, OpenOption
         [this, key, options = std::move(options)] { return _open(key, options); });
 }
 
+const QStringList &DatabaseWorker::connectionPragmas()
+{
+    // Pragmas that must run outside any transaction, on every new connection; set here only.
+    static const QStringList pragmas {
+        QStringLiteral("PRAGMA journal_mode = WAL"),
+        QStringLiteral("PRAGMA synchronous = NORMAL"),
+        // A change writes its record, its queue entry and its outbox row with their indexes:
+        // about five times the pages of a lone insert. Checkpointing (two fsyncs) at five times
+        // the default WAL size keeps the checkpoints per change where the default puts them per
+        // insert.
+        QStringLiteral("PRAGMA wal_autocheckpoint = 5000"),
+        QStringLiteral("PRAGMA busy_timeout = 5000"),
+        // Pages kept in the process: up to 32 MB, where the default 2 MB holds a fraction of a
+        // portfolio's bills and payments and each status refresh or save reads the rest again
+        // through the file system. Taken only as pages are read.
+        QStringLiteral("PRAGMA cache_size = -32768"),
+        QStringLiteral("PRAGMA foreign_keys = ON"),
+    };
+    return pragmas;
+}
+
 DatabaseConnection DatabaseWorker::_open(const QString &path, const OpenOptions &options)
 {
     if (const auto it = _connections.constFind(path); it != _connections.constEnd())
@@ -145,19 +166,8 @@ DatabaseConnection DatabaseWorker::_open(const QString &path, const OpenOptions 
     // open below reports why.
     PrivateFiles::ensureFile(path);
     auto sqlite = std::make_unique<SqliteConnection>(path);
-    // Pragmas that must run outside any transaction, on every new connection; set here only.
-    sqlite->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
-    sqlite->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    // A change writes its record, its queue entry and its outbox row with their indexes: about
-    // five times the pages of a lone insert. Checkpointing (two fsyncs) at five times the
-    // default WAL size keeps the checkpoints per change where the default puts them per insert.
-    sqlite->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 5000"));
-    sqlite->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
-    // Pages kept in the process: up to 32 MB, where the default 2 MB holds a fraction of a
-    // portfolio's bills and payments and each status refresh or save reads the rest again
-    // through the file system. Taken only as pages are read.
-    sqlite->execute(QStringLiteral("PRAGMA cache_size = -32768"));
-    sqlite->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    for (const QString &pragma : connectionPragmas())
+        sqlite->execute(pragma);
     if (options.onConfigure)
         options.onConfigure(*sqlite);
 

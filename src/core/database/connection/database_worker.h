@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPromise>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <coroutine>
 #include <exception>
@@ -106,6 +107,8 @@ public:
     };
 
     static DatabaseWorker &instance();
+    // What every new connection is set up with, outside any transaction, before its options.
+    static const QStringList &connectionPragmas();
     // The key under which a file is opened once: absolute, cleaned, symlinks resolved.
     static QString normalisePath(const QString &path);
 
