@@ -1,9 +1,15 @@
 #include "shared/components/app_button.h"
 
 #include "core/theme/app_icons.h"
+#include "shared/components/control_snapshots.h"
 #include "shared/theme/theme_controller.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <memory>
 
 namespace {
 const char *variantName(AppButton::Variant v)
@@ -128,4 +134,112 @@ void AppButton::_repolish()
         return;
     style()->unpolish(this);
     style()->polish(this);
+}
+
+namespace {
+
+QString keyOf(const AppButton::Look &look)
+{
+    return QStringList { QString::number(int(look.variant)), look.text, look.icon,
+        look.compact ? QStringLiteral("compact") : QString() }
+        .join(QChar(0x1f));
+}
+
+struct Sizes
+{
+    QSize hint;
+    QSize minimum;
+};
+
+// One hidden button per look stands in for the buttons a list paints: the style sheet styles
+// it, measures it and draws it as it would a button of its own.
+struct Templates
+{
+    QHash<QString, std::shared_ptr<AppButton>> buttons;
+    QHash<QString, Sizes> sizes; // for the theme in force
+};
+
+Templates &templates()
+{
+    static Templates *kept = nullptr;
+    if (!kept) {
+        kept = new Templates;
+        qAddPostRoutine([] {
+            delete kept;
+            kept = nullptr;
+        });
+        QObject::connect(&ThemeController::instance(), &ThemeController::themeChanged,
+            QCoreApplication::instance(), [] {
+                if (kept)
+                    kept->sizes.clear();
+            });
+    }
+    return *kept;
+}
+
+} // namespace
+
+// A member, so that it may ask a button for its style option.
+AppButton *AppButton::_templateFor(const Look &look)
+{
+    Templates &kept = templates();
+    const QString key = keyOf(look);
+    std::shared_ptr<AppButton> &button = kept.buttons[key];
+    if (!button) {
+        button = std::make_shared<AppButton>(look.variant, look.text, look.icon);
+        button->setAttribute(Qt::WA_DontShowOnScreen);
+        if (look.compact)
+            button->setCompact(true);
+        button->ensurePolished();
+    }
+    return button.get();
+}
+
+QSize AppButton::sizeFor(const Look &look)
+{
+    Templates &kept = templates();
+    const QString key = keyOf(look);
+    if (const auto found = kept.sizes.constFind(key); found != kept.sizes.cend())
+        return found->hint;
+    AppButton *button = _templateFor(look);
+    const Sizes sizes { button->sizeHint(), button->minimumSizeHint() };
+    kept.sizes.insert(key, sizes);
+    return sizes.hint;
+}
+
+QSize AppButton::minimumSizeFor(const Look &look)
+{
+    sizeFor(look);
+    return templates().sizes.value(keyOf(look)).minimum;
+}
+
+void AppButton::paint(QPainter &painter, const QRect &rect, const Look &look, const State &state,
+    const std::optional<QColor> &backdrop)
+{
+    AppButton *button = _templateFor(look);
+    QStyleOptionButton option;
+    button->initStyleOption(&option);
+    option.rect = QRect(QPoint(0, 0), rect.size());
+    // As a button of a card in a window: the hidden one stands in a window of its own.
+    option.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus
+        | QStyle::State_On | QStyle::State_Window | QStyle::State_Active);
+    option.state |= QStyle::State_Enabled | QStyle::State_Raised;
+    if (state.active)
+        option.state |= QStyle::State_Active;
+    if (state.hovered)
+        option.state |= QStyle::State_MouseOver;
+    if (state.pressed)
+        option.state = (option.state & ~QStyle::State_Raised) | QStyle::State_Sunken;
+    if (state.focused)
+        option.state |= QStyle::State_HasFocus;
+    const QString key = QStringList { QStringLiteral("button"), keyOf(look),
+        QString::number(int(option.state)), QString::number(int(option.features)) }
+                            .join(QChar(0x1f));
+    ControlSnapshots::paint(painter, rect, key, backdrop, [&](QPainter &p) {
+        // As QPushButton draws itself.
+        p.setFont(button->font());
+        p.setPen(button->palette().color(button->foregroundRole()));
+        p.setBrush(button->palette().brush(button->backgroundRole()));
+        button->style()->drawControl(QStyle::CE_PushButton, &option, &p, button);
+    });
 }

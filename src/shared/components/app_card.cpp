@@ -64,35 +64,50 @@ std::optional<QColor> AppCard::plainFillUnder(const QRect &rect) const
     return ThemeController::current().card.fill;
 }
 
-void AppCard::paintEvent(QPaintEvent *)
+void AppCard::paintSurface(QPainter &p, const QRectF &surface, const SurfaceState &state)
 {
     const ThemeData &t = ThemeController::current();
-    QPainter p(this);
     QColor border = t.card.border;
-    if (_onTap && (_hovered || hasFocus()))
+    if (state.tappable && (state.hovered || state.focused))
         border = AppColors::mix(border, t.primary, t.isDark() ? 0.45 : 0.35);
-    const QRectF surface = surfaceRect();
     SurfacePainter::paint(p, surface,
         { .fill = t.card.fill,
             .border = border,
             .borderWidth = qreal(t.card.borderWidth),
-            .radius = qreal(_radius),
+            .radius = qreal(state.radius),
             .blur = cardBlur,
             .offsetY = cardOffset,
-            .strength = _hovered && _onTap ? 1.6 : 1.0 },
+            .strength = state.hovered && state.tappable ? 1.6 : 1.0 },
         t.brightness);
-    if (_ripple || _pressed) {
-        QPainterPath clip;
-        clip.addRoundedRect(surface, _radius, _radius);
-        p.setClipPath(clip);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal maxRadius
-            = qSqrt(surface.width() * surface.width() + surface.height() * surface.height());
-        const qreal fade = _pressed ? 1.0 : 1.0 - _rippleProgress;
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withAlpha(t.primary, 0.10 * fade));
-        p.drawEllipse(_rippleCenter, maxRadius * _rippleProgress, maxRadius * _rippleProgress);
-    }
+    if (!state.ripple && !state.pressed)
+        return;
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(surface, state.radius, state.radius);
+    p.setClipPath(clip, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal maxRadius
+        = qSqrt(surface.width() * surface.width() + surface.height() * surface.height());
+    const qreal fade = state.pressed ? 1.0 : 1.0 - state.rippleProgress;
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::withAlpha(t.primary, 0.10 * fade));
+    p.drawEllipse(
+        state.rippleCenter, maxRadius * state.rippleProgress, maxRadius * state.rippleProgress);
+    p.restore();
+}
+
+void AppCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintSurface(p, surfaceRect(),
+        { .radius = _radius,
+            .tappable = bool(_onTap),
+            .hovered = _hovered,
+            .focused = hasFocus(),
+            .pressed = _pressed,
+            .ripple = bool(_ripple),
+            .rippleCenter = _rippleCenter,
+            .rippleProgress = _rippleProgress });
 }
 
 void AppCard::_startRipple(const QPointF &center)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QVBoxLayout;
 
 // The rounded card every screen is built from: card fill, thin border, soft shadow. With an
@@ -40,6 +41,24 @@ public:
     // there itself is its own to keep out of the way.
     std::optional<QColor> plainFillUnder(const QRect &rect) const;
     static QMargins shadowMargins();
+
+    // How a card's surface looks at a moment: what paintSurface() draws for a card that is not a
+    // widget of its own (a list's card).
+    struct SurfaceState
+    {
+        int radius = 14;
+        bool tappable = false;
+        bool hovered = false;
+        bool focused = false;
+        bool pressed = false;
+        // A ripple spreading from `rippleCenter` (in the painter's coordinates), 0..1 of its way.
+        bool ripple = false;
+        QPointF rippleCenter {};
+        qreal rippleProgress = 0;
+    };
+    // The card's fill, border and shadow in `surface` (the card inside the room for its shadow),
+    // with the hover, focus and press looks of a tappable card.
+    static void paintSurface(QPainter &painter, const QRectF &surface, const SurfaceState &state);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -25,9 +25,13 @@ void Divider::setMargin(int margin)
     setFixedHeight(1 + 2 * margin);
 }
 
+void Divider::paint(QPainter &painter, const QRect &line, const QColor &color)
+{
+    painter.fillRect(line, color.isValid() ? color : ThemeController::current().divider);
+}
+
 void Divider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(QRect(0, _margin, width(), 1),
-        _color.isValid() ? _color : ThemeController::current().divider);
+    paint(p, QRect(0, _margin, width(), 1), _color);
 }

@@ -67,56 +67,65 @@ int FlowLayout::heightForWidth(int width) const
     return _layout(QRect(0, 0, width, 0), false);
 }
 
+int FlowLayout::flow(QList<QRect> &boxes, int left, int top, int width, int spacing,
+    int lineSpacing, Qt::Alignment alignment, int *lineCount)
+{
+    int y = top;
+    int lines = 0;
+    qsizetype first = 0;
+    while (first < boxes.size()) {
+        if (lines++ > 0)
+            y += lineSpacing;
+        // The line: as many boxes as fit, and always one.
+        qsizetype end = first;
+        int used = 0;
+        int height = 0;
+        while (end < boxes.size()) {
+            const int w = boxes[end].width();
+            const int next = end == first ? w : used + spacing + w;
+            if (end > first && next > width)
+                break;
+            used = next;
+            height = qMax(height, boxes[end].height());
+            ++end;
+        }
+        int x = left;
+        if (alignment & Qt::AlignRight)
+            x += qMax(0, width - used);
+        else if (alignment & Qt::AlignHCenter)
+            x += qMax(0, width - used) / 2;
+        for (qsizetype i = first; i < end; ++i) {
+            QRect &box = boxes[i];
+            const QSize size = box.size();
+            box = QRect(QPoint(x, y + (height - size.height()) / 2),
+                QSize(qMin(size.width(), width), size.height()));
+            x += size.width() + spacing;
+        }
+        y += height;
+        first = end;
+    }
+    if (lineCount)
+        *lineCount = lines;
+    return y - top;
+}
+
 int FlowLayout::_layout(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    QList<QList<QLayoutItem *>> lines;
-    QList<QLayoutItem *> line;
-    int lineWidth = 0;
+    QList<QLayoutItem *> shown;
+    QList<QRect> boxes;
     for (QLayoutItem *item : _items) {
         if (item->isEmpty())
             continue;
-        const int w = item->sizeHint().width();
-        const int next = line.isEmpty() ? w : lineWidth + _spacing + w;
-        if (!line.isEmpty() && next > area.width()) {
-            lines << line;
-            line.clear();
-            lineWidth = w;
-        } else {
-            lineWidth = next;
-        }
-        line << item;
+        shown << item;
+        boxes << QRect(QPoint(), item->sizeHint());
     }
-    if (!line.isEmpty())
-        lines << line;
-
-    int y = area.y();
-    for (int i = 0; i < lines.size(); ++i) {
-        int width = 0;
-        int height = 0;
-        for (QLayoutItem *item : lines[i]) {
-            width += item->sizeHint().width();
-            height = qMax(height, item->sizeHint().height());
-        }
-        width += _spacing * int(lines[i].size() - 1);
-        int x = area.x();
-        if (alignment() & Qt::AlignRight)
-            x += qMax(0, area.width() - width);
-        else if (alignment() & Qt::AlignHCenter)
-            x += qMax(0, area.width() - width) / 2;
-        if (apply) {
-            for (QLayoutItem *item : lines[i]) {
-                const QSize s = item->sizeHint();
-                item->setGeometry(QRect(QPoint(x, y + (height - s.height()) / 2),
-                    QSize(qMin(s.width(), area.width()), s.height())));
-                x += s.width() + _spacing;
-            }
-        }
-        y += height;
-        if (i + 1 < lines.size())
-            y += _lineSpacing;
+    const int height = flow(boxes, area.x(), area.y(), area.width(), _spacing, _lineSpacing,
+        alignment(), &_lines);
+    if (apply) {
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            shown[i]->setGeometry(boxes[i]);
     }
-    _lines = int(lines.size());
     const QMargins m = contentsMargins();
-    return y - area.y() + m.top() + m.bottom();
+    return height + m.top() + m.bottom();
 }

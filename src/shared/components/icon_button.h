@@ -4,6 +4,9 @@
 
 #include <QColor>
 #include <QToolButton>
+#include <optional>
+
+class QPainter;
 
 // A flat button showing one Material icon in a colour role (or a fixed colour) that follows the
 // theme; its tooltip is also its accessible name.
@@ -21,7 +24,31 @@ public:
     void setColor(const QColor &color); // a fixed colour; the role becomes custom
     QColor color() const { return ThemedLabel::colorFor(_role, _custom); }
 
+    // An icon button drawn by a control that paints its own parts (a list's card), as a button
+    // made with these values looks in a state.
+    struct Look
+    {
+        QString icon {};
+        TextRole role = TextRole::muted;
+        QColor color {}; // with the custom role
+        int size = 20;
+        // A button that opens a menu, with the style sheet that hides (or sizes) its indicator.
+        bool menu = false;
+        QString styleSheet {};
+    };
+    struct State
+    {
+        bool hovered = false;
+        bool pressed = false;
+        bool focused = false;
+        bool active = true; // in the active window
+    };
+    static QSize sizeFor(const Look &look);
+    static void paint(QPainter &painter, const QRect &rect, const Look &look, const State &state,
+        const std::optional<QColor> &backdrop);
+
 private:
+    static IconButton *_templateFor(const Look &look);
     void _refresh();
 
     QString _icon;

@@ -40,9 +40,9 @@ void IconTile::_build(const QString &icon)
         qOverload<>(&QWidget::update));
 }
 
-int IconTile::_iconSize() const
+int IconTile::_iconSize(const Look &look, int size)
 {
-    return _look.iconSize > 0 ? _look.iconSize : _size * 55 / 100;
+    return look.iconSize > 0 ? look.iconSize : size * 55 / 100;
 }
 
 IconGlyph *IconTile::glyph()
@@ -51,7 +51,7 @@ IconGlyph *IconTile::glyph()
         // As the tile lays the icon out when it paints it: centred, at the icon's size.
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        _glyph = new IconGlyph(_icon, _iconSize(), _role, this);
+        _glyph = new IconGlyph(_icon, _iconSize(_look, _size), _role, this);
         if (_role == TextRole::custom)
             _glyph->setColor(_custom);
         layout->addWidget(_glyph);
@@ -96,42 +96,61 @@ QColor IconTile::color() const
     return _icon.isEmpty() ? _swatch : ThemedLabel::colorFor(_role, _custom);
 }
 
-QBrush IconTile::fill() const
+QBrush IconTile::fillFor(const QString &icon, const QColor &color, const Look &look)
 {
     const bool dark = ThemeController::current().isDark();
-    if (_look.solidFill.style() != Qt::NoBrush)
-        return _look.solidFill;
-    if (_icon.isEmpty())
-        return _look.paleFill.isValid() ? _look.paleFill : _swatch;
-    if (_look.paleFill.isValid() && !dark)
-        return _look.paleFill;
-    return AppColors::withAlpha(color(), dark ? _look.darkAlpha : _look.lightAlpha);
+    if (look.solidFill.style() != Qt::NoBrush)
+        return look.solidFill;
+    if (icon.isEmpty())
+        return look.paleFill.isValid() ? look.paleFill : color;
+    if (look.paleFill.isValid() && !dark)
+        return look.paleFill;
+    return AppColors::withAlpha(color, dark ? look.darkAlpha : look.lightAlpha);
+}
+
+QBrush IconTile::fill() const
+{
+    return fillFor(_icon, color(), _look);
+}
+
+void IconTile::_paintTile(QPainter &p, const QRectF &box, const QBrush &fill, const Look &look)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    if (look.shape == Shape::circle) {
+        p.drawEllipse(box);
+    } else {
+        const qreal radius = look.radius >= 0 ? look.radius : box.width() * 0.27;
+        p.drawRoundedRect(box, radius, radius);
+    }
+    p.restore();
+}
+
+void IconTile::paint(
+    QPainter &p, const QRect &rect, const QString &icon, const QColor &color, const Look &look)
+{
+    _paintTile(p, QRectF(rect), fillFor(icon, color, look), look);
+    if (icon.isEmpty())
+        return;
+    // Centred in the tile at the icon's size, as the icon's own widget draws it.
+    const int size = _iconSize(look, rect.width());
+    p.save();
+    IconGlyph::paint(p,
+        QRect(rect.x() + (rect.width() - size) / 2, rect.y() + (rect.height() - size) / 2, size,
+            size),
+        icon, size, color, true);
+    p.restore();
 }
 
 void IconTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill());
-    const QRectF box(rect());
-    if (_look.shape == Shape::circle) {
-        p.drawEllipse(box);
-    } else {
-        const qreal radius = _look.radius >= 0 ? _look.radius : _size * 0.27;
-        p.drawRoundedRect(box, radius, radius);
-    }
-    p.restore();
-    _paintIcon(p);
-}
-
-void IconTile::_paintIcon(QPainter &p) const
-{
+    _paintTile(p, QRectF(rect()), fill(), _look);
     if (_glyph || _icon.isEmpty())
         return;
-    // The icon as its own widget draws it, centred in the tile at its size.
-    const int size = _iconSize();
+    const int size = _iconSize(_look, _size);
     IconGlyph::paint(p, QRect((width() - size) / 2, (height() - size) / 2, size, size), _icon, size,
         color(), isEnabled());
 }

@@ -49,6 +49,12 @@ public:
     // What the tile is painted with in the current theme.
     QBrush fill() const;
 
+    // A tile drawn into `rect` (a square) by a control that paints its own parts (a card): the
+    // icon in `color` (enabled), or a plain swatch of `color` without an icon.
+    static void paint(QPainter &painter, const QRect &rect, const QString &icon,
+        const QColor &color, const Look &look);
+    static QBrush fillFor(const QString &icon, const QColor &color, const Look &look);
+
     QSize sizeHint() const override { return { _size, _size }; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -57,8 +63,8 @@ protected:
 
 private:
     void _build(const QString &icon);
-    int _iconSize() const;
-    void _paintIcon(QPainter &painter) const;
+    static int _iconSize(const Look &look, int size);
+    static void _paintTile(QPainter &painter, const QRectF &box, const QBrush &fill, const Look &look);
 
     IconGlyph *_glyph = nullptr;
     QString _icon;

@@ -57,7 +57,30 @@ LineClampLabel::LineClampLabel(
 
 QStringList LineClampLabel::shownLines(int width) const
 {
-    return clamp(text(), font(), qMax(1, width), _maxLines).lines;
+    return linesOf(text(), font(), width, _maxLines);
+}
+
+QStringList LineClampLabel::linesOf(const QString &text, const QFont &font, int width, int maxLines)
+{
+    return clamp(text, font, qMax(1, width), qMax(1, maxLines)).lines;
+}
+
+void LineClampLabel::paintLines(
+    QPainter &p, const QRect &r, const QStringList &lines, const TextStyle &style)
+{
+    p.save();
+    p.setFont(style.font());
+    p.setPen(style.color);
+    const qreal lineSpacing = style.lineSpacing();
+    const QFontMetricsF fm(style.font());
+    const qreal lead = (lineSpacing - fm.height()) / 2;
+    qreal y = r.top() + lead;
+    for (const QString &line : lines) {
+        p.drawText(QRectF(r.left(), y, r.width(), fm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += lineSpacing;
+    }
+    p.restore();
 }
 
 bool LineClampLabel::isClamped(int width) const
@@ -86,16 +109,7 @@ QSize LineClampLabel::minimumSizeHint() const
 void LineClampLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setFont(font());
-    p.setPen(resolvedColor());
+    TextStyle style = textStyle();
     const QRect r = contentsRect();
-    const qreal lineSpacing = textStyle().lineSpacing();
-    const QFontMetricsF fm(font());
-    const qreal lead = (lineSpacing - fm.height()) / 2;
-    qreal y = r.top() + lead;
-    for (const QString &line : shownLines(r.width())) {
-        p.drawText(QRectF(r.left(), y, r.width(), fm.height()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        y += lineSpacing;
-    }
+    paintLines(p, r, shownLines(r.width()), style);
 }

@@ -16,6 +16,12 @@ public:
     QStringList shownLines(int width) const;
     bool isClamped(int width) const;
 
+    // The lines such a text shows at `width`, and those lines drawn into `rect` in `style`, for
+    // a control that paints its own parts (a card).
+    static QStringList linesOf(const QString &text, const QFont &font, int width, int maxLines);
+    static void paintLines(
+        QPainter &painter, const QRect &rect, const QStringList &lines, const TextStyle &style);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

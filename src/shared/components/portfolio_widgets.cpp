@@ -232,35 +232,52 @@ ClampedText::ClampedText(
         qOverload<>(&QWidget::update));
 }
 
-QStringList ClampedText::_lines(int width) const
+QStringList ClampedText::linesOf(const QString &text, const QFont &font, int maxLines, int width)
 {
-    const QFont font = _style(QColor()).font();
     const QFontMetrics metrics(font);
     QStringList lines;
-    if (width <= 0 || _text.isEmpty())
+    if (width <= 0 || text.isEmpty())
         return lines;
-    QTextLayout layout(_text, font);
+    QTextLayout layout(text, font);
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines.size() == _maxLines - 1) {
-            const QString rest = _text.mid(line.textStart()).simplified();
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
             lines << metrics.elidedText(rest, Qt::ElideRight, width);
             break;
         }
-        lines << _text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;
 }
 
+void ClampedText::paintLines(
+    QPainter &p, const QRect &rect, const QStringList &lines, const TextStyle &style)
+{
+    p.save();
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(style.font());
+    p.setPen(style.color);
+    const qreal spacing = style.lineSpacing();
+    const QFontMetricsF metrics(style.font());
+    const qreal inset = (spacing - metrics.height()) / 2;
+    qreal y = rect.top() + inset + metrics.ascent();
+    for (const QString &line : lines) {
+        p.drawText(QPointF(rect.left(), y), line);
+        y += spacing;
+    }
+    p.restore();
+}
+
 int ClampedText::heightForWidth(int width) const
 {
     const TextStyle style = _style(QColor());
-    const int lines = qMax(1, int(_lines(width).size()));
+    const int lines = qMax(1, int(linesOf(_text, style.font(), _maxLines, width).size()));
     return qCeil(style.lineSpacing() * lines);
 }
 
@@ -280,17 +297,7 @@ void ClampedText::paintEvent(QPaintEvent *)
 {
     const TextStyle style = _style(ThemedLabel::colorFor(_role));
     QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(style.font());
-    p.setPen(style.color);
-    const qreal spacing = style.lineSpacing();
-    const QFontMetricsF metrics(style.font());
-    const qreal inset = (spacing - metrics.height()) / 2;
-    qreal y = inset + metrics.ascent();
-    for (const QString &line : _lines(width())) {
-        p.drawText(QPointF(0, y), line);
-        y += spacing;
-    }
+    paintLines(p, rect(), linesOf(_text, style.font(), _maxLines, width()), style);
 }
 
 FigureItem::FigureItem(Params params, QWidget *parent)

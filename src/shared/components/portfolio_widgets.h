@@ -137,11 +137,16 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // The lines such a text shows at `width`, and those lines drawn into `rect` in `style`, for
+    // a control that paints its own parts (a card).
+    static QStringList linesOf(const QString &text, const QFont &font, int maxLines, int width);
+    static void paintLines(
+        QPainter &painter, const QRect &rect, const QStringList &lines, const TextStyle &style);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QStringList _lines(int width) const;
     QString _text;
     TextStyleFactory _style;
     TextRole _role;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "shared/components/card_text.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/theme/theme_controller.h"
 
@@ -94,12 +95,57 @@ ThemedLabel *TintBox::chipLabel() const
     return findChild<ThemedLabel *>(QStringLiteral("chipText"));
 }
 
-void TintBox::paintEvent(QPaintEvent *)
+void TintBox::paint(QPainter &painter, const QRect &rect, const Colors &colors, int radius)
 {
-    const Colors colors = _colors();
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(colors.border.isValid() ? QPen(colors.border, 1) : QPen(Qt::NoPen));
     painter.setBrush(colors.fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
+    painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}
+
+namespace {
+
+// The chip's parts as chip() lays them out: padding, a 15 pixel icon, 6 pixels, the text.
+constexpr QMargins chipPadding(10, 5, 12, 5);
+constexpr int chipIcon = 15;
+constexpr int chipGap = 6;
+
+QFont chipFont()
+{
+    return AppTypography::labelMedium(QColor()).font();
+}
+
+} // namespace
+
+QSize TintBox::chipSize(const QString &text)
+{
+    const QSize label = CardText::textSize(chipFont(), text);
+    const int height = qMax(chipIcon, label.height());
+    return { chipPadding.left() + chipIcon + chipGap + label.width() + chipPadding.right(),
+        chipPadding.top() + height + chipPadding.bottom() };
+}
+
+void TintBox::paintChip(QPainter &painter, const QRect &rect, const QString &icon,
+    const QString &text, const QColor &foreground, const QColor &background)
+{
+    paint(painter, rect, { .fill = background }, 14);
+    const QRect content = rect.marginsRemoved(chipPadding);
+    painter.save();
+    IconGlyph::paint(painter,
+        QRect(content.left(), content.top() + (content.height() - chipIcon) / 2, chipIcon,
+            chipIcon),
+        icon, chipIcon, foreground, true);
+    CardText::drawLine(painter,
+        QRect(content.left() + chipIcon + chipGap, content.top(),
+            content.width() - chipIcon - chipGap, content.height()),
+        chipFont(), foreground, text);
+    painter.restore();
+}
+
+void TintBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, rect(), _colors(), _radius);
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class QPainter;
 class QVBoxLayout;
 
 // A rounded box filled (and optionally bordered) in colours its owner chooses: a tint of a colour
@@ -52,6 +53,13 @@ public:
         const QColor &background, QWidget *parent = nullptr);
     // The text of a chip made by chip().
     ThemedLabel *chipLabel() const;
+
+    // The box drawn into `rect` by a control that paints its own parts (a card).
+    static void paint(QPainter &painter, const QRect &rect, const Colors &colors, int radius);
+    // A chip as chip() makes it: its size, and drawn into `rect`.
+    static QSize chipSize(const QString &text);
+    static void paintChip(QPainter &painter, const QRect &rect, const QString &icon,
+        const QString &text, const QColor &foreground, const QColor &background);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

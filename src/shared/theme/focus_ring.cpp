@@ -45,12 +45,20 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         p.setClipRect(_clip);
+        drawRing(p, rect(), _radius);
+    }
+
+public:
+    static void drawRing(QPainter &p, const QRect &ring, int radius)
+    {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(ThemeController::roles().focusRing, ringWidth));
         p.setBrush(Qt::NoBrush);
         const qreal half = ringWidth / 2.0;
-        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), _radius, _radius);
+        p.drawRoundedRect(QRectF(ring).adjusted(half, half, -half, -half), radius, radius);
+        p.restore();
     }
 
 private:
@@ -106,6 +114,12 @@ void FocusRing::install()
 QWidget *FocusRing::ringOf(const QWidget *window)
 {
     return window ? ringFor(const_cast<QWidget *>(window), false) : nullptr;
+}
+
+void FocusRing::paint(QPainter &painter, const QRect &target, int radius)
+{
+    RingWidget::drawRing(
+        painter, target.adjusted(-outset, -outset, outset, outset), radius + gap);
 }
 
 bool FocusRing::drawsRingFor(const QWidget *widget)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QPainter;
+class QRect;
 class QWidget;
 
 // Shows keyboard focus the same way on every control: a ring in the theme's focus colour around
@@ -24,6 +26,9 @@ public:
     // The ring widget of a window ("focusRing"), if one was made.
     static QWidget *ringOf(const QWidget *window);
     static bool drawsRingFor(const QWidget *widget);
+    // The ring around `target` (in the painter's coordinates) as it stands around a control
+    // whose corners have `radius`: for the parts of a control that paints them itself.
+    static void paint(QPainter &painter, const QRect &target, int radius = 8);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
