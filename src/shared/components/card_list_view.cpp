@@ -11,11 +11,14 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLayoutItem>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
@@ -32,11 +35,12 @@ constexpr int cardRingRadius = 8;
 constexpr int partRingRadius = 8;
 
 // The height a widget takes at `width` in a column of a layout.
-int heightAt(const QWidget *widget, int width)
+int heightAt(QWidget *widget, int width)
 {
-    if (widget->hasHeightForWidth())
-        return widget->heightForWidth(width);
-    return widget->sizeHint().height();
+    const QWidgetItem item(widget);
+    if (item.hasHeightForWidth())
+        return qMax(item.minimumSize().height(), item.heightForWidth(width));
+    return item.sizeHint().height();
 }
 
 // As a box layout shares a line among items of equal stretch: the fixed-point shares, each
@@ -83,6 +87,12 @@ CardListView::CardListView(
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("CardListView { background: transparent; border: none; }"));
 
+    // Over the top edge of the view, not in the scrolled content: it stays in sight.
+    _reloadLine = new LinearProgressBar(this);
+    _reloadLine->setObjectName(QStringLiteral("cardListReloadLine"));
+    _reloadLine->setValue(std::nullopt);
+    _reloadLine->hide();
+
     _spinnerBox = new QWidget(viewport());
     auto *spinnerRow = new QHBoxLayout(_spinnerBox);
     spinnerRow->setContentsMargins(0, 48, 0, 48);
@@ -102,12 +112,6 @@ CardListView::CardListView(
     _error->hide();
     setEmptyState(_params.empty);
 
-    // Over the top edge of the view, not in the scrolled content: it stays in sight.
-    _reloadLine = new LinearProgressBar(this);
-    _reloadLine->setObjectName(QStringLiteral("cardListReloadLine"));
-    _reloadLine->setValue(std::nullopt);
-    _reloadLine->hide();
-
     _layoutLater.setSingleShot(true);
     _layoutLater.setInterval(0);
     connect(&_layoutLater, &QTimer::timeout, this, [this] { _ensureLayout(); });
@@ -124,6 +128,10 @@ CardListView::CardListView(
         qOverload<>(&QWidget::update));
     setModel(_model);
 
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        _focusInside = now && (now == this || isAncestorOf(now));
+    });
+
     _pager->attach(this);
     _footer->setOnLoadMore([this] { _pager->loadMore(); });
     connect(_pager, &ListPager::changed, this, [this] {
@@ -137,6 +145,7 @@ CardListView::CardListView(
     });
     _model->setShownLimit(_pager->displayCount());
     _footer->setCounts(_pager->totalCount(), _pager->shownCount(), _pager->isLoadingMore());
+    _ready = true;
     _updateColumns();
     _updateFaces();
 }
@@ -242,6 +251,8 @@ bool CardListView::showsCards() const
 
 void CardListView::_updateFaces()
 {
+    if (!_footer || !_error || !_reloadLine)
+        return;
     const bool cards = showsCards();
     _spinnerBox->setVisible(_loading);
     if (_empty)
@@ -265,33 +276,150 @@ void CardListView::_placeReloadLine()
     _reloadLine->raise();
 }
 
-// The keyboard visits what scrolls above the cards, then the cards, then what stands under them.
-void CardListView::_updateTabOrder()
+// The keyboard visits what scrolls above the cards, then the cards, then what stands under them
+// (the footer's Load More, the empty state's action, Try again). The view orders those itself:
+// Tab from any of them reaches the view's focusNextPrevChild, as Qt passes it to the parents.
+QList<QWidget *> CardListView::_tabbables(bool leading) const
 {
-    QWidget *last = nullptr;
-    if (_leading) {
-        for (QWidget *w = _leading->nextInFocusChain(); w && w != _leading; w = w->nextInFocusChain()) {
-            if (!_leading->isAncestorOf(w))
-                break;
-            if (w->focusPolicy() & Qt::TabFocus)
-                last = w;
+    QList<QWidget *> groups;
+    if (leading)
+        groups << _leading.data();
+    else
+        groups << _footer << _empty << _error;
+    QList<QWidget *> found;
+    for (QWidget *group : std::as_const(groups)) {
+        if (!group || !group->isVisibleTo(viewport()))
+            continue;
+        const auto takes = [this](QWidget *w) {
+            return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(viewport())
+                && !w->focusProxy();
+        };
+        if (takes(group))
+            found << group;
+        for (QWidget *w = group->nextInFocusChain(); w && w != group; w = w->nextInFocusChain()) {
+            if (group->isAncestorOf(w) && takes(w) && !found.contains(w))
+                found << w;
         }
     }
-    if (last)
-        QWidget::setTabOrder(last, this);
-    QWidget *previous = this;
-    for (QWidget *after : { static_cast<QWidget *>(_footer), static_cast<QWidget *>(_empty),
-             static_cast<QWidget *>(_error) }) {
-        if (!after)
+    return found;
+}
+
+void CardListView::_updateTabOrder()
+{
+    for (QWidget *w : _tabbables(true) + _tabbables(false))
+        w->installEventFilter(this);
+}
+
+bool CardListView::_takesCardFocus() const
+{
+    return focusPolicy() != Qt::NoFocus && isEnabled() && isVisible();
+}
+
+// Tab (or Backtab) past the view: the next widget in the window's chain outside it.
+bool CardListView::_leave(bool forward)
+{
+    QWidget *w = this;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == this)
+            break;
+        if (isAncestorOf(w) || w->window() != window())
             continue;
-        QWidget::setTabOrder(previous, after);
-        // The widget's own focusable children follow it.
-        QWidget *tail = after;
-        for (QWidget *w = after->nextInFocusChain(); w && after->isAncestorOf(w);
-             w = w->nextInFocusChain())
-            tail = w;
-        previous = tail;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()
+            && !w->focusProxy()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
     }
+    return false;
+}
+
+// The first (or last) of what the keyboard visits in the view.
+bool CardListView::_enter(bool forward)
+{
+    const QList<QWidget *> before = _tabbables(true);
+    const QList<QWidget *> after = _tabbables(false);
+    if (forward && !before.isEmpty()) {
+        before.first()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (!forward && !after.isEmpty()) {
+        after.last()->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    if (_takesCardFocus()) {
+        _entering = true;
+        setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        _entering = false;
+        return true;
+    }
+    const QList<QWidget *> rest = forward ? after : before;
+    if (rest.isEmpty())
+        return false;
+    (forward ? rest.first() : rest.last())->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool CardListView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const QList<QWidget *> before = _tabbables(true);
+    const QList<QWidget *> after = _tabbables(false);
+    const auto cards = [&](bool forward) {
+        _entering = true;
+        setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        _entering = false;
+        return true;
+    };
+    const auto first = [](const QList<QWidget *> &list) {
+        list.first()->setFocus(Qt::TabFocusReason);
+        return true;
+    };
+    const auto last = [](const QList<QWidget *> &list) {
+        list.last()->setFocus(Qt::BacktabFocusReason);
+        return true;
+    };
+    if (focus == this) {
+        if (_stepFocus(next))
+            return true;
+        if (next)
+            return !after.isEmpty() ? first(after) : _leave(true);
+        return !before.isEmpty() ? last(before) : _leave(false);
+    }
+    if (const int at = int(before.indexOf(focus)); at >= 0) {
+        if (next) {
+            if (at + 1 < before.size()) {
+                before.at(at + 1)->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (_takesCardFocus())
+                return cards(true);
+            return !after.isEmpty() ? first(after) : _leave(true);
+        }
+        if (at > 0) {
+            before.at(at - 1)->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        return _leave(false);
+    }
+    if (const int at = int(after.indexOf(focus)); at >= 0) {
+        if (!next) {
+            if (at > 0) {
+                after.at(at - 1)->setFocus(Qt::BacktabFocusReason);
+                return true;
+            }
+            if (_takesCardFocus())
+                return cards(false);
+            return !before.isEmpty() ? last(before) : _leave(false);
+        }
+        if (at + 1 < after.size()) {
+            after.at(at + 1)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return _leave(true);
+    }
+    // Inside a widget the view does not order (a group that takes Tab itself).
+    return QWidget::focusNextPrevChild(next);
 }
 
 // Layout
@@ -305,7 +433,7 @@ void CardListView::_markDirty()
 
 void CardListView::_ensureLayout() const
 {
-    if (_dirty)
+    if (_dirty && _ready)
         const_cast<CardListView *>(this)->_layOut();
 }
 
@@ -379,9 +507,6 @@ void CardListView::_measureSome()
     _ensureLayout();
     if (_unmeasured <= 0 || _delegate->uniformHeight())
         return;
-    const int offset = verticalOffset();
-    const int anchorRow = _rowAtY(offset);
-    const int anchorShift = anchorRow >= 0 ? offset - _rowTops[anchorRow] : 0;
     int done = 0;
     for (int i = 0; i < _measured.size() && done < measureBatch; ++i) {
         if (_measured[i])
@@ -391,9 +516,6 @@ void CardListView::_measureSome()
     }
     _dirty = true;
     _layOut();
-    if (anchorRow >= 0 && anchorRow < _rowTops.size() && offset > 0)
-        verticalScrollBar()->setValue(_rowTops[anchorRow] + anchorShift);
-    _measureLater();
 }
 
 // The grid row at `y` of the scrolled document: the one it falls in, or the next below it when
@@ -413,8 +535,22 @@ int CardListView::_rowAtY(int y) const
 
 void CardListView::_layOut()
 {
+    if (_inLayout || !_ready)
+        return;
+    const QScopedValueRollback<bool> inLayout(_inLayout, true);
     _dirty = false;
     _layoutLater.stop();
+    // The card at the top of the sight keeps its place while those above it change height.
+    const int offset = verticalScrollBar()->value();
+    _anchorItem = -1;
+    _anchorShift = 0;
+    if (offset > 0 && offset >= _gridTop && !_rowTops.isEmpty()) {
+        const int row = _rowAtY(offset);
+        if (row >= 0) {
+            _anchorItem = row * _columns;
+            _anchorShift = offset - _rowTops[row];
+        }
+    }
     _updateColumns();
     const int viewportWidth = viewport()->width();
     _contentWidth = qMax(0, viewportWidth - _margins.left() - _margins.right());
@@ -480,9 +616,22 @@ void CardListView::_layOut()
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, qMax(0, _documentHeight - viewport()->height()));
+    if (const int top = _anchoredOffset(); top >= 0)
+        bar->setValue(top);
+    _anchorItem = -1;
     _placeWidgets();
+    _updateTabOrder();
     _measureLater();
     viewport()->update();
+}
+
+// Where the scroll stands with the anchor card back at its place; -1 without an anchor.
+int CardListView::_anchoredOffset() const
+{
+    if (_anchorItem < 0 || _anchorItem >= cardCount() || !showsCards())
+        return -1;
+    const int row = _anchorItem / _columns;
+    return row < _rowTops.size() ? _rowTops[row] + _anchorShift : -1;
 }
 
 // The tops and heights of the grid's rows from the cards' heights; returns the bottom of the
@@ -539,7 +688,8 @@ void CardListView::_measureInSight(int count)
     // Measured cards move those under them: until what is in sight is measured in its place.
     for (int pass = 0; pass < 3; ++pass) {
         _placeRows(count);
-        const int offset = verticalScrollBar()->value();
+        const int anchored = _anchoredOffset();
+        const int offset = anchored >= 0 ? anchored : verticalScrollBar()->value();
         const int lastRow = int(_rowTops.size()) - 1;
         int first = _rowAtY(offset - ahead);
         int last = _rowAtY(offset + viewportHeight + ahead);
@@ -580,6 +730,11 @@ void CardListView::updateGeometries()
 void CardListView::scrollContentsBy(int dx, int dy)
 {
     QAbstractItemView::scrollContentsBy(dx, dy);
+    // Scrolled to cards that wait to be measured: they are, before they are painted.
+    if (_unmeasured > 0 && !_inLayout) {
+        _dirty = true;
+        _layOut();
+    }
     // What the pointer is over now moved under it.
     if (viewport()->underMouse())
         _setHover(_spotAt(viewport()->mapFromGlobal(QCursor::pos())));
@@ -1106,20 +1261,20 @@ bool CardListView::_stepFocus(bool forward)
     return false;
 }
 
-bool CardListView::focusNextPrevChild(bool next)
-{
-    // Tab inside the list steps through its cards; from a widget that scrolls with them it
-    // moves on as anywhere else.
-    if (hasFocus() && _stepFocus(next))
-        return true;
-    return QWidget::focusNextPrevChild(next);
-}
-
 void CardListView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+    const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    // Tabbed into from outside: the view's first (or last) stop may be a widget above the cards.
+    if (byTab && !_entering && !_focusInside) {
+        const bool forward = reason == Qt::TabFocusReason;
+        if (!(forward ? _tabbables(true) : _tabbables(false)).isEmpty()) {
+            _enter(forward);
+            return;
+        }
+    }
+    if (byTab) {
         const bool forward = reason == Qt::TabFocusReason;
         const int row = cardInSight(*this, !forward);
         if (row >= 0) {
@@ -1254,6 +1409,21 @@ void CardListView::keyPressEvent(QKeyEvent *event)
 
 bool CardListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && !_entering && !_focusInside) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // Tabbed into from outside onto a widget that is not the view's first (or last) stop:
+        // the focus moves on to that stop, and the widget never takes it.
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            const bool forward = reason == Qt::TabFocusReason;
+            const QList<QWidget *> stops = _tabbables(forward);
+            QWidget *target = forward ? stops.value(0)
+                                      : (stops.isEmpty() ? nullptr : stops.last());
+            if (target != watched && (target || _takesCardFocus())) {
+                _enter(forward);
+                return true;
+            }
+        }
+    }
     if (watched == _leading) {
         switch (event->type()) {
         case QEvent::LayoutRequest:

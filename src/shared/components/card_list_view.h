@@ -154,6 +154,7 @@ private:
     void _ensureLayout() const;
     void _layOut();
     int _placeRows(int count);
+    int _anchoredOffset() const;
     void _measureInSight(int count);
     void _placeWidgets();
     void _updateColumns();
@@ -179,6 +180,10 @@ private:
     void _updateFaces();
     void _placeReloadLine();
     void _updateTabOrder();
+    QList<QWidget *> _tabbables(bool leading) const;
+    bool _takesCardFocus() const;
+    bool _leave(bool forward);
+    bool _enter(bool forward);
 
     Params _params;
     CardListModel *_model;
@@ -186,12 +191,12 @@ private:
     ListPager *_pager;
     QPointer<QWidget> _leading;
     QMargins _margins;
-    LazyLoadingFooter *_footer;
+    LazyLoadingFooter *_footer = nullptr;
     EmptyState *_empty = nullptr;
     LoadErrorState *_error = nullptr;
     std::optional<QString> _errorMessage;
-    ProgressSpinner *_spinner;
-    QWidget *_spinnerBox;
+    ProgressSpinner *_spinner = nullptr;
+    QWidget *_spinnerBox = nullptr;
     LinearProgressBar *_reloadLine = nullptr;
     bool _loading = false;
     bool _reloading = false;
@@ -217,6 +222,10 @@ private:
     };
     QList<Placed> _placed; // the widgets that scroll with the cards
     bool _dirty = true;
+    bool _ready = false; // built: the view lays out from here on
+    bool _inLayout = false;
+    int _anchorItem = -1; // while laying out: the card kept in place, and the sight's top above it
+    int _anchorShift = 0;
     QTimer _layoutLater;
     QTimer _measureTimer;
     int _unmeasured = 0;
@@ -225,6 +234,8 @@ private:
     Spot _press;
     QString _focusPart;
     bool _focusRing = false;
+    bool _focusInside = false; // the focus is in the view or a widget it holds
+    bool _entering = false; // the view gives the focus to its cards itself
     int _rippleRow = -1;
     QPointF _rippleCenter;
     qreal _rippleProgress = 0;
