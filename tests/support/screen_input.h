@@ -1,13 +1,21 @@
 #pragma once
 
 #include "shared/components/list_pager.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/app_card.h"
+#include "shared/components/card_list_model.h"
+#include "shared/components/card_list_view.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 namespace TestSupport {
 
@@ -34,12 +42,115 @@ inline void choose(AppDropdown *dropdown, int value)
     emit dropdown->comboBox()->activated(index);
 }
 
-// Cards are made a few per turn of the event loop: true once the list's load has finished (no
-// spinner, no reload line) and every card of the shown page is made and up to date.
-inline bool allCardsMade(PagedListView &list)
+// True once the list's load has finished (no spinner, no reload line) and it has the cards of
+// its page.
+inline bool allCardsShown(CardListView &list)
 {
-    return !list.isLoading() && !list.isReloading() && !list.isRefreshing()
+    return !list.isLoading() && !list.isReloading()
         && list.cardCount() == list.pager().shownCount();
+}
+
+// Scrolls the list to its end as the user does and awaits the step its pager takes after its
+// pause. False when no step came.
+inline bool scrollToTheEnd(CardListView &list)
+{
+    QScrollBar *bar = list.verticalScrollBar();
+    if (!QTest::qWaitFor([bar] { return bar->maximum() > 0; }))
+        return false;
+    QSignalSpy stepped(&list.pager(), &ListPager::changed);
+    bar->setValue(bar->maximum());
+    if (!list.pager().isLoadingMore())
+        return false;
+    return stepped.wait(5000) && !list.pager().isLoadingMore();
+}
+
+// What card `row` reads out: its name, then the rest of its text.
+inline QString cardName(const CardListView &list, int row)
+{
+    return list.model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+}
+inline QString cardDescription(const CardListView &list, int row)
+{
+    return list.model()->index(row, 0).data(Qt::AccessibleDescriptionRole).toString();
+}
+// The names of card `row`'s parts (its buttons and menus), in the keyboard's order.
+inline QStringList cardParts(const CardListView &list, int row)
+{
+    QStringList names;
+    for (const CardPart &part : list.partsOf(row))
+        names << part.name;
+    return names;
+}
+
+// Clicks card `row` as the user does, scrolled into sight first: on its part `part`, or on the
+// card itself away from its parts. False when the card (or the part) is not there.
+inline bool clickCard(CardListView &list, int row, const QString &part = QString())
+{
+    const QModelIndex index = list.model()->index(row, 0);
+    if (!index.isValid())
+        return false;
+    list.scrollTo(index);
+    QCoreApplication::processEvents();
+    QPoint at;
+    if (!part.isEmpty()) {
+        const QRect rect = list.partRect(row, part);
+        if (rect.isEmpty())
+            return false;
+        at = rect.center();
+    } else {
+        // Down the card's left side, inside its surface, the first place no part covers.
+        const QRect card = list.visualRect(index).marginsRemoved(AppCard::shadowMargins());
+        const QList<CardPart> parts = list.partsOf(row);
+        bool found = false;
+        for (int y = card.top() + 6; y < card.bottom() - 4 && !found; y += 8) {
+            at = QPoint(card.left() + 8, y);
+            found = std::none_of(parts.cbegin(), parts.cend(),
+                [&](const CardPart &p) { return p.rect.contains(at); });
+        }
+        if (!found)
+            return false;
+    }
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+// Opens the menu of card `row`'s part `part` as a click does; the open menu, or null.
+inline QMenu *openCardMenu(CardListView &list, int row, const QString &part)
+{
+    if (!clickCard(list, row, part))
+        return nullptr;
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// The entries of a menu by object name (or text where it has none), and one chosen by name as
+// a click does (the menu closes).
+inline QStringList menuEntries(const QMenu *menu)
+{
+    QStringList names;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            names << (action->objectName().isEmpty() ? action->text() : action->objectName());
+    }
+    return names;
+}
+inline bool chooseMenuEntry(QMenu *menu, const QString &name)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == name || (action->objectName().isEmpty() && action->text() == name)) {
+            if (!action->isEnabled())
+                return false;
+            menu->close();
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+// Opens card `row`'s menu and chooses its entry `name`.
+inline bool chooseFromCardMenu(CardListView &list, int row, const QString &part, const QString &name)
+{
+    QMenu *menu = openCardMenu(list, row, part);
+    return menu && chooseMenuEntry(menu, name);
 }
 
 } // namespace TestSupport

@@ -39,6 +39,9 @@ struct Bill
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field.
+    bool operator==(const Bill &) const = default;
+
     // Every caller gives status, remainingAmount and updatedAt.
     struct Changes
     {

@@ -22,6 +22,9 @@ struct Building
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field.
+    bool operator==(const Building &) const = default;
+
     struct Changes
     {
         std::optional<QString> name {};

@@ -22,6 +22,9 @@ struct CustomService
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field.
+    bool operator==(const CustomService &) const = default;
+
     struct Changes
     {
         std::optional<QString> name {};

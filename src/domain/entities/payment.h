@@ -28,6 +28,9 @@ struct Payment
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field.
+    bool operator==(const Payment &) const = default;
+
     static Payment fromMap(const QVariantMap &map);
     // The same reader over a statement's row (or any RecordRow).
     static Payment fromRow(const RecordRow &row);

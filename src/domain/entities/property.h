@@ -28,6 +28,9 @@ struct Property
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field.
+    bool operator==(const Property &) const = default;
+
     struct Changes
     {
         std::optional<QString> name {};

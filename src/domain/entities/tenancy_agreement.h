@@ -37,6 +37,9 @@ struct TenancyAgreement
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field.
+    bool operator==(const TenancyAgreement &) const = default;
+
     struct Changes
     {
         std::optional<QDateTime> startDate {};

@@ -30,6 +30,9 @@ struct Tenant
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field.
+    bool operator==(const Tenant &) const = default;
+
     struct Changes
     {
         std::optional<QString> fullName {};

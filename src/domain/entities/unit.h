@@ -35,6 +35,9 @@ struct Unit
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field (the services of a unit too).
+    bool operator==(const Unit &) const = default;
+
     struct Changes
     {
         std::optional<QList<UnitService>> services {};

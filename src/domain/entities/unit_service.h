@@ -23,6 +23,9 @@ struct UnitService
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
+    // The same in every field.
+    bool operator==(const UnitService &) const = default;
+
     struct Changes
     {
         std::optional<QString> unitId {};

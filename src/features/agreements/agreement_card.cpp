@@ -1,21 +1,18 @@
 #include "features/agreements/agreement_card.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/app_icons.h"
 #include "core/utils/currency_formatter.h"
 #include "features/agreements/agreement_texts.h"
 #include "features/agreements/widgets/clamped_label.h"
 #include "shared/components/app_button.h"
-#include "shared/components/card_button.h"
-#include "shared/components/card_measure.h"
 #include "shared/components/card_text.h"
+#include "shared/components/flow_layout.h"
+#include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QPainter>
-#include <QResizeEvent>
-#include <QVBoxLayout>
 #include <array>
 
 namespace {
@@ -48,7 +45,7 @@ constexpr auto textFlags = CardText::flags;
 
 const QString factCaptions[] = { QStringLiteral("Monthly Rent"), QStringLiteral("Security Deposit"),
     QStringLiteral("Due Day"), QStringLiteral("Grace Period"), QStringLiteral("Lease Period") };
-constexpr int factCount = 5;
+constexpr int factCount = AgreementCardDelegate::factCount;
 
 TextStyle titleStyle()
 {
@@ -148,132 +145,141 @@ const Metrics &metrics()
     return made;
 }
 
-// Lines of boxes, left aligned, wrapping when `width` runs out; each box centred in the height
-// of its line. Returns the height the lines take.
-int flow(QList<QRect> &boxes, int left, int top, int width, int gap, int lineGap)
+const QMargins padding(18, 16, 18, 16);
+
+QMargins marginsOf()
 {
-    int y = top;
-    int i = 0;
-    const int count = int(boxes.size());
-    while (i < count) {
-        int end = i;
-        int used = 0;
-        int height = 0;
-        while (end < count) {
-            const int w = boxes[end].width();
-            const int next = end == i ? w : used + gap + w;
-            if (end > i && next > width)
-                break;
-            used = next;
-            height = qMax(height, boxes[end].height());
-            ++end;
-        }
-        int x = left;
-        for (int k = i; k < end; ++k) {
-            QRect &box = boxes[k];
-            const QSize size(qMin(box.width(), width), box.height());
-            const int w = box.width();
-            box = QRect(QPoint(x, y + (height - size.height()) / 2), size);
-            x += w + gap;
-        }
-        y += height;
-        if (end < count)
-            y += lineGap;
-        i = end;
+    return AppCard::shadowMargins() + padding;
+}
+
+struct Button
+{
+    QString part;
+    AppButton::Look look;
+};
+
+const Button &buttonOf(const QString &part)
+{
+    static const Button buttons[] = {
+        { QStringLiteral("view"),
+            { .variant = AppButton::Variant::outlined,
+                .text = QStringLiteral("View / Print"),
+                .icon = QStringLiteral("visibility"),
+                .compact = true } },
+        { QStringLiteral("edit"),
+            { .variant = AppButton::Variant::outlined,
+                .text = QStringLiteral("Edit / Services"),
+                .icon = QStringLiteral("edit_note"),
+                .compact = true } },
+        { QStringLiteral("terminate"),
+            { .variant = AppButton::Variant::destructive,
+                .text = QStringLiteral("Terminate Lease"),
+                .icon = QStringLiteral("cancel"),
+                .compact = true } },
+    };
+    for (const Button &button : buttons) {
+        if (button.part == part)
+            return button;
     }
-    return y - top;
+    return buttons[0];
 }
 
-void drawText(QPainter &p, const QRect &rect, const QFont &font, const QColor &colour,
-    const QString &text, int flags = int(textFlags))
+// The sizes of a card's parts that do not depend on its width.
+struct Sizes
 {
-    p.setFont(font);
-    p.setPen(colour);
-    CardText::drawText(p, rect, flags, text);
+    QList<QSize> actions; // the badge, then the buttons
+    int actionsWidth = 0; // on one line
+    int actionsHeight = 0;
+    std::array<QSize, factCount> values {}; // of the facts
+    QList<QSize> chips;
+};
+
+QSize chipSizeFor(const QSize &text)
+{
+    return { chipPadding.left() + chipIcon + chipIconGap + text.width() + chipPadding.right(),
+        chipPadding.top() + qMax(chipIcon, text.height()) + chipPadding.bottom() };
 }
 
-void drawIcon(QPainter &p, const QRect &rect, int size, const QColor &colour, const QString &name)
+Sizes sizesOf(const AgreementCardDelegate::Face &face, const QStringList &buttons)
 {
-    p.setFont(AppIcons::font(size));
-    p.setPen(colour);
-    CardText::drawText(p, rect, Qt::AlignCenter, AppIcons::glyph(name));
+    const Metrics &m = metrics();
+    Sizes sizes;
+    sizes.actions << StatusBadge::sizeFor(face.status);
+    for (const QString &button : buttons)
+        sizes.actions << AppButton::sizeFor(buttonOf(button).look);
+    sizes.actionsWidth = -actionGap;
+    for (const QSize &size : std::as_const(sizes.actions)) {
+        sizes.actionsWidth += size.width() + actionGap;
+        sizes.actionsHeight = qMax(sizes.actionsHeight, size.height());
+    }
+    for (int i = 0; i < factCount; ++i)
+        sizes.values[i] = labelSize(m.values[i], face.facts[i].value);
+    for (const QString &chip : face.chips)
+        sizes.chips << chipSizeFor(labelSize(m.chip, chip));
+    return sizes;
 }
 
-void drawBox(QPainter &p, const QRect &rect, const TintBox::Colors &colours)
+bool wideAt(const Sizes &sizes, int width)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colours.border.isValid() ? QPen(colours.border, 1) : QPen(Qt::NoPen));
-    p.setBrush(colours.fill);
-    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
-    p.restore();
-}
-
-CardButton *cardButton(
-    AppButton::Variant variant, const QString &text, const QString &icon, const char *name)
-{
-    auto *button = new CardButton(variant, text, icon);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCompact(true);
-    return button;
+    return width >= std::max(AgreementCardDelegate::breakpoint, sizes.actionsWidth + minimumHeadWidth);
 }
 
 } // namespace
 
-AgreementCard::AgreementCard(Params params, QWidget *parent)
-    : AppCard({ .padding = { 18, 16, 18, 16 }, .onTap = params.onOpen }, parent)
-    , _agreement(params.agreement)
-    , _face(_faceOf(params))
-    , _onOpen(std::move(params.onOpen))
-    , _onEdit(std::move(params.onEdit))
-    , _onTerminate(std::move(params.onTerminate))
+// Where a card's pieces stand in a card of its width at the origin, as a column of labels, flows
+// and boxes would place them.
+struct AgreementCardDelegate::Layout
 {
-    setObjectName(QStringLiteral("agreementCard"));
-    setProperty("agreementId", _agreement.id);
-    _view = cardButton(AppButton::Variant::outlined, QStringLiteral("View / Print"),
-        QStringLiteral("visibility"), "viewAgreementButton");
-    _view->setParent(this);
-    connect(_view, &QPushButton::clicked, this, [this] {
-        // Copies: the action may show another agreement on this card.
-        const std::function<void()> open = _onOpen;
-        if (open)
-            open();
-    });
-    _makeButtons();
-    _measureParts();
-    _describe();
-    contentLayout()->addItem(new CardMeasure(*this));
-}
-
-void AgreementCard::setParams(Params params)
-{
-    const QSize oldHint = sizeHint();
-    const int oldHeight = heightForWidth(width());
-    _agreement = params.agreement;
-    _face = _faceOf(params);
-    setProperty("agreementId", _agreement.id);
-    replaceTapAction(params.onOpen);
-    _onOpen = std::move(params.onOpen);
-    _onEdit = std::move(params.onEdit);
-    _onTerminate = std::move(params.onTerminate);
-    _makeButtons();
-    _describe();
-    _measureParts();
-    if (heightForWidth(width()) != oldHeight || sizeHint() != oldHint) {
-        // The column keeps what it worked out until told.
-        contentLayout()->invalidate();
-        updateGeometry();
-    }
-    _applyPlaces();
-    update();
-}
-
-AgreementCard::Face AgreementCard::_faceOf(const Params &params)
-{
-    const TenancyAgreement &agreement = params.agreement;
+    int height = 0;
+    bool wide = true;
     Face face;
-    face.title = AgreementTexts::cardTitle(agreement, params.tenant);
-    face.subtitle = AgreementTexts::cardSubtitle(agreement, params.property, params.unit);
+    QStringList buttons;
+    QRect tile;
+    QRect title;
+    QRect subtitle;
+    QString titleShown;
+    QString subtitleShown;
+    QRect badge;
+    QList<QRect> buttonRects;
+    QRect divider;
+    QList<QRect> captions;
+    QList<QRect> values;
+    QList<QRect> chips; // the boxes
+    QList<QRect> chipIcons;
+    QList<QRect> chipTexts;
+    QRect termsBox;
+    QRect termsIcon;
+    QList<QRect> termsRects;
+    QStringList termsLines;
+};
+
+struct AgreementCardDelegate::Kept
+{
+    CardLayouts<Layout> layouts;
+};
+
+AgreementCardDelegate::AgreementCardDelegate(const Rows &rows, Actions actions, QObject *parent)
+    : CardDelegate(parent)
+    , _rows(rows)
+    , _actions(std::move(actions))
+    , _kept(std::make_unique<Kept>())
+{
+    _kept->layouts.follow(&rows, this);
+}
+
+AgreementCardDelegate::~AgreementCardDelegate() = default;
+
+void AgreementCardDelegate::_dropLayouts()
+{
+    _kept->layouts.clear();
+}
+
+AgreementCardDelegate::Face AgreementCardDelegate::faceOf(const Row &row)
+{
+    const TenancyAgreement &agreement = row.agreement;
+    Face face;
+    face.title = AgreementTexts::cardTitle(agreement, row.tenant);
+    face.subtitle = AgreementTexts::cardSubtitle(agreement, row.property, row.unit);
     face.status = StatusBadge::agreementStatusSpec(agreement.status);
     const QString values[factCount] = { CurrencyFormatter::format(agreement.monthlyRent),
         CurrencyFormatter::format(agreement.securityDeposit),
@@ -282,8 +288,8 @@ AgreementCard::Face AgreementCard::_faceOf(const Params &params)
         AgreementTexts::leasePeriod(agreement.startDate, agreement.endDate) };
     for (int i = 0; i < factCount; ++i)
         face.facts.append({ factCaptions[i], values[i] });
-    if (params.unit) {
-        for (const UnitService &service : params.unit->services)
+    if (row.unit) {
+        for (const UnitService &service : row.unit->services)
             face.chips.append(AgreementTexts::serviceChip(service));
     }
     face.showsTerms = agreement.termsText && !agreement.termsText->isEmpty();
@@ -292,366 +298,178 @@ AgreementCard::Face AgreementCard::_faceOf(const Params &params)
     return face;
 }
 
-// "View / Print" always; "Edit / Services" and "Terminate Lease" while the agreement is active.
-void AgreementCard::_makeButtons()
+QStringList AgreementCardDelegate::readOut(const Row &row)
 {
-    const bool active = _agreement.status == AgreementStatus::active;
-    if (active && !_edit) {
-        _edit = cardButton(AppButton::Variant::outlined, QStringLiteral("Edit / Services"),
-            QStringLiteral("edit_note"), "editAgreementButton");
-        _edit->setParent(this);
-        connect(_edit, &QPushButton::clicked, this, [this] {
-            const std::function<void()> edit = _onEdit;
-            if (edit)
-                edit();
-        });
-        _terminate = cardButton(AppButton::Variant::destructive, QStringLiteral("Terminate Lease"),
-            QStringLiteral("cancel"), "terminateAgreementButton");
-        _terminate->setParent(this);
-        connect(_terminate, &QPushButton::clicked, this, [this] {
-            const std::function<void()> terminate = _onTerminate;
-            if (terminate)
-                terminate();
-        });
-        if (isVisible()) {
-            _edit->show();
-            _terminate->show();
+    const Face face = faceOf(row);
+    QStringList parts { face.title, face.subtitle, face.status.label };
+    for (const Fact &fact : face.facts)
+        parts << fact.caption + u' ' + fact.value;
+    parts << face.chips;
+    if (face.showsTerms && !face.terms.trimmed().isEmpty())
+        parts << face.terms.simplified();
+    return parts;
+}
+
+QStringList AgreementCardDelegate::buttonsOf(const Row &row)
+{
+    if (row.agreement.status == AgreementStatus::active)
+        return { QStringLiteral("view"), QStringLiteral("edit"), QStringLiteral("terminate") };
+    return { QStringLiteral("view") };
+}
+
+bool AgreementCardDelegate::isWide(const Row &row, int width)
+{
+    return wideAt(sizesOf(faceOf(row), buttonsOf(row)), width);
+}
+
+AgreementCardDelegate::Layout AgreementCardDelegate::_layoutOf(int rowIndex, int width) const
+{
+    return _kept->layouts.get(rowIndex, width, [&] {
+        const Row &row = _rows.row(rowIndex);
+        const Metrics &m = metrics();
+        Layout places;
+        places.face = faceOf(row);
+        places.buttons = buttonsOf(row);
+        const Face &face = places.face;
+        const Sizes sizes = sizesOf(face, places.buttons);
+        const QMargins margins = marginsOf();
+        const int inner = qMax(0, width - margins.left() - margins.right());
+        const int left = margins.left();
+        const int top = margins.top();
+
+        // The badge and the buttons, on one line as far as the width goes.
+        QList<QRect> actions;
+        for (const QSize &size : sizes.actions)
+            actions << QRect(QPoint(), size);
+        places.wide = wideAt(sizes, width);
+
+        const int names = m.titleHeight + nameGap + m.subtitleHeight;
+        const int namesLeft = left + tileSize + headGap;
+        int headHeight = 0;
+        int namesWidth = 0;
+        if (places.wide) {
+            headHeight = qMax(qMax(tileSize, names), sizes.actionsHeight);
+            namesWidth = inner - tileSize - headGap - headGap - sizes.actionsWidth;
+            FlowLayout::flow(actions, left + inner - sizes.actionsWidth, top, sizes.actionsWidth,
+                actionGap, actionGap);
+        } else {
+            headHeight = qMax(tileSize, names);
+            namesWidth = inner - tileSize - headGap;
         }
-    } else if (!active && _edit) {
-        // Out of the card at once, deleted once whatever event is running has ended.
-        for (CardButton *gone : { _edit, _terminate }) {
-            gone->hide();
-            gone->setParent(nullptr);
-            gone->deleteLater();
+        places.tile = QRect(left, top, tileSize, tileSize);
+        const auto [titleHeight, subtitleHeight]
+            = share(headHeight, nameGap, m.titleHeight, m.subtitleHeight);
+        places.title = QRect(namesLeft, top, qMax(0, namesWidth), titleHeight);
+        places.subtitle
+            = QRect(namesLeft, top + titleHeight + nameGap, qMax(0, namesWidth), subtitleHeight);
+        places.titleShown = elided(m.title, face.title, places.title.width());
+        places.subtitleShown = elided(m.subtitle, face.subtitle, places.subtitle.width());
+        int y = top + headHeight;
+        if (!places.wide) {
+            y += actionsGap;
+            y += FlowLayout::flow(actions, left, y, inner, actionGap, actionGap);
         }
-        _edit = nullptr;
-        _terminate = nullptr;
-    }
-}
+        places.badge = actions.takeFirst();
+        places.buttonRects = actions;
 
-QList<CardButton *> AgreementCard::_buttons() const
-{
-    QList<CardButton *> buttons { _view };
-    if (_edit)
-        buttons << _edit << _terminate;
-    return buttons;
-}
-
-void AgreementCard::_describe()
-{
-    setAccessibleName(_face.title);
-    QStringList description { _face.subtitle, _face.status.label };
-    for (const Fact &fact : _face.facts)
-        description << fact.caption + u' ' + fact.value;
-    description << _face.chips;
-    if (_face.showsTerms && !_face.terms.trimmed().isEmpty())
-        description << _face.terms.simplified();
-    setAccessibleDescription(description.join(QStringLiteral(", ")));
-}
-
-bool AgreementCard::isWide() const
-{
-    return _wideAt(width());
-}
-
-bool AgreementCard::_wideAt(int width) const
-{
-    return width >= std::max(breakpoint, _parts.actionsWidth + minimumHeadWidth);
-}
-
-int AgreementCard::heightForWidth(int width) const
-{
-    return _placesFor(width).height;
-}
-
-// The sizes of the parts that do not depend on the width, measured once per record: the
-// buttons' and labels' own measuring is what a layout pass must not repeat.
-void AgreementCard::_measureParts()
-{
-    const Metrics &m = metrics();
-    Parts parts;
-    parts.actions << StatusBadge::sizeFor(_face.status);
-    parts.widestAction = parts.actions.first().width();
-    for (CardButton *button : _buttons()) {
-        const CardButton::Size size = button->keptSize();
-        parts.actions << size.hint;
-        parts.widestAction = qMax(parts.widestAction, size.minimum.width());
-    }
-    parts.actionsWidth = -actionGap;
-    for (const QSize &size : std::as_const(parts.actions)) {
-        parts.actionsWidth += size.width() + actionGap;
-        parts.actionsHeight = qMax(parts.actionsHeight, size.height());
-    }
-    for (int i = 0; i < factCount; ++i)
-        parts.values[i] = labelSize(m.values[i], _face.facts[i].value);
-    for (const QString &chip : _face.chips)
-        parts.chipTexts << labelSize(m.chip, chip);
-    if (_face.showsTerms) {
-        const QFontMetrics fm(m.terms);
-        parts.termsHintWidth = qMin(fm.horizontalAdvance(_face.terms) + 2, 420);
-        parts.termsHintLines = qMax<int>(1,
-            int(ClampedLabel::linesOf(_face.terms, m.terms, termsLines, parts.termsHintWidth)
-                    .size()));
-    }
-    _parts = parts;
-    _places.fill(Places());
-    _hints[0] = _hints[1] = QSize();
-    _minimumWidths = { -1, -1 };
-}
-
-QSize AgreementCard::_chipSize(int index) const
-{
-    const QSize text = _parts.chipTexts.at(index);
-    return { chipPadding.left() + chipIcon + chipIconGap + text.width() + chipPadding.right(),
-        chipPadding.top() + qMax(chipIcon, text.height()) + chipPadding.bottom() };
-}
-
-// What a column of labels and flows would ask for: every flow on one line, the terms at most 420
-// pixels wide, the actions where the card's width puts them.
-QSize AgreementCard::_columnHint() const
-{
-    const bool wide = _wideAt(width());
-    QSize &hint = _hints[wide ? 1 : 0];
-    if (hint.isValid())
-        return hint;
-    const Metrics &m = metrics();
-    const int names = qMax(tileSize, m.titleHeight + nameGap + m.subtitleHeight);
-    int height = names;
-    int width = tileSize + headGap;
-    if (wide) {
-        height = qMax(names, _parts.actionsHeight);
-        width += headGap + _parts.actionsWidth;
-    } else {
-        // The actions wrapped at the card's width, as tall as their lines there.
-        const Places &places = _placesFor(this->width());
-        int top = QWIDGETSIZE_MAX;
-        int bottom = 0;
-        QList<QRect> actions { places.badge };
-        actions << places.buttons;
-        for (const QRect &box : std::as_const(actions)) {
-            top = qMin(top, box.top());
-            bottom = qMax(bottom, box.bottom() + 1);
-        }
-        height += actionsGap + qMax(_parts.actionsHeight, bottom - top);
-        width = qMax(width, _parts.actionsWidth);
-    }
-    height += columnGap + 1 + columnGap;
-
-    const int factGap = wide ? wideFactGap : narrowFactGap;
-    int factsWidth = 0;
-    int factsHeight = 0;
-    for (int i = 0; i < factCount; ++i) {
-        factsWidth += qMax(m.captionWidths[i], _parts.values[i].width()) + factGap;
-        factsHeight = qMax(factsHeight, m.captionHeight + captionGap + _parts.values[i].height());
-    }
-    width = qMax(width, factsWidth);
-    height += factsHeight;
-
-    if (!_face.chips.isEmpty()) {
-        int chipsWidth = -chipGap;
-        int chipsHeight = 0;
-        for (int i = 0; i < _face.chips.size(); ++i) {
-            const QSize chip = _chipSize(i);
-            chipsWidth += chip.width() + chipGap;
-            chipsHeight = qMax(chipsHeight, chip.height());
-        }
-        width = qMax(width, chipsWidth);
-        height += columnGap + chipsHeight;
-    }
-    if (_face.showsTerms) {
-        const int textHeight = _parts.termsHintLines * QFontMetrics(m.terms).lineSpacing();
-        width = qMax(width,
-            termsPadding.left() + termsIcon + termsIconGap + _parts.termsHintWidth
-                + termsPadding.right());
-        height
-            += columnGap + termsPadding.top() + qMax(termsIcon, textHeight) + termsPadding.bottom();
-    }
-    const QMargins margins = contentLayout()->contentsMargins();
-    hint = QSize(
-        width + margins.left() + margins.right(), height + margins.top() + margins.bottom());
-    return hint;
-}
-
-QSize AgreementCard::sizeHint() const
-{
-    return { _columnHint().width(), heightForWidth(width()) };
-}
-
-// As narrow as the widest button, fact or chip (beside the tile and names while wide), and as
-// high as the card is at its width.
-QSize AgreementCard::minimumSizeHint() const
-{
-    const bool wide = _wideAt(width());
-    int &minimum = _minimumWidths[wide ? 1 : 0];
-    if (minimum >= 0)
-        return { minimum, heightForWidth(width()) };
-    const Metrics &m = metrics();
-    int widest = wide ? tileSize + headGap + m.namesMinimum + headGap + _parts.widestAction
-                      : qMax(tileSize + headGap + m.namesMinimum, _parts.widestAction);
-    const int factGap = wide ? wideFactGap : narrowFactGap;
-    for (int i = 0; i < factCount; ++i)
-        widest = qMax(widest, qMax(m.captionWidths[i], _parts.values[i].width()) + factGap);
-    for (int i = 0; i < _face.chips.size(); ++i)
-        widest = qMax(widest, _chipSize(i).width());
-    const QMargins margins = contentLayout()->contentsMargins();
-    minimum = widest + margins.left() + margins.right();
-    return { minimum, heightForWidth(width()) };
-}
-
-// A layout pass asks at a few widths (the row's, the list's with and without its scroll bar),
-// so the last few are kept.
-const AgreementCard::Places &AgreementCard::_placesFor(int width) const
-{
-    for (const Places &places : _places) {
-        if (places.width == width)
-            return places;
-    }
-    Places &oldest = _places[_nextPlaces];
-    _nextPlaces = (_nextPlaces + 1) % int(_places.size());
-    oldest = _measure(width);
-    return oldest;
-}
-
-// The places the column of labels, flows and boxes would give at this width.
-AgreementCard::Places AgreementCard::_measure(int width) const
-{
-    const Metrics &m = metrics();
-    const QMargins margins = contentLayout()->contentsMargins();
-    const int inner = qMax(0, width - margins.left() - margins.right());
-    const int left = margins.left();
-    const int top = margins.top();
-    Places places;
-    places.width = width;
-
-    // The badge and the buttons, on one line as far as the width goes.
-    QList<QRect> actions;
-    for (const QSize &size : _parts.actions)
-        actions << QRect(QPoint(), size);
-    const int actionsWidth = _parts.actionsWidth;
-    const int actionsHeight = _parts.actionsHeight;
-    places.wide = _wideAt(width);
-
-    const int names = m.titleHeight + nameGap + m.subtitleHeight;
-    const int namesLeft = left + tileSize + headGap;
-    int headHeight = 0;
-    int namesWidth = 0;
-    if (places.wide) {
-        headHeight = qMax(qMax(tileSize, names), actionsHeight);
-        namesWidth = inner - tileSize - headGap - headGap - actionsWidth;
-        flow(actions, left + inner - actionsWidth, top, actionsWidth, actionGap, actionGap);
-    } else {
-        headHeight = qMax(tileSize, names);
-        namesWidth = inner - tileSize - headGap;
-    }
-    places.tile = QRect(left, top, tileSize, tileSize);
-    const auto [titleHeight, subtitleHeight]
-        = share(headHeight, nameGap, m.titleHeight, m.subtitleHeight);
-    places.title.rect = QRect(namesLeft, top, qMax(0, namesWidth), titleHeight);
-    places.subtitle.rect
-        = QRect(namesLeft, top + titleHeight + nameGap, qMax(0, namesWidth), subtitleHeight);
-    int y = top + headHeight;
-    if (!places.wide) {
-        y += actionsGap;
-        y += flow(actions, left, y, inner, actionGap, actionGap);
-    }
-    places.badge = actions.takeFirst();
-    places.buttons = actions;
-
-    y += columnGap;
-    places.divider = QRect(left, y, inner, 1);
-    y += 1 + columnGap;
-
-    // The facts: each caption over its value, the gap after each a margin of its own.
-    const int factGap = places.wide ? wideFactGap : narrowFactGap;
-    QList<QRect> facts;
-    const std::array<QSize, factCount> &values = _parts.values;
-    for (int i = 0; i < factCount; ++i) {
-        const int w = qMax(m.captionWidths[i], values[i].width());
-        facts << QRect(0, 0, w + factGap, m.captionHeight + captionGap + values[i].height());
-    }
-    y += flow(facts, left, y, inner, 0, factLineGap);
-    for (int i = 0; i < factCount; ++i) {
-        const QRect &box = facts[i];
-        const int w = qMax(0, box.width() - factGap);
-        places.captions << Text { QRect(box.left(), box.top(), w, m.captionHeight), QString() };
-        places.values << Text { QRect(box.left(), box.top() + m.captionHeight + captionGap, w,
-                                    values[i].height()),
-            QString() };
-    }
-
-    if (!_face.chips.isEmpty()) {
         y += columnGap;
-        const QList<QSize> &texts = _parts.chipTexts;
-        for (int i = 0; i < texts.size(); ++i)
-            places.chips << QRect(QPoint(), _chipSize(i));
-        y += flow(places.chips, left, y, inner, chipGap, chipGap);
-        for (int i = 0; i < places.chips.size(); ++i) {
-            const QRect &box = places.chips[i];
-            const int x = box.left() + chipPadding.left();
-            const int contentTop = box.top() + chipPadding.top();
-            const int content = box.height() - chipPadding.top() - chipPadding.bottom();
-            places.chipIcons << QRect(x, contentTop + (content - chipIcon) / 2, chipIcon, chipIcon);
-            // The text fills the line's height, centred in it as a label of the row is.
-            places.chipTexts << QRect(
-                x + chipIcon + chipIconGap, contentTop, texts[i].width(), content);
+        places.divider = QRect(left, y, inner, 1);
+        y += 1 + columnGap;
+
+        // The facts: each caption over its value, the gap after each a margin of its own.
+        const int factGap = places.wide ? wideFactGap : narrowFactGap;
+        QList<QRect> facts;
+        for (int i = 0; i < factCount; ++i) {
+            const int w = qMax(m.captionWidths[i], sizes.values[i].width());
+            facts << QRect(0, 0, w + factGap, m.captionHeight + captionGap + sizes.values[i].height());
         }
-    }
-
-    if (_face.showsTerms) {
-        y += columnGap;
-        const int textLeft = left + termsPadding.left() + termsIcon + termsIconGap;
-        const int textWidth = qMax(0, left + inner - termsPadding.right() - textLeft);
-        const QStringList lines
-            = ClampedLabel::linesOf(_face.terms, m.terms, termsLines, textWidth);
-        const QFontMetrics fm(m.terms);
-        const int textHeight = int(qMax<qsizetype>(1, lines.size())) * fm.lineSpacing();
-        const int content = qMax(termsIcon, textHeight);
-        places.termsBox
-            = QRect(left, y, inner, termsPadding.top() + content + termsPadding.bottom());
-        places.termsIcon
-            = QRect(left + termsPadding.left(), y + termsPadding.top(), termsIcon, termsIcon);
-        int lineTop = y + termsPadding.top();
-        for (const QString &line : lines) {
-            places.termsLines << Text { QRect(textLeft, lineTop, textWidth, fm.height()), line };
-            lineTop += fm.lineSpacing();
+        y += FlowLayout::flow(facts, left, y, inner, 0, factLineGap);
+        for (int i = 0; i < factCount; ++i) {
+            const QRect &box = facts[i];
+            const int w = qMax(0, box.width() - factGap);
+            places.captions << QRect(box.left(), box.top(), w, m.captionHeight);
+            places.values << QRect(box.left(), box.top() + m.captionHeight + captionGap, w,
+                sizes.values[i].height());
         }
-        y += places.termsBox.height();
+
+        if (!face.chips.isEmpty()) {
+            y += columnGap;
+            for (const QSize &chip : sizes.chips)
+                places.chips << QRect(QPoint(), chip);
+            y += FlowLayout::flow(places.chips, left, y, inner, chipGap, chipGap);
+            for (int i = 0; i < places.chips.size(); ++i) {
+                const QRect &box = places.chips[i];
+                const int x = box.left() + chipPadding.left();
+                const int contentTop = box.top() + chipPadding.top();
+                const int content = box.height() - chipPadding.top() - chipPadding.bottom();
+                places.chipIcons
+                    << QRect(x, contentTop + (content - chipIcon) / 2, chipIcon, chipIcon);
+                // The text fills the line's height, centred in it as a label of the row is.
+                const int textWidth = sizes.chips[i].width() - chipPadding.left() - chipIcon
+                    - chipIconGap - chipPadding.right();
+                places.chipTexts << QRect(x + chipIcon + chipIconGap, contentTop, textWidth, content);
+            }
+        }
+
+        if (face.showsTerms) {
+            y += columnGap;
+            const int textLeft = left + termsPadding.left() + termsIcon + termsIconGap;
+            const int textWidth = qMax(0, left + inner - termsPadding.right() - textLeft);
+            places.termsLines = ClampedLabel::linesOf(face.terms, m.terms, termsLines, textWidth);
+            const QFontMetrics fm(m.terms);
+            const int textHeight
+                = int(qMax<qsizetype>(1, places.termsLines.size())) * fm.lineSpacing();
+            const int content = qMax(termsIcon, textHeight);
+            places.termsBox
+                = QRect(left, y, inner, termsPadding.top() + content + termsPadding.bottom());
+            places.termsIcon
+                = QRect(left + termsPadding.left(), y + termsPadding.top(), termsIcon, termsIcon);
+            int lineTop = y + termsPadding.top();
+            for (qsizetype i = 0; i < places.termsLines.size(); ++i) {
+                places.termsRects << QRect(textLeft, lineTop, textWidth, fm.height());
+                lineTop += fm.lineSpacing();
+            }
+            y += places.termsBox.height();
+        }
+        places.height = y + margins.bottom();
+        return places;
+    });
+}
+
+int AgreementCardDelegate::heightFor(const QModelIndex &index, int width) const
+{
+    if (!_rows.rowAt(index))
+        return 0;
+    return _layoutOf(index.row(), width).height;
+}
+
+QList<CardPart> AgreementCardDelegate::parts(const QModelIndex &index, const QSize &size) const
+{
+    if (!_rows.rowAt(index))
+        return {};
+    const Layout places = _layoutOf(index.row(), size.width());
+    QList<CardPart> parts;
+    for (qsizetype i = 0; i < places.buttons.size() && i < places.buttonRects.size(); ++i) {
+        const QString &name = places.buttons.at(i);
+        parts.append({ .name = name,
+            .rect = places.buttonRects.at(i),
+            .accessibleName = buttonOf(name).look.text });
     }
-    places.height = y + margins.bottom();
-
-    return places;
+    return parts;
 }
 
-void AgreementCard::resizeEvent(QResizeEvent *event)
+void AgreementCardDelegate::paintCard(
+    QPainter &p, const QRect &rect, const QModelIndex &index, const CardState &state) const
 {
-    AppCard::resizeEvent(event);
-    // A new width may need another height: the layout asks again.
-    if (event->size().width() != event->oldSize().width()
-        && heightForWidth(event->size().width()) != event->size().height())
-        updateGeometry();
-    _applyPlaces();
-}
-
-void AgreementCard::_applyPlaces()
-{
-    const Places &places = _placesFor(width());
-    if (places.wide != _shownWide) {
-        // The hints follow the arrangement; the column keeps them until told.
-        _shownWide = places.wide;
-        contentLayout()->invalidate();
-    }
-    const QList<CardButton *> buttons = _buttons();
-    for (int i = 0; i < buttons.size() && i < places.buttons.size(); ++i)
-        buttons[i]->setGeometry(places.buttons[i]);
-}
-
-void AgreementCard::paintEvent(QPaintEvent *event)
-{
-    AppCard::paintEvent(event);
-    const Places &places = _placesFor(width());
+    if (!_rows.rowAt(index))
+        return;
+    _paintSurface(p, rect, state, true);
+    const Layout places = _layoutOf(index.row(), rect.width());
+    const Face &face = places.face;
     const Metrics &m = metrics();
     const ThemeData &theme = ThemeController::current();
-    QPainter p(this);
+    p.save();
+    p.translate(rect.topLeft());
 
     // The tile: a round tint of the brand accent behind the document icon.
     p.save();
@@ -661,44 +479,73 @@ void AgreementCard::paintEvent(QPaintEvent *event)
     p.drawRoundedRect(QRectF(places.tile), tileSize / 2.0, tileSize / 2.0);
     p.restore();
     const QColor accent = ThemedLabel::colorFor(TextRole::accent);
-    drawIcon(p, places.tile, tileIcon, accent, QStringLiteral("description"));
+    IconGlyph::paint(p, places.tile, QStringLiteral("description"), tileIcon, accent, true);
 
-    const int line = int(textFlags) | Qt::TextSingleLine;
-    // Cut where shown: a card that is made and never scrolled to shapes neither name.
-    if (!places.namesCut) {
-        places.title.shown = elided(m.title, _face.title, places.title.rect.width());
-        places.subtitle.shown = elided(m.subtitle, _face.subtitle, places.subtitle.rect.width());
-        places.namesCut = true;
+    CardText::drawLine(p, places.title, m.title, titleStyle().color, places.titleShown);
+    CardText::drawLine(p, places.subtitle, m.subtitle, subtitleStyle().color, places.subtitleShown);
+    StatusBadge::paint(p, places.badge, face.status);
+    const std::optional<QColor> backdrop = _backdrop(state);
+    for (qsizetype i = 0; i < places.buttons.size() && i < places.buttonRects.size(); ++i) {
+        const QString &name = places.buttons.at(i);
+        AppButton::paint(p, places.buttonRects.at(i), buttonOf(name).look,
+            _partState<AppButton::State>(state, name), backdrop);
     }
-    drawText(p, places.title.rect, m.title, titleStyle().color, places.title.shown, line);
-    drawText(
-        p, places.subtitle.rect, m.subtitle, subtitleStyle().color, places.subtitle.shown, line);
-    StatusBadge::paint(p, places.badge, _face.status);
     p.fillRect(places.divider, theme.divider);
 
     const QColor caption = captionStyle().color;
     const QColor value = ThemedLabel::colorFor(TextRole::text);
     for (int i = 0; i < places.captions.size(); ++i) {
-        drawText(p, places.captions[i].rect, m.caption, caption, _face.facts[i].caption);
-        drawText(p, places.values[i].rect, m.values[i], value, _face.facts[i].value);
+        p.setFont(m.caption);
+        p.setPen(caption);
+        CardText::drawText(p, places.captions[i], int(textFlags), face.facts[i].caption);
+        p.setFont(m.values[i]);
+        p.setPen(value);
+        CardText::drawText(p, places.values[i], int(textFlags), face.facts[i].value);
     }
 
     if (!places.chips.isEmpty()) {
         const TintBox::Colors chipColours = tintOf(TextRole::accent)();
         const QColor text = chipStyle().color;
         for (int i = 0; i < places.chips.size(); ++i) {
-            drawBox(p, places.chips[i], chipColours);
-            drawIcon(p, places.chipIcons[i], chipIcon, accent, QStringLiteral("room_service"));
-            drawText(p, places.chipTexts[i], m.chip, text, _face.chips[i]);
+            TintBox::paint(p, places.chips[i], chipColours, boxRadius);
+            IconGlyph::paint(
+                p, places.chipIcons[i], QStringLiteral("room_service"), chipIcon, accent, true);
+            p.setFont(m.chip);
+            p.setPen(text);
+            CardText::drawText(p, places.chipTexts[i], int(textFlags), face.chips[i]);
         }
     }
 
-    if (_face.showsTerms) {
-        drawBox(p, places.termsBox, tintOf(TextRole::muted)());
+    if (face.showsTerms) {
+        TintBox::paint(p, places.termsBox, tintOf(TextRole::muted)(), boxRadius);
         const QColor muted = termsStyle().color;
-        drawIcon(p, places.termsIcon, termsIcon, muted, QStringLiteral("gavel"));
-        for (const Text &text : places.termsLines)
-            drawText(
-                p, text.rect, m.terms, muted, text.shown, int(Qt::AlignLeft) | Qt::TextSingleLine);
+        IconGlyph::paint(p, places.termsIcon, QStringLiteral("gavel"), termsIcon, muted, true);
+        p.setFont(m.terms);
+        p.setPen(muted);
+        for (qsizetype i = 0; i < places.termsRects.size(); ++i)
+            CardText::drawText(p, places.termsRects.at(i), int(Qt::AlignLeft) | Qt::TextSingleLine,
+                places.termsLines.at(i));
+    }
+    p.restore();
+}
+
+void AgreementCardDelegate::activate(
+    const QModelIndex &index, const QString &part, QWidget *, const QRect &)
+{
+    const Row *row = _rows.rowAt(index);
+    if (!row)
+        return;
+    // A copy: the action may change the list.
+    const TenancyAgreement agreement = row->agreement;
+    const bool active = agreement.status == AgreementStatus::active;
+    if (part.isEmpty() || part == QLatin1String("view")) {
+        if (_actions.open)
+            _actions.open(agreement);
+    } else if (part == QLatin1String("edit") && active) {
+        if (_actions.edit)
+            _actions.edit(agreement);
+    } else if (part == QLatin1String("terminate") && active) {
+        if (_actions.terminate)
+            _actions.terminate(agreement);
     }
 }

@@ -4,8 +4,8 @@
 #include "domain/entities/tenancy_agreement.h"
 #include "domain/entities/tenant.h"
 #include "domain/entities/unit.h"
-#include "shared/components/app_card.h"
-#include "shared/components/card_button.h"
+#include "shared/components/card_delegate.h"
+#include "shared/components/card_list_model.h"
 #include "shared/components/status_badge.h"
 
 #include <array>
@@ -14,29 +14,35 @@
 
 // One row of the agreement list: who rents what, the status with the row's actions, the money
 // terms and dates, the unit's services and the start of the terms. From `breakpoint` pixels of
-// its own width (and room for the actions) the badge and buttons stand at the end of the head
-// line; narrower, they wrap on a line of their own under it.
-//
-// A list holds thousands of these, so the card paints its texts, tile, badge, chips and boxes
-// itself from places worked out once per width, instead of a tree of labels and layouts whose
-// wrapping each layout pass of the list would measure again; only the buttons are widgets of
-// their own (focus, hover, press, click), and they paint from snapshots all cards share.
-class AgreementCard final : public AppCard
+// the card's width (and room for the actions) the badge and buttons stand at the end of the head
+// line; narrower, they wrap on a line of their own under it. The buttons: "view" (View / Print,
+// as a click on the card), and while the agreement is active "edit" (Edit / Services) and
+// "terminate" (Terminate Lease).
+class AgreementCardDelegate final : public CardDelegate
 {
     Q_OBJECT
 
 public:
     static constexpr int breakpoint = 600;
+    static constexpr int factCount = 5;
 
-    struct Params
+    struct Row
     {
         TenancyAgreement agreement {};
         std::optional<Tenant> tenant {};
         std::optional<Property> property {};
         std::optional<Unit> unit {};
-        std::function<void()> onOpen {}; // a tap on the card and "View / Print"
-        std::function<void()> onEdit {}; // "Edit / Services", active agreements only
-        std::function<void()> onTerminate {}; // "Terminate Lease", active agreements only
+
+        QString key() const { return agreement.id; }
+        bool operator==(const Row &) const = default;
+    };
+    using Rows = CardRows<Row>;
+
+    struct Actions
+    {
+        std::function<void(const TenancyAgreement &)> open {}; // a click on the card and "view"
+        std::function<void(const TenancyAgreement &)> edit {};
+        std::function<void(const TenancyAgreement &)> terminate {};
     };
 
     // A caption over its value, as the card shows it: "Monthly Rent", "₹18,000".
@@ -46,113 +52,43 @@ public:
         QString value;
         bool operator==(const Fact &) const = default;
     };
-
-    explicit AgreementCard(Params params, QWidget *parent = nullptr);
-
-    // Shows another agreement (or the same one changed) in place: no widget is laid out, and
-    // only the buttons an active agreement gains are made.
-    void setParams(Params params);
-
-    const TenancyAgreement &agreement() const { return _agreement; }
-    bool isWide() const;
-    // The texts in full, as labels would hold them.
-    const QString &titleText() const { return _face.title; }
-    const QString &subtitleText() const { return _face.subtitle; }
-    const StatusBadge::Spec &statusSpec() const { return _face.status; }
-    const QList<Fact> &facts() const { return _face.facts; }
-    const QStringList &serviceChips() const { return _face.chips; }
-    // The terms box is shown for any text, blanks included.
-    bool showsTerms() const { return _face.showsTerms; }
-    const QString &termsText() const { return _face.terms; }
-    AppButton *viewButton() const { return _view; }
-    AppButton *editButton() const { return _edit; } // null unless active
-    AppButton *terminateButton() const { return _terminate; } // null unless active
-
-    // The height follows the width through the size hint, not through height-for-width: a list
-    // asks every item of a layout with height-for-width again on each pass, so thousands of
-    // cards made each step cost more the longer the list. A new width asks for one more pass.
-    bool hasHeightForWidth() const override { return false; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
+    // The texts of a row's card, in full.
     struct Face
     {
         QString title;
         QString subtitle;
         StatusBadge::Spec status;
         QList<Fact> facts; // rent, deposit, due day, grace period, lease period
-        QStringList chips;
-        bool showsTerms = false;
+        QStringList chips; // the unit's services
+        bool showsTerms = false; // for any text, blanks included
         QString terms;
     };
-    struct Text
-    {
-        QRect rect;
-        mutable QString shown; // the names': cut when first painted
-    };
-    struct Places
-    {
-        int width = -1;
-        int height = 0;
-        bool wide = true;
-        QRect tile;
-        Text title;
-        Text subtitle;
-        mutable bool namesCut = false;
-        QRect badge;
-        QList<QRect> buttons; // view, edit, terminate as far as they are made
-        QRect divider;
-        QList<Text> captions;
-        QList<Text> values;
-        QList<QRect> chips; // the boxes
-        QList<QRect> chipIcons;
-        QList<QRect> chipTexts;
-        QRect termsBox;
-        QRect termsIcon;
-        QList<Text> termsLines;
-    };
-    // Sizes that do not depend on the card's width.
-    struct Parts
-    {
-        QList<QSize> actions; // the badge, then the buttons
-        int actionsWidth = 0; // on one line
-        int actionsHeight = 0;
-        int widestAction = 0; // the least width of the widest
-        std::array<QSize, 5> values {}; // of the facts
-        QList<QSize> chipTexts;
-        int termsHintWidth = 0;
-        int termsHintLines = 0;
-    };
-    static Face _faceOf(const Params &params);
-    void _measureParts();
-    bool _wideAt(int width) const;
-    QSize _chipSize(int index) const;
-    QSize _columnHint() const;
-    QList<CardButton *> _buttons() const;
-    void _makeButtons();
-    const Places &_placesFor(int width) const;
-    Places _measure(int width) const;
-    void _applyPlaces();
-    void _describe();
 
-    TenancyAgreement _agreement;
-    Face _face;
-    std::function<void()> _onOpen;
-    std::function<void()> _onEdit;
-    std::function<void()> _onTerminate;
-    CardButton *_view = nullptr;
-    CardButton *_edit = nullptr;
-    CardButton *_terminate = nullptr;
-    Parts _parts;
-    mutable std::array<Places, 3> _places; // at the widths last asked for
-    mutable int _nextPlaces = 0;
-    bool _shownWide = true;
-    mutable QSize _hints[2]; // narrow, wide
-    mutable std::array<int, 2> _minimumWidths { -1, -1 }; // narrow, wide
+    AgreementCardDelegate(const Rows &rows, Actions actions, QObject *parent = nullptr);
+    ~AgreementCardDelegate() override;
+
+    static Face faceOf(const Row &row);
+    // The card's name (its title), then the rest of what it shows.
+    static QStringList readOut(const Row &row);
+    // The buttons of a row's card, in order.
+    static QStringList buttonsOf(const Row &row);
+    // Whether a card of `width` has its actions on the head line.
+    static bool isWide(const Row &row, int width);
+
+    int heightFor(const QModelIndex &index, int width) const override;
+    QList<CardPart> parts(const QModelIndex &index, const QSize &size) const override;
+    void paintCard(QPainter &painter, const QRect &rect, const QModelIndex &index,
+        const CardState &state) const override;
+    void activate(const QModelIndex &index, const QString &part, QWidget *list,
+        const QRect &partRect) override;
+
+private:
+    struct Layout;
+    Layout _layoutOf(int row, int width) const;
+    void _dropLayouts() override;
+
+    const Rows &_rows;
+    Actions _actions;
+    struct Kept;
+    std::unique_ptr<Kept> _kept;
 };

@@ -1,6 +1,7 @@
 #include "features/agreements/agreement_list_screen.h"
 
 #include "core/constants/enum_meta.h"
+#include "domain/entities/first_by_id.h"
 #include "features/agreements/agreement_card.h"
 #include "features/agreements/agreement_detail_dialog.h"
 #include "features/agreements/agreement_lookup.h"
@@ -11,13 +12,11 @@
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
-#include "shared/components/card_key.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
-#include "shared/theme/theme_controller.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QHBoxLayout>
@@ -39,31 +38,17 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("agreementListScreen"));
     UnreadableNotice::watch(this, { &_agreements });
-    _shown = _agreements.filteredAgreements();
-
-    _list = new PagedListView(
+    _rows = new AgreementCardDelegate::Rows(&AgreementCardDelegate::readOut, this);
+    auto *cards = new AgreementCardDelegate(*_rows,
+        { .open = [this](const TenancyAgreement &agreement) { _openDetail(agreement); },
+            .edit = [this](const TenancyAgreement &agreement) { _openEdit(agreement); },
+            .terminate = [this](const TenancyAgreement &agreement) { _terminate(agreement); } },
+        this);
+    _list = new CardListView(
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("agreements"),
             .onRetry = [this] { LoadErrorState::retry({ &_agreements, &_properties, &_tenants }); },
-            .count = [this] { return int(_shown.size()); },
-            .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
-            .cardKey =
-                [this](int index) {
-                    const TenancyAgreement &agreement = _shown.at(index);
-                    const AgreementLookup::Parties found
-                        = AgreementLookup::parties(agreement, _tenants, _properties);
-                    return QVariant(QVariantList { CardKey::of(agreement),
-                        CardKey::of(found.tenant), CardKey::of(found.property),
-                        CardKey::of(found.unit) });
-                },
-            .renewCard =
-                [this](QWidget *card, int index) {
-                    auto *shown = qobject_cast<AgreementCard *>(card);
-                    if (shown)
-                        shown->setParams(_cardParams(_shown.at(index)));
-                    return shown != nullptr;
-                },
             .empty = {
                 .icon = QStringLiteral("history_edu"),
                 .title = QStringLiteral("No agreements found"),
@@ -74,8 +59,7 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
             },
             .spacing = 12,
         },
-        this);
-    _list->viewport()->setAutoFillBackground(false);
+        _rows, cards, this);
 
     // The header and the filter scroll with the rows, so a short window keeps room for them.
     auto *top = new QWidget;
@@ -119,8 +103,6 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
     for (ViewModel *model :
         std::initializer_list<ViewModel *> { &_agreements, &_properties, &_tenants })
         connect(model, &ViewModel::changed, this, &AgreementListScreen::_refresh);
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        [this] { _list->remakeAll(); });
     _refresh();
     _applyMargins();
 }
@@ -139,33 +121,19 @@ void AgreementListScreen::_applyMargins()
     if (margin == _margin)
         return;
     _margin = margin;
-    if (QLayout *content = _list->widget()->layout())
-        content->setContentsMargins(margin, margin, margin, margin);
+    _list->setContentMargins(QMargins(margin, margin, margin, margin));
 }
 
-QWidget *AgreementListScreen::_makeCard(const TenancyAgreement &agreement)
+QList<TenancyAgreement> AgreementListScreen::shownAgreements() const
 {
-    return new AgreementCard(_cardParams(agreement));
-}
-
-AgreementCard::Params AgreementListScreen::_cardParams(const TenancyAgreement &agreement)
-{
-    const AgreementLookup::Parties found
-        = AgreementLookup::parties(agreement, _tenants, _properties);
-    return {
-        .agreement = agreement,
-        .tenant = found.tenant,
-        .property = found.property,
-        .unit = found.unit,
-        .onOpen = [this, agreement] { _openDetail(agreement); },
-        .onEdit = [this, agreement] { _openEdit(agreement); },
-        .onTerminate = [this, agreement] { _terminate(agreement); },
-    };
+    QList<TenancyAgreement> shown;
+    for (const AgreementCardDelegate::Row &row : _rows->rows())
+        shown << row.agreement;
+    return shown;
 }
 
 void AgreementListScreen::_refresh()
 {
-    _shown = _agreements.filteredAgreements();
     // The spinner only stands in while nothing was read yet: a reload keeps the rows in place.
     _list->setLoading(_agreements.isLoading() && _agreements.agreements().isEmpty());
     _list->setReloading(_agreements.isLoading());
@@ -173,9 +141,22 @@ void AgreementListScreen::_refresh()
     if (_resetOnRefresh) {
         _resetOnRefresh = false;
         _list->resetPaging();
-    } else {
-        _list->refresh();
     }
+    // Each agreement with its parties, as AgreementLookup finds them, looked up at once.
+    const QHash<QString, const Tenant *> tenants = firstById(_tenants.tenants());
+    const QHash<QString, const Property *> properties = firstById(_properties.properties());
+    const QHash<QString, const Unit *> units = firstById(_properties.units());
+    const auto copy = [](const auto *record) {
+        using Record = std::remove_cvref_t<decltype(*record)>;
+        return record ? std::optional<Record>(*record) : std::nullopt;
+    };
+    QList<AgreementCardDelegate::Row> rows;
+    for (const TenancyAgreement &agreement : _agreements.filteredAgreements())
+        rows.append({ .agreement = agreement,
+            .tenant = copy(tenants.value(agreement.tenantId)),
+            .property = copy(properties.value(agreement.propertyId)),
+            .unit = copy(units.value(agreement.unitId)) });
+    _rows->setRows(std::move(rows));
 }
 
 void AgreementListScreen::_resetPagination()

@@ -9,7 +9,7 @@
 class AgreementViewModel;
 class AppContext;
 class AppDropdown;
-class PagedListView;
+class CardListView;
 class PropertyViewModel;
 class TenantViewModel;
 
@@ -27,9 +27,11 @@ public:
     explicit AgreementListScreen(AppContext &context, QWidget *parent = nullptr);
     ~AgreementListScreen() override;
 
-    PagedListView *list() const { return _list; }
+    CardListView *list() const { return _list; }
+    const AgreementCardDelegate::Rows &rows() const { return *_rows; }
     AppDropdown *statusFilter() const { return _statusFilter; }
-    const QList<TenancyAgreement> &shownAgreements() const { return _shown; }
+    // The agreements the list holds (shown or further down), in order.
+    QList<TenancyAgreement> shownAgreements() const;
 
     // Back to the first page, before each change of the filter.
     void _resetPagination();
@@ -40,8 +42,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *_makeCard(const TenancyAgreement &agreement);
-    AgreementCard::Params _cardParams(const TenancyAgreement &agreement);
     void _refresh();
     void _chooseStatus(const QVariant &choice);
     void _openNew();
@@ -53,8 +53,8 @@ private:
     AgreementViewModel &_agreements;
     PropertyViewModel &_properties;
     TenantViewModel &_tenants;
-    QList<TenancyAgreement> _shown;
-    PagedListView *_list = nullptr;
+    AgreementCardDelegate::Rows *_rows = nullptr;
+    CardListView *_list = nullptr;
     AppDropdown *_statusFilter = nullptr;
     bool _resetOnRefresh = false;
     int _margin = -1;

@@ -22,14 +22,13 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/avatar.h"
-#include "shared/components/card_key.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/fit_label.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_text.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/progress_spinner.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
@@ -150,7 +149,6 @@ AgreementBillsScreen::AgreementBillsScreen(
     , _properties(context.model<PropertyViewModel>())
     , _tenants(context.model<TenantViewModel>())
     , _agreement(std::move(agreement))
-    , _seen(this, _agreements, _tenants, _properties, _billing)
 {
     setObjectName(u"agreementBillsScreen"_s);
     UnreadableNotice::watch(this, { &_billing });
@@ -158,21 +156,13 @@ AgreementBillsScreen::AgreementBillsScreen(
         = BillingFigures::filterBills(agreementBills(), _searchQuery, _typeFilter, _statusFilter);
     _readParties();
 
-    _list = new PagedListView(
+    _rows = new BillCardDelegate::Rows(&BillCardDelegate::readOut, this);
+    _cards = new BillCardDelegate(*_rows, _context, this, this);
+    _list = new CardListView(
         {
             .paging = { .pageSize = pageSize, .step = pageSize, .clampToTotal = false },
             .itemLabel = u"bills"_s,
             .onRetry = [this] { LoadErrorState::retry({ &_billing, &_agreements }); },
-            .count = [this] { return int(_filtered.size()); },
-            .makeCard = [this](int index) { return _makeCard(index); },
-            .cardKey = [this](int index) { return _cardKey(index); },
-            .renewCard =
-                [this](QWidget *card, int index) {
-                    auto *shown = qobject_cast<BillCard *>(card);
-                    if (shown)
-                        shown->setParams(_cardParams(index));
-                    return shown != nullptr;
-                },
             .empty = {
                 .icon = u"receipt_long"_s,
                 .title = u"No bills found for this agreement"_s,
@@ -188,12 +178,11 @@ AgreementBillsScreen::AgreementBillsScreen(
             },
             .spacing = 12,
         },
-        this);
+        _rows, _cards, this);
     _list->setObjectName(u"agreementBillsList"_s);
-    _list->viewport()->setAutoFillBackground(false);
 
     // Built where it stays: a tree that moves under another parent is restyled widget by widget.
-    auto *top = new QWidget(_list->widget());
+    auto *top = new QWidget(_list->viewport());
     auto *column = new QVBoxLayout(top);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(16);
@@ -211,6 +200,9 @@ AgreementBillsScreen::AgreementBillsScreen(
 
     BillingWidgets::rebuildOnChange(
         this, { &_billing, &_properties, &_tenants, &_agreements }, [this] { _rebuild(); });
+    // The lease card takes its colours when made: made again in another theme.
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
+        &AgreementBillsScreen::_rebuildLeaseCard);
     _rebuild();
 }
 
@@ -327,27 +319,38 @@ void AgreementBillsScreen::_changeFilter(const std::function<void()> &store)
         = BillingFigures::filterBills(agreementBills(), _searchQuery, _typeFilter, _statusFilter);
     _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
     _list->resetPaging();
+    _showBills();
 }
 
 void AgreementBillsScreen::_rebuild()
 {
-    const SeenBillingPage::Changes seen = _seen.take();
-    if (seen.any()) {
-        _filtered = BillingFigures::filterBills(
-            agreementBills(), _searchQuery, _typeFilter, _statusFilter);
-        _readParties();
-        _updateTitle();
-        if (seen.theme || _leaseCardKey() != _leaseKey)
-            _rebuildLeaseCard();
-        else
-            _renewLeaseFigures();
-        _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
-    }
+    _filtered
+        = BillingFigures::filterBills(agreementBills(), _searchQuery, _typeFilter, _statusFilter);
+    _readParties();
+    _updateTitle();
+    if (_leaseShownNow() != _leaseShown)
+        _rebuildLeaseCard();
+    else
+        _renewLeaseFigures();
+    _heading->setText(u"Agreement Bills (%1)"_s.arg(_filtered.size()));
     _list->setLoading(_billing.isLoading());
     _list->setReloading(_billing.isLoading());
     _list->setLoadError(LoadErrorState::errorOf({ &_billing, &_agreements }));
-    if (seen.any())
-        _list->refresh();
+    _showBills();
+}
+
+// The filtered bills as the list's rows: the cards whose bill, payments or lease changed are
+// painted again.
+void AgreementBillsScreen::_showBills()
+{
+    QList<BillCardDelegate::Row> rows;
+    rows.reserve(_filtered.size());
+    for (const Bill &bill : std::as_const(_filtered))
+        rows.append({ .bill = bill,
+            .payments = _billing.getPaymentsForBill(bill.id),
+            .parties = _cardParties,
+            .agreement = _agreement });
+    _rows->setRows(std::move(rows));
 }
 
 void AgreementBillsScreen::_updateTitle()
@@ -361,16 +364,14 @@ void AgreementBillsScreen::_updateTitle()
 }
 
 // Everything _buildLeaseCard reads but the sums, which _renewLeaseFigures follows.
-QVariant AgreementBillsScreen::_leaseCardKey() const
+AgreementBillsScreen::LeaseShown AgreementBillsScreen::_leaseShownNow() const
 {
-    const BillingFigures::LeaseParties &found = _cardParties;
-    return QVariantList { CardKey::of(currentAgreement()), CardKey::of(found.tenant),
-        CardKey::of(found.property), CardKey::of(found.unit), _isPrintingStatement };
+    return { currentAgreement(), _cardParties, _isPrintingStatement };
 }
 
 void AgreementBillsScreen::_rebuildLeaseCard()
 {
-    _leaseKey = _leaseCardKey();
+    _leaseShown = _leaseShownNow();
     if (_leaseCard) {
         _leaseCard->hide();
         _leaseCard->deleteLater();
@@ -552,36 +553,9 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     return card;
 }
 
-// Everything _makeCard reads.
-QVariant AgreementBillsScreen::_cardKey(int index) const
-{
-    const Bill &bill = _filtered.at(index);
-    QVariantList key { CardKey::of(bill), CardKey::of(_billing.getPaymentsForBill(bill.id)) };
-    key << _partyKeys << _compact;
-    return key;
-}
-
 void AgreementBillsScreen::_readParties()
 {
     _cardParties = parties();
-    _partyKeys = { CardKey::of(_cardParties.tenant), CardKey::of(_cardParties.property),
-        CardKey::of(_cardParties.unit), CardKey::of(_agreement) };
-}
-
-BillCard::Params AgreementBillsScreen::_cardParams(int index)
-{
-    const Bill &bill = _filtered.at(index);
-    return { .bill = bill,
-        .payments = _billing.getPaymentsForBill(bill.id),
-        .parties = _cardParties,
-        .agreement = _agreement,
-        .page = this,
-        .narrow = _compact };
-}
-
-QWidget *AgreementBillsScreen::_makeCard(int index)
-{
-    return new BillCard(_context, _cardParams(index));
 }
 
 void AgreementBillsScreen::printStatement()
@@ -624,11 +598,10 @@ void AgreementBillsScreen::resizeEvent(QResizeEvent *event)
     PushedScreen::resizeEvent(event);
     const bool compact = event->size().width() < compactWidth;
     const int margin = compact ? 12 : 20;
-    if (QWidget *content = _list->widget())
-        content->setContentsMargins(margin, margin, margin, margin);
+    _list->setContentMargins(QMargins(margin, margin, margin, margin));
     _search->setFixedWidth(compact ? std::max(200, event->size().width() - 2 * margin - 8) : 240);
     if (compact != _compact) {
         _compact = compact;
-        _list->refresh();
+        _cards->setNarrow(compact);
     }
 }

@@ -4,7 +4,6 @@
 #include "domain/entities/tenancy_agreement.h"
 #include "features/billing/bill_card.h"
 #include "features/billing/billing_figures.h"
-#include "features/billing/seen_billing_page.h"
 #include "shared/components/pushed_screen.h"
 
 #include <QVariant>
@@ -17,7 +16,7 @@ class AppContext;
 class AppDropdown;
 class AppTextField;
 class BillingViewModel;
-class PagedListView;
+class CardListView;
 class PropertyViewModel;
 class QVBoxLayout;
 class TenantViewModel;
@@ -56,7 +55,8 @@ public:
     bool isPrintingStatement() const { return _isPrintingStatement; }
     bool isCompact() const { return _compact; }
 
-    PagedListView *list() const { return _list; }
+    CardListView *list() const { return _list; }
+    const BillCardDelegate::Rows &rows() const { return *_rows; }
     AppTextField *searchField() const { return _search; }
     AppDropdown *typeField() const { return _typeField; }
     AppDropdown *statusField() const { return _statusField; }
@@ -74,12 +74,9 @@ private:
     void _rebuild();
     void _rebuildLeaseCard();
     void _renewLeaseFigures();
-    QVariant _leaseCardKey() const;
     void _updateTitle();
     QWidget *_buildLeaseCard();
-    BillCard::Params _cardParams(int index);
-    QWidget *_makeCard(int index);
-    QVariant _cardKey(int index) const;
+    void _showBills();
     void _readParties();
     void _changeFilter(const std::function<void()> &store);
     void _run(const QString &name, std::function<QCoro::Task<void>(AgreementBillsScreen *)> action);
@@ -97,16 +94,20 @@ private:
     bool _isPrintingStatement = false;
     bool _compact = false;
     QList<Bill> _filtered;
-    // The lease's tenant, property and unit as the page shows them, with what they add to each
-    // bill card's key: read once per rebuild, as the title, the lease card and every bill card
-    // share them.
+    // The lease's tenant, property and unit as the page shows them: read once per rebuild, as
+    // the title, the lease card and every bill card share them.
     BillingFigures::LeaseParties _cardParties;
-    QVariantList _partyKeys;
-    // What the page was last worked out from, and what its lease card shows: a notification
-    // that brings the same lists changes no widget, and one that changes other agreements' bills
-    // leaves the lease card as it is.
-    SeenBillingPage _seen;
-    QVariant _leaseKey;
+    // What the lease card shows but the sums: a notification that changes other agreements' bills
+    // leaves the card as it is.
+    struct LeaseShown
+    {
+        TenancyAgreement agreement;
+        BillingFigures::LeaseParties parties;
+        bool printing = false;
+        bool operator==(const LeaseShown &) const = default;
+    };
+    LeaseShown _leaseShownNow() const;
+    std::optional<LeaseShown> _leaseShown;
 
     QVBoxLayout *_leaseHolder = nullptr;
     QWidget *_leaseCard = nullptr;
@@ -117,5 +118,7 @@ private:
     AppTextField *_search = nullptr;
     AppDropdown *_typeField = nullptr;
     AppDropdown *_statusField = nullptr;
-    PagedListView *_list = nullptr;
+    BillCardDelegate::Rows *_rows = nullptr;
+    BillCardDelegate *_cards = nullptr;
+    CardListView *_list = nullptr;
 };

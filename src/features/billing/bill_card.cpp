@@ -9,21 +9,22 @@
 #include "features/billing/bill_actions.h"
 #include "features/billing/billing_view_model.h"
 #include "features/billing/widgets/billing_widgets.h"
-#include "shared/components/card_button.h"
-#include "shared/components/card_measure.h"
+#include "shared/components/app_button.h"
 #include "shared/components/card_text.h"
+#include "shared/components/flow_layout.h"
+#include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
+#include "shared/components/tint_box.h"
 #include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 
-#include <QMouseEvent>
+#include <QMenu>
 #include <QPainter>
-#include <QResizeEvent>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
 
 constexpr int tileSize = 40;
 constexpr int tileIcon = 22;
@@ -76,249 +77,48 @@ const Metrics &metrics()
     return made;
 }
 
-void drawBox(QPainter &p, const QRect &rect, const QColor &fill, const QColor &border = {})
+const QMargins padding(16, 16, 16, 16);
+const QString headerPart = u"header"_s;
+
+QMargins marginsOf()
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), stripRadius, stripRadius);
-    p.restore();
+    return AppCard::shadowMargins() + padding;
 }
 
-void drawIcon(QPainter &p, const QRect &rect, int size, const QColor &colour, const QString &name)
+// A caption over its value, as the amounts show them.
+struct Fact
 {
-    p.setFont(AppIcons::font(size));
-    p.setPen(colour);
-    CardText::drawText(p, rect, Qt::AlignCenter, AppIcons::glyph(name));
-}
-
-void drawLine(
-    QPainter &p, const QRect &rect, const QFont &font, const QColor &colour, const QString &text)
-{
-    p.setFont(font);
-    p.setPen(colour);
-    CardText::drawText(p, rect, int(lineFlags), text);
-}
-
-// Lines of boxes that wrap when `width` runs out, as FlowLayout lays out its items: each line
-// to the left or the right, each box centred in the height of its line and at most `width` wide.
-// Returns the height of the lines.
-int flow(QList<QRect> &boxes, int left, int top, int width, int gap, int lineGap, bool right)
-{
-    QList<QPair<int, int>> lines; // first and past-the-last box
-    int first = 0;
-    int used = 0;
-    for (int i = 0; i < boxes.size(); ++i) {
-        const int w = boxes[i].width();
-        const int next = i == first ? w : used + gap + w;
-        if (i > first && next > width) {
-            lines.append({ first, i });
-            first = i;
-            used = w;
-        } else {
-            used = next;
-        }
-    }
-    if (first < boxes.size())
-        lines.append({ first, int(boxes.size()) });
-    int y = top;
-    for (int l = 0; l < lines.size(); ++l) {
-        const auto [from, to] = lines[l];
-        int lineWidth = gap * (to - from - 1);
-        int lineHeight = 0;
-        for (int i = from; i < to; ++i) {
-            lineWidth += boxes[i].width();
-            lineHeight = qMax(lineHeight, boxes[i].height());
-        }
-        int x = left + (right ? qMax(0, width - lineWidth) : 0);
-        for (int i = from; i < to; ++i) {
-            QRect &box = boxes[i];
-            const QSize size = box.size();
-            box = QRect(QPoint(x, y + (lineHeight - size.height()) / 2),
-                QSize(qMin(size.width(), width), size.height()));
-            x += size.width() + gap;
-        }
-        y += lineHeight;
-        if (l + 1 < lines.size())
-            y += lineGap;
-    }
-    return y - top;
-}
-
-// The header: the tile and the names, a click on it opens the details.
-class TapArea final : public QWidget
-{
-public:
-    explicit TapArea(std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent)
-        , _onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
+    QString caption;
+    QString value;
+    int font = 0; // of the value: 0 bold figure, 1 figure, 2 label
+    QColor colour; // invalid: the text colour of the theme
 };
 
-// The meter readings in their tinted strip: the icon, the range and what was consumed, beside
-// each other or one under the other.
-class MeterStrip final : public QWidget
+// The texts of a bill's card, in full.
+struct Face
 {
-public:
-    struct Face
-    {
-        QString icon {};
-        QColor tone {};
-        QString range {};
-        QString consumed {};
-        QRect iconRect {};
-        QRect rangeRect {};
-        QRect consumedRect {};
-    };
-
-    explicit MeterStrip(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(u"billMeterStrip"_s);
-    }
-
-    void setFace(Face face)
-    {
-        _face = std::move(face);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        drawBox(p, rect(), AppColors::withAlpha(_face.tone, 0.08),
-            AppColors::withAlpha(_face.tone, 0.3));
-        drawIcon(p, _face.iconRect, stripIcon, _face.tone, _face.icon);
-        const QColor text = ThemedLabel::colorFor(TextRole::text);
-        drawLine(p, _face.rangeRect, metrics().strip, text, _face.range);
-        drawLine(p, _face.consumedRect, metrics().strip, text, _face.consumed);
-    }
-
-private:
-    Face _face;
+    BillTexts::TypeLook look;
+    QString title;
+    QString subtitle;
+    StatusBadge::Spec status;
+    QList<Fact> facts;
+    bool meter = false;
+    bool electricity = false;
+    QString meterIcon;
+    QString meterRange;
+    QString meterConsumed;
+    std::optional<QString> notes;
+    std::optional<QString> payments;
 };
 
-// A part the card no longer shows: out of it at once, deleted once whatever event is running has
-// ended (a click on it may have led here).
-template<typename Part> void drop(Part *&part)
+Face faceOf(const BillCardDelegate::Row &row)
 {
-    if (!part)
-        return;
-    part->hide();
-    part->setParent(nullptr);
-    part->deleteLater();
-    part = nullptr;
-}
-
-// The title: a label with the bill's name, drawn from the kept shaping of its line.
-class TitleLabel final : public ThemedLabel
-{
-public:
-    TitleLabel(const QString &text, QWidget *parent)
-        : ThemedLabel(text, &AppTypography::titleSmall, TextRole::text, parent)
-    {
-        setElide(true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setFont(font());
-        p.setPen(resolvedColor());
-        const QRect r = contentsRect();
-        CardText::drawText(p, r, int(alignment()) | Qt::TextSingleLine,
-            CardText::elided(font(), text(), r.width()));
-    }
-};
-
-CardButton *iconButton(const QString &icon, const QString &tip, const char *name)
-{
-    auto *button = new CardButton(AppButton::Variant::text, QString(), icon);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCompact(true);
-    return button;
-}
-
-} // namespace
-
-BillCard::BillCard(AppContext &context, Params params, QWidget *parent)
-    : AppCard(parent)
-    , _context(context)
-    , _params(std::move(params))
-    , _face(_faceOf(_params))
-{
-    setObjectName(u"billCard"_s);
-    setProperty("billId", _params.bill.id);
-    _header = new TapArea([this] { runMenuEntry(u"view"_s); }, this);
-    _header->setObjectName(u"billCardHeader"_s);
-    _title = new TitleLabel(_face.title, _header);
-    _title->setObjectName(u"billCardTitle"_s);
-    _view = iconButton(u"visibility"_s, u"View Bill Details & Status"_s, "billViewButton");
-    _view->setParent(this);
-    connect(_view, &QPushButton::clicked, this, [this] { runMenuEntry(u"view"_s); });
-    _print = iconButton(u"print"_s, u"Print Bill / Invoice"_s, "billPrintButton");
-    _print->setParent(this);
-    connect(_print, &QPushButton::clicked, this, &BillCard::_printInvoice);
-    _makeParts();
-    _measureParts();
-    _describe();
-    contentLayout()->addItem(new CardMeasure(*this));
-}
-
-void BillCard::setParams(Params params)
-{
-    const QSize oldHint = sizeHint();
-    const int oldHeight = heightForWidth(width());
-    // The menu offered the actions of the bill as it was; it goes once whatever event is running
-    // has ended.
-    if (_menu) {
-        _menu->close();
-        _menu->deleteLater();
-        _menu = nullptr;
-    }
-    _params = std::move(params);
-    _face = _faceOf(_params);
-    setProperty("billId", _params.bill.id);
-    _title->setText(_face.title);
-    _makeParts();
-    _measureParts();
-    _describe();
-    if (heightForWidth(width()) != oldHeight || sizeHint() != oldHint) {
-        // The column keeps what it worked out until told.
-        contentLayout()->invalidate();
-        updateGeometry();
-    }
-    _applyPlaces();
-    update();
-}
-
-BillCard::Face BillCard::_faceOf(const Params &params)
-{
-    const Bill &bill = params.bill;
+    const Bill &bill = row.bill;
     Face face;
     face.look = BillTexts::typeLook(bill.billingType);
     face.title = BillTexts::cardTitle(bill);
     face.subtitle = BillTexts::cardSubtitle(bill);
     face.status = StatusBadge::billStatusSpec(bill.status);
-    face.offersEdit = BillTexts::offersEdit(bill);
-    face.offersPayment = BillTexts::offersPayment(bill);
     const bool owed = MoneyMath::isPositive(bill.remainingAmount);
     face.facts = {
         { u"Total Bill"_s, CurrencyFormatter::format(bill.totalAmount), 0, QColor() },
@@ -340,401 +140,142 @@ BillCard::Face BillCard::_faceOf(const Params &params)
     }
     if (bill.notes && !bill.notes->trimmed().isEmpty())
         face.notes = bill.notes->trimmed();
-    if (!params.payments.isEmpty())
-        face.payments = BillTexts::paymentsSummary(params.payments);
+    if (!row.payments.isEmpty())
+        face.payments = BillTexts::paymentsSummary(row.payments);
     return face;
 }
 
-// The widgets of what the bill shows now: the buttons it offers, the meter strip and the notes.
-void BillCard::_makeParts()
+struct Button
 {
-    _makeButtons();
-    if (_face.meter && !_meter) {
-        _meter = new MeterStrip(this);
-        if (isVisible())
-            _meter->show();
-    } else if (!_face.meter) {
-        drop(_meter);
-    }
-    if (_face.notes && !_notes) {
-        _notes = new ThemedLabel(*_face.notes, &AppTypography::bodySmall, TextRole::muted, this);
-        _notes->setObjectName(u"billNotes"_s);
-        _notes->setWordWrap(true);
-        if (isVisible())
-            _notes->show();
-    } else if (_face.notes) {
-        _notes->setText(*_face.notes);
-    } else {
-        drop(_notes);
-    }
-}
+    AppButton::Look look;
+    QString tip; // of the icon buttons
+};
 
-// "View" and "Print" always, "Edit" while the bill can be edited, "Record Payment" while it takes
-// payments, and the menu; in that order for the keyboard too.
-void BillCard::_makeButtons()
+Button buttonOf(const QString &part)
 {
-    const bool changed = bool(_edit) != _face.offersEdit || bool(_pay) != _face.offersPayment;
-    if (_face.offersEdit && !_edit) {
-        _edit = iconButton(u"edit"_s, u"Edit Bill & Readings"_s, "billEditButton");
-        _edit->setParent(this);
-        connect(_edit, &QPushButton::clicked, this, [this] { runMenuEntry(u"edit"_s); });
-    } else if (!_face.offersEdit) {
-        drop(_edit);
-    }
-    if (_face.offersPayment && !_pay) {
-        _pay = new CardButton(AppButton::Variant::filled, u"Record Payment"_s, u"payment"_s, this);
-        _pay->setObjectName(u"billPayButton"_s);
-        _pay->setCompact(true);
-        connect(_pay, &QPushButton::clicked, this,
-            [this] { BillActions::recordPayment(_params.page, _context, _params.bill); });
-    } else if (!_face.offersPayment) {
-        drop(_pay);
-    }
-    if (!_more) {
-        _more = iconButton(u"more_vert"_s, u"More actions"_s, "billMenuButton");
-        _more->setParent(this);
-        connect(_more, &QPushButton::clicked, this, [this] { _openMenu(_more); });
-    } else if (changed) {
-        const QList<CardButton *> buttons = _buttons();
-        for (int i = 1; i < buttons.size(); ++i)
-            QWidget::setTabOrder(buttons[i - 1], buttons[i]);
-    }
-    if (isVisible()) {
-        for (CardButton *button : _buttons())
-            button->show();
-    }
-}
-
-QList<CardButton *> BillCard::_buttons() const
-{
-    QList<CardButton *> buttons { _view, _print };
-    if (_edit)
-        buttons << _edit;
-    if (_pay)
-        buttons << _pay;
-    buttons << _more;
-    return buttons;
-}
-
-void BillCard::_describe()
-{
-    setAccessibleName(_face.title);
-    QStringList description { _face.subtitle, _face.status.label };
-    for (const Fact &fact : _face.facts)
-        description << fact.caption + u' ' + fact.value;
-    if (_face.meter)
-        description << _face.meterRange << _face.meterConsumed;
-    if (_face.notes)
-        description << _face.notes->simplified();
-    if (_face.payments)
-        description << *_face.payments;
-    setAccessibleDescription(description.join(u", "_s));
-}
-
-// The sizes of the parts that do not depend on the width, measured once per bill.
-void BillCard::_measureParts()
-{
-    const Metrics &m = metrics();
-    Parts parts;
-    parts.badge = StatusBadge::sizeFor(_face.status);
-    parts.actionsWidth = parts.badge.width();
-    parts.widestAction = parts.badge.width();
-    for (CardButton *button : _buttons()) {
-        const CardButton::Size size = button->keptSize();
-        const QSize hint = size.hint.expandedTo(size.minimum);
-        parts.buttons << hint;
-        parts.actionsWidth += actionGap + hint.width();
-        parts.widestAction = qMax(parts.widestAction, hint.width());
-    }
-    for (const Fact &fact : std::as_const(_face.facts)) {
-        const QSize caption = CardText::textSize(m.caption, fact.caption);
-        const QSize value = CardText::textSize(m.values[fact.font], fact.value);
-        parts.captions << caption;
-        parts.values << value;
-        parts.facts << QSize(
-            qMax(caption.width(), value.width()), caption.height() + captionGap + value.height());
-    }
-    if (_face.meter) {
-        parts.meterRange = CardText::textSize(m.strip, _face.meterRange);
-        parts.meterConsumed = CardText::textSize(m.strip, _face.meterConsumed);
-    }
-    _hintWidths(parts);
-    _parts = parts;
-    _places.fill(Places());
-}
-
-// What the column of rows and strips would ask for, every flow on one line (the notes and the
-// payments line take the width they are given: they wrap or are cut); and as narrow as the tile
-// beside the widest action, or the widest amount.
-void BillCard::_hintWidths(Parts &parts) const
-{
-    const QMargins margins = contentLayout()->contentsMargins();
-    const int header = tileSize + headGap;
-    const int amountGap = _params.narrow ? narrowAmountGap : wideAmountGap;
-    int width = _params.narrow ? qMax(header, parts.actionsWidth)
-                               : header + wideTopGap + parts.actionsWidth;
-    int widest = _params.narrow ? qMax(header, parts.widestAction)
-                                : header + wideTopGap + parts.widestAction;
-    int amounts = -amountGap;
-    for (const QSize &fact : std::as_const(parts.facts)) {
-        amounts += fact.width() + amountGap;
-        widest = qMax(widest, fact.width());
-    }
-    width = qMax(width, amounts);
-    const int stripText = stripPadding.left() + stripIcon + stripGap + stripPadding.right();
-    if (_face.meter) {
-        width = qMax(width,
-            stripText
-                + (_params.narrow
-                        ? qMax(parts.meterRange.width(), parts.meterConsumed.width())
-                        : parts.meterRange.width() + wideMeterGap + parts.meterConsumed.width()));
-    }
-    parts.hintWidth = width + margins.left() + margins.right();
-    parts.minimumWidth = widest + margins.left() + margins.right();
-}
-
-int BillCard::heightForWidth(int width) const
-{
-    return _placesFor(width).height;
-}
-
-QSize BillCard::sizeHint() const
-{
-    return { _parts.hintWidth, heightForWidth(width()) };
-}
-
-QSize BillCard::minimumSizeHint() const
-{
-    return { _parts.minimumWidth, heightForWidth(width()) };
-}
-
-// A layout pass asks at a few widths (the row's, the list's with and without its scroll bar),
-// so the last few are kept.
-const BillCard::Places &BillCard::_placesFor(int width) const
-{
-    for (const Places &places : _places) {
-        if (places.width == width)
-            return places;
-    }
-    Places &oldest = _places[_nextPlaces];
-    _nextPlaces = (_nextPlaces + 1) % int(_places.size());
-    oldest = _measure(width);
-    return oldest;
-}
-
-int BillCard::_notesHeight(int width) const
-{
-    return _notes ? _notes->heightForWidth(width) : 0;
-}
-
-// The places the column of the header and actions, the divider, the amounts and the strips would
-// give at this width.
-BillCard::Places BillCard::_measure(int width) const
-{
-    const Metrics &m = metrics();
-    const QMargins margins = contentLayout()->contentsMargins();
-    const int inner = qMax(0, width - margins.left() - margins.right());
-    const int left = margins.left();
-    Places places;
-    places.width = width;
-    int y = margins.top();
-
-    // The header (the tile and the names) and the badge with the buttons: beside it, as wide as
-    // they ask while the header keeps the tile; narrow, under it and wrapping.
-    QList<QRect> actions { QRect(QPoint(), _parts.badge) };
-    for (const QSize &button : _parts.buttons)
-        actions << QRect(QPoint(), button);
-    const int names = m.titleHeight + nameGap + m.subtitleHeight;
-    const int headerHeight = qMax(tileSize, names);
-    const int least = tileSize + headGap;
-    int rowHeight = 0;
-    if (_params.narrow) {
-        places.header = QRect(left, y, inner, headerHeight);
-        const int actionsTop = y + headerHeight + narrowTopGap;
-        rowHeight = headerHeight + narrowTopGap
-            + flow(actions, left, actionsTop, inner, actionGap, actionGap, false);
-    } else {
-        const int actionsWidth = qMax(_parts.widestAction,
-            inner - wideTopGap - least >= _parts.actionsWidth ? _parts.actionsWidth
-                                                              : inner - wideTopGap - least);
-        const int headerWidth = qMax(least, inner - wideTopGap - actionsWidth);
-        const int actionsLeft = left + headerWidth + wideTopGap;
-        rowHeight = qMax(
-            headerHeight, flow(actions, actionsLeft, y, actionsWidth, actionGap, actionGap, true));
-        places.header = QRect(left, y, headerWidth, rowHeight);
-    }
-    places.badge = actions.takeFirst();
-    places.buttons = actions;
-    places.tile = QRect(places.header.topLeft(), QSize(tileSize, tileSize));
-    const int namesWidth = qMax(0, places.header.width() - least);
-    const auto [titleHeight, subtitleHeight]
-        = CardText::share(places.header.height(), nameGap, m.titleHeight, m.subtitleHeight);
-    places.title = QRect(least, 0, namesWidth, titleHeight);
-    places.subtitle = QRect(places.header.left() + least,
-        places.header.top() + titleHeight + nameGap, namesWidth, subtitleHeight);
-    y += rowHeight + columnGap;
-    places.divider = QRect(left, y, inner, 1);
-    y += 1 + columnGap;
-
-    // The amounts: each caption over its value, wrapping.
-    QList<QRect> facts;
-    for (const QSize &fact : _parts.facts)
-        facts << QRect(QPoint(), fact);
-    y += flow(facts, left, y, inner, _params.narrow ? narrowAmountGap : wideAmountGap,
-        amountLineGap, false);
-    for (int i = 0; i < facts.size(); ++i) {
-        const QRect &box = facts[i];
-        const int captionHeight = _parts.captions[i].height();
-        places.captions << QRect(box.left(), box.top(), box.width(), captionHeight);
-        places.values << QRect(box.left(), box.top() + captionHeight + captionGap, box.width(),
-            _parts.values[i].height());
-    }
-
-    // The strips: a tinted box with an icon before its text.
-    const int textLeft = stripPadding.left() + stripIcon + stripGap;
-    const int textWidth = qMax(0, inner - textLeft - stripPadding.right());
-    const auto strip = [&](int content) {
-        y += columnGap;
-        const QRect box(left, y, inner, stripPadding.top() + content + stripPadding.bottom());
-        y += box.height();
-        return box;
+    const auto icon = [](const QString &name, const QString &tip) {
+        return Button { { .variant = AppButton::Variant::text, .icon = name, .compact = true }, tip };
     };
-    if (_face.meter) {
-        const QSize range = _parts.meterRange;
-        const QSize consumed = _parts.meterConsumed;
-        const int texts = _params.narrow ? range.height() + narrowMeterGap + consumed.height()
-                                         : qMax(range.height(), consumed.height());
-        const int content = qMax(stripIcon, texts);
-        places.meter = strip(content);
-    }
-    if (_face.notes) {
-        const int content = qMax(stripIcon, _notesHeight(textWidth));
-        places.notesBox = strip(content);
-        places.notesIcon = QRect(places.notesBox.left() + stripPadding.left(),
-            places.notesBox.top() + stripPadding.top(), stripIcon, stripIcon);
-        places.notes = QRect(places.notesBox.left() + textLeft,
-            places.notesBox.top() + stripPadding.top(), textWidth, content);
-    }
-    if (_face.payments) {
-        const int content = qMax(stripIcon, m.paymentsHeight);
-        places.paymentsBox = strip(content);
-        const int top = places.paymentsBox.top() + stripPadding.top();
-        places.paymentsIcon = QRect(places.paymentsBox.left() + stripPadding.left(),
-            top + (content - stripIcon) / 2, stripIcon, stripIcon);
-        places.payments = QRect(places.paymentsBox.left() + textLeft, top, textWidth, content);
-    }
-    places.height = y + margins.bottom();
-    return places;
+    if (part == u"view"_s)
+        return icon(u"visibility"_s, u"View Bill Details & Status"_s);
+    if (part == u"print"_s)
+        return icon(u"print"_s, u"Print Bill / Invoice"_s);
+    if (part == u"edit"_s)
+        return icon(u"edit"_s, u"Edit Bill & Readings"_s);
+    if (part == u"pay"_s)
+        return { { .variant = AppButton::Variant::filled,
+                     .text = u"Record Payment"_s,
+                     .icon = u"payment"_s,
+                     .compact = true },
+            QString() };
+    return icon(u"more_vert"_s, u"More actions"_s);
 }
 
-void BillCard::resizeEvent(QResizeEvent *event)
+QSize buttonSize(const QString &part)
 {
-    AppCard::resizeEvent(event);
-    // A new width may need another height: the layout asks again.
-    if (event->size().width() != event->oldSize().width()
-        && heightForWidth(event->size().width()) != event->size().height())
-        updateGeometry();
-    _applyPlaces();
+    const AppButton::Look look = buttonOf(part).look;
+    return AppButton::sizeFor(look).expandedTo(AppButton::minimumSizeFor(look));
 }
 
-void BillCard::_applyPlaces()
+// The notes as their word-wrapped label lays them out and draws them.
+constexpr int notesFlags = Qt::AlignLeft | Qt::TextWordWrap;
+
+QFont notesFont()
 {
-    const Places &places = _placesFor(width());
-    _header->setGeometry(places.header);
-    _title->setGeometry(places.title);
-    const QList<CardButton *> buttons = _buttons();
-    for (int i = 0; i < buttons.size() && i < places.buttons.size(); ++i)
-        buttons[i]->setGeometry(places.buttons[i]);
-    if (_meter) {
-        const QRect box = places.meter;
-        const int textLeft = stripPadding.left() + stripIcon + stripGap;
-        const int textWidth = qMax(0, box.width() - textLeft - stripPadding.right());
-        const int content = box.height() - stripPadding.top() - stripPadding.bottom();
-        MeterStrip::Face face { .icon = _face.meterIcon,
-            .tone = _face.electricity ? BillingWidgets::meterAmber : BillingWidgets::brandBlue,
-            .range = _face.meterRange,
-            .consumed = _face.meterConsumed,
-            .iconRect = QRect(stripPadding.left(), stripPadding.top() + (content - stripIcon) / 2,
-                stripIcon, stripIcon) };
-        if (_params.narrow) {
-            const int rangeHeight = _parts.meterRange.height();
-            face.rangeRect = QRect(textLeft, stripPadding.top(), textWidth, rangeHeight);
-            face.consumedRect = QRect(textLeft, stripPadding.top() + rangeHeight + narrowMeterGap,
-                textWidth, _parts.meterConsumed.height());
-        } else {
-            const int rangeWidth = _parts.meterRange.width();
-            face.rangeRect = QRect(textLeft, stripPadding.top(), rangeWidth, content);
-            face.consumedRect = QRect(textLeft + rangeWidth + wideMeterGap, stripPadding.top(),
-                qMax(0, textWidth - rangeWidth - wideMeterGap), content);
-        }
-        _meter->setGeometry(box);
-        static_cast<MeterStrip *>(_meter)->setFace(std::move(face));
-    }
-    if (_notes)
-        _notes->setGeometry(places.notes);
+    static const QFont font = [] {
+        ThemedLabel label(u"A"_s, &AppTypography::bodySmall, TextRole::muted);
+        label.setWordWrap(true);
+        label.ensurePolished();
+        return label.font();
+    }();
+    return font;
 }
 
-void BillCard::paintEvent(QPaintEvent *event)
+int notesHeight(const QString &notes, int width)
 {
-    AppCard::paintEvent(event);
-    const Places &places = _placesFor(width());
-    const Metrics &m = metrics();
-    const ThemeData &theme = ThemeController::current();
-    // Cut where shown: a card that is made and never scrolled to shapes none of its lines.
-    if (!places.shownCut) {
-        places.subtitleShown
-            = CardText::elided(m.subtitle, _face.subtitle, places.subtitle.width());
-        if (_face.payments)
-            places.paymentsShown
-                = CardText::elided(m.strip, *_face.payments, places.payments.width());
-        places.shownCut = true;
-    }
-    QPainter p(this);
-
-    // The tile: the type's icon on its tint.
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(_face.look.tint);
-    p.drawRoundedRect(QRectF(places.tile).adjusted(0.5, 0.5, -0.5, -0.5), tileRadius, tileRadius);
-    p.restore();
-    const int iconInset = (tileSize - tileIcon) / 2;
-    drawIcon(p, places.tile.adjusted(iconInset, iconInset, -iconInset, -iconInset), tileIcon,
-        _face.look.color, _face.look.icon);
-    p.save();
-    p.setFont(m.subtitle);
-    p.setPen(ThemedLabel::colorFor(TextRole::muted));
-    CardText::drawText(
-        p, places.subtitle, int(lineFlags) | Qt::TextSingleLine, places.subtitleShown);
-    p.restore();
-    StatusBadge::paint(p, places.badge, _face.status);
-    p.fillRect(places.divider, theme.divider);
-
-    const QColor caption = ThemedLabel::colorFor(TextRole::muted);
-    const QColor text = ThemedLabel::colorFor(TextRole::text);
-    for (int i = 0; i < places.captions.size(); ++i) {
-        const Fact &fact = _face.facts[i];
-        drawLine(p, places.captions[i], m.caption, caption, fact.caption);
-        drawLine(p, places.values[i], m.values[fact.font],
-            fact.colour.isValid() ? fact.colour : text, fact.value);
-    }
-
-    if (_face.notes) {
-        drawBox(p, places.notesBox, AppColors::withAlpha(theme.roles.mutedText, 0.08));
-        drawIcon(
-            p, places.notesIcon, stripIcon, ThemedLabel::colorFor(TextRole::muted), u"notes"_s);
-    }
-    if (_face.payments) {
-        drawBox(p, places.paymentsBox, AppColors::withAlpha(BillingWidgets::settledGreen, 0.08));
-        drawIcon(p, places.paymentsIcon, stripIcon, BillingWidgets::settledGreen, u"history"_s);
-        p.setFont(m.strip);
-        p.setPen(text);
-        CardText::drawText(
-            p, places.payments, int(lineFlags) | Qt::TextSingleLine, places.paymentsShown);
-    }
+    return QFontMetrics(notesFont()).boundingRect(QRect(0, 0, width, 2000), notesFlags, notes).height();
 }
 
-QList<BillCard::MenuEntry> BillCard::menuEntries(const Bill &bill)
+} // namespace
+
+// Where a card's pieces stand in a card of its width at the origin, as the column of the header
+// and actions, the divider, the amounts and the strips would place them.
+struct BillCardDelegate::Layout
+{
+    int height = 0;
+    Face face;
+    QStringList buttons;
+    QRect header; // the tile and the names
+    QRect tile;
+    QRect title;
+    QRect subtitle;
+    QString titleShown;
+    QString subtitleShown;
+    QRect badge;
+    QList<QRect> buttonRects;
+    QRect divider;
+    QList<QRect> captions;
+    QList<QRect> values;
+    QRect meter;
+    QRect meterIcon;
+    QRect meterRange;
+    QRect meterConsumed;
+    QRect notesBox;
+    QRect notesIcon;
+    QRect notes;
+    QRect paymentsBox;
+    QRect paymentsIcon;
+    QRect payments;
+    QString paymentsShown;
+};
+
+struct BillCardDelegate::Kept
+{
+    CardLayouts<Layout> layouts;
+};
+
+BillCardDelegate::BillCardDelegate(
+    const Rows &rows, AppContext &context, QWidget *page, QObject *parent)
+    : CardDelegate(parent)
+    , _rows(rows)
+    , _context(context)
+    , _page(page)
+    , _kept(std::make_unique<Kept>())
+{
+    _kept->layouts.follow(&rows, this);
+}
+
+BillCardDelegate::~BillCardDelegate() = default;
+
+void BillCardDelegate::_dropLayouts()
+{
+    _kept->layouts.clear();
+}
+
+void BillCardDelegate::setNarrow(bool narrow)
+{
+    if (narrow == _narrow)
+        return;
+    _narrow = narrow;
+    invalidate();
+}
+
+QStringList BillCardDelegate::readOut(const Row &row)
+{
+    const Face face = faceOf(row);
+    QStringList parts { face.title, face.subtitle, face.status.label };
+    for (const Fact &fact : face.facts)
+        parts << fact.caption + u' ' + fact.value;
+    if (face.meter)
+        parts << face.meterRange << face.meterConsumed;
+    if (face.notes)
+        parts << face.notes->simplified();
+    if (face.payments)
+        parts << *face.payments;
+    return parts;
+}
+
+QList<BillCardDelegate::MenuEntry> BillCardDelegate::menuEntries(const Bill &bill)
 {
     QList<MenuEntry> entries { { u"view"_s, u"View Details"_s } };
     if (BillTexts::offersEdit(bill))
@@ -744,46 +285,333 @@ QList<BillCard::MenuEntry> BillCard::menuEntries(const Bill &bill)
     return entries;
 }
 
-void BillCard::runMenuEntry(const QString &value)
+// "View" and "Print" always, "Edit" while the bill can be edited, "Record Payment" while it takes
+// payments, and the menu; in that order for the keyboard too.
+QStringList BillCardDelegate::buttonsOf(const Bill &bill)
 {
-    QWidget *page = _params.page;
-    const Bill bill = _params.bill;
-    if (value == u"view"_s)
-        BillActions::openDetails(page, _context, _params.agreement, bill);
-    else if (value == u"edit"_s)
-        BillActions::edit(page, _context, bill);
-    else if (value == u"waive"_s)
-        BillActions::waive(page, _context, bill);
-    else if (value == u"cancel"_s)
-        BillActions::cancel(page, _context, bill);
+    QStringList buttons { u"view"_s, u"print"_s };
+    if (BillTexts::offersEdit(bill))
+        buttons << u"edit"_s;
+    if (BillTexts::offersPayment(bill))
+        buttons << u"pay"_s;
+    buttons << u"more"_s;
+    return buttons;
 }
 
-void BillCard::_openMenu(CardButton *from)
+BillCardDelegate::Layout BillCardDelegate::_layoutOf(int rowIndex, int width) const
 {
-    delete _menu;
-    _menu = new QMenu(this);
-    _menu->setObjectName(u"billMenu"_s);
-    const QColor muted = ThemeController::roles().mutedText;
-    static const QHash<QString, QString> icons { { u"view"_s, u"visibility"_s },
-        { u"edit"_s, u"edit"_s }, { u"waive"_s, u"money_off"_s }, { u"cancel"_s, u"cancel"_s } };
-    for (const MenuEntry &entry : menuEntries(_params.bill)) {
-        const bool red = entry.value == u"cancel"_s;
-        QAction *action = _menu->addAction(
-            AppIcons::icon(icons.value(entry.value), red ? BillingWidgets::owedRed : muted),
-            entry.text);
-        action->setObjectName(entry.value);
-        action->setData(entry.value);
-        const QString value = entry.value;
-        connect(action, &QAction::triggered, this, [this, value] { runMenuEntry(value); });
+    return _kept->layouts.get(rowIndex, width, [&] {
+        const Row &row = _rows.row(rowIndex);
+        const Metrics &m = metrics();
+        const bool narrow = _narrow;
+        Layout places;
+        places.face = faceOf(row);
+        places.buttons = buttonsOf(row.bill);
+        const Face &face = places.face;
+        const QMargins margins = marginsOf();
+        const int inner = qMax(0, width - margins.left() - margins.right());
+        const int left = margins.left();
+        int y = margins.top();
+
+        // The sizes that do not depend on the width.
+        const QSize badge = StatusBadge::sizeFor(face.status);
+        int actionsWidth = badge.width();
+        int widestAction = badge.width();
+        QList<QRect> actions { QRect(QPoint(), badge) };
+        for (const QString &button : std::as_const(places.buttons)) {
+            const QSize size = buttonSize(button);
+            actions << QRect(QPoint(), size);
+            actionsWidth += actionGap + size.width();
+            widestAction = qMax(widestAction, size.width());
+        }
+
+        // The header (the tile and the names) and the badge with the buttons: beside it, as wide
+        // as they ask while the header keeps the tile; narrow, under it and wrapping.
+        const int names = m.titleHeight + nameGap + m.subtitleHeight;
+        const int headerHeight = qMax(tileSize, names);
+        const int least = tileSize + headGap;
+        int rowHeight = 0;
+        if (narrow) {
+            places.header = QRect(left, y, inner, headerHeight);
+            const int actionsTop = y + headerHeight + narrowTopGap;
+            rowHeight = headerHeight + narrowTopGap
+                + FlowLayout::flow(actions, left, actionsTop, inner, actionGap, actionGap);
+        } else {
+            const int room = inner - wideTopGap - least;
+            const int shownWidth = qMax(widestAction, room >= actionsWidth ? actionsWidth : room);
+            const int headerWidth = qMax(least, inner - wideTopGap - shownWidth);
+            const int actionsLeft = left + headerWidth + wideTopGap;
+            rowHeight = qMax(headerHeight,
+                FlowLayout::flow(
+                    actions, actionsLeft, y, shownWidth, actionGap, actionGap, Qt::AlignRight));
+            places.header = QRect(left, y, headerWidth, rowHeight);
+        }
+        places.badge = actions.takeFirst();
+        places.buttonRects = actions;
+        places.tile = QRect(places.header.topLeft(), QSize(tileSize, tileSize));
+        const int namesWidth = qMax(0, places.header.width() - least);
+        const auto [titleHeight, subtitleHeight]
+            = CardText::share(places.header.height(), nameGap, m.titleHeight, m.subtitleHeight);
+        places.title = QRect(places.header.left() + least, places.header.top(), namesWidth, titleHeight);
+        places.subtitle = QRect(places.header.left() + least,
+            places.header.top() + titleHeight + nameGap, namesWidth, subtitleHeight);
+        const QFont title = AppTypography::titleSmall(QColor()).font();
+        places.titleShown = CardText::elided(title, face.title, places.title.width());
+        places.subtitleShown = CardText::elided(m.subtitle, face.subtitle, places.subtitle.width());
+        y += rowHeight + columnGap;
+        places.divider = QRect(left, y, inner, 1);
+        y += 1 + columnGap;
+
+        // The amounts: each caption over its value, wrapping.
+        QList<QSize> captions;
+        QList<QSize> values;
+        QList<QRect> facts;
+        for (const Fact &fact : face.facts) {
+            const QSize caption = CardText::textSize(m.caption, fact.caption);
+            const QSize value = CardText::textSize(m.values[fact.font], fact.value);
+            captions << caption;
+            values << value;
+            facts << QRect(0, 0, qMax(caption.width(), value.width()),
+                caption.height() + captionGap + value.height());
+        }
+        y += FlowLayout::flow(
+            facts, left, y, inner, narrow ? narrowAmountGap : wideAmountGap, amountLineGap);
+        for (int i = 0; i < facts.size(); ++i) {
+            const QRect &box = facts[i];
+            const int captionHeight = captions[i].height();
+            places.captions << QRect(box.left(), box.top(), box.width(), captionHeight);
+            places.values << QRect(
+                box.left(), box.top() + captionHeight + captionGap, box.width(), values[i].height());
+        }
+
+        // The strips: a tinted box with an icon before its text.
+        const int textLeft = stripPadding.left() + stripIcon + stripGap;
+        const int textWidth = qMax(0, inner - textLeft - stripPadding.right());
+        const auto strip = [&](int content) {
+            y += columnGap;
+            const QRect box(left, y, inner, stripPadding.top() + content + stripPadding.bottom());
+            y += box.height();
+            return box;
+        };
+        if (face.meter) {
+            const QSize range = CardText::textSize(m.strip, face.meterRange);
+            const QSize consumed = CardText::textSize(m.strip, face.meterConsumed);
+            const int texts = narrow ? range.height() + narrowMeterGap + consumed.height()
+                                     : qMax(range.height(), consumed.height());
+            const int content = qMax(stripIcon, texts);
+            places.meter = strip(content);
+            const QPoint at = places.meter.topLeft();
+            places.meterIcon = QRect(at.x() + stripPadding.left(),
+                at.y() + stripPadding.top() + (content - stripIcon) / 2, stripIcon, stripIcon);
+            if (narrow) {
+                places.meterRange = QRect(
+                    at.x() + textLeft, at.y() + stripPadding.top(), textWidth, range.height());
+                places.meterConsumed = QRect(at.x() + textLeft,
+                    at.y() + stripPadding.top() + range.height() + narrowMeterGap, textWidth,
+                    consumed.height());
+            } else {
+                places.meterRange = QRect(
+                    at.x() + textLeft, at.y() + stripPadding.top(), range.width(), content);
+                places.meterConsumed
+                    = QRect(at.x() + textLeft + range.width() + wideMeterGap,
+                        at.y() + stripPadding.top(),
+                        qMax(0, textWidth - range.width() - wideMeterGap), content);
+            }
+        }
+        if (face.notes) {
+            const int content = qMax(stripIcon, notesHeight(*face.notes, textWidth));
+            places.notesBox = strip(content);
+            places.notesIcon = QRect(places.notesBox.left() + stripPadding.left(),
+                places.notesBox.top() + stripPadding.top(), stripIcon, stripIcon);
+            places.notes = QRect(places.notesBox.left() + textLeft,
+                places.notesBox.top() + stripPadding.top(), textWidth, content);
+        }
+        if (face.payments) {
+            const int content = qMax(stripIcon, m.paymentsHeight);
+            places.paymentsBox = strip(content);
+            const int top = places.paymentsBox.top() + stripPadding.top();
+            places.paymentsIcon = QRect(places.paymentsBox.left() + stripPadding.left(),
+                top + (content - stripIcon) / 2, stripIcon, stripIcon);
+            places.payments = QRect(places.paymentsBox.left() + textLeft, top, textWidth, content);
+            places.paymentsShown = CardText::elided(m.strip, *face.payments, places.payments.width());
+        }
+        places.height = y + margins.bottom();
+        return places;
+    });
+}
+
+int BillCardDelegate::heightFor(const QModelIndex &index, int width) const
+{
+    if (!_rows.rowAt(index))
+        return 0;
+    return _layoutOf(index.row(), width).height;
+}
+
+bool BillCardDelegate::isTappable(const QModelIndex &) const
+{
+    return false;
+}
+
+QList<CardPart> BillCardDelegate::parts(const QModelIndex &index, const QSize &size) const
+{
+    if (!_rows.rowAt(index))
+        return {};
+    const Layout places = _layoutOf(index.row(), size.width());
+    QList<CardPart> parts { { .name = headerPart,
+        .rect = places.header,
+        .kind = CardPart::Kind::area,
+        .accessibleName = u"View Bill Details & Status"_s } };
+    for (qsizetype i = 0; i < places.buttons.size() && i < places.buttonRects.size(); ++i) {
+        const QString &name = places.buttons.at(i);
+        const Button button = buttonOf(name);
+        parts.append({ .name = name,
+            .rect = places.buttonRects.at(i),
+            .kind = name == u"more"_s ? CardPart::Kind::menu : CardPart::Kind::button,
+            .toolTip = button.tip,
+            .accessibleName = button.tip.isEmpty() ? button.look.text : button.tip });
     }
-    _menu->popup(from->mapToGlobal(QPoint(0, from->height())));
+    return parts;
 }
 
-void BillCard::_printInvoice()
+void BillCardDelegate::paintCard(
+    QPainter &p, const QRect &rect, const QModelIndex &index, const CardState &state) const
 {
-    // The payments as they stand now, not as the card was made.
-    QList<Payment> payments
-        = _context.model<BillingViewModel>().getPaymentsForBill(_params.bill.id);
-    BillActions::printInvoice(_params.page, _params.bill, std::move(payments), _params.parties,
+    if (!_rows.rowAt(index))
+        return;
+    _paintSurface(p, rect, state, false);
+    const Layout places = _layoutOf(index.row(), rect.width());
+    const Face &face = places.face;
+    const Metrics &m = metrics();
+    const ThemeData &theme = ThemeController::current();
+    p.save();
+    p.translate(rect.topLeft());
+
+    // The tile: the type's icon on its tint.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(face.look.tint);
+    p.drawRoundedRect(QRectF(places.tile).adjusted(0.5, 0.5, -0.5, -0.5), tileRadius, tileRadius);
+    p.restore();
+    const int iconInset = (tileSize - tileIcon) / 2;
+    IconGlyph::paint(p, places.tile.adjusted(iconInset, iconInset, -iconInset, -iconInset),
+        face.look.icon, tileIcon, face.look.color, true);
+    CardText::drawLine(p, places.title, AppTypography::titleSmall(QColor()).font(),
+        ThemedLabel::colorFor(TextRole::text), places.titleShown);
+    CardText::drawLine(
+        p, places.subtitle, m.subtitle, ThemedLabel::colorFor(TextRole::muted), places.subtitleShown);
+    StatusBadge::paint(p, places.badge, face.status);
+    const std::optional<QColor> backdrop = _backdrop(state);
+    for (qsizetype i = 0; i < places.buttons.size() && i < places.buttonRects.size(); ++i) {
+        const QString &name = places.buttons.at(i);
+        AppButton::paint(p, places.buttonRects.at(i), buttonOf(name).look,
+            _partState<AppButton::State>(state, name), backdrop);
+    }
+    p.fillRect(places.divider, theme.divider);
+
+    const QColor caption = ThemedLabel::colorFor(TextRole::muted);
+    const QColor text = ThemedLabel::colorFor(TextRole::text);
+    for (int i = 0; i < places.captions.size(); ++i) {
+        const Fact &fact = face.facts[i];
+        p.setFont(m.caption);
+        p.setPen(caption);
+        CardText::drawText(p, places.captions[i], int(lineFlags), fact.caption);
+        p.setFont(m.values[fact.font]);
+        p.setPen(fact.colour.isValid() ? fact.colour : text);
+        CardText::drawText(p, places.values[i], int(lineFlags), fact.value);
+    }
+
+    if (face.meter) {
+        const QColor tone = face.electricity ? BillingWidgets::meterAmber : BillingWidgets::brandBlue;
+        TintBox::paint(p, places.meter,
+            { .fill = AppColors::withAlpha(tone, 0.08), .border = AppColors::withAlpha(tone, 0.3) },
+            stripRadius);
+        IconGlyph::paint(p, places.meterIcon, face.meterIcon, stripIcon, tone, true);
+        p.setFont(m.strip);
+        p.setPen(text);
+        CardText::drawText(p, places.meterRange, int(lineFlags), face.meterRange);
+        CardText::drawText(p, places.meterConsumed, int(lineFlags), face.meterConsumed);
+    }
+    if (face.notes) {
+        TintBox::paint(p, places.notesBox,
+            { .fill = AppColors::withAlpha(theme.roles.mutedText, 0.08) }, stripRadius);
+        IconGlyph::paint(p, places.notesIcon, u"notes"_s, stripIcon, caption, true);
+        p.setFont(notesFont());
+        p.setPen(caption);
+        p.drawText(places.notes, notesFlags | Qt::AlignVCenter | Qt::TextForceLeftToRight,
+            *face.notes);
+    }
+    if (face.payments) {
+        TintBox::paint(p, places.paymentsBox,
+            { .fill = AppColors::withAlpha(BillingWidgets::settledGreen, 0.08) }, stripRadius);
+        IconGlyph::paint(
+            p, places.paymentsIcon, u"history"_s, stripIcon, BillingWidgets::settledGreen, true);
+        p.setFont(m.strip);
+        p.setPen(text);
+        CardText::drawText(
+            p, places.payments, int(lineFlags) | Qt::TextSingleLine, places.paymentsShown);
+    }
+    p.restore();
+}
+
+void BillCardDelegate::activate(
+    const QModelIndex &index, const QString &part, QWidget *list, const QRect &partRect)
+{
+    const Row *found = _rows.rowAt(index);
+    if (!found)
+        return;
+    // A copy: the action may change the list.
+    const Row row = *found;
+    if (part == headerPart || part == u"view"_s) {
+        _run(row, u"view"_s);
+    } else if (part == u"print"_s) {
+        _printInvoice(row);
+    } else if (part == u"edit"_s && BillTexts::offersEdit(row.bill)) {
+        _run(row, u"edit"_s);
+    } else if (part == u"pay"_s && BillTexts::offersPayment(row.bill)) {
+        BillActions::recordPayment(_page, _context, row.bill);
+    } else if (part == u"more"_s) {
+        auto *menu = new QMenu(list);
+        menu->setObjectName(u"billMenu"_s);
+        const QColor muted = ThemeController::roles().mutedText;
+        static const QHash<QString, QString> icons { { u"view"_s, u"visibility"_s },
+            { u"edit"_s, u"edit"_s }, { u"waive"_s, u"money_off"_s },
+            { u"cancel"_s, u"cancel"_s } };
+        for (const MenuEntry &entry : menuEntries(row.bill)) {
+            const bool red = entry.value == u"cancel"_s;
+            QAction *action = menu->addAction(
+                AppIcons::icon(icons.value(entry.value), red ? BillingWidgets::owedRed : muted),
+                entry.text);
+            action->setObjectName(entry.value);
+            action->setData(entry.value);
+            const QString value = entry.value;
+            connect(action, &QAction::triggered, this, [this, row, value] { _run(row, value); });
+        }
+        _popUp(menu, list, partRect);
+    }
+}
+
+void BillCardDelegate::_run(const Row &row, const QString &entry)
+{
+    QWidget *page = _page;
+    if (!page)
+        return;
+    if (entry == u"view"_s)
+        BillActions::openDetails(page, _context, row.agreement, row.bill);
+    else if (entry == u"edit"_s)
+        BillActions::edit(page, _context, row.bill);
+    else if (entry == u"waive"_s)
+        BillActions::waive(page, _context, row.bill);
+    else if (entry == u"cancel"_s)
+        BillActions::cancel(page, _context, row.bill);
+}
+
+void BillCardDelegate::_printInvoice(const Row &row)
+{
+    if (!_page)
+        return;
+    // The payments as they stand now, not as the card was laid out.
+    QList<Payment> payments = _context.model<BillingViewModel>().getPaymentsForBill(row.bill.id);
+    BillActions::printInvoice(_page, row.bill, std::move(payments), row.parties,
         u"Lease details missing for printing invoice."_s);
 }

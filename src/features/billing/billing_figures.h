@@ -29,6 +29,7 @@ struct LeaseParties
     std::optional<Unit> unit {};
 
     bool complete() const { return tenant && property && unit; }
+    bool operator==(const LeaseParties &) const = default;
 };
 LeaseParties partiesOf(const TenancyAgreement &agreement, const TenantViewModel &tenants,
     const PropertyViewModel &properties);
@@ -83,6 +84,7 @@ struct DuesChip
     enum class Tone { clear, pending, overdue, unknown };
     Tone tone = Tone::clear;
     QString text;
+    bool operator==(const DuesChip &) const = default;
 };
 DuesChip duesChip(const QList<Bill> &agreementBills, double balance, int unreadableBills = 0);
 // "1 bill could not be read", "2 bills could not be read".

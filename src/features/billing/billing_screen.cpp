@@ -20,11 +20,10 @@
 #include "shared/actions/ui_action.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
-#include "shared/components/card_key.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
 #include "shared/context/app_context.h"
@@ -67,33 +66,51 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
     , _billing(context.model<BillingViewModel>())
     , _properties(context.model<PropertyViewModel>())
     , _tenants(context.model<TenantViewModel>())
-    , _seen(this, _agreements, _tenants, _properties, _billing)
 {
     setObjectName(u"billingScreen"_s);
     UnreadableNotice::watch(this, { &_agreements, &_billing });
-    // The list below makes its first cards from these lists: the first rebuild has nothing to
-    // make again.
-    (void)_seen.take();
     _active = activeAgreements();
     _refilter();
-    _list = new PagedListView({
-                                  .paging = { .pageSize = pageSize, .step = pageSize },
-                                  .itemLabel = u"agreements"_s,
-                                  .onRetry =
-                                      [this] {
-                                          LoadErrorState::retry({ &_agreements, &_billing });
-                                      },
-                                  .count = [this] { return int(_filtered.size()); },
-                                  .makeCard = [this](int index) { return _makeCard(index); },
-                                  .cardKey = [this](int index) { return _cardKey(index); },
-                                  .spacing = 14,
-                              },
+    _rows = new BillingAgreementCardDelegate::Rows(&BillingAgreementCardDelegate::readOut, this);
+    const auto run = [this](const QString &name, auto action) {
+        return [this, name, action](const TenancyAgreement &agreement) {
+            UiAction::run(this,
+                [this, action, agreement](UiAction::Guard) -> QCoro::Task<void> {
+                    co_await action(this, agreement);
+                },
+                { .name = name });
+        };
+    };
+    _cards = new BillingAgreementCardDelegate(*_rows,
+        { .details = run(u"Agreement details"_s,
+              [](BillingScreen *self, TenancyAgreement agreement) -> QCoro::Task<void> {
+                  Navigator &navigator = self->_context.navigator();
+                  co_await navigator.openAgreementDetails(self, agreement);
+              }),
+            .edit = run(u"Edit agreement"_s,
+                [](BillingScreen *self, TenancyAgreement agreement) -> QCoro::Task<void> {
+                    const Navigator::AgreementForm form { .agreement = agreement };
+                    Navigator &navigator = self->_context.navigator();
+                    co_await navigator.openAgreementForm(self, form);
+                }),
+            .generate = run(u"Generate agreement bills"_s,
+                [](BillingScreen *self, TenancyAgreement agreement) -> QCoro::Task<void> {
+                    co_await GenerateAgreementBillsDialog::show(self, self->_context, agreement);
+                }),
+            .bills = [this](const TenancyAgreement &agreement) { _openBills(agreement); } },
         this);
+    _list = new CardListView(
+        {
+            .paging = { .pageSize = pageSize, .step = pageSize },
+            .itemLabel = u"agreements"_s,
+            .onRetry = [this] { LoadErrorState::retry({ &_agreements, &_billing }); },
+            .spacing = 14,
+        },
+        _rows, _cards, this);
     _list->setObjectName(u"billingAgreementList"_s);
-    _list->viewport()->setAutoFillBackground(false);
 
     // Built where it stays: a tree that moves under another parent is restyled widget by widget.
-    auto *top = new QWidget(_list->widget());
+    auto *top = new QWidget(_list->viewport());
     auto *column = new QVBoxLayout(top);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(18);
@@ -122,6 +139,9 @@ BillingScreen::BillingScreen(AppContext &context, QWidget *parent)
 
     BillingWidgets::rebuildOnChange(
         this, { &_agreements, &_billing, &_properties, &_tenants }, [this] { _rebuild(); });
+    // The tiles take their colours when made: all made again in another theme.
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
+        [this] { _updateFigures(true); });
     _updateEmptyState();
     _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
     _rebuild();
@@ -222,6 +242,7 @@ void BillingScreen::_applySearch(const QString &text)
     _updateEmptyState();
     _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
     _list->resetPaging();
+    _showCards();
 }
 
 void BillingScreen::_refilter()
@@ -237,23 +258,37 @@ void BillingScreen::_refilter()
 
 void BillingScreen::_rebuild()
 {
-    const SeenBillingPage::Changes seen = _seen.take();
-    const bool changed = seen.lists || seen.billing;
-    if (seen.lists)
-        _active = activeAgreements();
-    if (changed) {
-        _refilter();
-        _updateEmptyState();
-        _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
-    }
+    _active = activeAgreements();
+    _refilter();
+    _updateEmptyState();
+    _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
     // Worked out every time, as an open bill falls overdue with the clock; the tiles are made
-    // again only when a figure differs, and all of them in a new theme (made in the old one).
-    _updateFigures(seen.theme);
+    // again only when a figure differs.
+    _updateFigures(false);
     _list->setLoading(_agreements.isLoading() || _billing.isLoading());
     _list->setReloading(_agreements.isLoading() || _billing.isLoading());
     _list->setLoadError(LoadErrorState::errorOf({ &_agreements, &_billing }));
-    if (changed || seen.theme)
-        _list->refresh();
+    _showCards();
+}
+
+// The filtered agreements as the list's rows, with what each card shows of its bills: the
+// cards whose agreement, parties or dues changed are painted again.
+void BillingScreen::_showCards()
+{
+    const BillingFigures::PartyFinder parties(_tenants, _properties);
+    QList<BillingAgreementCardDelegate::Row> rows;
+    rows.reserve(_filtered.size());
+    for (const TenancyAgreement &agreement : std::as_const(_filtered)) {
+        const QList<Bill> bills = _billing.getBillsForAgreement(agreement.id);
+        const double balance = _billing.getTotalBalanceForAgreement(agreement.id);
+        const int unreadable = _billing.unreadableBillsOf(agreement.id);
+        rows.append({ .agreement = agreement,
+            .parties = parties.of(agreement),
+            .billCount = int(bills.size()),
+            .dues = BillingFigures::duesChip(bills, balance, unreadable),
+            .balance = balance });
+    }
+    _rows->setRows(std::move(rows));
 }
 
 void BillingScreen::_updateFigures(bool remake)
@@ -355,60 +390,6 @@ void BillingScreen::_updateEmptyState()
         } });
 }
 
-// Everything _makeCard reads. Of the agreement's bills the card shows their number and the dues
-// chip, which are keyed rather than every field of every bill.
-QVariant BillingScreen::_cardKey(int index) const
-{
-    const TenancyAgreement &agreement = _filtered.at(index);
-    const BillingFigures::LeaseParties parties
-        = BillingFigures::partiesOf(agreement, _tenants, _properties);
-    const QList<Bill> bills = _billing.getBillsForAgreement(agreement.id);
-    const double balance = _billing.getTotalBalanceForAgreement(agreement.id);
-    const int unreadable = _billing.unreadableBillsOf(agreement.id);
-    const BillingFigures::DuesChip chip = BillingFigures::duesChip(bills, balance, unreadable);
-    return QVariantList { CardKey::of(agreement), CardKey::of(parties.tenant),
-        CardKey::of(parties.property), CardKey::of(parties.unit), int(bills.size()), int(chip.tone),
-        chip.text, balance, _compact };
-}
-
-QWidget *BillingScreen::_makeCard(int index)
-{
-    const TenancyAgreement agreement = _filtered.at(index);
-    BillingAgreementCard::Params params;
-    params.agreement = agreement;
-    params.parties = BillingFigures::partiesOf(agreement, _tenants, _properties);
-    params.bills = _billing.getBillsForAgreement(agreement.id);
-    params.balance = _billing.getTotalBalanceForAgreement(agreement.id);
-    params.unreadableBills = _billing.unreadableBillsOf(agreement.id);
-    params.compact = _compact;
-    params.onDetails = [this, agreement] {
-        UiAction::run(this,
-            [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
-                Navigator &navigator = _context.navigator();
-                co_await navigator.openAgreementDetails(this, agreement);
-            },
-            { .name = u"Agreement details"_s });
-    };
-    params.onEdit = [this, agreement] {
-        UiAction::run(this,
-            [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
-                const Navigator::AgreementForm form { .agreement = agreement };
-                Navigator &navigator = _context.navigator();
-                co_await navigator.openAgreementForm(this, form);
-            },
-            { .name = u"Edit agreement"_s });
-    };
-    params.onGenerate = [this, agreement] {
-        UiAction::run(this,
-            [this, agreement](UiAction::Guard) -> QCoro::Task<void> {
-                co_await GenerateAgreementBillsDialog::show(this, _context, agreement);
-            },
-            { .name = u"Generate agreement bills"_s });
-    };
-    params.onViewBills = [this, agreement] { _openBills(agreement); };
-    return new BillingAgreementCard(std::move(params));
-}
-
 void BillingScreen::_openBills(const TenancyAgreement &agreement)
 {
     UiAction::run(this,
@@ -423,14 +404,13 @@ void BillingScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const bool compact = event->size().width() < compactWidth;
     const int margin = compact ? 12 : 20;
-    if (QWidget *content = _list->widget())
-        content->setContentsMargins(margin, margin, margin, margin);
+    _list->setContentMargins(QMargins(margin, margin, margin, margin));
     _search->parentWidget()->setFixedWidth(
         compact ? std::max(200, event->size().width() - 2 * margin) : 360);
     if (compact != _compact) {
         _compact = compact;
         _applyCompact();
-        _list->refresh();
+        _cards->setCompact(compact);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "domain/entities/tenancy_agreement.h"
 #include "features/billing/billing_figures.h"
-#include "features/billing/seen_billing_page.h"
+#include "features/billing/billing_agreement_card.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ class AppTextField;
 class BillingViewModel;
 class PageHeader;
 class QBoxLayout;
-class PagedListView;
+class CardListView;
 class PropertyViewModel;
 class TenantViewModel;
 class ThemedLabel;
@@ -38,7 +38,8 @@ public:
     QString searchText() const { return _searchText; }
     bool isCompact() const { return _compact; }
 
-    PagedListView *list() const { return _list; }
+    CardListView *list() const { return _list; }
+    const BillingAgreementCardDelegate::Rows &rows() const { return *_rows; }
     AppTextField *searchField() const { return _search; }
     TileGrid *figureGrid() const { return _figures; }
 
@@ -54,8 +55,7 @@ private:
     void _updateFigures(bool remake);
     void _updateEmptyState();
     void _applyCompact();
-    QWidget *_makeCard(int index);
-    QVariant _cardKey(int index) const;
+    void _showCards();
     void _openBills(const TenancyAgreement &agreement);
 
     AppContext &_context;
@@ -65,14 +65,10 @@ private:
     TenantViewModel &_tenants;
 
     QString _searchText;
-    QList<TenancyAgreement> _active; // as of the lists seen
+    QList<TenancyAgreement> _active;
     QList<TenancyAgreement> _filtered;
     bool _compact = false;
     bool _emptyForSearch = false;
-    // What the agreements, their figures and cards were last worked out from: a notification
-    // that brings the same lists (a reload over unchanged rows, the start of a load) changes no
-    // widget.
-    SeenBillingPage _seen;
     std::optional<BillingFigures::DeskFigures> _shownFigures;
     QList<QVariant> _tileKeys; // what each figure tile shows
 
@@ -83,5 +79,7 @@ private:
     AppButton *_clear = nullptr;
     ThemedLabel *_count = nullptr;
     QBoxLayout *_searchRow = nullptr;
-    PagedListView *_list = nullptr;
+    BillingAgreementCardDelegate::Rows *_rows = nullptr;
+    BillingAgreementCardDelegate *_cards = nullptr;
+    CardListView *_list = nullptr;
 };

@@ -206,7 +206,6 @@ void BillingViewModel::clearLoadedData()
     releaseOffThread(std::exchange(_bills, {}));
     releaseOffThread(std::exchange(_payments, {}));
     releaseOffThread(std::exchange(_lookupCache, std::nullopt));
-    ++_revision;
     _statusesRefreshed.reset();
     _listsRead.reset();
 }
@@ -216,7 +215,6 @@ void BillingViewModel::_storeBills(const RecordList<Bill> &bills, std::optional<
     releaseOffThread(std::exchange(_bills, bills));
     releaseOffThread(std::exchange(_lookupCache, std::move(lookup)));
     setUnreadable(u"bills"_s, bills.unreadable);
-    ++_revision;
 }
 
 QCoro::Task<void> BillingViewModel::loadBillingData()

@@ -102,9 +102,6 @@ public:
     // oldest period first, then earliest due; bills that tie stay in list order. Worked out with
     // the lists, off the event loop, as the record-payment dialog offers thousands of them.
     QList<Bill> billsAwaitingPayment() const;
-    // Changes whenever bills(), payments() or the rows they left out change, so a screen can
-    // tell a notification that brings new lists from one that brings the same ones.
-    quint64 revision() const { return _revision; }
     // The stored bills of the agreement that could not be read and are not in bills().
     int unreadableBillsOf(const QString &agreementId) const;
 
@@ -197,7 +194,6 @@ private:
     void _storeBills(const RecordList<Bill> &bills, std::optional<Lookup> lookup);
     // Dropped whenever _bills or _payments change.
     mutable std::optional<Lookup> _lookupCache;
-    quint64 _revision = 0;
 
     // The local day (and its offset from UTC) a status is worked out for.
     struct StatusDay

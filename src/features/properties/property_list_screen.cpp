@@ -10,9 +10,8 @@
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
-#include "shared/components/card_key.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/theme/theme_controller.h"
@@ -67,20 +66,17 @@ PropertyListScreen::PropertyListScreen(AppContext &context, QWidget *parent)
     _column->addWidget(_buildFilterBar());
     _column->addSpacing(16);
 
-    _list = new PagedListView(
+    _rows = new PropertyCardDelegate::Rows(&PropertyCardDelegate::readOut, this);
+    auto *cards = new PropertyCardDelegate(*_rows,
+        { .open = [this](const Property &property) { _openProperty(property.id); },
+            .edit = [this](const Property &property) { _editProperty(property); },
+            .remove = [this](const Property &property) { _deleteProperty(property); } },
+        this);
+    _list = new CardListView(
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("properties"),
             .onRetry = [this] { LoadErrorState::retry({ &_properties }); },
-            .count = [this] { return int(_shown.size()); },
-            .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
-            .cardKey =
-                [this](int index) {
-                    const Property &property = _shown.at(index);
-                    const UnitCounts counts = _counts.value(property.id);
-                    return QVariant(
-                        QVariantList { CardKey::of(property), counts.total, counts.occupied });
-                },
             .columns = &PropertyListScreen::columnsFor,
             .empty = { .icon = QStringLiteral("apartment"),
                 .title = QStringLiteral("No properties found"),
@@ -90,7 +86,7 @@ PropertyListScreen::PropertyListScreen(AppContext &context, QWidget *parent)
                 .actionLabel = QStringLiteral("Add Property"),
                 .onAction = [this] { _addProperty(); } },
         },
-        this);
+        _rows, cards, this);
     _list->setObjectName(QStringLiteral("propertyList"));
     _column->addWidget(_list, 1);
 
@@ -171,32 +167,25 @@ void PropertyListScreen::_onModelChanged()
     // The cards are made once the load has ended; meanwhile the spinner stands in for them.
     if (loading)
         return;
-    _shown = _properties.filteredProperties();
-    _counts.clear();
+    QHash<QString, UnitCounts> counts;
     for (const Unit &unit : _properties.units()) {
-        UnitCounts &counts = _counts[unit.propertyId];
-        ++counts.total;
+        UnitCounts &count = counts[unit.propertyId];
+        ++count.total;
         if (unit.status == UnitStatus::occupied)
-            ++counts.occupied;
+            ++count.occupied;
+    }
+    QList<PropertyCardDelegate::Row> rows;
+    for (const Property &property : _properties.filteredProperties()) {
+        const UnitCounts count = counts.value(property.id);
+        rows.append({ .property = property,
+            .unitCount = count.total,
+            .occupiedCount = count.occupied });
     }
     if (_resetPending) {
         _resetPending = false;
         _list->resetPaging();
-    } else {
-        _list->refresh();
     }
-}
-
-QWidget *PropertyListScreen::_makeCard(const Property &property)
-{
-    const UnitCounts counts = _counts.value(property.id);
-    const QString id = property.id;
-    return new PropertyCard({ .property = property,
-        .unitCount = counts.total,
-        .occupiedCount = counts.occupied,
-        .onTap = [this, id] { _openProperty(id); },
-        .onEdit = [this, property] { _editProperty(property); },
-        .onDelete = [this, property] { _deleteProperty(property); } });
+    _rows->setRows(std::move(rows));
 }
 
 void PropertyListScreen::_addProperty()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/property.h"
+#include "features/properties/property_card.h"
 
 #include <QHash>
 #include <QList>
@@ -8,7 +9,7 @@
 
 class AppButton;
 class AppContext;
-class PagedListView;
+class CardListView;
 class PropertyViewModel;
 class QComboBox;
 class QLineEdit;
@@ -26,7 +27,8 @@ public:
 
     explicit PropertyListScreen(AppContext &context, QWidget *parent = nullptr);
 
-    PagedListView *list() const { return _list; }
+    CardListView *list() const { return _list; }
+    const PropertyCardDelegate::Rows &rows() const { return *_rows; }
 
     // The grid's columns for a window width.
     static int columnsFor(int windowWidth);
@@ -42,7 +44,6 @@ private:
     };
 
     QWidget *_buildFilterBar();
-    QWidget *_makeCard(const Property &property);
     void _onModelChanged();
     // Back to the first page, then the change; the list follows when the model notifies.
     void _changeFilter(const std::function<void()> &change);
@@ -53,12 +54,11 @@ private:
 
     AppContext &_context;
     PropertyViewModel &_properties;
-    QList<Property> _shown;
-    QHash<QString, UnitCounts> _counts;
+    PropertyCardDelegate::Rows *_rows;
     bool _resetPending = false;
     QVBoxLayout *_column;
     AppButton *_addButton;
     QLineEdit *_search;
     QComboBox *_typeFilter;
-    PagedListView *_list;
+    CardListView *_list;
 };

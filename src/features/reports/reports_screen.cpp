@@ -24,7 +24,7 @@
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/finance_palette.h"
@@ -35,7 +35,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -93,21 +92,13 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _list = new PagedListView(
+    _rows = new TransactionCardDelegate::Rows(&TransactionCardDelegate::readOut, this);
+    _cards = new TransactionCardDelegate(*_rows, this);
+    _list = new CardListView(
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("transactions"),
             .onRetry = [this] { _model.retry(); },
-            .count = [this] { return int(_model.selectedBills().size()); },
-            .makeCard =
-                [this](int i) {
-                    return new TransactionCard(_cardParams(_model.selectedBills().at(i)));
-                },
-            .isCurrent =
-                [this](QWidget *card, int i) {
-                    const auto *shown = qobject_cast<TransactionCard *>(card);
-                    return shown && shown->shows(_cardParams(_model.selectedBills().at(i)));
-                },
             .empty = {
                 .icon = QStringLiteral("filter_alt_off"),
                 .title = QStringLiteral("No matching transaction records"),
@@ -115,10 +106,8 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
                                           "view billing records."),
             },
             .spacing = 12,
-            // Below the header, figures and filters a window shows two or three cards.
-            .firstInView = true,
         },
-        this);
+        _rows, _cards, this);
     _list->setObjectName(QStringLiteral("reportsList"));
     outer->addWidget(_list);
     _buildLeading();
@@ -127,14 +116,13 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     connect(&_model, &ReportsViewModel::choicesChanged, this, &ReportsScreen::_fillDropdowns);
     connect(&_model, &ReportsViewModel::stateChanged, this, &ReportsScreen::_onStateChanged);
     connect(&_model, &ReportsViewModel::dataChanged, this, [this] {
-        _list->refresh();
+        _showRows();
         _showFigures();
     });
-    // Back to the first page at the top; cards that still show their bill there stay.
+    // Back to the first page at the top.
     connect(&_model, &ReportsViewModel::selectionChanged, this, [this] {
-        _list->pager().reset();
-        _list->refresh();
-        _list->verticalScrollBar()->setValue(0);
+        _list->resetPaging();
+        _showRows();
         _showFigures();
     });
     new ReloadWhileShown(this,
@@ -148,10 +136,10 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this,
         [this] { _startAction(QStringLiteral("Refresh reports"), [this] { return refresh(); }); });
-    // The list made its first page when it was made. The property and tenant lists (thousands
-    // of names) are filled after the first frame: until they open, they show only their hint.
-    // The frame's paint is asked for once the screen is shown, after this, so the filling waits
-    // a turn more.
+    _showRows();
+    // The property and tenant lists (thousands of names) are filled after the first frame: until
+    // they open, they show only their hint. The frame's paint is asked for once the screen is
+    // shown, after this, so the filling waits a turn more.
     QTimer::singleShot(
         0, this, [this] { QTimer::singleShot(0, this, &ReportsScreen::_fillDropdowns); });
     _onStateChanged();
@@ -507,8 +495,8 @@ void ReportsScreen::_updateWidthTexts()
     _pdfButton->setText(
         narrow ? QStringLiteral("PDF Report") : QStringLiteral("Print / PDF Report"));
     const int margin = narrow ? 12 : 20;
-    if (QWidget *content = _list->widget(); content && content->layout())
-        content->layout()->setContentsMargins(margin, margin, margin, margin);
+    _list->setContentMargins(QMargins(margin, margin, margin, margin));
+    _cards->setNarrow(narrow);
 }
 
 void ReportsScreen::_showFigures()
@@ -634,19 +622,23 @@ void ReportsScreen::_buildAnalysisSection()
     card->contentLayout()->addWidget(chips);
 }
 
-TransactionCard::Params ReportsScreen::_cardParams(const Bill &bill) const
+void ReportsScreen::_showRows()
 {
     const QHash<QString, Property> &propertiesById = _model.propertiesById();
     const QHash<QString, Unit> &unitsById = _model.unitsById();
     const QHash<QString, Tenant> &tenantsById = _model.tenantsById();
-    const auto property = propertiesById.constFind(bill.propertyId);
-    const auto unit = unitsById.constFind(bill.unitId);
-    const auto tenant = tenantsById.constFind(bill.tenantId);
-    return {
-        .bill = bill,
-        .propertyName = property != propertiesById.cend() ? property->name : QString(),
-        .unitNumber = unit != unitsById.cend() ? unit->unitNumber : QString(),
-        .tenantName = tenant != tenantsById.cend() ? tenant->fullName : bill.tenantId,
-        .narrow = isNarrow(),
-    };
+    QList<TransactionCardDelegate::Row> rows;
+    rows.reserve(_model.selectedBills().size());
+    for (const Bill &bill : _model.selectedBills()) {
+        const auto property = propertiesById.constFind(bill.propertyId);
+        const auto unit = unitsById.constFind(bill.unitId);
+        const auto tenant = tenantsById.constFind(bill.tenantId);
+        rows << TransactionCardDelegate::Row {
+            .bill = bill,
+            .propertyName = property != propertiesById.cend() ? property->name : QString(),
+            .unitNumber = unit != unitsById.cend() ? unit->unitNumber : QString(),
+            .tenantName = tenant != tenantsById.cend() ? tenant->fullName : bill.tenantId,
+        };
+    }
+    _rows->setRows(std::move(rows));
 }

@@ -14,7 +14,7 @@ class AppContext;
 class AppDropdown;
 class ColumnGrid;
 class FilterChip;
-class PagedListView;
+class CardListView;
 class QToolButton;
 class QVBoxLayout;
 class ReportsViewModel;
@@ -54,7 +54,8 @@ public:
     bool isNarrow() const;
     bool filtersExpanded() const { return _filtersExpanded; }
     void setFiltersExpanded(bool expanded);
-    PagedListView *list() const { return _list; }
+    CardListView *list() const { return _list; }
+    const TransactionCardDelegate::Rows &rows() const { return *_rows; }
     // "Custom Range", or the picked range's dates.
     QString rangeChipText() const;
 
@@ -66,7 +67,7 @@ private:
     void _buildHeader(QVBoxLayout *column);
     void _buildFilterSection(QVBoxLayout *column);
     void _buildAnalysisSection();
-    TransactionCard::Params _cardParams(const Bill &bill) const;
+    void _showRows();
     void _onStateChanged();
     void _showFigures();
     void _updateFilterPanel();
@@ -77,7 +78,9 @@ private:
     ReportsViewModel &_model;
     bool _filtersExpanded = false;
 
-    PagedListView *_list;
+    TransactionCardDelegate::Rows *_rows = nullptr;
+    TransactionCardDelegate *_cards = nullptr;
+    CardListView *_list = nullptr;
     QWidget *_leading = nullptr;
     class PageHeader *_header = nullptr;
     AppButton *_csvButton = nullptr;

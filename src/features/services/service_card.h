@@ -1,44 +1,56 @@
 #pragma once
 
 #include "domain/entities/custom_service.h"
-#include "shared/components/app_card.h"
+#include "shared/components/card_delegate.h"
+#include "shared/components/card_list_model.h"
 
 #include <functional>
 
-class QMenu;
-class QToolButton;
-
-// One catalogue service: its icon, name and description with the card menu, the cost with the
-// interval and status chips, and how many units use it.
-class ServiceCard : public AppCard
+// One catalogue service: its icon, name and description with the card menu ("menu": Edit,
+// Deactivate or Activate, Delete), the cost with the interval and status chips, and how many
+// units use it with its Edit button ("edit"). A click on the card itself does nothing.
+class ServiceCardDelegate final : public CardDelegate
 {
     Q_OBJECT
 
 public:
     static constexpr int surfaceHeight = 180;
 
-    struct Params
+    struct Row
     {
         CustomService service {};
         int unitCount = 0;
-        std::function<void()> onEdit {};
-        std::function<void()> onToggle {};
-        std::function<void()> onDelete {};
+
+        QString key() const { return service.id; }
+        bool operator==(const Row &) const = default;
+    };
+    using Rows = CardRows<Row>;
+
+    struct Actions
+    {
+        std::function<void(const CustomService &)> edit {};
+        std::function<void(const CustomService &)> toggle {};
+        std::function<void(const CustomService &)> remove {};
     };
 
-    explicit ServiceCard(Params params, QWidget *parent = nullptr);
+    ServiceCardDelegate(const Rows &rows, Actions actions, QObject *parent = nullptr);
 
-    const CustomService &service() const { return _service; }
-    // The card menu: "Edit", "Deactivate" or "Activate", "Delete".
-    QMenu *menu() const { return _menu; }
+    // The card's name (the service's), then the rest of what it shows.
+    static QStringList readOut(const Row &row);
     static QString unitsText(int unitCount);
+    // The description as the card shows it: a stand-in when there is none.
+    static QString descriptionOf(const CustomService &service);
+
+    int heightFor(const QModelIndex &index, int width) const override;
+    bool uniformHeight() const override { return true; }
+    bool isTappable(const QModelIndex &index) const override;
+    QList<CardPart> parts(const QModelIndex &index, const QSize &size) const override;
+    void paintCard(QPainter &painter, const QRect &rect, const QModelIndex &index,
+        const CardState &state) const override;
+    void activate(const QModelIndex &index, const QString &part, QWidget *list,
+        const QRect &partRect) override;
 
 private:
-    QWidget *_buildTop(const Params &params);
-    QWidget *_buildCost();
-    QWidget *_buildFooter(const Params &params);
-
-    CustomService _service;
-    QMenu *_menu = nullptr;
-    QToolButton *_menuButton = nullptr;
+    const Rows &_rows;
+    Actions _actions;
 };

@@ -8,11 +8,10 @@
 #include "shared/components/app_button.h"
 #include "shared/components/app_card.h"
 #include "shared/components/app_header.h"
-#include "shared/components/card_key.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_tile.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/themed_label.h"
 #include "shared/context/app_context.h"
 #include "shared/dialogs/confirm_dialog.h"
@@ -124,21 +123,17 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("serviceListScreen"));
     UnreadableNotice::watch(this, { &_viewModel });
-    _shown = _viewModel.filteredServices();
-
-    _list = new PagedListView(
+    _rows = new ServiceCardDelegate::Rows(&ServiceCardDelegate::readOut, this);
+    auto *cards = new ServiceCardDelegate(*_rows,
+        { .edit = [this](const CustomService &service) { _openEdit(service); },
+            .toggle = [this](const CustomService &service) { _toggle(service.id); },
+            .remove = [this](const CustomService &service) { _delete(service); } },
+        this);
+    _list = new CardListView(
         {
             .paging = { .pageSize = pageSize, .step = pageSize, .clampToTotal = false },
             .itemLabel = QStringLiteral("services"),
             .onRetry = [this] { LoadErrorState::retry({ &_viewModel }); },
-            .count = [this] { return int(_shown.size()); },
-            .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
-            .cardKey =
-                [this](int index) {
-                    const CustomService &service = _shown.at(index);
-                    return QVariant(QVariantList {
-                        CardKey::of(service), _viewModel.unitCountFor(service.id) });
-                },
             .columns = [](int width) { return width > 1200 ? 3 : width > 700 ? 2 : 1; },
             .empty = {
                 .icon = QStringLiteral("room_service"),
@@ -149,8 +144,7 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
                 .onAction = [this] { _openAdd(); },
             },
         },
-        this);
-    _list->viewport()->setAutoFillBackground(false);
+        _rows, cards, this);
 
     // The header, counters and filters scroll with the cards, so a short window keeps room
     // for the list.
@@ -169,9 +163,6 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
     outer->addWidget(_list);
 
     connect(&_viewModel, &ViewModel::changed, this, &ServiceListScreen::_refresh);
-    // Cards take their fixed colours when made: make them again in the other theme.
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        [this] { _list->remakeAll(); });
     _refresh();
     _updateLayoutForWidth();
 }
@@ -315,21 +306,8 @@ QWidget *ServiceListScreen::_buildFilters(QWidget *parent)
     return bar;
 }
 
-QWidget *ServiceListScreen::_makeCard(const CustomService &service)
-{
-    const QString id = service.id;
-    return new ServiceCard({
-        .service = service,
-        .unitCount = _viewModel.unitCountFor(id),
-        .onEdit = [this, service] { _openEdit(service); },
-        .onToggle = [this, id] { _toggle(id); },
-        .onDelete = [this, service] { _delete(service); },
-    });
-}
-
 void ServiceListScreen::_refresh()
 {
-    _shown = _viewModel.filteredServices();
     _totalValue->setText(QString::number(_viewModel.totalServicesCount()));
     _activeValue->setText(QString::number(_viewModel.activeServicesCount()));
     _monthlyValue->setText(QString::number(_viewModel.monthlyServicesCount()));
@@ -342,9 +320,11 @@ void ServiceListScreen::_refresh()
     if (_resetOnRefresh) {
         _resetOnRefresh = false;
         _list->resetPaging();
-    } else {
-        _list->refresh();
     }
+    QList<ServiceCardDelegate::Row> rows;
+    for (const CustomService &service : _viewModel.filteredServices())
+        rows.append({ .service = service, .unitCount = _viewModel.unitCountFor(service.id) });
+    _rows->setRows(std::move(rows));
 }
 
 void ServiceListScreen::_changeFilter(const std::function<void()> &change)
@@ -368,7 +348,7 @@ void ServiceListScreen::_updateLayoutForWidth()
 {
     const bool compact = window()->width() < compactBreakpoint;
     const int margin = compact ? 12 : 24;
-    _list->widget()->layout()->setContentsMargins(margin, margin, margin, margin);
+    _list->setContentMargins(QMargins(margin, margin, margin, margin));
     if (compact) {
         _filterLayout->setDirection(QBoxLayout::TopToBottom);
         _search->setMinimumWidth(0);

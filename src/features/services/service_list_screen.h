@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/custom_service.h"
+#include "features/services/service_card.h"
 
 #include <QList>
 #include <QWidget>
@@ -9,7 +10,7 @@
 class AppContext;
 class AppDropdown;
 class AppTextField;
-class PagedListView;
+class CardListView;
 class QBoxLayout;
 class ServiceViewModel;
 class ThemedLabel;
@@ -32,7 +33,8 @@ public:
     // The Material icon for a service's name: the first keyword the lower-case name holds.
     static QString _getServiceIcon(const QString &name);
 
-    PagedListView *list() const { return _list; }
+    CardListView *list() const { return _list; }
+    const ServiceCardDelegate::Rows &rows() const { return *_rows; }
     // Whether the counters share one row (else they scroll sideways).
     bool statsInRow() const;
 
@@ -45,7 +47,6 @@ private:
     QWidget *_buildStatItem(const QString &caption, const QString &icon, const QColor &color,
         ThemedLabel **value, QWidget *parent);
     QWidget *_buildFilters(QWidget *parent);
-    QWidget *_makeCard(const CustomService &service);
     void _refresh();
     // Stores a search or filter change, then starts again at the first page.
     void _changeFilter(const std::function<void()> &change);
@@ -58,8 +59,8 @@ private:
 
     AppContext &_context;
     ServiceViewModel &_viewModel;
-    QList<CustomService> _shown;
-    PagedListView *_list = nullptr;
+    ServiceCardDelegate::Rows *_rows = nullptr;
+    CardListView *_list = nullptr;
     class StatStrip *_stats = nullptr;
     ThemedLabel *_totalValue = nullptr;
     ThemedLabel *_activeValue = nullptr;

@@ -2,16 +2,14 @@
 
 #include "core/constants/enum_meta.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/app_icons.h"
+#include "shared/components/app_card.h"
 #include "shared/components/avatar.h"
 #include "shared/components/card_text.h"
+#include "shared/components/icon_button.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QPainter>
-#include <QResizeEvent>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -90,138 +88,54 @@ const Metrics &metrics()
     return made;
 }
 
+const QMargins padding(16, 14, 16, 14);
+const QString editPart = QStringLiteral("edit");
+
+IconButton::Look editLook()
+{
+    return { .icon = QStringLiteral("edit_outlined"),
+        .role = TextRole::custom,
+        .color = ThemeController::current().roles.brandAccent };
+}
+
+QSize editSize()
+{
+    return IconButton::sizeFor(editLook());
+}
+
 // A part of `size` centred in the height of a line from `top`, as a layout aligns it.
 QRect centred(int x, int top, int lineHeight, QSize size)
 {
     return QRect(QPoint(x, top + (lineHeight - size.height()) / 2), size);
 }
 
-} // namespace
-
-StatusBadge::Spec TenantCard::statusChip(TenantStatus status)
+// Where the card's pieces stand in a card of `size` at the origin: the avatar, the name over the
+// contact, the "Assigned Unit" column, the chip and the edit button, each centred in the height
+// of its line; the name takes the width the others leave (the unit too on the narrow second
+// line).
+struct Places
 {
-    const BadgeColors colors
-        = AppColors::badge(status == TenantStatus::active ? BadgeTone::success : BadgeTone::muted);
-    return { Enums::label(status), colors.background, colors.foreground, {} };
+    QRect avatar;
+    QRect name;
+    QRect contact;
+    QRect caption;
+    QRect unit;
+    QRect badge;
+    QRect edit;
+    QRect divider; // empty when wide
+};
+
+QRect innerOf(const QSize &size)
+{
+    return QRect(QPoint(0, 0), size).marginsRemoved(AppCard::shadowMargins() + padding);
 }
 
-QString TenantCard::contactLine(const Tenant &tenant, bool wide)
-{
-    const bool withEmail = !tenant.email.trimmed().isEmpty();
-    if (wide) {
-        QString line = QStringLiteral("Phone: ") + tenant.phone;
-        if (withEmail)
-            line += QStringLiteral(" \u2022 Email: ") + tenant.email;
-        return line;
-    }
-    if (!withEmail)
-        return tenant.phone;
-    return tenant.phone + QStringLiteral(" \u2022 ") + tenant.email;
-}
-
-TenantCard::TenantCard(Params params, QWidget *parent)
-    : AppCard({ .padding = { 16, 14, 16, 14 }, .onTap = std::move(params.onOpen) }, parent)
-    , _tenant(std::move(params.tenant))
-    , _assignedUnit(std::move(params.assignedUnit))
-    , _initial(Avatar::initialFor(_tenant.fullName))
-    , _chip(statusChip(_tenant.status))
-    , _onEdit(std::move(params.onEdit))
-{
-    setObjectName(QStringLiteral("tenantCard"));
-    _describe();
-
-    _edit = new QToolButton(this);
-    _edit->setObjectName(QStringLiteral("editTenantButton"));
-    _edit->setAccessibleName(QStringLiteral("Edit Tenant"));
-    _edit->setToolTip(QStringLiteral("Edit Tenant"));
-    _edit->setAutoRaise(true);
-    _edit->setCursor(Qt::PointingHandCursor);
-    _edit->setIconSize(QSize(20, 20));
-    _paintIcon();
-    connect(_edit, &QToolButton::clicked, this, [this] {
-        // A copy: the action may show another tenant on this card, or delete it.
-        const std::function<void()> onEdit = _onEdit;
-        if (onEdit)
-            onEdit();
-    });
-    connect(&ThemeController::instance(), &ThemeController::themeChanged, this,
-        &TenantCard::_paintIcon);
-    setFixedHeight(_heightFor(_wide));
-}
-
-void TenantCard::setParams(Params params)
-{
-    _tenant = std::move(params.tenant);
-    _assignedUnit = std::move(params.assignedUnit);
-    _initial = Avatar::initialFor(_tenant.fullName);
-    _chip = statusChip(_tenant.status);
-    _onEdit = std::move(params.onEdit);
-    replaceTapAction(std::move(params.onOpen));
-    _describe();
-    setFixedHeight(_heightFor(_wide));
-    _place();
-    update();
-}
-
-QString TenantCard::assignedUnitText() const
-{
-    return _assignedUnit.value_or(noUnit);
-}
-
-void TenantCard::_paintIcon()
-{
-    _edit->setIcon(AppIcons::icon(
-        QStringLiteral("edit_outlined"), ThemeController::current().roles.brandAccent, 20));
-}
-
-void TenantCard::_describe()
-{
-    setAccessibleName(_tenant.fullName);
-    setAccessibleDescription(
-        QStringList { contactLine(_tenant, true), caption + u' ' + assignedUnitText(), _chip.label }
-            .join(QStringLiteral(", ")));
-}
-
-int TenantCard::_heightFor(bool wide) const
+Places placesFor(const StatusBadge::Spec &chip, const QSize &size)
 {
     const Metrics &m = metrics();
-    const QMargins margins = contentLayout()->contentsMargins();
-    _edit->ensurePolished();
-    const int edit = _edit->sizeHint().expandedTo(_edit->minimumSizeHint()).height();
-    const int badge = StatusBadge::sizeFor(_chip).height();
-    const int name = m.nameHeight + nameGap + m.contactHeight;
-    const int unit = m.captionHeight + unitGap + m.unitHeight;
-    int inner = 0;
-    if (wide)
-        inner = std::max({ avatarSize, name, unit, badge, edit });
-    else
-        inner
-            = std::max({ avatarSize, name, badge }) + lineGap + 1 + lineGap + std::max(unit, edit);
-    return margins.top() + inner + margins.bottom();
-}
-
-void TenantCard::resizeEvent(QResizeEvent *event)
-{
-    AppCard::resizeEvent(event);
-    const int surface = event->size().width() - shadowMargins().left() - shadowMargins().right();
-    const bool wide = surface >= breakpoint;
-    if (wide != _wide) {
-        _wide = wide;
-        setFixedHeight(_heightFor(wide));
-    }
-    _place();
-}
-
-// The places the card's column of lines would give: the avatar, the name over the contact, the
-// "Assigned Unit" column, the chip and the edit button, each centred in the height of its line;
-// the name takes the width the others leave (the unit too on the narrow second line).
-void TenantCard::_place()
-{
-    const Metrics &m = metrics();
-    const QRect inner = rect().marginsRemoved(contentLayout()->contentsMargins());
-    const QSize badge = StatusBadge::sizeFor(_chip);
-    _edit->ensurePolished();
-    const QSize edit = _edit->sizeHint().expandedTo(_edit->minimumSizeHint());
+    const QRect inner = innerOf(size);
+    const QSize badge = StatusBadge::sizeFor(chip);
+    const QSize edit = editSize();
     const QSize avatar(avatarSize, avatarSize);
     const int nameHeight = m.nameHeight + nameGap + m.contactHeight;
     const int unitHeight = m.captionHeight + unitGap + m.unitHeight;
@@ -235,7 +149,7 @@ void TenantCard::_place()
     int unitLeft = 0;
     int unitTop = 0;
     int unitWidth = 0;
-    if (_wide) {
+    if (TenantCardDelegate::isWide(size.width())) {
         const int line
             = std::max({ avatarSize, nameHeight, unitHeight, badge.height(), edit.height() });
         unitWidth = std::clamp(m.captionWidth, unitMinWide, unitMaxWide);
@@ -270,32 +184,130 @@ void TenantCard::_place()
     places.contact = QRect(nameLeft, nameTop + m.nameHeight + nameGap, nameWidth, m.contactHeight);
     places.caption = QRect(unitLeft, unitTop, unitWidth, m.captionHeight);
     places.unit = QRect(unitLeft, unitTop + m.captionHeight + unitGap, unitWidth, m.unitHeight);
-    _edit->setGeometry(places.edit);
-
-    places.nameShown = elided(m.name, _tenant.fullName, places.name.width());
-    places.contactShown = elided(m.contact, contactText(), places.contact.width());
-    places.unitShown = elided(m.unit, assignedUnitText(), places.unit.width());
-    _places = places;
+    return places;
 }
 
-void TenantCard::paintEvent(QPaintEvent *event)
+} // namespace
+
+StatusBadge::Spec TenantCardDelegate::statusChip(TenantStatus status)
 {
-    AppCard::paintEvent(event);
+    const BadgeColors colors
+        = AppColors::badge(status == TenantStatus::active ? BadgeTone::success : BadgeTone::muted);
+    return { Enums::label(status), colors.background, colors.foreground, {} };
+}
+
+QString TenantCardDelegate::contactLine(const Tenant &tenant, bool wide)
+{
+    const bool withEmail = !tenant.email.trimmed().isEmpty();
+    if (wide) {
+        QString line = QStringLiteral("Phone: ") + tenant.phone;
+        if (withEmail)
+            line += QStringLiteral(" \u2022 Email: ") + tenant.email;
+        return line;
+    }
+    if (!withEmail)
+        return tenant.phone;
+    return tenant.phone + QStringLiteral(" \u2022 ") + tenant.email;
+}
+
+TenantCardDelegate::TenantCardDelegate(const Rows &rows, Actions actions, QObject *parent)
+    : CardDelegate(parent)
+    , _rows(rows)
+    , _actions(std::move(actions))
+{ }
+
+QStringList TenantCardDelegate::readOut(const Row &row)
+{
+    return { row.tenant.fullName, contactLine(row.tenant, true),
+        caption + u' ' + assignedUnitText(row), statusChip(row.tenant.status).label };
+}
+
+bool TenantCardDelegate::isWide(int width)
+{
+    return width - AppCard::shadowMargins().left() - AppCard::shadowMargins().right()
+        >= breakpoint;
+}
+
+QString TenantCardDelegate::assignedUnitText(const Row &row)
+{
+    return row.assignedUnit.value_or(noUnit);
+}
+
+int TenantCardDelegate::heightFor(const QModelIndex &, int width) const
+{
     const Metrics &m = metrics();
-    QPainter p(this);
-    Avatar::paint(p, _places.avatar, _initial);
-    drawLine(p, _places.name, m.name, ThemedLabel::colorFor(TextRole::text), _places.nameShown);
-    drawLine(p, _places.contact, m.contact, ThemedLabel::colorFor(TextRole::muted),
-        _places.contactShown);
+    const QMargins margins = AppCard::shadowMargins() + padding;
+    const int edit = editSize().height();
+    const int badge = StatusBadge::sizeFor(statusChip(TenantStatus::active)).height();
+    const int name = m.nameHeight + nameGap + m.contactHeight;
+    const int unit = m.captionHeight + unitGap + m.unitHeight;
+    int inner = 0;
+    if (isWide(width))
+        inner = std::max({ avatarSize, name, unit, badge, edit });
+    else
+        inner
+            = std::max({ avatarSize, name, badge }) + lineGap + 1 + lineGap + std::max(unit, edit);
+    return margins.top() + inner + margins.bottom();
+}
+
+QList<CardPart> TenantCardDelegate::parts(const QModelIndex &index, const QSize &size) const
+{
+    const Row *row = _rows.rowAt(index);
+    if (!row)
+        return {};
+    return { { .name = editPart,
+        .rect = placesFor(statusChip(row->tenant.status), size).edit,
+        .toolTip = QStringLiteral("Edit Tenant"),
+        .accessibleName = QStringLiteral("Edit Tenant") } };
+}
+
+void TenantCardDelegate::paintCard(
+    QPainter &p, const QRect &rect, const QModelIndex &index, const CardState &state) const
+{
+    const Row *row = _rows.rowAt(index);
+    if (!row)
+        return;
+    _paintSurface(p, rect, state, true);
+    const StatusBadge::Spec chip = statusChip(row->tenant.status);
+    const Places places = placesFor(chip, rect.size());
+    const Metrics &m = metrics();
+    const bool wide = isWide(rect.width());
+    p.save();
+    p.translate(rect.topLeft());
+    Avatar::paint(p, places.avatar, Avatar::initialFor(row->tenant.fullName));
+    drawLine(p, places.name, m.name, ThemedLabel::colorFor(TextRole::text),
+        elided(m.name, row->tenant.fullName, places.name.width()));
+    drawLine(p, places.contact, m.contact, ThemedLabel::colorFor(TextRole::muted),
+        elided(m.contact, contactLine(row->tenant, wide), places.contact.width()));
     // The caption is cut at its width, as its label would be.
     p.save();
-    p.setClipRect(_places.caption);
-    drawLine(p, _places.caption, m.caption, ThemedLabel::colorFor(TextRole::muted), caption);
+    p.setClipRect(places.caption);
+    drawLine(p, places.caption, m.caption, ThemedLabel::colorFor(TextRole::muted), caption);
     p.restore();
-    drawLine(p, _places.unit, m.unit,
-        ThemedLabel::colorFor(_assignedUnit ? TextRole::accent : TextRole::muted),
-        _places.unitShown);
-    StatusBadge::paint(p, _places.badge, _chip);
-    if (!_places.divider.isEmpty())
-        p.fillRect(_places.divider, ThemeController::current().divider);
+    drawLine(p, places.unit, m.unit,
+        ThemedLabel::colorFor(row->assignedUnit ? TextRole::accent : TextRole::muted),
+        elided(m.unit, assignedUnitText(*row), places.unit.width()));
+    StatusBadge::paint(p, places.badge, chip);
+    if (!places.divider.isEmpty())
+        p.fillRect(places.divider, ThemeController::current().divider);
+    IconButton::paint(p, places.edit, editLook(), _partState<IconButton::State>(state, editPart),
+        _backdrop(state));
+    p.restore();
+}
+
+void TenantCardDelegate::activate(
+    const QModelIndex &index, const QString &part, QWidget *, const QRect &)
+{
+    const Row *row = _rows.rowAt(index);
+    if (!row)
+        return;
+    // A copy: the action may change the list.
+    const Tenant tenant = row->tenant;
+    if (part.isEmpty()) {
+        if (_actions.open)
+            _actions.open(tenant);
+    } else if (part == editPart) {
+        if (_actions.edit)
+            _actions.edit(tenant);
+    }
 }

@@ -1,87 +1,63 @@
 #pragma once
 
 #include "domain/entities/tenant.h"
-#include "shared/components/app_card.h"
+#include "shared/components/card_delegate.h"
+#include "shared/components/card_list_model.h"
 #include "shared/components/status_badge.h"
 
 #include <functional>
 #include <optional>
 
-class QToolButton;
-
 // One row of the tenant list: avatar, name and contact, the assigned unit, the status chip and
-// the edit button. From 640 pixels of its own width everything stands on one line; narrower,
-// the unit and the edit button go to a second line under a divider.
-//
-// A list holds thousands of these, so the card paints its avatar, texts, chip and divider itself
-// from places worked out per width, as a tree of labels and layouts would place them; only the
-// edit button is a widget of its own (focus, tooltip, click).
-class TenantCard final : public AppCard
+// the edit button ("edit"). From 640 pixels of the card's own width everything stands on one
+// line; narrower, the unit and the edit button go to a second line under a divider. A click
+// opens the tenant.
+class TenantCardDelegate final : public CardDelegate
 {
     Q_OBJECT
 
 public:
     static constexpr int breakpoint = 640;
 
-    struct Params
+    struct Row
     {
         Tenant tenant {};
         // "<unit number> (<property name>)"; none without an active agreement.
         std::optional<QString> assignedUnit {};
-        std::function<void()> onOpen {};
-        std::function<void()> onEdit {};
+
+        QString key() const { return tenant.id; }
+        bool operator==(const Row &) const = default;
+    };
+    using Rows = CardRows<Row>;
+
+    struct Actions
+    {
+        std::function<void(const Tenant &)> open {};
+        std::function<void(const Tenant &)> edit {};
     };
 
-    explicit TenantCard(Params params, QWidget *parent = nullptr);
+    TenantCardDelegate(const Rows &rows, Actions actions, QObject *parent = nullptr);
 
-    // Shows another tenant (or the same one changed) in place: no widget is made or laid out.
-    void setParams(Params params);
-
-    bool isWide() const { return _wide; }
-    const Tenant &tenant() const { return _tenant; }
-    // The contact line as the card shows it at its width, in full.
-    QString contactText() const { return contactLine(_tenant, _wide); }
+    // The card's name (the tenant's), then the rest of what it shows.
+    static QStringList readOut(const Row &row);
+    // Whether a card of `width` (with the room for its shadow) stands on one line.
+    static bool isWide(int width);
     // The unit under "Assigned Unit": "No active unit" without an active agreement.
-    QString assignedUnitText() const;
-    bool hasAssignedUnit() const { return _assignedUnit.has_value(); }
-    QString initial() const { return _initial; }
-    QToolButton *editButton() const { return _edit; }
+    static QString assignedUnitText(const Row &row);
     // "Phone: …" wide, the bare values narrow; the e-mail part only when there is one.
     static QString contactLine(const Tenant &tenant, bool wide);
     // The status chip: green for an active tenant, grey for every other status.
     static StatusBadge::Spec statusChip(TenantStatus status);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    int heightFor(const QModelIndex &index, int width) const override;
+    bool uniformHeight() const override { return true; }
+    QList<CardPart> parts(const QModelIndex &index, const QSize &size) const override;
+    void paintCard(QPainter &painter, const QRect &rect, const QModelIndex &index,
+        const CardState &state) const override;
+    void activate(const QModelIndex &index, const QString &part, QWidget *list,
+        const QRect &partRect) override;
 
 private:
-    struct Places
-    {
-        QRect avatar;
-        QRect name;
-        QRect contact;
-        QRect caption;
-        QRect unit;
-        QRect badge;
-        QRect edit;
-        QRect divider; // empty when wide
-        QString nameShown;
-        QString contactShown;
-        QString unitShown;
-    };
-    // The card's height at this width mode for its status chip.
-    int _heightFor(bool wide) const;
-    void _place();
-    void _describe();
-    void _paintIcon();
-
-    Tenant _tenant;
-    std::optional<QString> _assignedUnit;
-    QString _initial;
-    StatusBadge::Spec _chip;
-    std::function<void()> _onEdit;
-    bool _wide = true;
-    QToolButton *_edit;
-    Places _places;
+    const Rows &_rows;
+    Actions _actions;
 };

@@ -238,7 +238,7 @@ QWidget *TenantDetailScreen::_buildProfile(const Tenant &tenant)
     auto *name = plain(tenant.fullName, &nameStyle, TextRole::text, card);
     name->setObjectName(QStringLiteral("tenantProfileName"));
     nameRow->addWidget(name, 1);
-    auto *status = new StatusBadge(TenantCard::statusChip(tenant.status), card);
+    auto *status = new StatusBadge(TenantCardDelegate::statusChip(tenant.status), card);
     status->setObjectName(QStringLiteral("tenantProfileStatus"));
     nameRow->addWidget(status, 0, Qt::AlignTop);
     column->addLayout(nameRow);

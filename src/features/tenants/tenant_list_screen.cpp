@@ -12,10 +12,9 @@
 #include "shared/components/adaptive_layout.h"
 #include "shared/components/app_button.h"
 #include "shared/components/app_header.h"
-#include "shared/components/card_key.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/context/app_context.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
@@ -39,30 +38,16 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("tenantListScreen"));
     UnreadableNotice::watch(this, { &_tenants });
-    _shown = _tenants.filteredTenants();
-    _assignedUnits = assignedUnits(_agreements, _properties);
-
-    _list = new PagedListView(
+    _rows = new TenantCardDelegate::Rows(&TenantCardDelegate::readOut, this);
+    auto *cards = new TenantCardDelegate(*_rows,
+        { .open = [this](const Tenant &tenant) { _openDetail(tenant.id); },
+            .edit = [this](const Tenant &tenant) { _openEdit(tenant); } },
+        this);
+    _list = new CardListView(
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("tenants"),
             .onRetry = [this] { LoadErrorState::retry({ &_tenants, &_agreements, &_properties }); },
-            .count = [this] { return int(_shown.size()); },
-            .makeCard = [this](int index) { return new TenantCard(_cardParams(_shown.at(index))); },
-            .cardKey =
-                [this](int index) {
-                    const Tenant &tenant = _shown.at(index);
-                    const std::optional<QString> unit = _assignedUnit(tenant.id);
-                    return QVariant(QVariantList { CardKey::of(tenant),
-                        unit ? QVariant(*unit) : QVariant() });
-                },
-            .renewCard =
-                [this](QWidget *card, int index) {
-                    auto *shown = qobject_cast<TenantCard *>(card);
-                    if (shown)
-                        shown->setParams(_cardParams(_shown.at(index)));
-                    return shown != nullptr;
-                },
             .empty = {
                 .icon = QStringLiteral("people_alt"),
                 .title = QStringLiteral("No tenants found"),
@@ -72,8 +57,7 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
             },
             .spacing = 12,
         },
-        this);
-    _list->viewport()->setAutoFillBackground(false);
+        _rows, cards, this);
 
     // The header and the filters scroll with the rows, so a short window keeps room for them.
     auto *top = new QWidget;
@@ -123,14 +107,6 @@ QHash<QString, QString> TenantListScreen::assignedUnits(
                 unit ? unit->unitNumber : agreement.unitId, property ? property->name : QString()));
     }
     return assigned;
-}
-
-std::optional<QString> TenantListScreen::_assignedUnit(const QString &tenantId) const
-{
-    const auto found = _assignedUnits.constFind(tenantId);
-    if (found == _assignedUnits.cend())
-        return std::nullopt;
-    return *found;
 }
 
 bool TenantListScreen::filtersSideBySide() const
@@ -189,22 +165,8 @@ QWidget *TenantListScreen::_buildFilters(QWidget *parent)
     return _filterBar;
 }
 
-TenantCard::Params TenantListScreen::_cardParams(const Tenant &tenant)
-{
-    const QString id = tenant.id;
-    return {
-        .tenant = tenant,
-        .assignedUnit = _assignedUnit(id),
-        .onOpen = [this, id] { _openDetail(id); },
-        .onEdit = [this, tenant] { _openEdit(tenant); },
-    };
-}
-
 void TenantListScreen::_refresh()
 {
-    _shown = _tenants.filteredTenants();
-    // Once per change of the lists, not once per card: every shown card asks on each refresh.
-    _assignedUnits = assignedUnits(_agreements, _properties);
     // The spinner only stands in while nothing was read yet: a reload keeps the rows in place.
     _list->setLoading(_tenants.isLoading() && _tenants.tenants().isEmpty());
     _list->setReloading(_tenants.isLoading());
@@ -213,9 +175,15 @@ void TenantListScreen::_refresh()
     if (_resetOnRefresh) {
         _resetOnRefresh = false;
         _list->resetPaging();
-    } else {
-        _list->refresh();
     }
+    const QHash<QString, QString> assigned = assignedUnits(_agreements, _properties);
+    QList<TenantCardDelegate::Row> rows;
+    for (const Tenant &tenant : _tenants.filteredTenants()) {
+        const auto unit = assigned.constFind(tenant.id);
+        rows.append({ .tenant = tenant,
+            .assignedUnit = unit == assigned.cend() ? std::nullopt : std::optional(*unit) });
+    }
+    _rows->setRows(std::move(rows));
 }
 
 void TenantListScreen::_changeFilter(const std::function<void()> &change)
@@ -238,7 +206,7 @@ void TenantListScreen::resizeEvent(QResizeEvent *event)
 void TenantListScreen::_updateLayoutForWidth()
 {
     const int margin = window()->width() < compactBreakpoint ? 12 : 24;
-    _list->widget()->layout()->setContentsMargins(margin, margin, margin, margin);
+    _list->setContentMargins(QMargins(margin, margin, margin, margin));
 }
 
 void TenantListScreen::_openAdd()

@@ -14,7 +14,7 @@ class AgreementViewModel;
 class AppContext;
 class AppDropdown;
 class AppTextField;
-class PagedListView;
+class CardListView;
 class PropertyViewModel;
 class TenantViewModel;
 
@@ -37,7 +37,8 @@ public:
     static QHash<QString, QString> assignedUnits(
         const AgreementViewModel &agreements, const PropertyViewModel &properties);
 
-    PagedListView *list() const { return _list; }
+    CardListView *list() const { return _list; }
+    const TenantCardDelegate::Rows &rows() const { return *_rows; }
     bool filtersSideBySide() const;
 
 protected:
@@ -45,8 +46,6 @@ protected:
 
 private:
     QWidget *_buildFilters(QWidget *parent);
-    TenantCard::Params _cardParams(const Tenant &tenant);
-    std::optional<QString> _assignedUnit(const QString &tenantId) const;
     void _refresh();
     // Stores a search or filter change, then starts again at the first page.
     void _changeFilter(const std::function<void()> &change);
@@ -59,9 +58,8 @@ private:
     TenantViewModel &_tenants;
     AgreementViewModel &_agreements;
     PropertyViewModel &_properties;
-    QList<Tenant> _shown;
-    QHash<QString, QString> _assignedUnits; // by tenant, as of the last refresh
-    PagedListView *_list = nullptr;
+    TenantCardDelegate::Rows *_rows = nullptr;
+    CardListView *_list = nullptr;
     QWidget *_filterBar = nullptr;
     AdaptiveLayout *_filterLayout = nullptr;
     AppTextField *_search = nullptr;

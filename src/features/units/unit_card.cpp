@@ -9,8 +9,6 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -88,113 +86,42 @@ QString elided(const TextStyle &style, const QString &text, int width)
     return QFontMetrics(style.font()).elidedText(text, Qt::ElideRight, width);
 }
 
-bool sameService(const UnitService &a, const UnitService &b)
+const QMargins padding(18, 16, 14, 14);
+const QString editPart = QStringLiteral("edit");
+
+IconButton::Look editLook()
 {
-    return a.id == b.id && a.unitId == b.unitId && a.serviceId == b.serviceId
-        && a.serviceName == b.serviceName && a.cost == b.cost
-        && a.costingInterval == b.costingInterval && a.createdAt == b.createdAt
-        && a.updatedAt == b.updatedAt;
+    return { .icon = QStringLiteral("edit"), .role = TextRole::muted };
 }
 
-bool sameUnit(const Unit &a, const Unit &b)
+// Where the card's pieces stand in a card of `size` at the origin: the head row, the property
+// line and the unit's specs from the top, the rent row from the bottom with the divider above
+// it, the free height between, as a column of labels would place them.
+struct Places
 {
-    return a.id == b.id && a.propertyId == b.propertyId && a.buildingId == b.buildingId
-        && a.unitNumber == b.unitNumber && a.floor == b.floor && a.unitType == b.unitType
-        && a.bedrooms == b.bedrooms && a.bathrooms == b.bathrooms && a.areaSqFt == b.areaSqFt
-        && a.furnishingStatus == b.furnishingStatus && a.monthlyRent == b.monthlyRent
-        && a.securityDeposit == b.securityDeposit && a.status == b.status
-        && a.description == b.description && a.notes == b.notes && a.createdAt == b.createdAt
-        && a.updatedAt == b.updatedAt
-        && std::equal(a.services.cbegin(), a.services.cend(), b.services.cbegin(),
-            b.services.cend(), sameService);
-}
+    QRect number;
+    QRect beds;
+    QRect badge;
+    QRect property;
+    QRect spec;
+    QRect divider;
+    QRect rentLabel;
+    QRect rent;
+    QRect edit;
+    QString numberShown;
+    QString propertyShown;
+    QString specShown;
+    QString rentShown;
+};
 
-} // namespace
-
-UnitCard::UnitCard(Params params, QWidget *parent)
-    : AppCard({ .padding = QMargins(18, 16, 14, 14), .onTap = std::move(params.onTap) }, parent)
-    , _unit(std::move(params.unit))
-    , _propertyName(std::move(params.propertyName))
-    , _activeAgreements(params.activeAgreements)
-    , _spec(specLine(_unit))
-    , _rent(CurrencyFormatter::format(_unit.monthlyRent))
-    , _onEdit(std::move(params.onEdit))
-{
-    setObjectName(QStringLiteral("unitCard"));
-    _describe();
-    setFixedHeight(height);
-
-    _edit = new IconButton(
-        QStringLiteral("edit"), QStringLiteral("Edit Unit"), TextRole::muted, this);
-    _edit->setObjectName(QStringLiteral("unitEditButton"));
-    connect(_edit, &QToolButton::clicked, this, [this] {
-        // A copy: the action may show another unit on this card, or delete it.
-        const std::function<void()> onEdit = _onEdit;
-        if (onEdit)
-            onEdit();
-    });
-}
-
-void UnitCard::setParams(Params params)
-{
-    _unit = std::move(params.unit);
-    _propertyName = std::move(params.propertyName);
-    _activeAgreements = params.activeAgreements;
-    _spec = specLine(_unit);
-    _rent = CurrencyFormatter::format(_unit.monthlyRent);
-    _onEdit = std::move(params.onEdit);
-    replaceTapAction(std::move(params.onTap));
-    _describe();
-    _place();
-    update();
-}
-
-void UnitCard::_describe()
-{
-    setAccessibleName(_unit.unitNumber);
-    QStringList description { _propertyName, _spec, QStringLiteral("Monthly Rent ") + _rent,
-        StatusBadge::unitStatusSpec(_unit.status).label };
-    if (const QString beds = bedsText(); !beds.isEmpty())
-        description.prepend(beds);
-    setAccessibleDescription(description.join(QStringLiteral(", ")));
-}
-
-bool UnitCard::shows(const Unit &unit, const QString &propertyName, int activeAgreements) const
-{
-    // Every field counts, shown or not: the edit icon opens the form on the card's own copy.
-    return activeAgreements == _activeAgreements && propertyName == _propertyName
-        && sameUnit(unit, _unit) && CurrencyFormatter::format(unit.monthlyRent) == _rent;
-}
-
-QString UnitCard::bedsText() const
-{
-    return _activeAgreements > 1 ? QStringLiteral("%1 Beds").arg(_activeAgreements) : QString();
-}
-
-QString UnitCard::specLine(const Unit &unit)
-{
-    return Enums::label(unit.unitType) + QStringLiteral(" \u2022 Floor ")
-        + QString::number(unit.floor) + QStringLiteral(" \u2022 ")
-        + Enums::label(unit.furnishingStatus);
-}
-
-void UnitCard::resizeEvent(QResizeEvent *event)
-{
-    AppCard::resizeEvent(event);
-    _place();
-}
-
-// The places a column of labels would give: the head row, the property line and the unit's
-// specs from the top, the rent row from the bottom with the divider above it, the free height
-// between.
-void UnitCard::_place()
+Places placesFor(const UnitCardDelegate::Row &row, const QSize &size)
 {
     const LineHeights &line = lineHeights();
-    const QRect inner = rect().marginsRemoved(contentLayout()->contentsMargins());
+    const QRect inner = QRect(QPoint(0, 0), size).marginsRemoved(AppCard::shadowMargins() + padding);
     Places places;
 
-    const QSize badge = StatusBadge::sizeFor(StatusBadge::unitStatusSpec(_unit.status));
-    const QString beds = bedsText();
+    const QSize badge = StatusBadge::sizeFor(StatusBadge::unitStatusSpec(row.unit.status));
+    const QString beds = UnitCardDelegate::bedsText(row.activeAgreements);
     const QSize chip = beds.isEmpty() ? QSize() : Chip::sizeFor(beds);
     const int headHeight = qMax(line.number, qMax(badge.height(), chip.height()));
     const auto centred = [&](int x, QSize size) {
@@ -213,8 +140,7 @@ void UnitCard::_place()
     places.spec
         = QRect(inner.left(), places.property.bottom() + 1 + rowGap, inner.width(), line.spec);
 
-    _edit->ensurePolished();
-    const QSize edit = _edit->sizeHint();
+    const QSize edit = IconButton::sizeFor(editLook());
     const int rentColumn = line.rentLabel + rentGap + line.rent;
     const int bottomHeight = qMax(rentColumn, edit.height());
     const int bottomTop = inner.bottom() + 1 - bottomHeight;
@@ -224,37 +150,114 @@ void UnitCard::_place()
     places.rentLabel = QRect(inner.left(), bottomTop, rentWidth, line.rentLabel + spare / 2);
     places.rent = QRect(inner.left(), places.rentLabel.bottom() + 1 + rentGap, rentWidth,
         line.rent + spare - spare / 2);
-    _edit->setGeometry(QRect(
-        QPoint(inner.right() + 1 - edit.width(), bottomTop + bottomHeight - edit.height()), edit));
+    places.edit = QRect(
+        QPoint(inner.right() + 1 - edit.width(), bottomTop + bottomHeight - edit.height()), edit);
     places.divider = QRect(inner.left(), bottomTop - dividerGap - rowGap - 1, inner.width(), 1);
 
-    places.numberShown = elided(numberStyle(), _unit.unitNumber, places.number.width());
-    places.propertyShown = elided(propertyStyle(), _propertyName, places.property.width());
-    places.specShown = elided(specStyle(), _spec, places.spec.width());
-    _places = places;
+    places.numberShown = elided(numberStyle(), row.unit.unitNumber, places.number.width());
+    places.propertyShown = elided(propertyStyle(), row.propertyName, places.property.width());
+    places.specShown = elided(specStyle(), UnitCardDelegate::specLine(row.unit), places.spec.width());
+    places.rentShown = CurrencyFormatter::format(row.unit.monthlyRent);
+    return places;
 }
 
-void UnitCard::paintEvent(QPaintEvent *event)
+} // namespace
+
+UnitCardDelegate::UnitCardDelegate(const Rows &rows, Actions actions, QObject *parent)
+    : CardDelegate(parent)
+    , _rows(rows)
+    , _actions(std::move(actions))
+{ }
+
+QStringList UnitCardDelegate::readOut(const Row &row)
 {
-    AppCard::paintEvent(event);
-    QPainter p(this);
-    drawLine(p, _places.number, numberStyle(), _places.numberShown);
-    if (!_places.beds.isEmpty())
-        Chip::paint(p, _places.beds, bedsText(), ThemeController::roles().brandAccent);
-    StatusBadge::paint(p, _places.badge, StatusBadge::unitStatusSpec(_unit.status));
-    drawLine(p, _places.property, propertyStyle(), _places.propertyShown);
-    drawLine(p, _places.spec, specStyle(), _places.specShown);
-    p.fillRect(_places.divider, ThemeController::current().divider);
+    QStringList parts { row.unit.unitNumber };
+    if (const QString beds = bedsText(row.activeAgreements); !beds.isEmpty())
+        parts << beds;
+    parts << row.propertyName << specLine(row.unit)
+          << QStringLiteral("Monthly Rent ") + CurrencyFormatter::format(row.unit.monthlyRent)
+          << StatusBadge::unitStatusSpec(row.unit.status).label;
+    return parts;
+}
+
+QString UnitCardDelegate::bedsText(int activeAgreements)
+{
+    return activeAgreements > 1 ? QStringLiteral("%1 Beds").arg(activeAgreements) : QString();
+}
+
+QString UnitCardDelegate::specLine(const Unit &unit)
+{
+    return Enums::label(unit.unitType) + QStringLiteral(" \u2022 Floor ")
+        + QString::number(unit.floor) + QStringLiteral(" \u2022 ")
+        + Enums::label(unit.furnishingStatus);
+}
+
+int UnitCardDelegate::heightFor(const QModelIndex &, int) const
+{
+    return height;
+}
+
+QList<CardPart> UnitCardDelegate::parts(const QModelIndex &index, const QSize &size) const
+{
+    if (!_rows.rowAt(index))
+        return {};
+    // At the bottom right, as placesFor() puts it.
+    const QSize edit = IconButton::sizeFor(editLook());
+    const QRect inner = QRect(QPoint(0, 0), size).marginsRemoved(AppCard::shadowMargins() + padding);
+    const QRect rect(inner.bottomRight() + QPoint(1, 1) - QPoint(edit.width(), edit.height()), edit);
+    return { { .name = editPart,
+        .rect = rect,
+        .toolTip = QStringLiteral("Edit Unit"),
+        .accessibleName = QStringLiteral("Edit Unit") } };
+}
+
+void UnitCardDelegate::paintCard(
+    QPainter &p, const QRect &rect, const QModelIndex &index, const CardState &state) const
+{
+    const Row *row = _rows.rowAt(index);
+    if (!row)
+        return;
+    _paintSurface(p, rect, state, true);
+    const Places places = placesFor(*row, rect.size());
+    p.save();
+    p.translate(rect.topLeft());
+    drawLine(p, places.number, numberStyle(), places.numberShown);
+    if (!places.beds.isEmpty())
+        Chip::paint(p, places.beds, bedsText(row->activeAgreements),
+            ThemeController::roles().brandAccent);
+    StatusBadge::paint(p, places.badge, StatusBadge::unitStatusSpec(row->unit.status));
+    drawLine(p, places.property, propertyStyle(), places.propertyShown);
+    drawLine(p, places.spec, specStyle(), places.specShown);
+    p.fillRect(places.divider, ThemeController::current().divider);
     // The two rent lines are cut at their width, as labels would be.
     p.save();
-    p.setClipRect(_places.rentLabel.united(_places.rent));
+    p.setClipRect(places.rentLabel.united(places.rent));
     const TextStyle label = rentLabelStyle();
     p.setFont(label.font());
     p.setPen(label.color);
-    p.drawText(_places.rentLabel, int(textFlags), QStringLiteral("Monthly Rent"));
+    p.drawText(places.rentLabel, int(textFlags), QStringLiteral("Monthly Rent"));
     const TextStyle amount = rentStyle();
     p.setFont(amount.font());
     p.setPen(amount.color);
-    p.drawText(_places.rent, int(textFlags), _rent);
+    p.drawText(places.rent, int(textFlags), places.rentShown);
     p.restore();
+    IconButton::paint(p, places.edit, editLook(), _partState<IconButton::State>(state, editPart),
+        _backdrop(state));
+    p.restore();
+}
+
+void UnitCardDelegate::activate(const QModelIndex &index, const QString &part, QWidget *, const QRect &)
+{
+    const Row *row = _rows.rowAt(index);
+    if (!row)
+        return;
+    // A copy: the action may change the list.
+    const Unit unit = row->unit;
+    if (part.isEmpty()) {
+        if (_actions.open)
+            _actions.open(unit);
+    } else if (part == editPart) {
+        if (_actions.edit)
+            _actions.edit(unit);
+    }
 }

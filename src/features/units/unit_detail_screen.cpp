@@ -7,7 +7,6 @@
 #include "features/properties/property_view_model.h"
 #include "features/tenants/tenant_view_model.h"
 #include "features/units/add_edit_unit_dialog.h"
-#include "features/units/unit_card.h"
 #include "features/units/widgets/occupant_card.h"
 #include "features/units/widgets/unit_figures.h"
 #include "shared/actions/ui_action.h"

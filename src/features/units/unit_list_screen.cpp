@@ -12,12 +12,13 @@
 #include "shared/components/app_header.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -72,7 +73,12 @@ UnitListScreen::UnitListScreen(AppContext &context, QWidget *parent)
     _column->addSpacing(20);
 
     _hadProperties = !_properties.properties().isEmpty();
-    _list = new PagedListView(
+    _rows = new UnitCardDelegate::Rows(&UnitCardDelegate::readOut, this);
+    auto *cards = new UnitCardDelegate(*_rows,
+        { .open = [this](const Unit &unit) { _openUnit(unit.id); },
+            .edit = [this](const Unit &unit) { _editUnit(unit); } },
+        this);
+    _list = new CardListView(
         {
             .paging = { .pageSize = pageSize, .step = pageSize },
             .itemLabel = QStringLiteral("units"),
@@ -80,27 +86,10 @@ UnitListScreen::UnitListScreen(AppContext &context, QWidget *parent)
                 [this] {
                     LoadErrorState::retry({ &_properties, &_agreements });
                 },
-            .count = [this] { return int(_shown.size()); },
-            .makeCard = [this](int index) { return _makeCard(_shown.at(index)); },
-            .isCurrent =
-                [this](QWidget *card, int index) {
-                    const auto *shown = qobject_cast<UnitCard *>(card);
-                    const Unit &unit = _shown.at(index);
-                    return shown
-                        && shown->shows(
-                            unit, _propertyName(unit.propertyId), _activeAgreements.value(unit.id));
-                },
-            .renewCard =
-                [this](QWidget *card, int index) {
-                    auto *shown = qobject_cast<UnitCard *>(card);
-                    if (shown)
-                        shown->setParams(_cardParams(_shown.at(index)));
-                    return shown != nullptr;
-                },
             .columns = &UnitListScreen::columnsFor,
             .empty = emptyState(_hadProperties, [this] { _addUnit(); }),
         },
-        this);
+        _rows, cards, this);
     _list->setObjectName(QStringLiteral("unitList"));
     _column->addWidget(_list, 1);
 
@@ -231,18 +220,22 @@ void UnitListScreen::_onModelChanged()
         _hadProperties = hasProperties;
         _list->setEmptyState(emptyState(hasProperties, [this] { _addUnit(); }));
     }
-    _shown = _properties.filteredUnits();
-    _activeAgreements.clear();
+    QHash<QString, int> activeAgreements;
     for (const TenancyAgreement &agreement : _agreements.agreements()) {
         if (agreement.status == AgreementStatus::active)
-            ++_activeAgreements[agreement.unitId];
+            ++activeAgreements[agreement.unitId];
     }
+    QList<UnitCardDelegate::Row> rows;
+    for (const Unit &unit : _properties.filteredUnits())
+        rows.append({ .unit = unit,
+            .propertyName = _propertyName(unit.propertyId),
+            .activeAgreements = activeAgreements.value(unit.id) });
+    // A search or filter change starts over at the first page; a reload keeps the page.
     if (_resetPending) {
         _resetPending = false;
         _list->resetPaging();
-    } else {
-        _list->refresh();
     }
+    _rows->setRows(std::move(rows));
 }
 
 QString UnitListScreen::_propertyName(const QString &propertyId) const
@@ -254,21 +247,6 @@ QString UnitListScreen::_propertyName(const QString &propertyId) const
     // A unit whose property is not loaded (archived, or pulled away) names none rather than
     // another property.
     return QStringLiteral("Unknown property");
-}
-
-QWidget *UnitListScreen::_makeCard(const Unit &unit)
-{
-    return new UnitCard(_cardParams(unit));
-}
-
-UnitCard::Params UnitListScreen::_cardParams(const Unit &unit)
-{
-    const QString id = unit.id;
-    return { .unit = unit,
-        .propertyName = _propertyName(unit.propertyId),
-        .activeAgreements = _activeAgreements.value(unit.id),
-        .onTap = [this, id] { _openUnit(id); },
-        .onEdit = [this, unit] { _editUnit(unit); } };
 }
 
 void UnitListScreen::_addUnit()

@@ -3,14 +3,13 @@
 #include "domain/entities/unit.h"
 #include "features/units/unit_card.h"
 
-#include <QHash>
 #include <QList>
 #include <QWidget>
 
 class AgreementViewModel;
 class AppButton;
 class AppContext;
-class PagedListView;
+class CardListView;
 class PropertyViewModel;
 class QComboBox;
 class QLineEdit;
@@ -28,7 +27,8 @@ public:
 
     explicit UnitListScreen(AppContext &context, QWidget *parent = nullptr);
 
-    PagedListView *list() const { return _list; }
+    CardListView *list() const { return _list; }
+    const UnitCardDelegate::Rows &rows() const { return *_rows; }
     static int columnsFor(int windowWidth);
 
 protected:
@@ -36,8 +36,6 @@ protected:
 
 private:
     QWidget *_buildFilterBar();
-    QWidget *_makeCard(const Unit &unit);
-    UnitCard::Params _cardParams(const Unit &unit);
     void _onModelChanged();
     void _syncPropertyFilter();
     void _changeFilter(const std::function<void()> &change);
@@ -50,8 +48,7 @@ private:
     AppContext &_context;
     PropertyViewModel &_properties;
     AgreementViewModel &_agreements;
-    QList<Unit> _shown;
-    QHash<QString, int> _activeAgreements;
+    UnitCardDelegate::Rows *_rows;
     bool _resetPending = false;
     bool _hadProperties = false;
     QVBoxLayout *_column;
@@ -60,5 +57,5 @@ private:
     QLineEdit *_search;
     QComboBox *_propertyFilter;
     QComboBox *_statusFilter;
-    PagedListView *_list;
+    CardListView *_list;
 };

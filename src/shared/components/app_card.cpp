@@ -54,16 +54,6 @@ QRect AppCard::surfaceRect() const
     return rect().marginsRemoved(shadowMargins());
 }
 
-std::optional<QColor> AppCard::plainFillUnder(const QRect &rect) const
-{
-    if (_ripple || _pressed)
-        return std::nullopt;
-    const QRect plain = surfaceRect().marginsRemoved(QMargins(_radius, _radius, _radius, _radius));
-    if (!plain.contains(rect))
-        return std::nullopt;
-    return ThemeController::current().card.fill;
-}
-
 void AppCard::paintSurface(QPainter &p, const QRectF &surface, const SurfaceState &state)
 {
     const ThemeData &t = ThemeController::current();

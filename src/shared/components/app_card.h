@@ -6,7 +6,6 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 class QPainter;
 class QVBoxLayout;
@@ -36,10 +35,6 @@ public:
     void replaceTapAction(std::function<void()> onTap);
     // The card's own rectangle, inside the room kept for its shadow.
     QRect surfaceRect() const;
-    // The colour the card paints under `rect` (in its coordinates) when that is its fill alone:
-    // clear of the rounded corners and the border, and no ripple showing. What a subclass paints
-    // there itself is its own to keep out of the way.
-    std::optional<QColor> plainFillUnder(const QRect &rect) const;
     static QMargins shadowMargins();
 
     // How a card's surface looks at a moment: what paintSurface() draws for a card that is not a

@@ -2,6 +2,8 @@
 
 #include "shared/theme/theme_controller.h"
 
+#include <QAbstractScrollArea>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -39,4 +41,36 @@ void CardDelegate::paint(
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     return { option.rect.width(), heightFor(index, option.rect.width()) };
+}
+
+QRect CardDelegate::_paintSurface(
+    QPainter &painter, const QRect &rect, const CardState &state, bool tappable, int radius)
+{
+    const QRect surface = rect.marginsRemoved(AppCard::shadowMargins());
+    AppCard::paintSurface(painter, surface,
+        { .radius = radius,
+            .tappable = tappable,
+            .hovered = state.hovered,
+            .focused = state.focused,
+            .pressed = state.pressed && tappable,
+            .ripple = state.ripple,
+            .rippleCenter = state.rippleCenter + QPointF(rect.topLeft()),
+            .rippleProgress = state.rippleProgress });
+    return surface;
+}
+
+std::optional<QColor> CardDelegate::_backdrop(const CardState &state)
+{
+    if (state.ripple || state.pressed)
+        return std::nullopt;
+    return ThemeController::current().card.fill;
+}
+
+void CardDelegate::_popUp(QMenu *menu, QWidget *list, const QRect &partRect)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(list);
+    QWidget *viewport = area ? area->viewport() : list;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Where a tool button puts its menu: at its bottom left corner.
+    menu->popup(viewport->mapToGlobal(partRect.bottomLeft()));
 }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "shared/components/app_card.h"
+
 #include <QAbstractItemDelegate>
+
 #include <QAbstractItemModel>
 #include <QCache>
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
+
+class QMenu;
 
 // One part of a card that acts on its own: a button, a button that opens a menu, or an area
 // (a header) that a click opens something from. Its rectangle is in the card's coordinates.
@@ -77,6 +84,26 @@ signals:
 
 protected:
     virtual void _dropLayouts() { }
+
+    // The card's surface in `rect` (with the room for its shadow) as an AppCard of `radius` would
+    // look in `state`; returns the surface's rectangle.
+    static QRect _paintSurface(
+        QPainter &painter, const QRect &rect, const CardState &state, bool tappable, int radius = 14);
+    // The colour under a part of the card: its fill, while no press or ripple shows over it.
+    static std::optional<QColor> _backdrop(const CardState &state);
+    // Opens `menu` as a button of the card that opens a menu would: under the part (`partRect`,
+    // in the viewport of `list`), deleted once it closes.
+    static void _popUp(QMenu *menu, QWidget *list, const QRect &partRect);
+    // The look of part `name` (an AppButton::State or IconButton::State) in `state`.
+    template<typename PartState> static PartState _partState(const CardState &state, const QString &name)
+    {
+        PartState part;
+        part.hovered = state.hoveredPart == name;
+        part.pressed = state.pressedPart == name;
+        part.focused = state.focusedPart == name;
+        part.active = state.active;
+        return part;
+    }
 };
 
 // A delegate whose cards are laid out once per row and width into `Layout` (a value with a

@@ -750,10 +750,10 @@ QRect CardListView::_itemRect(int item) const
     const int row = item / _columns;
     if (row < 0 || row >= _rowTops.size())
         return {};
+    // As a row of a box layout gives its widgets: the row's height, its tallest card's.
     const int column = item % _columns;
-    const int height = _heightOf(item);
-    const int top = _rowTops[row] + (_rowHeights[row] - height) / 2;
-    return QRect(_itemLeft(column), top - verticalOffset(), _itemWidth(column), height);
+    return QRect(_itemLeft(column), _rowTops[row] - verticalOffset(), _itemWidth(column),
+        _rowHeights[row]);
 }
 
 QRect CardListView::visualRect(const QModelIndex &index) const

@@ -1,3 +1,4 @@
+#include "support/screen_input.h"
 #include "support/test_main.h"
 
 #include "agreement_records.h"
@@ -10,8 +11,10 @@
 #include "features/agreements/create_agreement_dialog.h"
 #include "features/properties/property_view_model.h"
 #include "shared/components/app_button.h"
+#include "shared/components/app_card.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
+#include "shared/components/list_pager.h"
 #include "shared/components/status_badge.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
@@ -24,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -76,9 +80,18 @@ class TestAgreementListScreen : public QObject
         return screen;
     }
 
-    static AgreementCard *card(AgreementListScreen *screen, int index)
+    static const AgreementCardDelegate::Row &row(AgreementListScreen *screen, int index)
     {
-        return qobject_cast<AgreementCard *>(screen->list()->cardAt(index));
+        return screen->rows().row(index);
+    }
+    static AgreementCardDelegate::Face face(AgreementListScreen *screen, int index)
+    {
+        return AgreementCardDelegate::faceOf(row(screen, index));
+    }
+    // Clicks button `part` of card `index`, as the user does.
+    static void press(AgreementListScreen *screen, int index, const QString &part)
+    {
+        QVERIFY(TestSupport::clickCard(*screen->list(), index, part));
     }
 
     static void chooseStatus(AgreementListScreen *screen, const QString &label)
@@ -132,6 +145,8 @@ private slots:
     {
         QTest::addColumn<int>("total");
         QTest::addColumn<QList<int>>("steps");
+        QTest::newRow("1") << 1 << QList<int> { 1 };
+        QTest::newRow("15") << 15 << QList<int> { 15 };
         QTest::newRow("16") << 16 << QList<int> { 15, 16 };
         QTest::newRow("31") << 31 << QList<int> { 15, 30, 31 };
         QTest::newRow("40") << 40 << QList<int> { 15, 30, 40 };
@@ -143,16 +158,19 @@ private slots:
         QFETCH(QList<int>, steps);
         seedAgreements(total);
         AgreementListScreen *screen = makeScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), steps.first());
-        QCOMPARE(list->footer()->statusText(),
-            u"Showing %1 of %2 agreements"_s.arg(steps.first()).arg(total));
+        if (steps.size() > 1)
+            QCOMPARE(list->footer()->statusText(),
+                u"Showing %1 of %2 agreements"_s.arg(steps.first()).arg(total));
         // Newest start first.
-        QCOMPARE(card(screen, 0)->agreement().id, u"AGR_000"_s);
+        QCOMPARE(row(screen, 0).agreement.id, u"AGR_000"_s);
+        QSignalSpy stepped(&list->pager(), &ListPager::changed);
         for (int i = 1; i < steps.size(); ++i) {
             list->pager().loadMore();
             QVERIFY(list->footer()->showsSpinner());
-            QTRY_COMPARE(list->cardCount(), steps[i]);
+            QVERIFY(stepped.wait());
+            QCOMPARE(list->cardCount(), steps[i]);
         }
         QCOMPARE(list->footer()->statusText(), u"All %1 agreements loaded"_s.arg(total));
         QVERIFY(!list->footer()->showsProgressBar());
@@ -163,10 +181,10 @@ private slots:
     {
         seedAgreements(40, 2);
         AgreementListScreen *screen = makeScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 15);
-        list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 30);
+        QVERIFY(TestSupport::scrollToTheEnd(*list));
+        QCOMPARE(list->cardCount(), 30);
 
         chooseStatus(screen, u"Expired"_s);
         QCOMPARE(_app->context.model<AgreementViewModel>().statusFilter(),
@@ -174,7 +192,7 @@ private slots:
         QTRY_COMPARE(list->cardCount(), 15);
         QCOMPARE(list->footer()->statusText(), u"Showing 15 of 20 agreements"_s);
         for (int i = 0; i < list->cardCount(); ++i)
-            QCOMPARE(card(screen, i)->agreement().status, AgreementStatus::expired);
+            QCOMPARE(row(screen, i).agreement.status, AgreementStatus::expired);
 
         chooseStatus(screen, u"Terminated"_s);
         QTRY_VERIFY(list->showsEmptyState());
@@ -186,7 +204,7 @@ private slots:
         chooseStatus(screen, u"All Statuses"_s);
         QCOMPARE(_app->context.model<AgreementViewModel>().statusFilter(), std::nullopt);
         QTRY_COMPARE(list->cardCount(), 15);
-        QCOMPARE(card(screen, 0)->agreement().id, u"AGR_000"_s);
+        QCOMPARE(row(screen, 0).agreement.id, u"AGR_000"_s);
         QCOMPARE(list->footer()->statusText(), u"Showing 15 of 40 agreements"_s);
 
         // The filter lives in the view model: a new visit shows it chosen.
@@ -207,72 +225,69 @@ private slots:
         AgreementListScreen *screen = makeScreen();
         QTRY_COMPARE(screen->list()->cardCount(), 2);
 
-        AgreementCard *first = card(screen, 0);
-        QCOMPARE(first->titleText(), u"Asha Rao"_s);
-        QCOMPARE(first->subtitleText(), u"A-101 \u2022 Lake View"_s);
+        const AgreementCardDelegate::Face first = face(screen, 0);
+        QCOMPARE(first.title, u"Asha Rao"_s);
+        QCOMPARE(first.subtitle, u"A-101 \u2022 Lake View"_s);
         QStringList values;
-        for (const AgreementCard::Fact &fact : first->facts())
+        for (const AgreementCardDelegate::Fact &fact : first.facts)
             values << fact.caption + u": "_s + fact.value;
         QCOMPARE(values,
             QStringList({ u"Monthly Rent: \u20B918,000"_s, u"Security Deposit: \u20B936,000"_s,
                 u"Due Day: 1st of month"_s, u"Grace Period: 3 Days"_s,
                 u"Lease Period: 01 Jan 2026 - 01 Jan 2027"_s }));
-        QCOMPARE(first->serviceChips(), QStringList { u"Wi-Fi: \u20B9500 (/month)"_s });
+        QCOMPARE(first.chips, QStringList { u"Wi-Fi: \u20B9500 (/month)"_s });
         // Terms of blanks alone still show their box.
-        QVERIFY(first->showsTerms());
-        QVERIFY(first->findChild<AppButton *>(u"editAgreementButton"_s));
-        QVERIFY(first->findChild<AppButton *>(u"terminateAgreementButton"_s));
-        QCOMPARE(first->accessibleName(), u"Asha Rao"_s);
-        QVERIFY(first->accessibleDescription().startsWith(
-            u"A-101 \u2022 Lake View, Active, Monthly Rent \u20B918,000"_s));
+        QVERIFY(first.showsTerms);
+        CardListView *list = screen->list();
+        QCOMPARE(TestSupport::cardParts(*list, 0),
+            (QStringList { u"view"_s, u"edit"_s, u"terminate"_s }));
+        QCOMPARE(TestSupport::cardName(*list, 0), u"Asha Rao"_s);
+        QVERIFY(TestSupport::cardDescription(*list, 0)
+                    .startsWith(u"A-101 \u2022 Lake View, Active, Monthly Rent \u20B918,000"_s));
 
-        AgreementCard *second = card(screen, 1);
-        QCOMPARE(second->titleText(), u"Tenant ID: TNT_X"_s);
-        QCOMPARE(second->subtitleText(), u"UNIT_X \u2022 PROP_X"_s);
-        QVERIFY(second->serviceChips().isEmpty());
-        QVERIFY(!second->showsTerms());
-        QCOMPARE(second->statusSpec().label, u"Terminated"_s);
+        const AgreementCardDelegate::Face second = face(screen, 1);
+        QCOMPARE(second.title, u"Tenant ID: TNT_X"_s);
+        QCOMPARE(second.subtitle, u"UNIT_X \u2022 PROP_X"_s);
+        QVERIFY(second.chips.isEmpty());
+        QVERIFY(!second.showsTerms);
+        QCOMPARE(second.status.label, u"Terminated"_s);
         // Only active agreements can be edited or terminated from the list.
-        QVERIFY(second->findChild<AppButton *>(u"viewAgreementButton"_s));
-        QVERIFY(!second->findChild<AppButton *>(u"editAgreementButton"_s));
-        QVERIFY(!second->findChild<AppButton *>(u"terminateAgreementButton"_s));
+        QCOMPARE(TestSupport::cardParts(*list, 1), QStringList { u"view"_s });
     }
 
-    // A reload that changes an agreement shows it on the card already there, with the buttons
-    // of its new status acting on the new record.
+    // A reload that changes an agreement shows it on its card, with the buttons of its new
+    // status acting on the new record.
     void aChangedAgreementIsShownOnItsCard()
     {
         repos().agreements.agreements
             = { agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s) };
         AgreementListScreen *screen = makeScreen();
-        QTRY_COMPARE(screen->list()->cardCount(), 1);
-        const QPointer<AgreementCard> shown = card(screen, 0);
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 1);
+        QSignalSpy resets(list->cards(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(list->cards(), &QAbstractItemModel::dataChanged);
         AgreementViewModel &agreements = _app->context.model<AgreementViewModel>();
         const auto reloadWith = [&](const TenancyAgreement &changed) {
             repos().agreements.agreements = { changed };
             TestSupport::runSync(agreements.loadAgreements());
-            QTRY_VERIFY(!screen->list()->isRefreshing());
+            QTRY_VERIFY(!list->isReloading());
         };
 
         TenancyAgreement ended = repos().agreements.agreements.first();
         ended.status = AgreementStatus::terminated;
         reloadWith(ended);
-        QCOMPARE(card(screen, 0), shown.data());
-        QCOMPARE(shown->statusSpec().label, u"Terminated"_s);
-        QVERIFY(!shown->findChild<AppButton *>(u"editAgreementButton"_s));
-        QVERIFY(!shown->findChild<AppButton *>(u"terminateAgreementButton"_s));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(face(screen, 0).status.label, u"Terminated"_s);
+        QCOMPARE(TestSupport::cardParts(*list, 0), QStringList { u"view"_s });
 
         TenancyAgreement renewed = ended;
         renewed.status = AgreementStatus::active;
         renewed.monthlyRent = 21000;
         renewed.startDate = at(2026, 2, 1);
         reloadWith(renewed);
-        QCOMPARE(card(screen, 0), shown.data());
-        QCOMPARE(shown->facts().first().value, u"\u20B921,000"_s);
-        AppButton *edit = shown->findChild<AppButton *>(u"editAgreementButton"_s);
-        QVERIFY(edit);
-        QTRY_VERIFY(edit->isVisible());
-        edit->click();
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(face(screen, 0).facts.first().value, u"\u20B921,000"_s);
+        press(screen, 0, u"edit"_s);
         QPointer<CreateAgreementDialog> form;
         QTRY_VERIFY((form = _window->findChild<CreateAgreementDialog *>()));
         QCOMPARE(form->startDate(), renewed.startDate);
@@ -290,8 +305,8 @@ private slots:
         QTest::newRow("wide window") << 1000 << true << true;
         QTest::newRow("no room beside the names") << 700 << true << false;
         QTest::newRow("one button, at the breakpoint")
-            << AgreementCard::breakpoint << false << true;
-        QTest::newRow("one button, below it") << AgreementCard::breakpoint - 1 << false << false;
+            << AgreementCardDelegate::breakpoint << false << true;
+        QTest::newRow("one button, below it") << AgreementCardDelegate::breakpoint - 1 << false << false;
         QTest::newRow("phone") << 340 << true << false;
     }
 
@@ -303,21 +318,25 @@ private slots:
         TenancyAgreement shown = agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s,
             active ? AgreementStatus::active : AgreementStatus::expired);
         shown.termsText = u"Rent is due by the fifth. "_s.repeated(20);
-        AgreementCard card({ .agreement = shown, .tenant = tenant(u"TNT_1"_s, u"Asha Rao"_s) });
-        card.resize(width, card.heightForWidth(width));
-        card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
-        QCOMPARE(card.isWide(), wide);
+        AgreementCardDelegate::Rows rows(&AgreementCardDelegate::readOut);
+        rows.setShownLimit(1);
+        rows.setRows({ { .agreement = shown, .tenant = tenant(u"TNT_1"_s, u"Asha Rao"_s) } });
+        AgreementCardDelegate cards(rows, {});
+        const int cardWidth = width; // with the room for its shadow
+        QCOMPARE(AgreementCardDelegate::isWide(rows.row(0), cardWidth), wide);
 
-        const QList<AppButton *> buttons = card.findChildren<AppButton *>();
+        const QModelIndex index = rows.index(0, 0);
+        const QSize size(cardWidth, cards.heightFor(index, cardWidth));
+        const QRect surface = QRect(QPoint(0, 0), size).marginsRemoved(AppCard::shadowMargins());
+        const QList<CardPart> buttons = cards.parts(index, size);
         QCOMPARE(buttons.size(), active ? 3 : 1);
-        const int namesBottom = 16 + 40; // the padding and the tile
-        for (AppButton *button : buttons) {
-            QVERIFY(button->isVisible());
-            QVERIFY(card.surfaceRect().contains(button->geometry()));
-            QCOMPARE(button->geometry().top() < namesBottom, wide);
-            for (AppButton *other : buttons)
-                QVERIFY(other == button || !other->geometry().intersects(button->geometry()));
+        const int namesBottom = surface.top() + 16 + 40; // the padding and the tile
+        for (const CardPart &button : buttons) {
+            QVERIFY(!button.rect.isEmpty());
+            QVERIFY(surface.contains(button.rect));
+            QCOMPARE(button.rect.top() < namesBottom, wide);
+            for (const CardPart &other : buttons)
+                QVERIFY(other.name == button.name || !other.rect.intersects(button.rect));
         }
     }
 
@@ -328,14 +347,14 @@ private slots:
             = { agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s) };
         AgreementListScreen *screen = makeScreen();
         QTRY_COMPARE(screen->list()->cardCount(), 1);
-        card(screen, 0)->findChild<AppButton *>(u"viewAgreementButton"_s)->click();
+        press(screen, 0, u"view"_s);
         QPointer<AgreementDetailDialog> sheet;
         QTRY_VERIFY((sheet = _window->findChild<AgreementDetailDialog *>()));
         QCOMPARE(sheet->shownAgreement().id, u"AGR_1"_s);
         sheet->reject();
         QTRY_VERIFY(!sheet);
 
-        card(screen, 0)->findChild<AppButton *>(u"editAgreementButton"_s)->click();
+        press(screen, 0, u"edit"_s);
         QPointer<CreateAgreementDialog> form;
         QTRY_VERIFY((form = _window->findChild<CreateAgreementDialog *>()));
         QVERIFY(form->_isEdit());
@@ -361,7 +380,7 @@ private slots:
         PropertyViewModel &properties = _app->context.model<PropertyViewModel>();
 
         // Cancelled: nothing changes.
-        card(screen, 0)->findChild<AppButton *>(u"terminateAgreementButton"_s)->click();
+        press(screen, 0, u"terminate"_s);
         ConfirmDialog *question = confirmation();
         QVERIFY(question);
         QCOMPARE(question->findChildren<QLabel *>().first()->text(), u"Terminate Agreement"_s);
@@ -372,18 +391,15 @@ private slots:
         QTRY_VERIFY(!asked);
         QCOMPARE(repos().agreements.callCount(u"updateAgreementStatus"_s), 0);
 
-        card(screen, 0)->findChild<AppButton *>(u"terminateAgreementButton"_s)->click();
+        press(screen, 0, u"terminate"_s);
         confirmation()->confirmButton()->click();
         QTRY_COMPARE(repos().agreements.find(u"AGR_1"_s)->status, AgreementStatus::terminated);
         QTRY_VERIFY(!properties.isLoading());
         QCOMPARE(repos().units.find(u"UNIT_1"_s)->status, UnitStatus::occupied);
 
         // The terminated card lost its actions; the other lease is still active.
-        // The cards are made again over a few turns after the reload.
-        QTRY_VERIFY(card(screen, 0)
-            && !card(screen, 0)->findChild<AppButton *>(u"terminateAgreementButton"_s));
-        QTRY_VERIFY(card(screen, 1));
-        card(screen, 1)->findChild<AppButton *>(u"terminateAgreementButton"_s)->click();
+        QTRY_COMPARE(TestSupport::cardParts(*screen->list(), 0), QStringList { u"view"_s });
+        press(screen, 1, u"terminate"_s);
         confirmation()->confirmButton()->click();
         QTRY_COMPARE(repos().units.find(u"UNIT_1"_s)->status, UnitStatus::available);
         // The units are read again, so unit screens show it free.
@@ -398,7 +414,7 @@ private slots:
         repos().agreements.failOn(u"updateAgreementStatus"_s);
         AgreementListScreen *screen = makeScreen();
         QTRY_COMPARE(screen->list()->cardCount(), 1);
-        card(screen, 0)->findChild<AppButton *>(u"terminateAgreementButton"_s)->click();
+        press(screen, 0, u"terminate"_s);
         confirmation()->confirmButton()->click();
         QTRY_VERIFY(!_notices.notices.isEmpty());
         QVERIFY(_notices.lastIsError());

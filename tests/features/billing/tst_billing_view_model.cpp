@@ -677,7 +677,7 @@ private slots:
 
     // What the model works out with its lists (off the event loop, once per load) answers as a
     // scan of the lists would, after every kind of change; a reload over unchanged rows keeps
-    // the lists and the revision, any change moves the revision on.
+    // the lists, any change brings other bills.
     void answersMatchAFullRecomputeAfterEachChange_data()
     {
         QTest::addColumn<Change>("change");
@@ -710,7 +710,6 @@ private slots:
             makePayment(u"PAY_OLD"_s, stored(u"BILL_MAR"_s), QDate(2024, 3, 9))));
         model();
         compareWithAFullRecompute();
-        const quint64 before = model().revision();
         const QList<Bill> billsBefore = model().bills();
 
         const auto pay = [this](const QString &billId, double amount) {
@@ -756,12 +755,10 @@ private slots:
         }
         settle();
         compareWithAFullRecompute();
-        if (change == Change::nothing) {
-            QCOMPARE(model().revision(), before);
+        if (change == Change::nothing)
             QVERIFY(model().bills().isSharedWith(billsBefore));
-        } else {
-            QVERIFY(model().revision() != before);
-        }
+        else
+            QVERIFY(model().bills() != billsBefore);
     }
 
     void paymentsInPartsSettleTheBillExactly()

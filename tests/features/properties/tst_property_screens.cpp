@@ -1,6 +1,7 @@
 #include "features/properties/portfolio_screen_fixture.h"
 #include "support/required_markers.h"
 #include "support/run_sync.h"
+#include "support/screen_input.h"
 #include "support/test_main.h"
 
 #include "features/buildings/add_edit_building_dialog.h"
@@ -14,7 +15,7 @@
 #include "shared/components/empty_state.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/list_pager.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/portfolio_widgets.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/confirm_dialog.h"
@@ -36,11 +37,11 @@ using namespace PortfolioScreenFixture;
 
 namespace {
 
-QStringList cardNames(PagedListView *list)
+QStringList cardNames(CardListView *list)
 {
     QStringList names;
     for (int i = 0; i < list->cardCount(); ++i)
-        names << child<ThemedLabel>(list->cardAt(i), "propertyName")->text();
+        names << TestSupport::cardName(*list, i);
     return names;
 }
 
@@ -83,18 +84,19 @@ private slots:
     {
         seedProperties(30);
         PropertyListScreen *screen = listScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 12);
         QCOMPARE(list->footer()->statusText(), u"Showing 12 of 30 properties"_s);
 
+        QSignalSpy stepped(&list->pager(), &ListPager::changed);
         QTest::mouseClick(list->footer()->findChild<AppButton *>(), Qt::LeftButton);
-        QTRY_COMPARE(list->cardCount(), 24);
-        QScrollArea *scroll = list;
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTRY_COMPARE(list->cardCount(), 30);
+        QVERIFY(stepped.wait());
+        QCOMPARE(list->cardCount(), 24);
+        QVERIFY(TestSupport::scrollToTheEnd(*list));
+        QCOMPARE(list->cardCount(), 30);
+        QCOMPARE(list->footer()->statusText(), u"All 30 properties loaded"_s);
         // At the total, reaching the end again starts no step (a step starts on the scroll).
-        QScrollBar *bar = scroll->verticalScrollBar();
+        QScrollBar *bar = list->verticalScrollBar();
         QTRY_VERIFY(!list->pager().isLoadingMore() && bar->value() < bar->maximum());
         QSignalSpy steps(&list->pager(), &ListPager::changed);
         bar->setValue(bar->maximum());
@@ -105,6 +107,75 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(screen, "propertySearch"), u"Property"_s);
         QTRY_COMPARE(list->cardCount(), 12);
         QCOMPARE(cardNames(list).first(), u"Property 00"_s);
+    }
+
+    void firstPage_data()
+    {
+        QTest::addColumn<int>("properties");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << u"All 1 properties loaded"_s;
+        QTest::newRow("twelve") << 12 << u"All 12 properties loaded"_s;
+        QTest::newRow("thirteen") << 13 << u"Showing 12 of 13 properties"_s;
+        QTest::newRow("2000") << 2000 << u"Showing 12 of 2000 properties"_s;
+    }
+    void firstPage()
+    {
+        QFETCH(int, properties);
+        QFETCH(QString, footer);
+        for (int i = 0; i < properties; ++i)
+            _world->repos().properties.properties << makeProperty(
+                u"PROP_%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"Property %1"_s.arg(i, 4, 10, QLatin1Char('0')));
+        PropertyListScreen *screen = listScreen();
+        CardListView *list = screen->list();
+        QTRY_VERIFY(TestSupport::allCardsShown(*list));
+        QCOMPARE(list->cardCount(), qMin(properties, 12));
+        QCOMPARE(list->showsEmptyState(), properties == 0);
+        QCOMPARE(list->footer()->statusText(), footer);
+        if (properties > 0)
+            QCOMPARE(cardNames(list).first(), u"Property 0000"_s);
+    }
+
+    // The card reads out its property; a click opens it, its menu edits or deletes it, and the
+    // keyboard reaches the same.
+    void cardReadsOutAndActs()
+    {
+        _world->repos().properties.properties << makeProperty(u"PROP_A"_s, u"Alpha"_s);
+        _world->repos().units.add(makeUnit(u"U1"_s, u"PROP_A"_s, u"A-1"_s, 1, UnitStatus::occupied));
+        PropertyListScreen *screen = listScreen();
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 1);
+        QCOMPARE(TestSupport::cardName(*list, 0), u"Alpha"_s);
+        QCOMPARE(TestSupport::cardDescription(*list, 0),
+            u"Apartment, Plot 42, Pune, Maharashtra - 411001, 1 Units (1 Occupied)"_s);
+        QCOMPARE(TestSupport::cardParts(*list, 0), QStringList { u"menu"_s });
+
+        QMenu *menu = TestSupport::openCardMenu(*list, 0, u"menu"_s);
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), u"propertyMenu"_s);
+        QCOMPARE(TestSupport::menuEntries(menu), (QStringList { u"propertyEdit"_s, u"propertyDelete"_s }));
+        QVERIFY(TestSupport::chooseMenuEntry(menu, u"propertyEdit"_s));
+        QPointer<AddEditPropertyDialog> form = openDialog<AddEditPropertyDialog>(_world->window.get());
+        QVERIFY(!_world->window->findChild<PropertyDetailScreen *>());
+        form->reject();
+        QTRY_VERIFY(!form);
+
+        // Tab from the search field to the card, to its menu; the menu key opens the menu.
+        child<QLineEdit>(screen, "propertySearch")->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(list->focusedPart(), u"menu"_s);
+        QTest::keyClick(list, Qt::Key_Backtab);
+        QVERIFY(list->focusedPart().isEmpty());
+        QTest::keyClick(list, Qt::Key_Menu);
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->close();
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(_world->window->findChild<PropertyDetailScreen *>());
     }
 
     void columnsAndFilterBarFollowTheWidth_data()
@@ -150,12 +221,10 @@ private slots:
         repos.units.add(makeUnit(u"U3"_s, u"PROP_A"_s, u"A-3"_s, 1, UnitStatus::occupied));
         _world->context().model<PropertyViewModel>().setUnitStatusFilter(UnitStatus::available);
         PropertyListScreen *screen = listScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 3);
-        QCOMPARE(child<ThemedLabel>(list->cardAt(0), "propertyUnits")->text(),
-            u"3 Units (2 Occupied)"_s);
-        QCOMPARE(child<ThemedLabel>(list->cardAt(1), "propertyUnits")->text(),
-            u"0 Units (0 Occupied)"_s);
+        QVERIFY(TestSupport::cardDescription(*list, 0).endsWith(u", 3 Units (2 Occupied)"_s));
+        QVERIFY(TestSupport::cardDescription(*list, 1).endsWith(u", 0 Units (0 Occupied)"_s));
 
         auto *type = child<QComboBox>(screen, "propertyTypeFilter");
         const int villa = type->findData(int(PropertyType::villa));
@@ -188,11 +257,9 @@ private slots:
         if (refused)
             _world->repos().properties.failOn(u"deleteProperty"_s);
         PropertyListScreen *screen = listScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 2);
-        auto *card = qobject_cast<PropertyCard *>(list->cardAt(0));
-        QVERIFY(card);
-        card->menu()->findChild<QAction *>(u"propertyDelete"_s)->trigger();
+        QVERIFY(TestSupport::chooseFromCardMenu(*list, 0, u"menu"_s, u"propertyDelete"_s));
         auto *question = openDialog<ConfirmDialog>(_world->window.get());
         QVERIFY(question->findChildren<ThemedLabel *>().size() > 0);
         QTest::mouseClick(

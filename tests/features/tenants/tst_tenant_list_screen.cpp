@@ -5,9 +5,9 @@
 #include "features/tenants/tenant_list_screen.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/components/app_button.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/list_pager.h"
-#include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"
@@ -23,11 +23,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using TestSupport::allCardsMade;
+using TestSupport::allCardsShown;
 using TestSupport::choose;
 using TestSupport::MemoryAppContext;
 using TestSupport::RecordingNoticePresenter;
@@ -68,7 +69,7 @@ QStringList shownNames(const TenantListScreen &screen)
 {
     QStringList names;
     for (int i = 0; i < screen.list()->cardCount(); ++i)
-        names << static_cast<TenantCard *>(screen.list()->cardAt(i))->tenant().fullName;
+        names << screen.rows().row(i).tenant.fullName;
     return names;
 }
 
@@ -106,9 +107,8 @@ class TestTenantListScreen : public QObject
         _window->show();
         if (!QTest::qWaitForWindowExposed(_window.get()))
             qFatal("the window did not show");
-        // Cards are made a few per turn of the event loop.
-        if (!QTest::qWaitFor([screen] { return allCardsMade(*screen->list()); }, 5000))
-            qFatal("the cards were not made");
+        if (!QTest::qWaitFor([screen] { return allCardsShown(*screen->list()); }, 5000))
+            qFatal("the tenants did not load");
         return screen;
     }
 
@@ -135,17 +135,49 @@ private slots:
         _notices.clear();
     }
 
+    void firstPage_data()
+    {
+        QTest::addColumn<int>("tenants");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << u"All 1 tenants loaded"_s;
+        QTest::newRow("fifteen") << 15 << u"All 15 tenants loaded"_s;
+        QTest::newRow("sixteen") << 16 << u"Showing 15 of 16 tenants"_s;
+        QTest::newRow("2000") << 2000 << u"Showing 15 of 2000 tenants"_s;
+    }
+    void firstPage()
+    {
+        QFETCH(int, tenants);
+        QFETCH(QString, footer);
+        for (int n = 1; n <= tenants; ++n)
+            _app->repos.tenants.tenants << tenant(n, u"Tenant %1"_s.arg(n, 4, 10, QLatin1Char('0')));
+        TenantListScreen *screen = openScreen();
+        CardListView *list = screen->list();
+        QCOMPARE(list->cardCount(), qMin(tenants, 15));
+        QCOMPARE(list->showsEmptyState(), tenants == 0);
+        QCOMPARE(list->footer()->statusText(), footer);
+        if (tenants > 0)
+            QCOMPARE(TestSupport::cardName(*list, 0), u"Tenant 0001"_s);
+        if (tenants <= 15)
+            return;
+        QVERIFY(TestSupport::scrollToTheEnd(*list));
+        QCOMPARE(list->cardCount(), qMin(tenants, 30));
+    }
+
     void pagesByFifteenAndASearchStartsAgain()
     {
         seedMany(40);
         TenantListScreen *screen = openScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 15);
         QCOMPARE(list->footer()->statusText(), u"Showing 15 of 40 tenants"_s);
+        QSignalSpy stepped(&list->pager(), &ListPager::changed);
         list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 30);
+        QVERIFY(stepped.wait());
+        QCOMPARE(list->cardCount(), 30);
         list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 40);
+        QVERIFY(stepped.wait());
+        QCOMPARE(list->cardCount(), 40);
         QCOMPARE(list->pager().displayCount(), 40);
         QVERIFY(!list->footer()->hasMore());
 
@@ -244,9 +276,10 @@ private slots:
         _app->repos.agreements.agreements << agreements;
         _app->repos.tenants.tenants << tenant(1, u"Aarav Mehta"_s);
         TenantListScreen *screen = openScreen();
-        auto *card = static_cast<TenantCard *>(screen->list()->cardAt(0));
-        QCOMPARE(card->assignedUnitText(), expected);
-        QCOMPARE(card->hasAssignedUnit(), expected != u"No active unit"_s);
+        QCOMPARE(TenantCardDelegate::assignedUnitText(screen->rows().row(0)), expected);
+        QCOMPARE(screen->rows().row(0).assignedUnit.has_value(), expected != u"No active unit"_s);
+        QVERIFY(TestSupport::cardDescription(*screen->list(), 0)
+                    .contains(u"Assigned Unit "_s + expected));
     }
 
     void cardAndFiltersFollowTheWidth_data()
@@ -265,10 +298,12 @@ private slots:
         QFETCH(bool, filtersSideBySide);
         _app->repos.tenants.tenants << tenant(1, u"Aarav Mehta"_s);
         TenantListScreen *screen = openScreen(width);
-        auto *card = static_cast<TenantCard *>(screen->list()->cardAt(0));
-        QTRY_COMPARE(card->isWide(), cardWide);
+        CardListView *list = screen->list();
+        QTRY_COMPARE(
+            TenantCardDelegate::isWide(list->visualRect(list->model()->index(0, 0)).width()),
+            cardWide);
         QTRY_COMPARE(screen->filtersSideBySide(), filtersSideBySide);
-        QCOMPARE(card->contactText(),
+        QCOMPARE(TenantCardDelegate::contactLine(screen->rows().row(0).tenant, cardWide),
             cardWide ? u"Phone: 9800000001 \u2022 Email: tenant1@Example.com"_s
                      : u"9800000001 \u2022 tenant1@Example.com"_s);
     }
@@ -277,17 +312,15 @@ private slots:
     {
         _app->repos.tenants.tenants << tenant(1, u"Aarav Mehta"_s) << tenant(2, u"Bela Quist"_s);
         TenantListScreen *screen = openScreen();
-        auto *second = screen->list()->cardAt(1);
-        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(30, second->height() / 2));
+        QCOMPARE(TestSupport::cardParts(*screen->list(), 1), QStringList { u"edit"_s });
+        QVERIFY(TestSupport::clickCard(*screen->list(), 1));
         QTRY_VERIFY(shownDetail());
         QPointer<TenantDetailScreen> detail = shownDetail();
         QCOMPARE(detail->tenantId(), u"TNT_002"_s);
         detail->goBack();
         QTRY_VERIFY(!detail);
 
-        QTest::mouseClick(
-            screen->list()->cardAt(0)->findChild<QAbstractButton *>(u"editTenantButton"_s),
-            Qt::LeftButton);
+        QVERIFY(TestSupport::clickCard(*screen->list(), 0, u"edit"_s));
         AddEditTenantDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _window->findChild<AddEditTenantDialog *>()));
         QVERIFY(dialog->isEditing());
@@ -297,36 +330,40 @@ private slots:
         QVERIFY(!shownDetail());
     }
 
-    // A search shows other tenants on the cards already made: each then opens, edits and
-    // describes its new tenant.
-    void aCardRenewedInPlaceActsOnItsNewTenant()
+    // A search shows another tenant where the first one stood: the card there reads out, opens
+    // and edits the new one; the keyboard reaches the same.
+    void aSearchPutsAnotherTenantOnTheFirstCard()
     {
         _app->repos.tenants.tenants << tenant(1, u"Aarav Mehta"_s) << tenant(2, u"Bela Quist"_s)
                                     << tenant(3, u"zoë Park"_s, TenantStatus::former);
         TenantListScreen *screen = openScreen();
-        QPointer<TenantCard> first = static_cast<TenantCard *>(screen->list()->cardAt(0));
-        QCOMPARE(first->initial(), u"A"_s);
+        CardListView *list = screen->list();
+        QCOMPARE(TestSupport::cardName(*list, 0), u"Aarav Mehta"_s);
 
         type(screen->findChild<AppTextField *>(u"tenantSearchField"_s), u"00000003"_s);
-        QTRY_VERIFY(allCardsMade(*screen->list()));
-        QCOMPARE(screen->list()->cardCount(), 1);
-        auto *card = static_cast<TenantCard *>(screen->list()->cardAt(0));
-        QCOMPARE(card, first.data());
-        QCOMPARE(card->tenant().id, u"TNT_003"_s);
-        QCOMPARE(card->initial(), u"Z"_s);
-        QCOMPARE(card->accessibleName(), u"zoë Park"_s);
-        QCOMPARE(card->accessibleDescription(),
+        QTRY_VERIFY(allCardsShown(*list));
+        QCOMPARE(list->cardCount(), 1);
+        QCOMPARE(screen->rows().row(0).tenant.id, u"TNT_003"_s);
+        QCOMPARE(TestSupport::cardName(*list, 0), u"zoë Park"_s);
+        QCOMPARE(TestSupport::cardDescription(*list, 0),
             u"Phone: 9800000003 \u2022 Email: tenant3@Example.com, Assigned Unit No active unit, "
             "Former Tenant"_s);
 
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(30, card->height() / 2));
+        QVERIFY(TestSupport::clickCard(*list, 0));
         QTRY_VERIFY(shownDetail());
         QPointer<TenantDetailScreen> detail = shownDetail();
         QCOMPARE(detail->tenantId(), u"TNT_003"_s);
         detail->goBack();
         QTRY_VERIFY(!detail);
 
-        QTest::mouseClick(card->editButton(), Qt::LeftButton);
+        // Tab from the search field to the card and its edit button; Enter edits.
+        screen->findChild<AppTextField *>(u"tenantSearchField"_s)->lineEdit()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(list->focusedPart(), u"edit"_s);
+        QTest::keyClick(list, Qt::Key_Return);
         AddEditTenantDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _window->findChild<AddEditTenantDialog *>()));
         QCOMPARE(dialog->findChild<AppTextField *>(u"tenantPhoneField"_s)->text(), u"9800000003"_s);

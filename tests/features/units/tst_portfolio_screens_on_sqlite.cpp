@@ -1,6 +1,7 @@
 #include "data/repositories/repository_fixture.h"
 #include "features/properties/portfolio_screen_fixture.h"
 #include "support/recording_notice_presenter.h"
+#include "support/screen_input.h"
 #include "support/test_main.h"
 
 #include "app/app_services.h"
@@ -12,7 +13,7 @@
 #include "features/services/service_view_model.h"
 #include "features/units/add_edit_unit_dialog.h"
 #include "shared/components/app_button.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/theme/theme_controller.h"
 
@@ -151,11 +152,9 @@ private slots:
         auto *screen = new PropertyListScreen(*_context, _window.get());
         screen->resize(_window->size());
         screen->show();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 1);
-        auto *card = qobject_cast<PropertyCard *>(list->cardAt(0));
-        QVERIFY(card);
-        card->menu()->findChild<QAction *>(u"propertyDelete"_s)->trigger();
+        QVERIFY(TestSupport::chooseFromCardMenu(*list, 0, u"menu"_s, u"propertyDelete"_s));
         auto *question = openDialog<ConfirmDialog>(_window.get());
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(_notices.lastIsError());

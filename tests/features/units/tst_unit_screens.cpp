@@ -2,6 +2,7 @@
 #include "support/recording_navigator.h"
 #include "support/required_markers.h"
 #include "support/run_sync.h"
+#include "support/screen_input.h"
 #include "support/test_main.h"
 
 #include "core/constants/enum_meta.h"
@@ -17,7 +18,7 @@
 #include "shared/components/empty_state.h"
 #include "shared/components/icon_button.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/themed_label.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
@@ -27,6 +28,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 using namespace PortfolioScreenFixture;
@@ -89,6 +91,24 @@ class TestUnitScreens : public QObject
         if (!QTest::qWaitFor([&] { return dialog && dialog->servicesInitialized(); }, 3000))
             qFatal("the service rows were not built");
         return { dialog, std::move(task) };
+    }
+
+    // `count` active agreements on the unit, by tenants of their own.
+    void addAgreementsOn(const QString &unitId, int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            TenancyAgreement a;
+            a.id = u"AGR_%1_%2"_s.arg(unitId).arg(i);
+            a.tenantId = u"TNT_"_s + a.id;
+            a.propertyId = u"PROP_A"_s;
+            a.unitId = unitId;
+            a.startDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
+            a.endDate = QDateTime(QDate(2027, 1, 4), QTime(0, 0));
+            a.monthlyRent = 6000;
+            a.rentDueDay = 5;
+            a.createdAt = a.updatedAt = kStamp;
+            _world->repos().agreements.agreements << a;
+        }
     }
 
 private slots:
@@ -371,22 +391,47 @@ private slots:
         QCOMPARE(_world->notices.notices.size(), 0);
     }
 
-    void unitListPagesOfSixteen()
+    // The first page of sixteen, the footer under it, the next page once scrolled to the end.
+    void unitListPages_data()
     {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<QString>("footerAfterScroll");
+        QTest::newRow("none") << 0 << QString() << QString();
+        QTest::newRow("one") << 1 << u"All 1 units loaded"_s << QString();
+        QTest::newRow("fifteen") << 15 << u"All 15 units loaded"_s << QString();
+        QTest::newRow("sixteen") << 16 << u"All 16 units loaded"_s << QString();
+        QTest::newRow("twenty") << 20 << u"Showing 16 of 20 units"_s << u"All 20 units loaded"_s;
+        QTest::newRow("2000") << 2000 << u"Showing 16 of 2000 units"_s
+                              << u"Showing 32 of 2000 units"_s;
+    }
+    void unitListPages()
+    {
+        QFETCH(int, units);
+        QFETCH(QString, footer);
+        QFETCH(QString, footerAfterScroll);
         seedProperty();
-        for (int i = 0; i < 20; ++i)
-            _world->repos().units.add(makeUnit(u"U%1"_s.arg(i, 2, 10, QLatin1Char('0')),
-                u"PROP_A"_s, u"A-%1"_s.arg(i, 2, 10, QLatin1Char('0'))));
+        for (int i = 0; i < units; ++i)
+            _world->repos().units.add(makeUnit(u"U%1"_s.arg(i, 4, 10, QLatin1Char('0')),
+                u"PROP_A"_s, u"A-%1"_s.arg(i, 4, 10, QLatin1Char('0'))));
         auto *screen = new UnitListScreen(_world->context(), _world->window.get());
         screen->resize(_world->window->size());
         _world->show();
         screen->show();
-        PagedListView *list = screen->list();
-        QTRY_COMPARE(list->cardCount(), 16);
-        QCOMPARE(list->footer()->statusText(), u"Showing 16 of 20 units"_s);
-        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
-        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        QTRY_COMPARE(list->cardCount(), 20);
+        CardListView *list = screen->list();
+        QTRY_VERIFY(TestSupport::allCardsShown(*list));
+        QCOMPARE(list->cardCount(), qMin(units, 16));
+        QCOMPARE(list->showsEmptyState(), units == 0);
+        QCOMPARE(list->footer()->statusText(), footer);
+        if (units > 0)
+            QCOMPARE(TestSupport::cardName(*list, 0), u"A-0000"_s);
+        if (footerAfterScroll.isEmpty())
+            return;
+        QVERIFY(TestSupport::scrollToTheEnd(*list));
+        QCOMPARE(list->cardCount(), qMin(units, 32));
+        QCOMPARE(list->footer()->statusText(), footerAfterScroll);
+        QCOMPARE(TestSupport::cardName(*list, list->cardCount() - 1),
+            u"A-%1"_s.arg(list->cardCount() - 1, 4, 10, QLatin1Char('0')));
     }
 
     void unitListColumns_data()
@@ -428,68 +473,78 @@ private slots:
     {
         QFETCH(int, agreements);
         QFETCH(QString, beds);
+        seedProperty();
         Unit unit = makeUnit(u"U1"_s, u"PROP_A"_s, u"A-101"_s, 12500, UnitStatus::occupied);
         unit.floor = 3;
         unit.unitType = UnitType::bhk2;
         unit.furnishingStatus = FurnishingStatus::semiFurnished;
-        int taps = 0;
-        int edits = 0;
-        UnitCard card({ .unit = unit,
-            .propertyName = u"Green Valley"_s,
-            .activeAgreements = agreements,
-            .onTap = [&taps] { ++taps; },
-            .onEdit = [&edits] { ++edits; } });
-        card.resize(320, UnitCard::height);
-        card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
-        QCOMPARE(card.bedsText(), beds);
-        QCOMPARE(card.accessibleName(), u"A-101"_s);
-        QStringList described { u"Green Valley"_s, u"2 BHK \u2022 Floor 3 \u2022 Semi-Furnished"_s,
+        _world->repos().units.add(unit);
+        addAgreementsOn(u"U1"_s, agreements);
+        auto *screen = new UnitListScreen(_world->context(), _world->window.get());
+        screen->resize(_world->window->size());
+        _world->show();
+        screen->show();
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 1);
+        QCOMPARE(screen->rows().row(0).propertyName, u"Alpha"_s);
+        QCOMPARE(UnitCardDelegate::bedsText(screen->rows().row(0).activeAgreements), beds);
+        QCOMPARE(TestSupport::cardName(*list, 0), u"A-101"_s);
+        QStringList described { u"Alpha"_s, u"2 BHK \u2022 Floor 3 \u2022 Semi-Furnished"_s,
             u"Monthly Rent \u20b912,500"_s, u"Occupied"_s };
         if (!beds.isEmpty())
             described.prepend(beds);
-        QCOMPARE(card.accessibleDescription(), described.join(u", "_s));
-        QVERIFY(card.shows(unit, u"Green Valley"_s, agreements));
-        QVERIFY(!card.shows(unit, u"Green Valley"_s, agreements + 1));
-        QVERIFY(
-            !card.shows(unit.copyWith({ .monthlyRent = 12600 }), u"Green Valley"_s, agreements));
+        QCOMPARE(TestSupport::cardDescription(*list, 0), described.join(u", "_s));
+        QCOMPARE(TestSupport::cardParts(*list, 0), QStringList { u"edit"_s });
 
-        // The edit icon edits and does not open the unit; the card (or Enter on it) opens it.
-        QTest::mouseClick(card.editButton(), Qt::LeftButton);
-        QCOMPARE(edits, 1);
-        QCOMPARE(taps, 0);
-        QTest::mouseClick(&card, Qt::LeftButton, {}, card.surfaceRect().center());
-        QCOMPARE(taps, 1);
-        card.setFocus();
-        QTest::keyClick(&card, Qt::Key_Return);
-        QCOMPARE(taps, 2);
-        QCOMPARE(edits, 1);
-
-        // Shown another unit in place, the card tells that one and acts on it only.
-        Unit other = makeUnit(u"U2"_s, u"PROP_A"_s, u"B-7"_s, 9000, UnitStatus::available);
-        int otherTaps = 0;
-        int otherEdits = 0;
-        card.setParams({ .unit = other,
-            .propertyName = u"Lake View"_s,
-            .activeAgreements = 0,
-            .onTap = [&otherTaps] { ++otherTaps; },
-            .onEdit = [&otherEdits] { ++otherEdits; } });
-        QCOMPARE(card.accessibleName(), u"B-7"_s);
-        QVERIFY(card.accessibleDescription().startsWith(u"Lake View, "_s));
-        QVERIFY(card.accessibleDescription().contains(u"Monthly Rent \u20b99,000"_s));
-        QCOMPARE(card.bedsText(), QString());
-        QVERIFY(card.shows(other, u"Lake View"_s, 0));
-        QVERIFY(!card.shows(unit, u"Green Valley"_s, agreements));
-        QTest::mouseClick(card.editButton(), Qt::LeftButton);
-        QTest::mouseClick(&card, Qt::LeftButton, {}, card.surfaceRect().center());
-        QCOMPARE(otherEdits, 1);
-        QCOMPARE(otherTaps, 1);
-        QCOMPARE(edits, 1);
-        QCOMPARE(taps, 2);
+        // The edit icon edits the unit and does not open it.
+        QVERIFY(TestSupport::clickCard(*list, 0, u"edit"_s));
+        QPointer<AddEditUnitDialog> dialog = openDialog<AddEditUnitDialog>(_world->window.get());
+        QVERIFY(dialog->isEditing());
+        QVERIFY(!_world->window->findChild<UnitDetailScreen *>());
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+        // The card opens the unit.
+        QVERIFY(TestSupport::clickCard(*list, 0));
+        QTRY_VERIFY(_world->window->findChild<UnitDetailScreen *>());
     }
 
-    // A reload keeps the cards of units that look the same and makes the others again.
-    void unitListReloadRenewsOnlyTheChangedCards()
+    // Tab comes to the card from the filters, then to its edit icon; Enter runs what has the
+    // focus.
+    void unitCardsByKeyboard()
+    {
+        seedProperty();
+        for (int i = 1; i <= 2; ++i)
+            _world->repos().units.add(makeUnit(u"U%1"_s.arg(i), u"PROP_A"_s, u"A-%1"_s.arg(i)));
+        auto *screen = new UnitListScreen(_world->context(), _world->window.get());
+        screen->resize(_world->window->size());
+        _world->show();
+        screen->show();
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 2);
+        screen->findChild<QLineEdit *>()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(list->focusedPart().isEmpty());
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(list->focusedPart(), u"edit"_s);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Backtab);
+        QTest::keyClick(list, Qt::Key_Return);
+        QPointer<AddEditUnitDialog> dialog = openDialog<AddEditUnitDialog>(_world->window.get());
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_Right);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(_world->window->findChild<UnitDetailScreen *>());
+    }
+
+    // A reload changes the rows whose unit (or its agreements) changed, and only those.
+    void unitListReloadChangesOnlyTheChangedRows()
     {
         seedProperty();
         for (int i = 1; i <= 3; ++i)
@@ -498,38 +553,27 @@ private slots:
         screen->resize(_world->window->size());
         _world->show();
         screen->show();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 3);
-        QList<QPointer<QWidget>> before;
-        for (int i = 0; i < 3; ++i)
-            before << list->cardAt(i);
+        QSignalSpy resets(list->cards(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(list->cards(), &QAbstractItemModel::dataChanged);
 
         Unit &second = _world->repos().units.units[1];
         second = second.copyWith({ .monthlyRent = 13000 });
-        for (const QString &id : { u"AGR_1"_s, u"AGR_2"_s }) {
-            TenancyAgreement a;
-            a.id = id;
-            a.tenantId = u"TNT_"_s + id;
-            a.propertyId = u"PROP_A"_s;
-            a.unitId = u"U3"_s;
-            a.startDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
-            a.endDate = QDateTime(QDate(2027, 1, 4), QTime(0, 0));
-            a.monthlyRent = 6000;
-            a.rentDueDay = 5;
-            a.createdAt = a.updatedAt = kStamp;
-            _world->repos().agreements.agreements << a;
-        }
+        addAgreementsOn(u"U3"_s, 2);
         runSync(_world->context().model<PropertyViewModel>().loadAllData());
         runSync(_world->context().model<AgreementViewModel>().loadAgreements());
-        QTRY_VERIFY(qobject_cast<UnitCard *>(list->cardAt(2))->bedsText() == u"2 Beds"_s);
-        QTRY_VERIFY(!list->isRefreshing());
-        // The changed cards show their new values in place; the unchanged one is left alone.
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(list->cardAt(i), before.at(i).data());
-        QCOMPARE(qobject_cast<UnitCard *>(list->cardAt(0))->unit().monthlyRent,
-            _world->repos().units.units[0].monthlyRent);
-        QCOMPARE(qobject_cast<UnitCard *>(list->cardAt(1))->unit().monthlyRent, 13000.0);
-        QCOMPARE(qobject_cast<UnitCard *>(list->cardAt(2))->bedsText(), u"2 Beds"_s);
+        QTRY_COMPARE(screen->rows().row(2).activeAgreements, 2);
+        QCOMPARE(screen->rows().row(1).unit.monthlyRent, 13000.0);
+        QCOMPARE(resets.size(), 0);
+        QSet<int> changed;
+        for (const QList<QVariant> &change : changes) {
+            for (int row = change.at(0).toModelIndex().row(); row <= change.at(1).toModelIndex().row();
+                 ++row)
+                changed << row;
+        }
+        QCOMPARE(changed, (QSet<int> { 1, 2 }));
+        QCOMPARE(TestSupport::cardDescription(*list, 2).left(6), u"2 Beds"_s);
     }
 
     void unitDetailOfAMissingUnitSaysSo()

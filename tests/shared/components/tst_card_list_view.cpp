@@ -310,8 +310,8 @@ private slots:
         screen.settle();
         QCOMPARE(screen.cardRect(shown).top(), shownTop);
 
-        // Every grid row 140 high, 16 apart; the last card (one line) centred in its row.
-        const int expected = 666 * (TestDelegate::heightOf(2) + 16) + 10 + TestDelegate::heightOf(1);
+        // Every grid row 140 high, 16 apart.
+        const int expected = 666 * (TestDelegate::heightOf(2) + 16) + TestDelegate::heightOf(2);
         QCOMPARE(screen.cardRect(1999).bottom() + 1 - screen.cardRect(0).top(), expected);
 
         // A repaint paints the cards in sight, not the list.
@@ -350,12 +350,13 @@ private slots:
             x = card.right() + 1 + 16;
         }
         QCOMPARE(x - 16, contentWidth);
-        // Each grid row as high as its tallest card, the others centred in it.
+        // Each grid row as high as its tallest card, the others as high as it.
         const int firstRowHeight
             = columns > 1 ? TestDelegate::heightOf(4) : TestDelegate::heightOf(1);
-        const int firstRowTop
-            = screen.cardRect(0).top() - (firstRowHeight - TestDelegate::heightOf(1)) / 2;
-        QCOMPARE(screen.cardRect(columns).top(), firstRowTop + firstRowHeight + 16);
+        QCOMPARE(screen.cardRect(0).height(), firstRowHeight);
+        QCOMPARE(screen.cardRect(columns - 1).top(), screen.cardRect(0).top());
+        QCOMPARE(screen.cardRect(columns - 1).height(), firstRowHeight);
+        QCOMPARE(screen.cardRect(columns).top(), screen.cardRect(0).top() + firstRowHeight + 16);
     }
 
     void clicksReachTheCardAndItsParts_data()

@@ -5,6 +5,7 @@
 #include "core/theme/app_icons.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
+#include "shared/components/app_card.h"
 #include "shared/components/card_text.h"
 #include "shared/components/currency_display.h"
 #include "shared/components/status_badge.h"
@@ -12,7 +13,6 @@
 #include "shared/theme/theme_controller.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 #include <array>
 
 namespace {
@@ -115,7 +115,7 @@ const Fonts &fonts()
 // once (for a plain and a past-due date line) from the heights such labels ask for, as the fonts
 // never change at run time. Only the heights and the fixed places count; what depends on the
 // width or a text is worked out per card.
-struct Rows
+struct Lines
 {
     QRect tile;
     QRect title;
@@ -145,7 +145,7 @@ std::pair<int, int> share(int height, int first, int second)
     return CardText::share(height, lineGap, first, second);
 }
 
-Rows measureRows(bool pastDue)
+Lines measureRows(bool pastDue)
 {
     const auto elided = [](TextStyleFactory style, TextRole role) {
         ThemedLabel label(QStringLiteral("A"), std::move(style), role);
@@ -170,7 +170,7 @@ Rows measureRows(bool pastDue)
             CurrencyDisplay({ .amount = 0, .fontSize = 14, .fontWeight = amountWeights[i] }));
     const int badge = StatusBadge::sizeFor(StatusBadge::billStatusSpec(BillStatus::paid)).height();
 
-    Rows rows;
+    Lines rows;
     // The tile, the two text lines and the badge from the top of the first row.
     const int head = qMax(qMax(tileSize, title + lineGap + place), badge);
     const auto [titleHeight, placeHeight] = share(head, title, place);
@@ -197,12 +197,12 @@ Rows measureRows(bool pastDue)
     return rows;
 }
 
-const Rows &rowsFor(bool pastDue)
+const Lines &rowsFor(bool pastDue)
 {
-    static const Rows plain = measureRows(false);
+    static const Lines plain = measureRows(false);
     if (!pastDue)
         return plain;
-    static const Rows late = measureRows(true);
+    static const Lines late = measureRows(true);
     return late;
 }
 
@@ -218,69 +218,38 @@ void drawIcon(QPainter &p, const QRect &rect, int size, const QColor &colour, co
     p.drawText(rect, Qt::AlignCenter, AppIcons::glyph(name));
 }
 
-} // namespace
-
-TransactionCard::TransactionCard(const Params &params, QWidget *parent)
-    : AppCard(
-        { .padding = params.narrow ? QMargins(12, 12, 12, 12) : QMargins(16, 16, 16, 16) }, parent)
-    , _face(_faceOf(params))
+QMargins paddingFor(bool narrow)
 {
-    setObjectName(QStringLiteral("transactionCard"));
-    setProperty("billId", _face.billId);
-    setAccessibleName(_face.title);
-    QStringList description { _face.place, StatusBadge::billStatusSpec(_face.status).label,
-        _face.tenant, _face.due };
-    for (int i = 0; i < 3; ++i)
-        description << captions[i] + u' ' + _face.amounts[i];
-    setAccessibleDescription(description.join(QStringLiteral(", ")));
-    const QMargins margins = contentLayout()->contentsMargins();
-    setFixedHeight(margins.top() + rowsFor(_face.pastDue).height + margins.bottom());
+    return narrow ? QMargins(12, 12, 12, 12) : QMargins(16, 16, 16, 16);
 }
 
-TransactionCard::Face TransactionCard::_faceOf(const Params &params)
+struct Places
 {
-    const Bill &bill = params.bill;
-    Face face;
-    face.billId = bill.id;
-    face.type = bill.billingType;
-    face.status = bill.status;
-    const QString period = bill.billingPeriod.contains(QStringLiteral("Annual"))
-        ? bill.billingPeriod
-        : AppDateUtils::formatPeriod(bill.billingPeriod);
-    face.title = Enums::label(bill.billingType) + QStringLiteral(" • ") + period;
-    face.place = params.propertyName + QStringLiteral(" (") + params.unitNumber + u')';
-    face.tenant = params.tenantName;
-    face.due = QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate);
-    face.pastDue = bill.remainingAmount > 0 && AppDateUtils::isPastDue(bill.dueDate);
-    face.amounts[0] = CurrencyFormatter::format(bill.totalAmount);
-    face.amounts[1] = CurrencyFormatter::format(bill.paidAmount);
-    face.amounts[2] = CurrencyFormatter::format(bill.remainingAmount);
-    face.owes = bill.remainingAmount > 0;
-    face.narrow = params.narrow;
-    return face;
-}
+    QRect tile;
+    QRect title;
+    QRect place;
+    QRect badge;
+    QRect person;
+    QRect tenant;
+    QRect calendar;
+    QRect due;
+    QRect divider;
+    QRect captions[3];
+    QRect amounts[3];
+    QString titleShown;
+    QString placeShown;
+    QString tenantShown;
+};
 
-bool TransactionCard::shows(const Params &params) const
+// The places a column of labels would give in `inner`: the fixed parts where it put them, the
+// texts between them stretched or cut as its rows would.
+Places placesFor(const TransactionCardDelegate::Face &face, BillStatus status, const QRect &inner)
 {
-    return _faceOf(params) == _face;
-}
-
-void TransactionCard::resizeEvent(QResizeEvent *event)
-{
-    AppCard::resizeEvent(event);
-    _place();
-}
-
-// The places the column of labels would give at this width: the fixed parts where it put them,
-// the texts between them stretched or cut as its rows would.
-void TransactionCard::_place()
-{
-    const Rows &rows = rowsFor(_face.pastDue);
-    const QRect inner = rect().marginsRemoved(contentLayout()->contentsMargins());
+    const Lines &rows = rowsFor(face.pastDue);
     const int width = inner.width();
     Places places;
 
-    const QSize badge = StatusBadge::sizeFor(StatusBadge::billStatusSpec(_face.status));
+    const QSize badge = StatusBadge::sizeFor(StatusBadge::billStatusSpec(status));
     places.tile = rows.tile;
     places.badge = QRect(QPoint(width - badge.width(), rows.badgeTop), badge);
     const int textsLeft = rows.tile.right() + 1 + headGap;
@@ -289,7 +258,7 @@ void TransactionCard::_place()
     places.place = along(rows.place, textsLeft, textsWidth);
 
     const Fonts &font = fonts();
-    const int dueWidth = labelWidth(_face.pastDue ? font.lateDue : font.due, _face.due);
+    const int dueWidth = labelWidth(face.pastDue ? font.lateDue : font.due, face.due);
     places.due = along(rows.due, width - dueWidth, dueWidth);
     places.calendar = along(rows.calendar, places.due.left() - whoGap - smallIcon, smallIcon);
     places.person = along(rows.person, 0, smallIcon);
@@ -301,7 +270,7 @@ void TransactionCard::_place()
     int left = 0;
     for (int i = 0; i < 3; ++i) {
         const int captionWidth = font.captionWidths[i];
-        const int amountWidth = labelWidth(font.amounts[i], _face.amounts[i]);
+        const int amountWidth = labelWidth(font.amounts[i], face.amounts[i]);
         if (i < 2) {
             places.captions[i] = along(rows.captions[i], left, captionWidth);
             places.amounts[i] = along(rows.amounts[i], left, amountWidth);
@@ -320,44 +289,102 @@ void TransactionCard::_place()
         places.captions[i].translate(origin);
         places.amounts[i].translate(origin);
     }
-    places.titleShown = elided(font.title, _face.title, places.title.width());
-    places.placeShown = elided(font.place, _face.place, places.place.width());
-    places.tenantShown = elided(font.tenant, _face.tenant, places.tenant.width());
-    _places = places;
+    places.titleShown = elided(font.title, face.title, places.title.width());
+    places.placeShown = elided(font.place, face.place, places.place.width());
+    places.tenantShown = elided(font.tenant, face.tenant, places.tenant.width());
+    return places;
 }
 
-void TransactionCard::paintEvent(QPaintEvent *event)
+} // namespace
+
+TransactionCardDelegate::TransactionCardDelegate(const Rows &rows, QObject *parent)
+    : CardDelegate(parent)
+    , _rows(rows)
+{ }
+
+TransactionCardDelegate::Face TransactionCardDelegate::faceOf(const Bill &bill,
+    const QString &propertyName, const QString &unitNumber, const QString &tenantName)
 {
-    AppCard::paintEvent(event);
-    QPainter p(this);
+    Face face;
+    const QString period = bill.billingPeriod.contains(QStringLiteral("Annual"))
+        ? bill.billingPeriod
+        : AppDateUtils::formatPeriod(bill.billingPeriod);
+    face.title = Enums::label(bill.billingType) + QStringLiteral(" • ") + period;
+    face.place = propertyName + QStringLiteral(" (") + unitNumber + u')';
+    face.tenant = tenantName;
+    face.due = QStringLiteral("Due: ") + AppDateUtils::formatDate(bill.dueDate);
+    face.pastDue = bill.remainingAmount > 0 && AppDateUtils::isPastDue(bill.dueDate);
+    face.amounts[0] = CurrencyFormatter::format(bill.totalAmount);
+    face.amounts[1] = CurrencyFormatter::format(bill.paidAmount);
+    face.amounts[2] = CurrencyFormatter::format(bill.remainingAmount);
+    face.owes = bill.remainingAmount > 0;
+    return face;
+}
+
+QStringList TransactionCardDelegate::readOut(const Row &row)
+{
+    const Face face = faceOf(row);
+    QStringList out { face.title, face.place,
+        StatusBadge::billStatusSpec(row.bill.status).label, face.tenant, face.due };
+    for (int i = 0; i < 3; ++i)
+        out << captions[i] + u' ' + face.amounts[i];
+    return out;
+}
+
+void TransactionCardDelegate::setNarrow(bool narrow)
+{
+    if (narrow == _narrow)
+        return;
+    _narrow = narrow;
+    invalidate();
+}
+
+int TransactionCardDelegate::heightFor(const QModelIndex &index, int) const
+{
+    const Row *row = _rows.rowAt(index);
+    const bool pastDue = row && faceOf(*row).pastDue;
+    const QMargins margins = AppCard::shadowMargins() + paddingFor(_narrow);
+    return margins.top() + rowsFor(pastDue).height + margins.bottom();
+}
+
+void TransactionCardDelegate::paintCard(
+    QPainter &p, const QRect &rect, const QModelIndex &index, const CardState &state) const
+{
+    const Row *row = _rows.rowAt(index);
+    if (!row)
+        return;
+    _paintSurface(p, rect, state, false);
+    const Face face = faceOf(*row);
+    const Places places = placesFor(face, row->bill.status,
+        rect.marginsRemoved(AppCard::shadowMargins() + paddingFor(_narrow)));
     const ColorRoles &roles = ThemeController::roles();
     const bool dark = ThemeController::current().isDark();
 
     // The tile: the pale fill in the light theme, a faint tint of the icon's colour in the dark.
-    const TileLook look = tileLook(_face.type);
+    const TileLook look = tileLook(row->bill.billingType);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(dark ? AppColors::withAlpha(look.colour, 0.18) : look.pale);
-    p.drawRoundedRect(QRectF(_places.tile), tileRadius, tileRadius);
+    p.drawRoundedRect(QRectF(places.tile), tileRadius, tileRadius);
     p.restore();
-    drawIcon(p, _places.tile, tileIcon, look.colour, QString::fromLatin1(look.icon));
+    drawIcon(p, places.tile, tileIcon, look.colour, QString::fromLatin1(look.icon));
 
     const Fonts &font = fonts();
-    drawLine(p, _places.title, font.title, titleStyle().color, _places.titleShown);
-    drawLine(p, _places.place, font.place, placeStyle().color, _places.placeShown);
-    StatusBadge::paint(p, _places.badge, StatusBadge::billStatusSpec(_face.status));
+    drawLine(p, places.title, font.title, titleStyle().color, places.titleShown);
+    drawLine(p, places.place, font.place, placeStyle().color, places.placeShown);
+    StatusBadge::paint(p, places.badge, StatusBadge::billStatusSpec(row->bill.status));
 
-    drawIcon(p, _places.person, smallIcon, roles.mutedText, QStringLiteral("person"));
-    drawLine(p, _places.tenant, font.tenant, tenantStyle().color, _places.tenantShown);
-    const QColor due = dueStyle(_face.pastDue).color;
-    drawIcon(p, _places.calendar, smallIcon, due, QStringLiteral("calendar_today"));
-    drawLine(p, _places.due, _face.pastDue ? font.lateDue : font.due, due, _face.due);
-    p.fillRect(_places.divider, ThemeController::current().divider);
+    drawIcon(p, places.person, smallIcon, roles.mutedText, QStringLiteral("person"));
+    drawLine(p, places.tenant, font.tenant, tenantStyle().color, places.tenantShown);
+    const QColor due = dueStyle(face.pastDue).color;
+    drawIcon(p, places.calendar, smallIcon, due, QStringLiteral("calendar_today"));
+    drawLine(p, places.due, face.pastDue ? font.lateDue : font.due, due, face.due);
+    p.fillRect(places.divider, ThemeController::current().divider);
 
     for (int i = 0; i < 3; ++i) {
-        drawLine(p, _places.captions[i], font.caption, captionStyle().color, captions[i]);
-        drawLine(p, _places.amounts[i], font.amounts[i], amountStyle(i, _face.owes).color,
-            _face.amounts[i]);
+        drawLine(p, places.captions[i], font.caption, captionStyle().color, captions[i]);
+        drawLine(p, places.amounts[i], font.amounts[i], amountStyle(i, face.owes).color,
+            face.amounts[i]);
     }
 }
