@@ -147,7 +147,7 @@ private slots:
         QTRY_COMPARE(list->cardCount(), 1);
         QCOMPARE(TestSupport::cardName(*list, 0), u"Alpha"_s);
         QCOMPARE(TestSupport::cardDescription(*list, 0),
-            u"Apartment, Plot 42, Pune, Maharashtra - 411001, 1 Units (1 Occupied)"_s);
+            u"Apartment Complex, Plot 42, Pune, Maharashtra - 411001, 1 Units (1 Occupied)"_s);
         QCOMPARE(TestSupport::cardParts(*list, 0), QStringList { u"menu"_s });
 
         QMenu *menu = TestSupport::openCardMenu(*list, 0, u"menu"_s);
