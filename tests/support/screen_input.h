@@ -82,6 +82,20 @@ inline QStringList cardParts(const CardListView &list, int row)
     return names;
 }
 
+// Tabs from `from` (a field before the list) until the list has the focus, as the user does.
+inline bool tabInto(CardListView &list, QWidget *from)
+{
+    QWidget *window = from->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    from->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20 && QApplication::focusWidget() && QApplication::focusWidget() != &list;
+         ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == &list;
+}
+
 // Clicks card `row` as the user does, scrolled into sight first: on its part `part`, or on the
 // card itself away from its parts. False when the card (or the part) is not there.
 inline bool clickCard(CardListView &list, int row, const QString &part = QString())

@@ -161,10 +161,7 @@ private slots:
         QTRY_VERIFY(!form);
 
         // Tab from the search field to the card, to its menu; the menu key opens the menu.
-        child<QLineEdit>(screen, "propertySearch")->setFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(TestSupport::tabInto(*list, child<QLineEdit>(screen, "propertySearch")));
         QCOMPARE(list->currentIndex().row(), 0);
         QTest::keyClick(list, Qt::Key_Tab);
         QCOMPARE(list->focusedPart(), u"menu"_s);
@@ -174,6 +171,9 @@ private slots:
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
         menu->close();
+        // The focus stays on the menu's button, as after a click on it.
+        QCOMPARE(list->focusedPart(), u"menu"_s);
+        QTest::keyClick(list, Qt::Key_Backtab);
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(_world->window->findChild<PropertyDetailScreen *>());
     }

@@ -357,10 +357,8 @@ private slots:
         QTRY_VERIFY(!detail);
 
         // Tab from the search field to the card and its edit button; Enter edits.
-        screen->findChild<AppTextField *>(u"tenantSearchField"_s)->lineEdit()->setFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(TestSupport::tabInto(
+            *list, screen->findChild<AppTextField *>(u"tenantSearchField"_s)->lineEdit()));
         QTest::keyClick(list, Qt::Key_Tab);
         QCOMPARE(list->focusedPart(), u"edit"_s);
         QTest::keyClick(list, Qt::Key_Return);

@@ -521,10 +521,7 @@ private slots:
         screen->show();
         CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 2);
-        screen->findChild<QLineEdit *>()->setFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(TestSupport::tabInto(*list, screen->findChild<QLineEdit *>()));
         QCOMPARE(list->currentIndex().row(), 0);
         QVERIFY(list->focusedPart().isEmpty());
         QTest::keyClick(list, Qt::Key_Tab);
