@@ -222,6 +222,13 @@ QString ServiceCardDelegate::descriptionOf(const CustomService &service)
     return described ? *service.description : QStringLiteral("No specific details provided");
 }
 
+QStringList ServiceCardDelegate::descriptionLines(const Row &row, int width)
+{
+    const QMargins shadow = AppCard::shadowMargins();
+    return placesFor(row, QSize(width, surfaceHeight + shadow.top() + shadow.bottom()))
+        .descriptionLines;
+}
+
 QStringList ServiceCardDelegate::readOut(const Row &row)
 {
     const CustomService &service = row.service;

@@ -40,6 +40,9 @@ public:
     static QString unitsText(int unitCount);
     // The description as the card shows it: a stand-in when there is none.
     static QString descriptionOf(const CustomService &service);
+    // The description's lines as a card of `width` (with the room for its shadow) shows them:
+    // two at most, the last cut with an ellipsis.
+    static QStringList descriptionLines(const Row &row, int width);
 
     int heightFor(const QModelIndex &index, int width) const override;
     bool uniformHeight() const override { return true; }

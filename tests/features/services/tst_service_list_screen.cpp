@@ -5,10 +5,9 @@
 #include "features/services/service_view_model.h"
 #include "shared/components/app_button.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/line_clamp_label.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/linear_progress_bar.h"
 #include "shared/components/list_pager.h"
-#include "shared/components/paged_list_view.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
@@ -26,9 +25,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
-using TestSupport::allCardsMade;
+using TestSupport::allCardsShown;
 using TestSupport::choose;
 using TestSupport::MemoryAppContext;
 using TestSupport::RecordingNoticePresenter;
@@ -59,10 +59,8 @@ QStringList statValues(const ServiceListScreen &screen)
 QStringList shownNames(const ServiceListScreen &screen)
 {
     QStringList names;
-    for (int i = 0; i < screen.list()->cardCount(); ++i) {
-        auto *card = screen.list()->cardAt(i);
-        names << card->findChild<ThemedLabel *>(u"serviceName"_s)->text();
-    }
+    for (int i = 0; i < screen.list()->cardCount(); ++i)
+        names << TestSupport::cardName(*screen.list(), i);
     return names;
 }
 
@@ -89,9 +87,8 @@ class TestServiceListScreen : public QObject
         _window->show();
         if (!QTest::qWaitForWindowExposed(_window.get()))
             qFatal("the window did not show");
-        // Cards are made a few per turn of the event loop.
-        if (!QTest::qWaitFor([screen] { return allCardsMade(*screen->list()); }, 5000))
-            qFatal("the cards were not made");
+        if (!QTest::qWaitFor([screen] { return allCardsShown(*screen->list()); }, 5000))
+            qFatal("the services did not load");
         return screen;
     }
 
@@ -171,9 +168,66 @@ private slots:
         QTRY_COMPARE(shownNames(*screen), (QStringList { u"Gym"_s, u"Wifi"_s, u"Parking"_s }));
 
         // A deactivation reloads the catalogue and the counters follow.
-        screen->list()->cardAt(0)->findChild<QAction *>(u"toggleService"_s)->trigger();
+        QVERIFY(TestSupport::chooseFromCardMenu(*screen->list(), 0, u"menu"_s, u"toggleService"_s));
         QTRY_COMPARE(statValues(*screen), (QStringList { u"4"_s, u"2"_s, u"0"_s, u"1"_s }));
         QTRY_COMPARE(shownNames(*screen), (QStringList { u"Wifi"_s, u"Parking"_s }));
+    }
+
+    void firstPage_data()
+    {
+        QTest::addColumn<int>("services");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << u"All 1 services loaded"_s;
+        QTest::newRow("twelve") << 12 << u"All 12 services loaded"_s;
+        QTest::newRow("thirteen") << 13 << u"Showing 12 of 13 services"_s;
+        QTest::newRow("2000") << 2000 << u"Showing 12 of 2000 services"_s;
+    }
+    void firstPage()
+    {
+        QFETCH(int, services);
+        QFETCH(QString, footer);
+        seedMany(services);
+        ServiceListScreen *screen = openScreen();
+        CardListView *list = screen->list();
+        QCOMPARE(list->cardCount(), qMin(services, 12));
+        QCOMPARE(list->showsEmptyState(), services == 0);
+        QCOMPARE(list->footer()->statusText(), footer);
+    }
+
+    // A click on the card does nothing; its Edit button and the menu's Edit open the form, and
+    // the keyboard reaches both.
+    void editFromTheCard()
+    {
+        _app->repos.services.services
+            << service(1, u"Gym"_s, ServiceCostingInterval::monthly, true);
+        ServiceListScreen *screen = openScreen();
+        CardListView *list = screen->list();
+        QCOMPARE(TestSupport::cardName(*list, 0), u"Gym"_s);
+        QVERIFY(TestSupport::clickCard(*list, 0));
+        QVERIFY(!_window->findChild<AddEditServiceDialog *>());
+        const auto editsGym = [this] {
+            AddEditServiceDialog *dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = _window->findChild<AddEditServiceDialog *>()); }))
+                return false;
+            const bool gym = dialog->findChild<AppTextField *>(u"serviceNameField"_s)->text() == u"Gym"_s;
+            const QPointer<AddEditServiceDialog> open = dialog;
+            dialog->reject();
+            return QTest::qWaitFor([&] { return !open; }) && gym;
+        };
+        QVERIFY(TestSupport::clickCard(*list, 0, u"edit"_s));
+        QVERIFY(editsGym());
+        QVERIFY(TestSupport::chooseFromCardMenu(*list, 0, u"menu"_s, u"editService"_s));
+        QVERIFY(editsGym());
+
+        // The card takes no focus of its own: Tab goes to its menu, then its Edit button.
+        QVERIFY(TestSupport::tabInto(
+            *list, screen->findChild<AppTextField *>(u"serviceSearchField"_s)->lineEdit()));
+        QCOMPARE(list->focusedPart(), u"menu"_s);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(list->focusedPart(), u"edit"_s);
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(editsGym());
     }
 
     // Twelve at a time, with no bound: a step past the end shows them all, and a new search
@@ -182,25 +236,31 @@ private slots:
     {
         seedMany(30);
         ServiceListScreen *screen = openScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 12);
         QVERIFY(list->footer()->showsLoadMore());
-        list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 24);
-        list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 30);
+        QSignalSpy stepped(&list->pager(), &ListPager::changed);
+        const auto step = [&] {
+            list->pager().loadMore();
+            return stepped.wait();
+        };
+        QVERIFY(step());
+        QCOMPARE(list->cardCount(), 24);
+        QVERIFY(step());
+        QCOMPARE(list->cardCount(), 30);
         QCOMPARE(list->pager().displayCount(), 36);
         QVERIFY(!list->footer()->hasMore());
-        list->pager().loadMore();
-        QTRY_COMPARE(list->pager().displayCount(), 48);
+        QCOMPARE(list->footer()->statusText(), u"All 30 services loaded"_s);
+        QVERIFY(step());
+        QCOMPARE(list->pager().displayCount(), 48);
         QCOMPARE(list->cardCount(), 30);
 
         type(screen->findChild<AppTextField *>(u"serviceSearchField"_s), u"Service"_s);
         QCOMPARE(list->pager().displayCount(), 12);
         QTRY_COMPARE(list->cardCount(), 12);
         // The same filter chosen again also starts again at twelve.
-        list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 24);
+        QVERIFY(TestSupport::scrollToTheEnd(*list));
+        QCOMPARE(list->cardCount(), 24);
         choose(screen->findChild<AppDropdown *>(u"serviceActiveFilter"_s), 0);
         QTRY_COMPARE(list->cardCount(), 12);
     }
@@ -218,13 +278,18 @@ private slots:
             _app->repos.units.services << copy;
         }
         ServiceListScreen *screen = openScreen();
-        auto unitsLine = [screen](int i) {
-            return screen->list()->cardAt(i)->findChild<ThemedLabel *>(u"serviceUnits"_s)->text();
-        };
-        QCOMPARE(unitsLine(0), u"Assigned to 2 unit(s)"_s);
-        QCOMPARE(unitsLine(1), u"Not assigned to units"_s);
-        auto *toggle1 = screen->list()->cardAt(1)->findChild<QAction *>(u"toggleService"_s);
-        QCOMPARE(toggle1->text(), u"Activate"_s);
+        CardListView *list = screen->list();
+        QCOMPARE(ServiceCardDelegate::unitsText(screen->rows().row(0).unitCount),
+            u"Assigned to 2 unit(s)"_s);
+        QCOMPARE(TestSupport::cardName(*list, 1), u"Pool"_s);
+        QVERIFY(TestSupport::cardDescription(*list, 1).endsWith(u", Not assigned to units"_s));
+        QCOMPARE(TestSupport::cardParts(*list, 1), (QStringList { u"menu"_s, u"edit"_s }));
+        QMenu *menu = TestSupport::openCardMenu(*list, 1, u"menu"_s);
+        QVERIFY(menu);
+        QCOMPARE(TestSupport::menuEntries(menu),
+            (QStringList { u"editService"_s, u"toggleService"_s, u"deleteService"_s }));
+        QCOMPARE(menu->findChild<QAction *>(u"toggleService"_s)->text(), u"Activate"_s);
+        menu->close();
     }
 
     // Two lines of a long description, the second ending in an ellipsis; a short one whole.
@@ -239,17 +304,15 @@ private slots:
         shortOne.description = u"Heated pool"_s;
         _app->repos.services.services << longOne << shortOne;
         ServiceListScreen *screen = openScreen();
-        const auto description = [screen](int i) {
-            return screen->list()->cardAt(i)->findChild<LineClampLabel *>(u"serviceDescription"_s);
+        CardListView *list = screen->list();
+        const auto description = [screen, list](int i) {
+            return ServiceCardDelegate::descriptionLines(
+                screen->rows().row(i), list->visualRect(list->model()->index(i, 0)).width());
         };
-        LineClampLabel *cut = description(0);
-        const QStringList lines = cut->shownLines(cut->contentsRect().width());
+        const QStringList lines = description(0);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines.last().endsWith(u"…"_s), qPrintable(lines.last()));
-        QVERIFY(cut->height() >= cut->heightForWidth(cut->width()));
-        LineClampLabel *whole = description(1);
-        QCOMPARE(
-            whole->shownLines(whole->contentsRect().width()), QStringList { u"Heated pool"_s });
+        QCOMPARE(description(1), QStringList { u"Heated pool"_s });
     }
 
     // A reload keeps the cards and runs a thin line over them until it ends.
@@ -257,12 +320,11 @@ private slots:
     {
         seedMany(3);
         ServiceListScreen *screen = openScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QVERIFY(!list->reloadLine()->isVisible());
-        QList<QPointer<QWidget>> cards;
-        for (int i = 0; i < list->cardCount(); ++i)
-            cards << list->cardAt(i);
-        QCOMPARE(cards.size(), 3);
+        QCOMPARE(list->cardCount(), 3);
+        QSignalSpy resets(list->cards(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(list->cards(), &QAbstractItemModel::dataChanged);
         _app->repos.services.hold(u"getAllServices"_s);
         auto &model = _app->context.model<ServiceViewModel>();
         model.startLoad();
@@ -271,18 +333,15 @@ private slots:
         QVERIFY(list->reloadLine()->isRunning());
         QCOMPARE(list->reloadLine()->y(), list->viewport()->y());
         // The cards stay in sight, no spinner over them.
-        QVERIFY(!list->findChild<QWidget *>(u"pagedListSpinner"_s)->isVisible());
+        QVERIFY(list->showsCards());
+        QVERIFY(!list->isLoading());
         _app->repos.services.release();
         QTRY_VERIFY(!model.isLoading());
         QVERIFY(!list->reloadLine()->isVisible());
-        // Nothing changed: the very same cards, none made again.
-        QTRY_VERIFY(!list->isRefreshing());
+        // Nothing changed: the same rows, none told to change.
         QCOMPARE(list->cardCount(), 3);
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(cards.at(i));
-            QCOMPARE(list->cardAt(i), cards.at(i).data());
-            QVERIFY(cards.at(i)->isVisible());
-        }
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 0);
     }
 
     void deleteAsksFirstAndKeepsTheUnitCopies_data()
@@ -302,7 +361,7 @@ private slots:
         copy.serviceId = u"SVC_001"_s;
         _app->repos.units.services << copy;
         ServiceListScreen *screen = openScreen();
-        screen->list()->cardAt(0)->findChild<QAction *>(u"deleteService"_s)->trigger();
+        QVERIFY(TestSupport::chooseFromCardMenu(*screen->list(), 0, u"menu"_s, u"deleteService"_s));
         ConfirmDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _window->findChild<ConfirmDialog *>()));
         QVERIFY(dialog->isDestructive());
@@ -337,7 +396,7 @@ private slots:
             << service(1, u"Gym"_s, ServiceCostingInterval::monthly, true);
         _app->repos.services.failOn(operation);
         ServiceListScreen *screen = openScreen();
-        screen->list()->cardAt(0)->findChild<QAction *>(action)->trigger();
+        QVERIFY(TestSupport::chooseFromCardMenu(*screen->list(), 0, u"menu"_s, action));
         if (auto *dialog = _window->findChild<ConfirmDialog *>())
             QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(_notices.lastIsError());
