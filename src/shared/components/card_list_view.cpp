@@ -730,10 +730,18 @@ void CardListView::updateGeometries()
 void CardListView::scrollContentsBy(int dx, int dy)
 {
     QAbstractItemView::scrollContentsBy(dx, dy);
-    // Scrolled to cards that wait to be measured: they are, before they are painted.
-    if (_unmeasured > 0 && !_inLayout) {
+    // Scrolled to cards that wait to be measured (or to be laid out): they are, before they are
+    // painted.
+    if ((_unmeasured > 0 || _dirty) && !_inLayout) {
+        QScrollBar *bar = verticalScrollBar();
+        const int threshold = _params.paging.scrollThreshold;
+        const bool nearEnd = dy != 0 && bar->value() >= bar->maximum() - threshold;
         _dirty = true;
         _layOut();
+        // The scroll came within reach of the end as the cards stood; laid out, they may have
+        // moved the end away from it, and the pager sees only the new end.
+        if (nearEnd && bar->value() < bar->maximum() - threshold)
+            _pager->loadMore();
     }
     // What the pointer is over now moved under it.
     if (viewport()->underMouse())

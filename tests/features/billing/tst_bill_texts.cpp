@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(BillTexts::offersEdit(b), edit);
         QCOMPARE(BillTexts::offersPayment(b), payment);
         QStringList menu;
-        for (const BillCard::MenuEntry &entry : BillCard::menuEntries(b))
+        for (const BillCardDelegate::MenuEntry &entry : BillCardDelegate::menuEntries(b))
             menu << entry.text;
         QStringList expected { u"View Details"_s };
         if (edit)

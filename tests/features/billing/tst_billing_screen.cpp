@@ -1,4 +1,6 @@
 #include "features/billing/billing_dialog_fixture.h"
+#include "support/recording_navigator.h"
+#include "support/screen_input.h"
 #include "support/test_main.h"
 
 #include "core/utils/currency_formatter.h"
@@ -6,11 +8,13 @@
 #include "features/billing/billing_agreement_card.h"
 #include "features/billing/billing_figures.h"
 #include "features/billing/billing_screen.h"
+#include "features/billing/generate_agreement_bills_dialog.h"
 #include "features/billing/widgets/tile_grid.h"
 #include "shared/components/empty_state.h"
 #include "shared/components/icon_button.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
+#include "shared/components/list_pager.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
@@ -18,6 +22,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -245,11 +250,9 @@ private slots:
         QTRY_COMPARE(screen->list()->cardCount(), 2);
         QHash<QString, QString> chips;
         QHash<QString, QString> totals;
-        for (auto *card : screen->findChildren<BillingAgreementCard *>()) {
-            chips.insert(card->agreement().id,
-                card->findChild<TintBox *>(u"duesChip"_s)->chipLabel()->text());
-            totals.insert(card->agreement().id,
-                card->findChild<ThemedLabel *>(u"agreementTotalBills"_s)->text());
+        for (const BillingAgreementCardDelegate::Row &row : screen->rows().rows()) {
+            chips.insert(row.agreement.id, row.dues.text);
+            totals.insert(row.agreement.id, BillingAgreementCardDelegate::valuesOf(row).at(3).second);
         }
         QCOMPARE(chips.value(u"AGR_1"_s),
             CurrencyFormatter::format(38200) + u" Dues (1 overdue, 2 due)"_s);
@@ -258,6 +261,70 @@ private slots:
             CurrencyFormatter::format(12000) + u" Dues (0 overdue, 1 due)"_s);
         // The cancelled bill counts among the bills, not in the balance.
         QCOMPARE(totals.value(u"AGR_1"_s), u"4 generated"_s);
+        // What a card reads out: the tenant, then what it shows in reading order.
+        CardListView *list = screen->list();
+        const int asha = screen->rows().row(0).agreement.id == u"AGR_1"_s ? 0 : 1;
+        QCOMPARE(TestSupport::cardName(*list, asha), u"Asha Rao"_s);
+        const QString description = TestSupport::cardDescription(*list, asha);
+        QVERIFY2(description.contains(chips.value(u"AGR_1"_s)), qPrintable(description));
+        QVERIFY2(description.contains(u"Total Bills 4 generated"_s), qPrintable(description));
+    }
+
+    // Each button of a card reaches its action; a click on the card opens its bills, and so do
+    // Tab and Enter.
+    void theCardsButtonsReachTheirActions_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("the card") << QString() << u"page"_s;
+        QTest::newRow("View Bills") << u"bills"_s << u"page"_s;
+        QTest::newRow("details") << u"details"_s << u"details AGR_2"_s;
+        QTest::newRow("edit") << u"edit"_s << u"form AGR_2"_s;
+    }
+    void theCardsButtonsReachTheirActions()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, opened);
+        seedBills();
+        auto navigator = std::make_unique<TestSupport::RecordingNavigator>();
+        TestSupport::RecordingNavigator *recorder = navigator.get();
+        _world->context->setNavigator(std::move(navigator));
+        auto screen = makeScreen();
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 2);
+        const int row = screen->rows().row(0).agreement.id == u"AGR_2"_s ? 0 : 1;
+        QCOMPARE(TestSupport::cardParts(*list, row),
+            (QStringList { u"details"_s, u"edit"_s, u"generate"_s, u"bills"_s }));
+        QVERIFY(TestSupport::clickCard(*list, row, part));
+        if (opened == u"page") {
+            // The agreement's bills open on a page of their own, over the desk.
+            QPointer<AgreementBillsScreen> page;
+            QTRY_VERIFY((page = screen->window()->findChild<AgreementBillsScreen *>()));
+            QCOMPARE(page->openingAgreement().id, u"AGR_2"_s);
+            QVERIFY(recorder->opened.isEmpty());
+        } else {
+            QTRY_COMPARE(recorder->opened, QStringList { opened });
+        }
+    }
+
+    void generateFromTheCardOpensItsDialog()
+    {
+        seedBills();
+        auto screen = makeScreen();
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 2);
+        // By the keyboard: from the search field to the first card, then its buttons in order up
+        // to Generate.
+        QVERIFY(TestSupport::tabInto(*list, screen->searchField()->lineEdit()));
+        QCOMPARE(list->currentIndex().row(), 0);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(list->focusedPart(), u"generate"_s);
+        QTest::keyClick(list, Qt::Key_Return);
+        QPointer<GenerateAgreementBillsDialog> dialog;
+        QTRY_VERIFY((dialog = screen->findChild<GenerateAgreementBillsDialog *>()));
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
     }
 
     void searchOverTenantPhonePropertyAndUnit_data()
@@ -314,14 +381,16 @@ private slots:
             _world->repos.agreements.agreements << more;
         }
         auto screen = makeScreen();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 12);
         QCOMPARE(list->footer()->statusText(), u"Showing 12 of 30 agreements"_s);
+        QSignalSpy stepped(&list->pager(), &ListPager::changed);
         list->pager().loadMore();
         list->pager().loadMore(); // a second request while one is pending adds nothing
-        QTRY_COMPARE(list->cardCount(), 24);
-        list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 30);
+        QVERIFY(stepped.wait());
+        QCOMPARE(list->cardCount(), 24);
+        QVERIFY(TestSupport::scrollToTheEnd(*list));
+        QCOMPARE(list->cardCount(), 30);
         QCOMPARE(list->footer()->statusText(), u"All 30 agreements loaded"_s);
         typeInto(screen->searchField(), u"asha"_s);
         QTRY_COMPARE(list->cardCount(), 12);
@@ -339,12 +408,8 @@ private slots:
         window.resize(1100, 800);
         window.show();
         QTRY_COMPARE(desk->list()->cardCount(), 2);
-        BillingAgreementCard *card = nullptr;
-        for (auto *c : desk->findChildren<BillingAgreementCard *>())
-            if (c->agreement().id == u"AGR_2"_s)
-                card = c;
-        QVERIFY(card);
-        clickOn(card->findChild<AppButton *>(u"agreementViewBillsButton"_s));
+        const int row = desk->rows().row(0).agreement.id == u"AGR_2"_s ? 0 : 1;
+        QVERIFY(TestSupport::clickCard(*desk->list(), row, u"bills"_s));
         QPointer<AgreementBillsScreen> page;
         QTRY_VERIFY((page = window.findChild<AgreementBillsScreen *>()));
         QVERIFY(page->isVisible());
@@ -354,9 +419,9 @@ private slots:
         QVERIFY(desk->isVisible());
     }
 
-    // A notification that brings the same lists changes no widget; a payment makes again only
-    // the figure tiles whose figure it changed, and the cards and figures follow it; a new theme
-    // makes every tile again.
+    // A notification that brings the same lists changes no widget and no row; a payment makes
+    // again only the figure tiles whose figure it changed, and the cards and figures follow it;
+    // a new theme makes every tile again.
     void widgetsFollowOnlyWhatChanged()
     {
         seedBills();
@@ -370,16 +435,16 @@ private slots:
             return shown;
         };
         const QList<QPointer<QWidget>> before = tiles();
-        const QPointer<QWidget> firstCard = screen->list()->cardAt(0);
-        const QPointer<QWidget> secondCard = screen->list()->cardAt(1);
+        QSignalSpy resets(screen->list()->cards(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(screen->list()->cards(), &QAbstractItemModel::dataChanged);
 
         emit _world->billing().changed();
         runSync(_world->billing().loadBillingData());
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(tiles(), before);
-        QCOMPARE(screen->list()->cardAt(0), firstCard.data());
-        QCOMPARE(screen->list()->cardAt(1), secondCard.data());
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 0);
 
         // Part of Asha's March rent: collected and outstanding change, the open bills do not.
         PaymentService::Request request { .billId = u"B1"_s,
@@ -402,10 +467,9 @@ private slots:
         QCOMPARE_MONEY(f.totalOutstanding, 49700);
         QCOMPARE_MONEY(f.collected, 13000.25);
         const auto ashasChip = [&screen] {
-            for (int i = 0; i < screen->list()->cardCount(); ++i) {
-                auto *card = qobject_cast<BillingAgreementCard *>(screen->list()->cardAt(i));
-                if (card && card->agreement().id == u"AGR_1"_s)
-                    return card->findChild<TintBox *>(u"duesChip"_s)->chipLabel()->text();
+            for (const BillingAgreementCardDelegate::Row &row : screen->rows().rows()) {
+                if (row.agreement.id == u"AGR_1"_s)
+                    return row.dues.text;
             }
             return QString();
         };

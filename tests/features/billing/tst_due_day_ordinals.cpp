@@ -60,8 +60,9 @@ private slots:
         TenancyAgreement agreement = Fixtures::agreement();
         agreement.rentDueDay = day;
 
-        const BillingAgreementCard desk({ .agreement = agreement });
-        QVERIFY(labelsIn(desk, u"agreementDueDay"_s).contains(ordinal + u" of month"_s));
+        const BillingAgreementCardDelegate::Row desk { .agreement = agreement };
+        QVERIFY(BillingAgreementCardDelegate::readOut(desk).contains(
+            u"Due Day "_s + ordinal + u" of month"_s));
 
         const LeaseCard portal(agreement, Fixtures::property(), Fixtures::unit());
         QVERIFY(

@@ -13,7 +13,7 @@
 #include "features/billing/billing_screen.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
@@ -197,7 +197,7 @@ private slots:
         // A repaint or a second screen over the same load says nothing more.
         agreementModel.setStatusFilter(std::nullopt);
         auto list = show<AgreementListScreen>();
-        QTRY_COMPARE(list->findChild<PagedListView *>()->cardCount(), 3);
+        QTRY_COMPARE(list->findChild<CardListView *>()->cardCount(), 3);
         QCOMPARE(errors().size(), 1);
 
         // A new load tells it again, once.
@@ -223,13 +223,9 @@ private slots:
         // The desk works its figures out again on the turn after the load tells it changed.
         QTRY_COMPARE(desk->findChild<StatCard *>(u"figureTotalOutstanding"_s)->subtitle(),
             u"1 bill could not be read"_s);
-        // Cards of an earlier build of the list may still wait for their deletion.
-        QTRY_COMPARE(desk->findChildren<BillingAgreementCard *>().size(), 3);
         QStringList chips;
-        for (auto *card : desk->findChildren<BillingAgreementCard *>()) {
-            chips << card->agreement().id + u": "_s
-                    + card->findChild<TintBox *>(u"duesChip"_s)->chipLabel()->text();
-        }
+        for (const BillingAgreementCardDelegate::Row &row : desk->rows().rows())
+            chips << row.agreement.id + u": "_s + row.dues.text;
         chips.sort();
         QCOMPARE(chips,
             QStringList({ u"A1: 1 bill could not be read"_s, u"A2: All Dues Clear"_s,

@@ -221,6 +221,24 @@ private slots:
         }
     }
 
+    // Scrolled to the end as the cards stood: cards laid out (or measured) since, which move the
+    // end away, do not keep the next page back.
+    void theEndAsShownBeforeTheLayoutSteps()
+    {
+        Screen screen(40, { .pageSize = 12, .step = 12, .pauseMs = 1 }, 1300, 400);
+        QSignalSpy stepped(&screen.view->pager(), &ListPager::changed);
+        screen.view->pager().loadMore();
+        QVERIFY(stepped.wait());
+        QCOMPARE(screen.view->cardCount(), 24);
+        // The new rows are not laid out yet: the bar still ends where the first page did.
+        QScrollBar *bar = screen.view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() < bar->maximum() - 250);
+        QVERIFY(screen.view->pager().isLoadingMore());
+        QVERIFY(stepped.wait());
+        QCOMPARE(screen.view->cardCount(), 36);
+    }
+
     void loadMoreStepsWhileEverythingFits()
     {
         Screen screen(13, { .pageSize = 3, .step = 3, .pauseMs = 1 }, 1300, 900);

@@ -8,7 +8,7 @@
 #include "features/units/unit_list_screen.h"
 #include "shared/components/app_button.h"
 #include "shared/components/load_error_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "support/fake_platform.h"
 #include "support/memory_app_context.h"
 #include "support/test_main.h"
@@ -112,7 +112,7 @@ private slots:
         page->resize(1280, 900);
         page->show();
 
-        auto *list = page->findChild<PagedListView *>();
+        auto *list = page->findChild<CardListView *>();
         QVERIFY(list);
         QTRY_VERIFY(list->showsLoadError());
         QVERIFY(!list->showsEmptyState());
