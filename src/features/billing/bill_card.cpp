@@ -587,7 +587,7 @@ void BillCardDelegate::activate(
             const QString value = entry.value;
             connect(action, &QAction::triggered, this, [this, row, value] { _run(row, value); });
         }
-        _popUp(menu, list, partRect);
+        _popUp(menu, list, partRect, index);
     }
 }
 

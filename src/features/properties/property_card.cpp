@@ -265,5 +265,5 @@ void PropertyCardDelegate::activate(
         if (_actions.remove)
             _actions.remove(property);
     });
-    _popUp(menu, list, partRect);
+    _popUp(menu, list, partRect, index);
 }

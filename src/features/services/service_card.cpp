@@ -344,5 +344,5 @@ void ServiceCardDelegate::activate(
         if (_actions.remove)
             _actions.remove(service);
     });
-    _popUp(menu, list, partRect);
+    _popUp(menu, list, partRect, index);
 }

@@ -66,11 +66,28 @@ std::optional<QColor> CardDelegate::_backdrop(const CardState &state)
     return ThemeController::current().card.fill;
 }
 
-void CardDelegate::_popUp(QMenu *menu, QWidget *list, const QRect &partRect)
+void CardDelegate::_popUp(
+    QMenu *menu, QWidget *list, const QRect &partRect, const QModelIndex &index)
 {
     auto *area = qobject_cast<QAbstractScrollArea *>(list);
     QWidget *viewport = area ? area->viewport() : list;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Its entries act on the record as the card showed it: a card that shows it otherwise now (or
+    // another record, or none) takes the menu away.
+    if (const QAbstractItemModel *model = index.model()) {
+        const QPersistentModelIndex shown(index);
+        const auto close = [menu] { menu->close(); };
+        QObject::connect(model, &QAbstractItemModel::dataChanged, menu,
+            [shown, close](const QModelIndex &first, const QModelIndex &last) {
+                if (!shown.isValid() || (shown.row() >= first.row() && shown.row() <= last.row()))
+                    close();
+            });
+        QObject::connect(model, &QAbstractItemModel::modelReset, menu, close);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, menu, [shown, close] {
+            if (!shown.isValid())
+                close();
+        });
+    }
     // Where a tool button puts its menu: at its bottom left corner.
     menu->popup(viewport->mapToGlobal(partRect.bottomLeft()));
 }

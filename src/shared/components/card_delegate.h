@@ -17,7 +17,8 @@
 class QMenu;
 
 // One part of a card that acts on its own: a button, a button that opens a menu, or an area
-// (a header) that a click opens something from. Its rectangle is in the card's coordinates.
+// (a header) that a click opens something from, which the keyboard passes by (a button of the
+// card does the same). Its rectangle is in the card's coordinates.
 struct CardPart
 {
     enum class Kind { button, menu, area };
@@ -92,8 +93,9 @@ protected:
     // The colour under a part of the card: its fill, while no press or ripple shows over it.
     static std::optional<QColor> _backdrop(const CardState &state);
     // Opens `menu` as a button of the card that opens a menu would: under the part (`partRect`,
-    // in the viewport of `list`), deleted once it closes.
-    static void _popUp(QMenu *menu, QWidget *list, const QRect &partRect);
+    // in the viewport of `list`), deleted once it closes, and closed when the card at `index`
+    // changes or goes.
+    static void _popUp(QMenu *menu, QWidget *list, const QRect &partRect, const QModelIndex &index);
     // The look of part `name` (an AppButton::State or IconButton::State) in `state`.
     template<typename PartState> static PartState _partState(const CardState &state, const QString &name)
     {

@@ -1008,8 +1008,11 @@ QStringList CardListView::_partNames(int row) const
     const QRect rect = visualRect(index);
     const QSize size = rect.isEmpty() ? QSize(_itemWidth(row % _columns), _heightOf(row))
                                       : rect.size();
-    for (const CardPart &part : _delegate->parts(index, size))
-        names << part.name;
+    // An area is the pointer's way to what a button of the card does as well.
+    for (const CardPart &part : _delegate->parts(index, size)) {
+        if (part.kind != CardPart::Kind::area)
+            names << part.name;
+    }
     return names;
 }
 

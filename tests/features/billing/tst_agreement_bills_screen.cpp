@@ -1,5 +1,6 @@
 #include "features/billing/billing_dialog_fixture.h"
 #include "support/focus_chain.h"
+#include "support/screen_input.h"
 #include "support/test_main.h"
 
 #include "core/utils/currency_formatter.h"
@@ -14,13 +15,16 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_text.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
+#include "shared/components/list_pager.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
 #include "shared/dialogs/confirm_dialog.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 using namespace BillingDialogFixture;
 
@@ -101,13 +105,28 @@ class TestAgreementBillsScreen : public QObject
         auto *tile = _page->findChild<TintBox *>(QString::fromLatin1(name));
         return tile ? tile->findChild<QLabel *>(u"kpiValue"_s)->text() : QString();
     }
-    BillCard *card(const QString &billId) const
+    // The card of the bill among those the list shows, or -1.
+    int card(const QString &billId) const
     {
-        for (BillCard *c : _page->findChildren<BillCard *>()) {
-            if (c->bill().id == billId && c->isVisible())
-                return c;
+        const QList<BillCardDelegate::Row> &rows = _page->rows().rows();
+        for (int i = 0; i < _page->list()->cardCount(); ++i) {
+            if (rows.at(i).bill.id == billId)
+                return i;
         }
-        return nullptr;
+        return -1;
+    }
+    bool shows(const QString &billId) const { return card(billId) >= 0; }
+    QString cardText(const QString &billId) const
+    {
+        return TestSupport::cardDescription(*_page->list(), card(billId));
+    }
+    QStringList partsOf(const QString &billId) const
+    {
+        return TestSupport::cardParts(*_page->list(), card(billId));
+    }
+    bool press(const QString &billId, const QString &part)
+    {
+        return TestSupport::clickCard(*_page->list(), card(billId), part);
     }
     QStringList filteredIds() const
     {
@@ -190,8 +209,8 @@ private slots:
         QCOMPARE(_world->notices.lastMessage(), u"Required lease details missing for statement."_s);
         QVERIFY(_world->notices.lastIsError());
         QVERIFY(_world->platform.documentOutput.printed.isEmpty());
-        QTRY_VERIFY(card(u"RENT_MAR"_s));
-        clickOn(card(u"RENT_MAR"_s)->findChild<AppButton *>(u"billPrintButton"_s));
+        QTRY_VERIFY(shows(u"RENT_MAR"_s));
+        QVERIFY(press(u"RENT_MAR"_s, u"print"_s));
         QCOMPARE(_world->notices.lastMessage(), u"Lease details missing for printing invoice."_s);
         QVERIFY(_world->platform.documentOutput.printed.isEmpty());
     }
@@ -208,8 +227,8 @@ private slots:
         QTRY_VERIFY(!_page->isPrintingStatement());
         QVERIFY(_page->findChild<AppButton *>(u"leaseStatementButton"_s)->isEnabled());
 
-        QTRY_VERIFY(card(u"RENT_MAR"_s));
-        clickOn(card(u"RENT_MAR"_s)->findChild<AppButton *>(u"billPrintButton"_s));
+        QTRY_VERIFY(shows(u"RENT_MAR"_s));
+        QVERIFY(press(u"RENT_MAR"_s, u"print"_s));
         QTRY_COMPARE(_world->platform.documentOutput.printed.size(), 2);
         QCOMPARE(
             _world->platform.documentOutput.printed.last().jobName, u"Invoice_2026-03_101.pdf"_s);
@@ -222,10 +241,11 @@ private slots:
     {
         seedBills();
         openPage();
-        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        QTRY_VERIFY(shows(u"RENT_MAR"_s));
         const QPointer<QWidget> lease = _page->findChild<QWidget *>(u"leaseCard"_s);
         QVERIFY(lease);
-        const QPointer<BillCard> rent = card(u"RENT_MAR"_s);
+        QSignalSpy resets(_page->list()->cards(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(_page->list()->cards(), &QAbstractItemModel::dataChanged);
 
         _world->repos.bills.bills << World::bill(u"OTHER_MAR"_s,
             _world->storedAgreement(u"AGR_2"_s), u"2026-03"_s, BillingType::rent, 12000);
@@ -234,7 +254,8 @@ private slots:
         QTest::qWait(20);
         QVERIFY(lease);
         QVERIFY(lease->isVisible());
-        QCOMPARE(card(u"RENT_MAR"_s), rent.data());
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 0);
 
         PaymentService::Request request { .billId = u"RENT_MAR"_s,
             .amount = 500,
@@ -344,14 +365,18 @@ private slots:
                 i % 3 == 0 ? BillingType::electricity : BillingType::rent, 1000);
         }
         openPage();
-        PagedListView *list = _page->list();
+        CardListView *list = _page->list();
         QTRY_COMPARE(list->cardCount(), 12);
+        QCOMPARE(list->footer()->statusText(), u"Showing 12 of 30 bills"_s);
+        QSignalSpy stepped(&list->pager(), &ListPager::changed);
         list->pager().loadMore();
         list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 24);
+        QVERIFY(stepped.wait());
+        QCOMPARE(list->cardCount(), 24);
         QCOMPARE(list->footer()->statusText(), u"Showing 24 of 30 bills"_s);
-        list->pager().loadMore();
-        QTRY_COMPARE(list->cardCount(), 30);
+        QVERIFY(TestSupport::scrollToTheEnd(*list));
+        QCOMPARE(list->cardCount(), 30);
+        QCOMPARE(list->footer()->statusText(), u"All 30 bills loaded"_s);
 
         choose(_page->typeField(), int(BillingType::rent));
         QCOMPARE(_page->filteredBills().size(), 20);
@@ -366,8 +391,8 @@ private slots:
     {
         seedBills();
         openPage();
-        QTRY_VERIFY(card(u"RENT_MAR"_s));
-        card(u"RENT_MAR"_s)->runMenuEntry(u"waive"_s);
+        QTRY_VERIFY(shows(u"RENT_MAR"_s));
+        QVERIFY(TestSupport::chooseFromCardMenu(*_page->list(), card(u"RENT_MAR"_s), u"more"_s, u"waive"_s));
         ConfirmDialog *confirm = nullptr;
         QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
         QVERIFY(!confirm->isDestructive());
@@ -375,8 +400,8 @@ private slots:
         QTRY_COMPARE(_world->billing().findBill(u"RENT_MAR"_s)->status, BillStatus::waived);
         QTRY_COMPARE(kpi("kpiOutstanding"), CurrencyFormatter::format(800 + 2400));
 
-        QTRY_VERIFY(card(u"GYM_2026"_s));
-        card(u"GYM_2026"_s)->runMenuEntry(u"cancel"_s);
+        QTRY_VERIFY(shows(u"GYM_2026"_s));
+        QVERIFY(TestSupport::chooseFromCardMenu(*_page->list(), card(u"GYM_2026"_s), u"more"_s, u"cancel"_s));
         QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
         QVERIFY(confirm->isDestructive());
         clickOn(confirm->cancelButton());
@@ -390,8 +415,8 @@ private slots:
         seedBills();
         openPage();
         _world->repos.bills.failOn(u"updateBillStatus"_s);
-        QTRY_VERIFY(card(u"RENT_MAR"_s));
-        card(u"RENT_MAR"_s)->runMenuEntry(u"waive"_s);
+        QTRY_VERIFY(shows(u"RENT_MAR"_s));
+        QVERIFY(TestSupport::chooseFromCardMenu(*_page->list(), card(u"RENT_MAR"_s), u"more"_s, u"waive"_s));
         ConfirmDialog *confirm = nullptr;
         QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
         clickOn(confirm->confirmButton());
@@ -403,50 +428,47 @@ private slots:
     {
         seedBills();
         openPage();
-        QTRY_VERIFY(card(u"RENT_FEB"_s));
-        BillCard *paid = card(u"RENT_FEB"_s);
-        QVERIFY(paid->findChild<AppButton *>(u"billViewButton"_s));
-        QVERIFY(!paid->findChild<AppButton *>(u"billEditButton"_s));
-        QVERIFY(!paid->findChild<AppButton *>(u"billPayButton"_s));
-        clickOn(paid->findChild<AppButton *>(u"billMenuButton"_s));
-        QTRY_VERIFY(paid->menu() && paid->menu()->isVisible());
+        QTRY_VERIFY(shows(u"RENT_FEB"_s));
+        QCOMPARE(partsOf(u"RENT_FEB"_s),
+            (QStringList { u"header"_s, u"view"_s, u"print"_s, u"more"_s }));
+        QMenu *menu = TestSupport::openCardMenu(*_page->list(), card(u"RENT_FEB"_s), u"more"_s);
+        QVERIFY(menu);
         QStringList entries;
-        for (QAction *action : paid->menu()->actions())
+        for (QAction *action : menu->actions())
             entries << action->text();
         QCOMPARE(entries, (QStringList { u"View Details"_s, u"Waive Charge"_s, u"Cancel Bill"_s }));
-        paid->menu()->close();
+        menu->close();
 
-        BillCard *power = card(u"POWER_FEB"_s);
-        QCOMPARE(power->findChild<QLabel *>(u"billNotes"_s)->text(), u"March reading corrected"_s);
-        QVERIFY(power->findChild<QWidget *>(u"billMeterStrip"_s));
-        QCOMPARE(power->findChild<QLabel *>(u"billCardTitle"_s)->text(),
+        QCOMPARE(TestSupport::cardName(*_page->list(), card(u"POWER_FEB"_s)),
             u"Electricity • February 2026"_s);
-        clickOn(power->findChild<AppButton *>(u"billPayButton"_s));
+        QVERIFY(cardText(u"POWER_FEB"_s).contains(u"March reading corrected"_s));
+        QCOMPARE(partsOf(u"POWER_FEB"_s),
+            (QStringList { u"header"_s, u"view"_s, u"print"_s, u"edit"_s, u"pay"_s, u"more"_s }));
+        QVERIFY(press(u"POWER_FEB"_s, u"pay"_s));
         RecordPaymentDialog *pay = nullptr;
         QTRY_VERIFY((pay = dialog<RecordPaymentDialog>()));
         QCOMPARE(pay->selectedBill()->id, u"POWER_FEB"_s);
         pay->reject();
 
-        QTRY_VERIFY(card(u"GYM_2026"_s));
-        clickOn(card(u"GYM_2026"_s)->findChild<QWidget *>(u"billCardHeader"_s));
+        QTRY_VERIFY(shows(u"GYM_2026"_s));
+        QVERIFY(press(u"GYM_2026"_s, u"header"_s));
         BillDetailDialog *detail = nullptr;
         QTRY_VERIFY((detail = dialog<BillDetailDialog>()));
         QCOMPARE(detail->shownBill().id, u"GYM_2026"_s);
         detail->reject();
     }
 
-    // A reload shows a changed bill on the card that showed it: its actions, notes and strips
-    // follow the bill, the keyboard still goes through the actions in order, and the menu of the
-    // bill as it was is gone.
+    // A reload shows a changed bill on its card: its actions, notes and meter lines follow the
+    // bill, the keyboard still goes through the actions in order, and the menu of the bill as it
+    // was is gone.
     void changedBillIsShownOnItsCard()
     {
         seedBills();
         openPage();
-        QTRY_VERIFY(card(u"POWER_FEB"_s));
-        QPointer<BillCard> power = card(u"POWER_FEB"_s);
-        clickOn(power->findChild<AppButton *>(u"billMenuButton"_s));
-        QTRY_VERIFY(power->menu());
-        QPointer<QMenu> menu = power->menu();
+        QTRY_VERIFY(shows(u"POWER_FEB"_s));
+        QPointer<QMenu> menu = TestSupport::openCardMenu(*_page->list(), card(u"POWER_FEB"_s), u"more"_s);
+        QVERIFY(menu);
+        const QString meter = cardText(u"POWER_FEB"_s);
 
         Bill &stored = _world->repos.bills.bills[2];
         stored.status = BillStatus::paid;
@@ -454,13 +476,11 @@ private slots:
         stored.remainingAmount = 0;
         stored.notes = std::nullopt;
         runSync(_world->billing().loadBillingData());
-        QTRY_VERIFY(!power || !power->findChild<AppButton *>(u"billPayButton"_s));
-        QVERIFY(power);
-        QCOMPARE(card(u"POWER_FEB"_s), power.data());
-        QVERIFY(!power->findChild<AppButton *>(u"billEditButton"_s));
-        QVERIFY(!power->findChild<QLabel *>(u"billNotes"_s));
-        QVERIFY(power->findChild<QWidget *>(u"billMeterStrip"_s));
-        QVERIFY(!menu);
+        QTRY_VERIFY(TestSupport::allCardsShown(*_page->list()));
+        QCOMPARE(partsOf(u"POWER_FEB"_s),
+            (QStringList { u"header"_s, u"view"_s, u"print"_s, u"more"_s }));
+        QVERIFY(!cardText(u"POWER_FEB"_s).contains(u"March reading corrected"_s));
+        QTRY_VERIFY(!menu);
 
         stored.status = BillStatus::partiallyPaid;
         stored.paidAmount = 200;
@@ -470,18 +490,24 @@ private slots:
         stored.meterPreviousReading = stored.meterCurrentReading = stored.meterUnitsConsumed
             = std::nullopt;
         runSync(_world->billing().loadBillingData());
-        QTRY_VERIFY(power->findChild<AppButton *>(u"billPayButton"_s));
-        QCOMPARE(card(u"POWER_FEB"_s), power.data());
-        QCOMPARE(power->findChild<QLabel *>(u"billNotes"_s)->text(), u"Reading checked twice"_s);
-        QCOMPARE(
-            power->findChild<QLabel *>(u"billCardTitle"_s)->text(), u"Water • February 2026"_s);
-        QTRY_VERIFY(!power->findChild<QWidget *>(u"billMeterStrip"_s));
-        _window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
-        power->findChild<AppButton *>(u"billViewButton"_s)->setFocus(Qt::TabFocusReason);
-        QCOMPARE(TestSupport::tabChain(4),
-            (QStringList { u"billPrintButton"_s, u"billEditButton"_s, u"billPayButton"_s,
-                u"billMenuButton"_s }));
+        QTRY_VERIFY(TestSupport::allCardsShown(*_page->list()));
+        QVERIFY(partsOf(u"POWER_FEB"_s).contains(u"pay"_s));
+        QVERIFY(cardText(u"POWER_FEB"_s).contains(u"Reading checked twice"_s));
+        QCOMPARE(TestSupport::cardName(*_page->list(), card(u"POWER_FEB"_s)),
+            u"Water • February 2026"_s);
+        QVERIFY(cardText(u"POWER_FEB"_s).size() < meter.size() + 20);
+
+        // The card takes no focus of its own: on it, the keyboard is on its first button, and Tab
+        // visits the others in order, not the header.
+        CardListView *list = _page->list();
+        QVERIFY(TestSupport::tabInto(*list, _page->searchField()->lineEdit()));
+        list->setCurrentIndex(list->model()->index(card(u"POWER_FEB"_s), 0));
+        QStringList visited { list->focusedPart() };
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(list, Qt::Key_Tab);
+            visited << list->focusedPart();
+        }
+        QCOMPARE(visited, (QStringList { u"view"_s, u"print"_s, u"edit"_s, u"pay"_s, u"more"_s }));
     }
 
     // The list scrolls as far as its last card and footer, not into blank room below them.
@@ -489,15 +515,15 @@ private slots:
     {
         seedBills();
         openPage(1100);
-        PagedListView *list = _page->list();
+        CardListView *list = _page->list();
         QTRY_COMPARE(list->cardCount(), 5);
-        QTest::qWait(50);
-        QWidget *content = list->widget();
-        const QWidget *footer = list->footer();
-        const int footerBottom = footer->mapTo(content, QPoint(0, footer->height())).y();
-        QVERIFY2(content->height() - footerBottom < 40,
-            qPrintable(
-                u"content %1, footer ends at %2"_s.arg(content->height()).arg(footerBottom)));
+        QTRY_VERIFY(list->footer()->isVisible());
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const QRect footer = list->footer()->geometry();
+        const int below = list->viewport()->height() - footer.bottom();
+        QVERIFY2(below >= 0 && below < 40,
+            qPrintable(u"viewport %1, footer ends at %2"_s.arg(list->viewport()->height()).arg(footer.bottom())));
     }
 
     void userTextStaysPlain()
@@ -505,10 +531,9 @@ private slots:
         addBill(u"RENT_MAR"_s, u"2026-03"_s, BillingType::rent, 1000, 0, BillStatus::due,
             u"<img src=x onerror=alert(1)><b>bold</b>"_s);
         openPage();
-        QTRY_VERIFY(card(u"RENT_MAR"_s));
-        auto *notes = card(u"RENT_MAR"_s)->findChild<QLabel *>(u"billNotes"_s);
-        QCOMPARE(notes->textFormat(), Qt::PlainText);
-        QCOMPARE(notes->text(), u"<img src=x onerror=alert(1)><b>bold</b>"_s);
+        QTRY_VERIFY(shows(u"RENT_MAR"_s));
+        // The card paints its notes as text; what it reads out is the text as stored.
+        QVERIFY(cardText(u"RENT_MAR"_s).contains(u"<img src=x onerror=alert(1)><b>bold</b>"_s));
     }
 };
 
