@@ -1,5 +1,6 @@
 #include "../billing/billing_dialog_fixture.h"
 #include "../dashboard/dashboard_fixture.h"
+#include "support/screen_input.h"
 #include "support/test_main.h"
 
 #include "core/services/record_change_events.h"
@@ -11,10 +12,12 @@
 #include "features/reports/widgets/transaction_card.h"
 #include "shared/components/app_card.h"
 #include "shared/components/empty_state.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
+#include "shared/components/lazy_loading_footer.h"
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -119,9 +122,9 @@ private slots:
         QTRY_COMPARE(tenants->items().size(), 1 + _world->repos.tenants.tenants.size());
     }
 
-    // The first turn makes only the cards the window can show; the rest of the page follows,
-    // in order.
-    void firstTurnMakesTheCardsInView()
+    // The first page is the list's rows from the start, in the order of the selection; the
+    // thousands of names of the two lists wait for the first frame.
+    void theFirstPageIsThereAtOnceAndTheNamesFollow()
     {
         const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
         for (int i = 0; i < 30; ++i) {
@@ -133,27 +136,20 @@ private slots:
         _world->loadModels();
         _world->window->resize(1200, 800);
         _screen = new ReportsScreen(*_world->context, _world->window.get());
-        PagedListView *list = _screen->list();
+        CardListView *list = _screen->list();
         QCOMPARE(_screen->selectedBills().size(), 30);
-        QVERIFY(list->cardCount() > 0);
-        const int rowHeight = list->cardAt(0)->minimumHeight() + 12;
-        QVERIFY2(list->cardCount() <= 800 / rowHeight + 1,
-            qPrintable(QString::number(list->cardCount())));
-
-        const int inView = list->cardCount();
+        QCOMPARE(list->cardCount(), 20);
+        QCOMPARE(list->footer()->statusText(), u"Showing 20 of 30 transactions"_s);
         _screen->setGeometry(0, 0, 1200, 800);
         _screen->show();
-        // The turn that paints the first frame (its events were posted by the showing) makes
-        // neither the rest of the page nor the thousands of names of the two lists.
+        // The turn that paints the first frame (its events were posted by the showing) does not
+        // fill the lists of names.
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(list->cardCount(), inView);
         auto *tenants = _screen->findChild<AppDropdown *>(u"tenantFilter"_s);
         QCOMPARE(tenants->items().size(), 0);
-        QTRY_COMPARE(list->cardCount(), 20);
         QTRY_COMPARE(tenants->items().size(), 1 + _world->repos.tenants.tenants.size());
         for (int i = 0; i < 20; ++i)
-            QCOMPARE(
-                list->cardAt(i)->property("billId").toString(), _screen->selectedBills().at(i).id);
+            QCOMPARE(_screen->rows().row(i).bill.id, _screen->selectedBills().at(i).id);
     }
 
     void pagesOfTwenty()
@@ -162,13 +158,13 @@ private slots:
         ReportsScreen *screen = open();
         clickOn(screen->findChild<FilterChip *>(u"dateChip_all"_s));
         QCOMPARE(screen->selectedBills().size(), 45);
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 20);
         for (int expected : { 40, 45 }) {
-            QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
-            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-            QTRY_COMPARE(list->cardCount(), expected);
+            QVERIFY(TestSupport::scrollToTheEnd(*list));
+            QCOMPARE(list->cardCount(), expected);
         }
+        QCOMPARE(list->footer()->statusText(), u"All 45 transactions loaded"_s);
         QCOMPARE(
             screen->findChild<QLabel *>(u"showingLabel"_s)->text(), u"Showing 45 of 45 records"_s);
         // Any filter starts again at twenty.
@@ -198,14 +194,18 @@ private slots:
         orphan.tenantId = u"TNT_GONE"_s;
         _world->repos.bills.bills << orphan;
         ReportsScreen *screen = open();
-        QTRY_COMPARE(screen->list()->cardCount(), 1);
-        auto *card = qobject_cast<TransactionCard *>(screen->list()->cardAt(0));
-        QVERIFY(card);
-        QCOMPARE(card->tenantText(), u"TNT_GONE"_s);
-        QCOMPARE(card->titleText(), u"Electricity • March 2026"_s);
-        QCOMPARE(card->placeText(), u"Lake View (101)"_s);
-        QCOMPARE(card->accessibleName(), u"Electricity • March 2026"_s);
-        QVERIFY(card->accessibleDescription().contains(u"TNT_GONE"_s));
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 1);
+        const TransactionCardDelegate::Face face = TransactionCardDelegate::faceOf(screen->rows().row(0));
+        QCOMPARE(face.tenant, u"TNT_GONE"_s);
+        QCOMPARE(face.title, u"Electricity • March 2026"_s);
+        QCOMPARE(face.place, u"Lake View (101)"_s);
+        QCOMPARE(TestSupport::cardName(*list, 0), u"Electricity • March 2026"_s);
+        QVERIFY(TestSupport::cardDescription(*list, 0).contains(u"TNT_GONE"_s));
+        // The card only shows: no parts, and a click on it opens nothing.
+        QVERIFY(TestSupport::cardParts(*list, 0).isEmpty());
+        QVERIFY(TestSupport::clickCard(*list, 0));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // What a card shows of its bill: an annual period as stored, others spelt out; the due line
@@ -240,16 +240,15 @@ private slots:
         ReportsScreen *screen = open();
         screen->applyPreset(ReportSelection::all);
         QTRY_COMPARE(screen->list()->cardCount(), 1);
-        auto *card = qobject_cast<TransactionCard *>(screen->list()->cardAt(0));
-        QVERIFY(card);
-        QCOMPARE(card->titleText(), title);
-        QCOMPARE(card->dueText(), u"Due: "_s + AppDateUtils::formatDate(due));
-        QCOMPARE(card->isPastDue(), pastDue);
+        const TransactionCardDelegate::Face face = TransactionCardDelegate::faceOf(screen->rows().row(0));
+        QCOMPARE(face.title, title);
+        QCOMPARE(face.due, u"Due: "_s + AppDateUtils::formatDate(due));
+        QCOMPARE(face.pastDue, pastDue);
     }
 
-    // Another range or filter shows the new selection from its first page; a card that already
-    // shows the bill now at its place stays, every other place gets a card of its own bill.
-    void aSelectionChangeKeepsTheCardsThatStillFit()
+    // Another range or filter shows the new selection from its first page: rows whose bill stays
+    // at its place are left as they are, other bills in the places start the rows over.
+    void aSelectionChangeKeepsTheRowsThatStillFit()
     {
         addMonthlyBills(6); // due on the 10th, March back to October
         const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
@@ -257,11 +256,11 @@ private slots:
         power.dueDate = QDateTime(QDate(2026, 3, 12), QTime(0, 0));
         _world->repos.bills.bills << power;
         ReportsScreen *screen = open();
-        PagedListView *list = screen->list();
+        CardListView *list = screen->list();
         const auto shownBills = [screen, list] {
             QStringList shown;
             for (int i = 0; i < list->cardCount(); ++i)
-                shown << qobject_cast<TransactionCard *>(list->cardAt(i))->billId();
+                shown << screen->rows().row(i).bill.id;
             return shown;
         };
         const auto selectedBills = [screen] {
@@ -272,54 +271,55 @@ private slots:
         };
         QTRY_COMPARE(list->cardCount(), 5);
         QCOMPARE(shownBills(), selectedBills());
-        const QPointer<QWidget> powerCard = list->cardAt(0);
-        const QPointer<QWidget> marchRent = list->cardAt(1);
+        QSignalSpy resets(list->cards(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(list->cards(), &QAbstractItemModel::dataChanged);
 
         clickOn(screen->findChild<FilterChip *>(u"dateChip_thisMonth"_s));
         QTRY_COMPARE(list->cardCount(), 2);
-        QTRY_COMPARE(shownBills(), (QStringList { u"P1"_s, u"B0"_s }));
-        QCOMPARE(list->cardAt(0), powerCard.data());
-        QCOMPARE(list->cardAt(1), marchRent.data());
+        QCOMPARE(shownBills(), (QStringList { u"P1"_s, u"B0"_s }));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 0);
 
-        // Rent only: the March rent moves to the first place, the power bill's card goes.
+        // Rent only: the March rent moves to the first place.
         choose(screen->findChild<AppDropdown *>(u"typeFilter"_s), int(BillingType::rent));
         QTRY_COMPARE(shownBills(), QStringList { u"B0"_s });
-        QTRY_VERIFY(!powerCard);
+        QCOMPARE(resets.size(), 1);
 
         clickOn(screen->findChild<FilterChip *>(u"dateChip_all"_s));
         QTRY_COMPARE(list->cardCount(), 6);
-        QTRY_COMPARE(shownBills(), selectedBills());
+        QCOMPARE(shownBills(), selectedBills());
     }
 
-    // A reload that brings the same bills and names keeps the cards and figures; a changed
-    // amount or name rebuilds them.
+    // A reload that brings the same bills and names changes no row and keeps the figures; a
+    // changed amount or name changes the rows that show it.
     void aReloadOfTheSameRebuildsNothing()
     {
         addMonthlyBills(3);
         ReportsScreen *screen = open();
-        QTRY_COMPARE(screen->list()->cardCount(), 3);
-        const auto shown = [screen] {
-            return std::make_pair(QPointer<QWidget>(screen->list()->cardAt(0)),
-                QPointer<QWidget>(screen->findChild<QWidget *>(u"analysisSection"_s)));
-        };
-        const auto before = shown();
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->cardCount(), 3);
+        const QPointer<QWidget> figures = screen->findChild<QWidget *>(u"analysisSection"_s);
+        QSignalSpy resets(list->cards(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(list->cards(), &QAbstractItemModel::dataChanged);
         runSync(_world->billing().loadBillingData());
         runSync(_world->context->model<PropertyViewModel>().loadAllData());
         runSync(_world->context->model<TenantViewModel>().loadTenants());
         QCoreApplication::processEvents();
-        QCOMPARE(shown(), before);
+        QVERIFY(figures);
+        QCOMPARE(changes.size(), 0);
 
         _world->repos.bills.bills.first().paidAmount = 400;
         runSync(_world->billing().loadBillingData());
-        QTRY_VERIFY(!before.second);
-        QTRY_COMPARE(screen->list()->cardCount(), 3);
+        QTRY_VERIFY(!figures);
+        QTRY_COMPARE(changes.size(), 1);
+        QCOMPARE(list->cardCount(), 3);
         QCOMPARE_MONEY(screen->totals().totalCollected, 400);
 
-        const auto renamed = shown();
         _world->repos.units.units.first().unitNumber = u"101A"_s;
         runSync(_world->context->model<PropertyViewModel>().loadAllData());
-        QTRY_VERIFY(!renamed.first);
-        QTRY_COMPARE(screen->list()->cardCount(), 3);
+        QTRY_COMPARE(screen->rows().row(0).unitNumber, u"101A"_s);
+        QCOMPARE(list->cardCount(), 3);
+        QCOMPARE(resets.size(), 0);
     }
 
     void customRange()
