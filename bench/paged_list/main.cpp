@@ -7,9 +7,8 @@
 #include "features/tenants/tenant_card.h"
 #include "features/tenants/tenant_list_screen.h"
 #include "features/units/unit_card.h"
-#include "shared/components/card_key.h"
+#include "shared/components/card_list_view.h"
 #include "shared/components/lazy_loading_footer.h"
-#include "shared/components/paged_list_view.h"
 #include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
 
@@ -40,14 +39,6 @@ int activeAgreementsOf(const Unit &unit)
     return unit.floor % 7 == 0 ? 2 : 1;
 }
 
-UnitCard::Params unitCardParams(const Unit &unit)
-{
-    return { .unit = unit,
-        .propertyName = propertyOf(unit),
-        .activeAgreements = activeAgreementsOf(unit),
-        .onTap = [] {},
-        .onEdit = [] {} };
-}
 
 // Stored records carry the times they were made and changed.
 QDateTime stamp()
@@ -95,13 +86,6 @@ std::optional<QString> assignedUnitOf(int i)
         .arg(QChar('A' + i % 6));
 }
 
-TenantCard::Params tenantCardParams(const QList<Tenant> &tenants, int index)
-{
-    return { .tenant = tenants.at(index),
-        .assignedUnit = assignedUnitOf(index),
-        .onOpen = [] {},
-        .onEdit = [] {} };
-}
 
 // An agreement of each tenant on one of the units, every fifth one ended.
 struct AgreementItem
@@ -139,40 +123,34 @@ QList<AgreementItem> makeAgreements(int count)
     return items;
 }
 
-// One list of the app as its screen sets it up: its cards, how a reload keeps them, and a change
-// of every item.
+// One list of the app as its screen sets it up: its rows and its delegate, the rows as the view
+// model's list gives them, and a change of every item.
 struct ListUnderTest
 {
     QString noun {};
     int pageSize = 16;
     int spacing = 16;
-    std::function<int()> count {};
-    std::function<QWidget *(int)> makeCard {};
-    std::function<bool(QWidget *, int)> isCurrent {};
-    std::function<QVariant(int)> cardKey {};
-    std::function<bool(QWidget *, int)> renewCard {};
+    CardListModel *model = nullptr;
+    CardDelegate *delegate = nullptr;
+    std::function<void()> setRows {}; // the model's rows from the items as they are now
     std::function<int(int)> columns {};
     std::function<void()> changeEvery {};
 };
 
-ListUnderTest unitList(int cards)
+ListUnderTest unitList(int cards, QObject *owner)
 {
     auto units = std::make_shared<QList<Unit>>(makeUnits(cards));
+    auto *rows = new UnitCardDelegate::Rows(&UnitCardDelegate::readOut, owner);
     return { .noun = QStringLiteral("unit"),
-        .count = [units] { return int(units->size()); },
-        .makeCard = [units](int index) { return new UnitCard(unitCardParams(units->at(index))); },
-        .isCurrent =
-            [units](QWidget *card, int index) {
-                const auto *shown = qobject_cast<UnitCard *>(card);
-                const Unit &unit = units->at(index);
-                return shown && shown->shows(unit, propertyOf(unit), activeAgreementsOf(unit));
-            },
-        .renewCard =
-            [units](QWidget *card, int index) {
-                auto *shown = qobject_cast<UnitCard *>(card);
-                if (shown)
-                    shown->setParams(unitCardParams(units->at(index)));
-                return shown != nullptr;
+        .model = rows,
+        .delegate = new UnitCardDelegate(*rows, {}, owner),
+        .setRows =
+            [units, rows] {
+                QList<UnitCardDelegate::Row> shown;
+                shown.reserve(units->size());
+                for (const Unit &unit : *units)
+                    shown << UnitCardDelegate::Row { unit, propertyOf(unit), activeAgreementsOf(unit) };
+                rows->setRows(std::move(shown));
             },
         .columns =
             [](int width) {
@@ -190,29 +168,24 @@ ListUnderTest unitList(int cards)
             } };
 }
 
-ListUnderTest tenantList(int cards)
+ListUnderTest tenantList(int cards, QObject *owner)
 {
     auto tenants = std::make_shared<QList<Tenant>>();
     for (int i = 0; i < cards; ++i)
         *tenants << makeTenant(i);
+    auto *rows = new TenantCardDelegate::Rows(&TenantCardDelegate::readOut, owner);
     return { .noun = QStringLiteral("tenant"),
         .pageSize = TenantListScreen::pageSize,
         .spacing = 12,
-        .count = [tenants] { return int(tenants->size()); },
-        .makeCard
-        = [tenants](int index) { return new TenantCard(tenantCardParams(*tenants, index)); },
-        .cardKey =
-            [tenants](int index) {
-                const std::optional<QString> unit = assignedUnitOf(index);
-                return QVariant(QVariantList {
-                    CardKey::of(tenants->at(index)), unit ? QVariant(*unit) : QVariant() });
-            },
-        .renewCard =
-            [tenants](QWidget *card, int index) {
-                auto *shown = qobject_cast<TenantCard *>(card);
-                if (shown)
-                    shown->setParams(tenantCardParams(*tenants, index));
-                return shown != nullptr;
+        .model = rows,
+        .delegate = new TenantCardDelegate(*rows, {}, owner),
+        .setRows =
+            [tenants, rows] {
+                QList<TenantCardDelegate::Row> shown;
+                shown.reserve(tenants->size());
+                for (int i = 0; i < tenants->size(); ++i)
+                    shown << TenantCardDelegate::Row { tenants->at(i), assignedUnitOf(i) };
+                rows->setRows(std::move(shown));
             },
         // A new phone number for each.
         .changeEvery =
@@ -222,38 +195,23 @@ ListUnderTest tenantList(int cards)
             } };
 }
 
-AgreementCard::Params agreementCardParams(const AgreementItem &item)
-{
-    return { .agreement = item.agreement,
-        .tenant = item.tenant,
-        .property = item.property,
-        .unit = item.unit,
-        .onOpen = [] {},
-        .onEdit = [] {},
-        .onTerminate = [] {} };
-}
-
-ListUnderTest agreementList(int cards)
+ListUnderTest agreementList(int cards, QObject *owner)
 {
     auto items = std::make_shared<QList<AgreementItem>>(makeAgreements(cards));
+    auto *rows = new AgreementCardDelegate::Rows(&AgreementCardDelegate::readOut, owner);
     return { .noun = QStringLiteral("agreement"),
         .pageSize = AgreementListScreen::pageSize,
         .spacing = 12,
-        .count = [items] { return int(items->size()); },
-        .makeCard
-        = [items](int index) { return new AgreementCard(agreementCardParams(items->at(index))); },
-        .cardKey =
-            [items](int index) {
-                const AgreementItem &item = items->at(index);
-                return QVariant(QVariantList { CardKey::of(item.agreement),
-                    CardKey::of(item.tenant), CardKey::of(item.property), CardKey::of(item.unit) });
-            },
-        .renewCard =
-            [items](QWidget *card, int index) {
-                auto *shown = qobject_cast<AgreementCard *>(card);
-                if (shown)
-                    shown->setParams(agreementCardParams(items->at(index)));
-                return shown != nullptr;
+        .model = rows,
+        .delegate = new AgreementCardDelegate(*rows, {}, owner),
+        .setRows =
+            [items, rows] {
+                QList<AgreementCardDelegate::Row> shown;
+                shown.reserve(items->size());
+                for (const AgreementItem &item : *items)
+                    shown << AgreementCardDelegate::Row {
+                        item.agreement, item.tenant, item.property, item.unit };
+                rows->setRows(std::move(shown));
             },
         // A new rent for each.
         .changeEvery =
@@ -339,43 +297,24 @@ BillItems makeBills(int count)
     return items;
 }
 
-BillCard::Params billCardParams(const BillItems &items, int index, QWidget *page)
-{
-    const Bill &bill = items.bills.at(index);
-    return { .bill = bill,
-        .payments = items.payments.value(bill.id),
-        .parties = items.parties,
-        .agreement = items.agreement,
-        .page = page,
-        .narrow = false };
-}
-
-// The agreement bills page's list: its cards keyed by all they read.
-ListUnderTest billList(int cards, AppContext &context, QWidget *page)
+// The agreement bills page's list.
+ListUnderTest billList(int cards, AppContext &context, QWidget *page, QObject *owner)
 {
     auto items = std::make_shared<BillItems>(makeBills(cards));
+    auto *rows = new BillCardDelegate::Rows(&BillCardDelegate::readOut, owner);
     return { .noun = QStringLiteral("bill"),
         .pageSize = AgreementBillsScreen::pageSize,
         .spacing = 12,
-        .count = [items] { return int(items->bills.size()); },
-        .makeCard
-        = [items, &context, page](
-              int index) { return new BillCard(context, billCardParams(*items, index, page)); },
-        .cardKey =
-            [items](int index) {
-                const Bill &bill = items->bills.at(index);
-                const BillingFigures::LeaseParties &parties = items->parties;
-                return QVariant(
-                    QVariantList { CardKey::of(bill), CardKey::of(items->payments.value(bill.id)),
-                        CardKey::of(parties.tenant), CardKey::of(parties.property),
-                        CardKey::of(parties.unit), CardKey::of(items->agreement), false });
-            },
-        .renewCard =
-            [items, page](QWidget *card, int index) {
-                auto *shown = qobject_cast<BillCard *>(card);
-                if (shown)
-                    shown->setParams(billCardParams(*items, index, page));
-                return shown != nullptr;
+        .model = rows,
+        .delegate = new BillCardDelegate(*rows, context, page, owner),
+        .setRows =
+            [items, rows] {
+                QList<BillCardDelegate::Row> shown;
+                shown.reserve(items->bills.size());
+                for (const Bill &bill : items->bills)
+                    shown << BillCardDelegate::Row { bill, items->payments.value(bill.id),
+                        items->parties, items->agreement };
+                rows->setRows(std::move(shown));
             },
         // A revised amount for each.
         .changeEvery =
@@ -469,9 +408,7 @@ int main(int argc, char *argv[])
     QCommandLineOption listOption(QStringLiteral("list"),
         QStringLiteral("The list: units, tenants, agreements or bills."), QStringLiteral("name"),
         QStringLiteral("units"));
-    QCommandLineOption remakeOption(QStringLiteral("remake-all"),
-        QStringLiteral("A reload makes every card again, as a list that cannot tell kept cards."));
-    parser.addOptions({ cardsOption, pauseOption, listOption, remakeOption });
+    parser.addOptions({ cardsOption, pauseOption, listOption });
     parser.process(app);
     const int cards = qMax(1, parser.value(cardsOption).toInt());
     const int pauseMs = qMax(0, parser.value(pauseOption).toInt());
@@ -483,39 +420,31 @@ int main(int argc, char *argv[])
     BenchSupport::warmUpFonts();
 
     AppContext context(nullptr);
+    QObject owner; // of the rows and the delegate, which outlive the view
     QWidget window;
     ListUnderTest list;
     if (listName == QLatin1String("units")) {
-        list = unitList(cards);
+        list = unitList(cards, &owner);
     } else if (listName == QLatin1String("tenants")) {
-        list = tenantList(cards);
+        list = tenantList(cards, &owner);
     } else if (listName == QLatin1String("agreements")) {
-        list = agreementList(cards);
+        list = agreementList(cards, &owner);
     } else if (listName == QLatin1String("bills")) {
-        list = billList(cards, context, &window);
+        list = billList(cards, context, &window, &owner);
     } else {
         QTextStream(stderr) << "unknown list " << listName << "\n";
         return 2;
     }
-    if (parser.isSet(remakeOption)) {
-        list.isCurrent = nullptr;
-        list.cardKey = nullptr;
-        list.renewCard = nullptr;
-    }
 
     window.resize(1366, 768);
     auto *layout = new QVBoxLayout(&window);
-    auto *view = new PagedListView(
+    list.setRows();
+    auto *view = new CardListView(
         { .paging = { .pageSize = list.pageSize, .step = list.pageSize, .pauseMs = pauseMs },
             .itemLabel = list.noun + QLatin1Char('s'),
-            .count = list.count,
-            .makeCard = list.makeCard,
-            .isCurrent = list.isCurrent,
-            .cardKey = list.cardKey,
-            .renewCard = list.renewCard,
             .columns = list.columns,
             .spacing = list.spacing },
-        &window);
+        list.model, list.delegate, &window);
     layout->addWidget(view);
     window.show();
     runFor(200);
@@ -566,25 +495,33 @@ int main(int argc, char *argv[])
     view->viewport()->repaint();
     const double repaintMs = repaint.nsecsElapsed() / 1e6;
 
-    // A reload of the model while every card is shown: all are made again, a turn at a time.
+    // A reload of the view model while every card is shown: the same rows again.
+    const auto settle = [view] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!view->isSettled() && waited.elapsed() < 60000)
+            runFor(5);
+    };
+    settle();
+    runFor(60);
     heartbeat.reset();
     QElapsedTimer rebuild;
     rebuild.start();
-    view->refresh();
-    while ((view->cardCount() < cards || view->isRefreshing()) && rebuild.elapsed() < 60000)
-        runFor(5);
+    list.setRows();
+    settle();
     const double refreshMs = rebuild.elapsed();
     runFor(60);
     const double refreshStall = heartbeat.longestMs();
     const double refreshStallCpu = heartbeat.longestCpu;
 
-    // A reload in which every item changed: every card is made again (or renewed in place).
+    // A reload in which every item changed: every row changes, and every card is measured and
+    // the shown ones painted again.
     list.changeEvery();
     heartbeat.reset();
     rebuild.restart();
-    view->refresh();
-    while ((view->cardCount() < cards || view->isRefreshing()) && rebuild.elapsed() < 60000)
-        runFor(5);
+    list.setRows();
+    view->viewport()->repaint();
+    settle();
     const double changedMs = rebuild.elapsed();
     runFor(60);
     const double changedStall = heartbeat.longestMs();
@@ -596,7 +533,7 @@ int main(int argc, char *argv[])
     const double resetStall = heartbeat.longestMs();
     const double resetStallCpu = heartbeat.longestCpu;
 
-    out << "paged list of " << cards << " " << list.noun << " cards, " << stalls.size()
+    out << "card list of " << cards << " " << list.noun << " cards, " << stalls.size()
         << " steps of " << list.pageSize << " (" << Qt::fixed << qSetRealNumberPrecision(0)
         << steppingMs << " ms in all)\n"
         << qSetRealNumberPrecision(1) << "  longest event-loop stall per step: max "
@@ -611,7 +548,7 @@ int main(int argc, char *argv[])
         << " ms\n"
         << "  reload with every card shown, data unchanged: done in " << refreshMs
         << " ms, longest stall " << refreshStall << " ms\n"
-        << "  reload with every card shown, every " << list.noun << " changed: all made again in "
+        << "  reload with every card shown, every " << list.noun << " changed: all measured in "
         << changedMs << " ms, longest stall " << changedStall << " ms\n"
         << "  back to the first page: longest stall " << resetStall << " ms\n"
         << "  one repaint of a window full of cards (what each scroll costs): " << repaintMs

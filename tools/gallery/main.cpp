@@ -4,7 +4,7 @@
 #include "core/app_resources.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/currency_formatter.h"
-#include "shared/components/paged_list_view.h"
+#include "shared/components/card_list_view.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QApplication>
@@ -24,15 +24,14 @@ void settle(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-// Lists make their cards over a few turns of the event loop: the picture waits for every shown
-// page to be complete.
+// The picture waits for every shown list to have the cards of its page and no reload running.
 void waitForLists(const QWidget &host)
 {
     const auto pending = [&host] {
-        const QList<PagedListView *> lists = host.findChildren<PagedListView *>();
-        return std::any_of(lists.cbegin(), lists.cend(), [](PagedListView *list) {
+        const QList<CardListView *> lists = host.findChildren<CardListView *>();
+        return std::any_of(lists.cbegin(), lists.cend(), [](CardListView *list) {
             return list->isVisible()
-                && (list->cardCount() < list->pager().shownCount() || list->isRefreshing());
+                && (list->cardCount() < list->pager().shownCount() || list->isReloading());
         });
     };
     QElapsedTimer waited;

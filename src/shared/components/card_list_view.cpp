@@ -514,8 +514,33 @@ void CardListView::_measureSome()
         _measure(i, i + 1);
         ++done;
     }
+    // Out of sight, mostly: what the viewport shows is painted again only if it moved.
+    const QList<QRect> sight = _sightRects();
     _dirty = true;
-    _layOut();
+    _layOut(false);
+    if (_sightRects() != sight)
+        viewport()->update();
+}
+
+// Where the cards in sight stand in the viewport.
+QList<QRect> CardListView::_sightRects() const
+{
+    QList<QRect> rects;
+    if (!showsCards() || _rowTops.isEmpty())
+        return rects;
+    const int offset = verticalOffset();
+    const int bottom = offset + viewport()->height();
+    const int first = _rowAtY(offset);
+    for (int row = first; row >= 0 && row < _rowTops.size(); ++row) {
+        if (_rowTops[row] >= bottom)
+            break;
+        for (int c = 0; c < _columns; ++c) {
+            const int item = row * _columns + c;
+            if (item < cardCount())
+                rects << _itemRect(item);
+        }
+    }
+    return rects;
 }
 
 // The grid row at `y` of the scrolled document: the one it falls in, or the next below it when
@@ -533,7 +558,7 @@ int CardListView::_rowAtY(int y) const
     return row < _rowTops.size() ? row : -1;
 }
 
-void CardListView::_layOut()
+void CardListView::_layOut(bool repaint)
 {
     if (_inLayout || !_ready)
         return;
@@ -622,7 +647,8 @@ void CardListView::_layOut()
     _placeWidgets();
     _updateTabOrder();
     _measureLater();
-    viewport()->update();
+    if (repaint)
+        viewport()->update();
 }
 
 // Where the scroll stands with the anchor card back at its place; -1 without an anchor.

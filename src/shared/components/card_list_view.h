@@ -87,6 +87,8 @@ public:
     // The cards shown: the model's rows.
     int cardCount() const;
     int columnCount() const { return _columns; }
+    // Every card is laid out and measured: nothing waits for a later turn.
+    bool isSettled() const { return !_dirty && _unmeasured == 0; }
     bool showsEmptyState() const;
     bool showsLoadError() const;
     bool showsCards() const;
@@ -152,7 +154,9 @@ private:
 
     void _markDirty();
     void _ensureLayout() const;
-    void _layOut();
+    // Lays the grid out; `repaint`: the viewport is painted again.
+    void _layOut(bool repaint = true);
+    QList<QRect> _sightRects() const;
     int _placeRows(int count);
     int _anchoredOffset() const;
     void _measureInSight(int count);

@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -266,25 +267,55 @@ GALLERY_PAGE(agreementBills,
         },
         2600 });
 
+// Bill cards one under the other, as the agreement bills list paints them.
+class BillCardColumn final : public QWidget
+{
+public:
+    BillCardColumn(QList<BillCardDelegate::Row> rows, AppContext &context, bool narrow,
+        QWidget *parent)
+        : QWidget(parent)
+        , _rows(&BillCardDelegate::readOut, this)
+        , _cards(_rows, context, parent, this)
+    {
+        _rows.setShownLimit(int(rows.size()));
+        _rows.setRows(std::move(rows));
+        _cards.setNarrow(narrow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QMargins margins(16, 16, 16, 16);
+        const int width = this->width() - margins.left() - margins.right();
+        int top = margins.top();
+        for (int i = 0; i < _rows.rowCount(); ++i) {
+            const QModelIndex index = _rows.index(i, 0);
+            const int height = _cards.heightFor(index, width);
+            _cards.paintCard(p, QRect(margins.left(), top, width, height), index, CardState {});
+            top += height + 12;
+        }
+    }
+
+private:
+    BillCardDelegate::Rows _rows;
+    BillCardDelegate _cards;
+};
+
 GALLERY_PAGE(billCards,
     { u"bill_cards"_s, [](QWidget *host, const GalleryContext &context) {
          DeskWorld &w = world();
-         auto *column = new QVBoxLayout(host);
-         column->setContentsMargins(16, 16, 16, 16);
-         column->setSpacing(12);
          const BillingFigures::LeaseParties parties = BillingFigures::partiesOf(
              w.main, w.context.model<TenantViewModel>(), w.context.model<PropertyViewModel>());
+         QList<BillCardDelegate::Row> rows;
          for (const QString &id : { u"b4e1c9d27a10"_s, u"d1e2f3a4b5c6"_s, u"f3a4b5c6d7e8"_s,
                   u"e7f8a9b0c1d2"_s, u"a9b8c7d6e5f4"_s, u"6f5e4d3c2b1a"_s, u"1a2b3c4d5e6f"_s }) {
-             const Bill bill = w.find(id);
-             column->addWidget(new BillCard(w.context,
-                 { .bill = bill,
-                     .payments = w.context.model<BillingViewModel>().getPaymentsForBill(id),
-                     .parties = parties,
-                     .agreement = w.main,
-                     .page = host,
-                     .narrow = context.narrow }));
+             rows << BillCardDelegate::Row { .bill = w.find(id),
+                 .payments = w.context.model<BillingViewModel>().getPaymentsForBill(id),
+                 .parties = parties,
+                 .agreement = w.main };
          }
+         fill(host, new BillCardColumn(std::move(rows), w.context, context.narrow, host));
      } });
 
 GALLERY_PAGE(billDetailMetered,
