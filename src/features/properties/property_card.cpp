@@ -13,7 +13,6 @@
 
 #include <QMenu>
 #include <QPainter>
-#include <QWidgetItem>
 #include <algorithm>
 
 namespace {
@@ -67,11 +66,6 @@ struct Metrics
     int detailsHeight = 0;
 };
 
-QSize hintOf(QWidget &widget)
-{
-    return QWidgetItem(&widget).sizeHint();
-}
-
 const Metrics &metrics()
 {
     static const Metrics made = [] {
@@ -85,10 +79,10 @@ const Metrics &metrics()
         m.name = name.font();
         m.type = type.font();
         m.units = units.font();
-        m.nameHeight = hintOf(name).height();
-        m.typeHeight = hintOf(type).height();
-        m.unitsHeight = hintOf(units).height();
-        const QSize detailsHint = hintOf(details);
+        m.nameHeight = CardText::hintOf(name).height();
+        m.typeHeight = CardText::hintOf(type).height();
+        m.unitsHeight = CardText::hintOf(units).height();
+        const QSize detailsHint = CardText::hintOf(details);
         m.detailsWidth = detailsHint.width();
         m.detailsHeight = detailsHint.height();
         return m;

@@ -18,7 +18,6 @@
 
 #include <QMenu>
 #include <QPainter>
-#include <QWidgetItem>
 #include <algorithm>
 
 namespace {
@@ -126,9 +125,9 @@ const Metrics &metrics()
         m.units = units.font();
         cost.ensurePolished();
         m.cost = cost.font();
-        m.nameHeight = QWidgetItem(&name).sizeHint().height();
-        m.unitsHeight = QWidgetItem(&units).sizeHint().height();
-        m.costHeight = QWidgetItem(&cost).sizeHint().height();
+        m.nameHeight = CardText::hintOf(name).height();
+        m.unitsHeight = CardText::hintOf(units).height();
+        m.costHeight = CardText::hintOf(cost).height();
         m.descriptionMargins = description.contentsMargins();
         return m;
     }();

@@ -578,7 +578,15 @@ void CardListView::_layOut(bool repaint)
     }
     _updateColumns();
     const int viewportWidth = viewport()->width();
-    _contentWidth = qMax(0, viewportWidth - _margins.left() - _margins.right());
+    // As a scroll area gives a resizable widget: never narrower than its widgets can be; what
+    // goes past the viewport is cut off at its right.
+    int least = 0;
+    for (QWidget *widget : { _leading.data(), static_cast<QWidget *>(_footer),
+             static_cast<QWidget *>(_empty), static_cast<QWidget *>(_error) }) {
+        if (widget && !widget->isHidden())
+            least = qMax(least, QWidgetItem(widget).minimumSize().width());
+    }
+    _contentWidth = qMax(least, viewportWidth - _margins.left() - _margins.right());
     if (_contentWidth != _measuredWidth) {
         // Measured at another width: the heights stand in until measured at this one.
         _measuredWidth = _contentWidth;

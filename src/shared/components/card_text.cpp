@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHashFunctions>
 #include <QTextLayout>
+#include <QWidget>
 #include <algorithm>
 #include <optional>
 
@@ -215,4 +216,13 @@ QSize CardText::textSize(const QFont &font, const QString &text)
     if (!shape)
         return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).size();
     return QRectF(0, 0, shape->width, shape->height).toAlignedRect().size();
+}
+
+QSize CardText::hintOf(const QWidget &widget)
+{
+    // As QWidgetItem::sizeHint() works it out for a shown widget.
+    return widget.sizeHint()
+        .expandedTo(widget.minimumSizeHint())
+        .boundedTo(widget.maximumSize())
+        .expandedTo(widget.minimumSize());
 }

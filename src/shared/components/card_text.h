@@ -7,6 +7,8 @@
 #include <QString>
 #include <utility>
 
+class QWidget;
+
 // What the cards that paint their own texts share: a line cut to a width, one line drawn as a
 // label draws it, and a column's height shared between two lines.
 namespace CardText {
@@ -30,6 +32,10 @@ int advance(const QFont &font, const QString &text);
 // What a label asks for with this text, QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000),
 // Qt::AlignLeft, text).size(), from the same kept shaping as drawText.
 QSize textSize(const QFont &font, const QString &text);
+
+// The size a layout gives `widget` (its hint within its least and largest sizes), also for a
+// widget that stands in no window, which a layout item would count as empty.
+QSize hintOf(const QWidget &widget);
 
 inline void drawLine(
     QPainter &p, const QRect &rect, const QFont &font, const QColor &colour, const QString &text)

@@ -282,22 +282,40 @@ public:
         _cards.setNarrow(narrow);
     }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return _place(width).bottom + margins.bottom(); }
+    QSize sizeHint() const override { return { 600, heightForWidth(600) }; }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QMargins margins(16, 16, 16, 16);
-        const int width = this->width() - margins.left() - margins.right();
-        int top = margins.top();
-        for (int i = 0; i < _rows.rowCount(); ++i) {
-            const QModelIndex index = _rows.index(i, 0);
-            const int height = _cards.heightFor(index, width);
-            _cards.paintCard(p, QRect(margins.left(), top, width, height), index, CardState {});
-            top += height + 12;
-        }
+        for (const auto &[index, rect] : _place(width()).cards)
+            _cards.paintCard(p, rect, index, CardState {});
     }
 
 private:
+    static constexpr QMargins margins { 16, 16, 16, 16 };
+    struct Places
+    {
+        QList<std::pair<QModelIndex, QRect>> cards;
+        int bottom = 0;
+    };
+    Places _place(int width) const
+    {
+        Places places;
+        const int inner = width - margins.left() - margins.right();
+        int top = margins.top();
+        for (int i = 0; i < _rows.rowCount(); ++i) {
+            const QModelIndex index = _rows.index(i, 0);
+            const int height = _cards.heightFor(index, inner);
+            places.cards.append({ index, QRect(margins.left(), top, inner, height) });
+            places.bottom = top + height;
+            top += height + 12;
+        }
+        return places;
+    }
+
     BillCardDelegate::Rows _rows;
     BillCardDelegate _cards;
 };
