@@ -24,14 +24,16 @@ void settle(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-// The picture waits for every shown list to have the cards of its page and no reload running.
+// The picture waits for every shown list to have the cards of its page laid out and measured, and
+// no reload running.
 void waitForLists(const QWidget &host)
 {
     const auto pending = [&host] {
         const QList<CardListView *> lists = host.findChildren<CardListView *>();
         return std::any_of(lists.cbegin(), lists.cend(), [](CardListView *list) {
             return list->isVisible()
-                && (list->cardCount() < list->pager().shownCount() || list->isReloading());
+                && (list->cardCount() < list->pager().shownCount() || list->isReloading()
+                    || !list->isSettled());
         });
     };
     QElapsedTimer waited;

@@ -165,10 +165,14 @@ void placeAll(QWidget *widget)
 
 void invalidateTree(QWidget *widget)
 {
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        invalidateTree(child);
+        // The layout holding the child keeps what it asked for until told: a shown tree hears
+        // of it from the layouts' activation, which a tree never shown does not run.
+        child->updateGeometry();
+    }
     if (QLayout *layout = widget->layout())
         invalidateAll(layout);
-    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        invalidateTree(child);
 }
 
 } // namespace
