@@ -261,6 +261,10 @@ int SqliteSyncQueueRepository::settleOrphanEntries(Transaction &tx, OrphanUpdate
 {
     int settled = 0;
     for (const QString &table : queuedTables()) {
+        // A file that lacks the table (a test's bare file) has no rows to hold entries against.
+        if (tx.query(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"_s, { table })
+                .isEmpty())
+            continue;
         const QList<QVariantMap> orphans = tx.query(u"SELECT q.id, q.operation FROM sync_queue q "
                                                     "WHERE q.status IN (?, ?) AND q.table_name = ? "
                                                     "AND NOT EXISTS (SELECT 1 FROM "_s

@@ -593,7 +593,7 @@ private slots:
         QCOMPARE(ApiClient::replyTooLargeMessage(ApiCallOptions::kSyncReplyLimit),
             QStringLiteral("The server's reply was larger than 32 MB and was not read."));
         client().setToken("secret-token");
-        HttpResponse endless = jsonReply(200, R"({"success":true,"data":{"name":")");
+        HttpResponse endless = jsonReply(200, "{\"success\":true,\"data\":{\"name\":\"");
         endless.streamBytes = bytes;
         endless.sendContentLength = announced;
         const QString path = syncCall ? "/sync/pull" : "/auth/me";
@@ -621,8 +621,9 @@ private slots:
     {
         client().setToken("secret-token");
         client().setRequestTimeout(std::chrono::milliseconds(300));
-        HttpResponse slow = jsonReply(200, R"({"success":true,"data":{"name":")");
-        slow.streamBytes = 1024LL * 1024 * 1024;
+        HttpResponse slow = jsonReply(200, "{\"success\":true,\"data\":{\"name\":\"");
+        // Within the bound, so only the time can stop it: at 64 bytes a piece it takes minutes.
+        slow.streamBytes = 1024LL * 1024;
         slow.trickleEvery = std::chrono::milliseconds(5);
         _server->respondNext("/sync/pull", slow);
         const auto reply = runSync(client().get<QJsonValue>("/sync/pull", ApiCallOptions::sync()));
