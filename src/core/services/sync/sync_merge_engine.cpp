@@ -725,6 +725,7 @@ MergeOutcome SyncMergeEngine::applyPage(
             Waiting::keep(tx, outcome.held.at(i), nowSeconds);
     }
     const bool anyWaitingNow = anyWaiting || !outcome.held.isEmpty();
+    bool removedAny = false;
     for (auto table = SyncTables::all().crbegin(); table != SyncTables::all().crend(); ++table) {
         const auto page = pages.constFind(*table);
         if (page == pages.constEnd() || page->deletions.isEmpty())
@@ -742,14 +743,17 @@ MergeOutcome SyncMergeEngine::applyPage(
                 logSkipped(outcome.skipped.last());
                 continue;
             }
-            if (removed > 0)
+            if (removed > 0) {
                 ++summary[*table].deleted;
+                removedAny = true;
+            }
             if (anyWaitingNow)
                 Waiting::giveUpChildrenOf(tx, *table, pending.id, outcome.skipped);
         }
     }
     // Children the deletions took with them have no change left to push.
-    SqliteSyncQueueRepository::settleOrphanEntries(tx, OrphanUpdates::becomeDeletions);
+    if (removedAny)
+        SqliteSyncQueueRepository::settleOrphanEntries(tx, OrphanUpdates::becomeDeletions);
 
     if (anyWaitingNow) {
         Waiting::trim(tx, outcome.skipped);
