@@ -276,6 +276,8 @@ QCoro::Task<ApiClient::RawReply> ApiClient::_exchange(const QByteArray &method, 
     timer.stop();
     if (!tooLarge && raw->bytesAvailable() > 0)
         take();
+    // The handlers above refer to this frame, which ends before the reply is deleted.
+    QObject::disconnect(raw, nullptr, raw, nullptr);
 
     if (tooLarge) {
         qWarning().noquote() << QStringLiteral("[ApiClient] A reply past %1 bytes was stopped.")
