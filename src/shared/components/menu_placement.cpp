@@ -61,7 +61,7 @@ QPoint MenuPlacement::place(
         at.setX(right - size.width());
     if (at.y() + size.height() > bottom)
         at.setY(from.y() - size.height());
-    if (at.y() < area.y())
+    if (at.y() < area.y() || at.y() + size.height() > bottom)
         at.setY(bottom - size.height());
     at.setX(qMax(at.x(), area.x()));
     at.setY(qMax(at.y(), area.y()));
