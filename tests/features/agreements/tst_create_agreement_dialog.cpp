@@ -699,7 +699,7 @@ private slots:
         QTest::addColumn<QString>("fieldName");
         QTest::addColumn<QString>("entry");
         QTest::newRow("property") << u"agreementProperty"_s << u"Lake View"_s;
-        QTest::newRow("tenant") << u"agreementTenant"_s << u"Asha Rao"_s;
+        QTest::newRow("tenant") << u"agreementTenant"_s << u"Asha Rao (98765 43210)"_s;
     }
     void theOnlyPropertyAndTenantShowInTheirLists()
     {

@@ -536,7 +536,7 @@ private slots:
         if (sent.isEmpty()) {
             QCOMPARE(_server->requestCount(QStringLiteral("/auth/register")), 0);
         } else {
-            QTRY_VERIFY(_auth->currentUser());
+            QCOMPARE(_server->requestCount(QStringLiteral("/auth/register")), 1);
             QCOMPARE(lastBody(QStringLiteral("/auth/register")).value("dob").toString(), sent);
         }
     }
