@@ -136,8 +136,8 @@ ReportDocument ReportEngine::buildBillInvoice(const InvoiceInput &in)
         const QString rate = bill.meterRatePerUnit ? MoneyMath::fixed(*bill.meterRatePerUnit, 2)
                                                    : QStringLiteral("0");
         descriptionCell << text(QStringLiteral("Meter Consumption: ")
-                + MoneyMath::fixed(*bill.meterUnitsConsumed, 1) + QStringLiteral(" units @ ") + ReportStyles::inrPrefix
-                + rate + QStringLiteral("/unit"),
+                + MoneyMath::fixed(*bill.meterUnitsConsumed, 1) + QStringLiteral(" units @ ")
+                + ReportStyles::inrPrefix + rate + QStringLiteral("/unit"),
             caption(7.5));
     }
     const DocTextStyle head = bold(8).withColor(darkGrey);

@@ -83,8 +83,8 @@ bool MenuPlacement::eventFilter(QObject *watched, QEvent *event)
     // A submenu opens beside its menu, wherever that is.
     if (!menu || !menu->isWindow() || qobject_cast<QMenu *>(menu->parentWidget()))
         return false;
-    const QWidget *window = menu->parentWidget() ? menu->parentWidget()->window()
-                                                 : QApplication::activeWindow();
+    const QWidget *window
+        = menu->parentWidget() ? menu->parentWidget()->window() : QApplication::activeWindow();
     if (!window || window == menu)
         return false;
     const QRect area = globalRect(window);

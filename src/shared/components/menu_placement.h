@@ -22,8 +22,8 @@ public:
 
     // The top left corner of a menu of `size` that Qt would open at `requested` for `anchor`
     // (global; an empty one at `requested` when there is none), moved inside `area`.
-    static QPoint place(const QSize &size, const QPoint &requested, const QRect &anchor,
-        const QRect &area);
+    static QPoint place(
+        const QSize &size, const QPoint &requested, const QRect &anchor, const QRect &area);
 
     // Opens `menu` under `anchor`, from its left edge, inside the anchor's window.
     static void popup(QMenu *menu, QWidget *anchor);

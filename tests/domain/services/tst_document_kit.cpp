@@ -3,10 +3,10 @@
 
 #include "domain/services/documents/doc_box_block.h"
 #include "domain/services/documents/doc_column_block.h"
+#include "domain/services/documents/doc_page.h"
 #include "domain/services/documents/doc_row_block.h"
 #include "domain/services/documents/doc_rule_block.h"
 #include "domain/services/documents/doc_table_block.h"
-#include "domain/services/documents/doc_page.h"
 #include "domain/services/documents/doc_text_block.h"
 #include "domain/services/documents/document_layout.h"
 

@@ -93,7 +93,8 @@ private slots:
     {
         QCOMPARE(ReportEngine::_formatPdfCurrency(125000), QStringLiteral("INR\u00A01,25,000"));
         QCOMPARE(ReportEngine::_formatPdfCurrency(1234.5), QStringLiteral("INR\u00A01,234.50"));
-        QCOMPARE(ReportEngine::_formatPdfCurrency(1234567.891), QStringLiteral("INR\u00A012,34,567.89"));
+        QCOMPARE(
+            ReportEngine::_formatPdfCurrency(1234567.891), QStringLiteral("INR\u00A012,34,567.89"));
         QCOMPARE(ReportEngine::_formatPdfCurrency(0), QStringLiteral("INR\u00A00"));
     }
 };

@@ -310,7 +310,8 @@ private slots:
         QStringList amounts;
         if (document == u"invoice") {
             doc = ReportEngine::buildBillInvoice(invoiceInput(bill, { payment }));
-            amounts = QStringList { QStringLiteral("INR 12500.50"), QStringLiteral("INR 1234567.50") };
+            amounts
+                = QStringList { QStringLiteral("INR 12500.50"), QStringLiteral("INR 1234567.50") };
         } else if (document == u"receipt") {
             doc = ReportEngine::buildPaymentReceipt(
                 { bill, payment, Fixtures::property(), Fixtures::tenant(), Fixtures::unit() });

@@ -719,7 +719,7 @@ private slots:
         QCOMPARE(only.data().toString(), entry);
         QVERIFY2(list->viewport()->rect().contains(list->visualRect(only)),
             qPrintable(u"%1 in a list of %2 px"_s.arg(list->visualRect(only).height())
-                    .arg(list->viewport()->height())));
+                           .arg(list->viewport()->height())));
         combo->hidePopup();
     }
 

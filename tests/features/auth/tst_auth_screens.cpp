@@ -501,16 +501,34 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("with hyphens") << "1995-05-15" << "1995-05-15" << "" << "1995-05-15";
-        QTest::newRow("digits only") << "19950515" << "19950515" << "" << "1995-05-15";
-        QTest::newRow("letters refused") << "a1995-05-15x" << "1995-05-15" << "" << "1995-05-15";
-        QTest::newRow("space refused") << "1995 0515" << "19950515" << "" << "1995-05-15";
-        QTest::newRow("no such day") << "1995-02-30" << "1995-02-30"
-                                     << "Enter the date as YYYY-MM-DD (e.g. 1995-05-15)" << "";
-        QTest::newRow("in the future") << "2027-01-01" << "2027-01-01"
-                                       << "The date of birth cannot be in the future" << "";
-        QTest::newRow("before 1920") << "1919-12-31" << "1919-12-31"
-                                     << "Enter a date from 1920-01-01 on" << "";
+        QTest::newRow("with hyphens") << "1995-05-15"
+                                      << "1995-05-15"
+                                      << ""
+                                      << "1995-05-15";
+        QTest::newRow("digits only") << "19950515"
+                                     << "19950515"
+                                     << ""
+                                     << "1995-05-15";
+        QTest::newRow("letters refused") << "a1995-05-15x"
+                                         << "1995-05-15"
+                                         << ""
+                                         << "1995-05-15";
+        QTest::newRow("space refused") << "1995 0515"
+                                       << "19950515"
+                                       << ""
+                                       << "1995-05-15";
+        QTest::newRow("no such day") << "1995-02-30"
+                                     << "1995-02-30"
+                                     << "Enter the date as YYYY-MM-DD (e.g. 1995-05-15)"
+                                     << "";
+        QTest::newRow("in the future") << "2027-01-01"
+                                       << "2027-01-01"
+                                       << "The date of birth cannot be in the future"
+                                       << "";
+        QTest::newRow("before 1920") << "1919-12-31"
+                                     << "1919-12-31"
+                                     << "Enter a date from 1920-01-01 on"
+                                     << "";
     }
     void typedDateOfBirth()
     {
@@ -548,11 +566,12 @@ private slots:
         login->openRegister();
         DobTextField *field = login->registerScreen()->dobField();
         std::optional<QDate> openedOn;
-        DatePickerDialog::setPickerForTesting([&openedOn](QWidget *, DatePickerDialog::Options o)
-                -> QCoro::Task<std::optional<QDate>> {
-            openedOn = o.initialDate;
-            co_return QDate(1988, 3, 9);
-        });
+        DatePickerDialog::setPickerForTesting(
+            [&openedOn](
+                QWidget *, DatePickerDialog::Options o) -> QCoro::Task<std::optional<QDate>> {
+                openedOn = o.initialDate;
+                co_return QDate(1988, 3, 9);
+            });
         const auto restore = qScopeGuard([] { DatePickerDialog::setPickerForTesting({}); });
         field->lineEdit()->setFocus();
         QTest::keyClicks(field->lineEdit(), QStringLiteral("1995-05-15"));

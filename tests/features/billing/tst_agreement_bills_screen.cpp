@@ -403,10 +403,10 @@ private slots:
         const QRect menu = rent->menu()->geometry();
         QVERIFY2(window.contains(menu),
             qPrintable(u"menu %1,%2 %3x%4 in a window %5 wide"_s.arg(menu.x())
-                    .arg(menu.y())
-                    .arg(menu.width())
-                    .arg(menu.height())
-                    .arg(window.width())));
+                           .arg(menu.y())
+                           .arg(menu.width())
+                           .arg(menu.height())
+                           .arg(window.width())));
         QCOMPARE(menu.right(), more->mapToGlobal(QPoint(more->width() - 1, 0)).x());
         rent->menu()->close();
     }

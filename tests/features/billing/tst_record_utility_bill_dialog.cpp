@@ -257,8 +257,8 @@ private slots:
         QTest::addColumn<QString>("fixedCharge");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("forwards") << u"1200"_s << u"1320"_s << u"0"_s << true;
-        QTest::newRow("unchanged meter, fixed charge") << u"1200"_s << u"1200"_s << u"250"_s
-                                                       << true;
+        QTest::newRow("unchanged meter, fixed charge")
+            << u"1200"_s << u"1200"_s << u"250"_s << true;
         QTest::newRow("backwards, fixed charge") << u"1500"_s << u"1420"_s << u"250"_s << false;
         QTest::newRow("backwards, no fixed charge") << u"1500"_s << u"1420"_s << u"0"_s << false;
         QTest::newRow("backwards by a tenth") << u"1200.5"_s << u"1200.4"_s << u"0"_s << false;

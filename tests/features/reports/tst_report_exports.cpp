@@ -205,9 +205,8 @@ private slots:
         }
         const PdfProbe pdf(ReportEngine::buildFinancialReport(in).pdf());
         const QString text = pdf.text();
-        for (const QString &amount : { u"INR 25,000.75"_s, u"INR 12,500.50"_s,
-                 u"INR 12,500.25"_s, u"INR 12,34,567.50"_s, u"INR 1,000"_s,
-                 u"INR 12,33,567.50"_s }) {
+        for (const QString &amount : { u"INR 25,000.75"_s, u"INR 12,500.50"_s, u"INR 12,500.25"_s,
+                 u"INR 12,34,567.50"_s, u"INR 1,000"_s, u"INR 12,33,567.50"_s }) {
             const QRegularExpression whole(
                 u"INR +"_s + QRegularExpression::escape(amount.mid(4)) + u"(\\s|$)"_s);
             QVERIFY2(text.contains(whole), qPrintable(amount + u" is not whole in:\n"_s + text));

@@ -38,14 +38,14 @@ private slots:
         QTest::addColumn<QRect>("anchor");
         QTest::addColumn<QPoint>("placed");
         // A window at 100,100 of 600 x 400; menus of 200 x 150; anchors 30 x 30.
-        QTest::newRow("fits as asked") << QPoint(150, 160) << QRect(150, 130, 30, 30)
-                                       << QPoint(150, 160);
+        QTest::newRow("fits as asked")
+            << QPoint(150, 160) << QRect(150, 130, 30, 30) << QPoint(150, 160);
         QTest::newRow("past the right edge: ends at the anchor's right")
             << QPoint(640, 160) << QRect(640, 130, 30, 30) << QPoint(470, 160);
         QTest::newRow("past the bottom: above the anchor")
             << QPoint(150, 420) << QRect(150, 390, 30, 30) << QPoint(150, 240);
-        QTest::newRow("past both") << QPoint(640, 420) << QRect(640, 390, 30, 30)
-                                   << QPoint(470, 240);
+        QTest::newRow("past both")
+            << QPoint(640, 420) << QRect(640, 390, 30, 30) << QPoint(470, 240);
         QTest::newRow("no anchor: ends at the point, above it")
             << QPoint(650, 460) << QRect() << QPoint(450, 310);
         QTest::newRow("anchor past the right edge: kept inside")
@@ -56,10 +56,12 @@ private slots:
         QFETCH(QPoint, requested);
         QFETCH(QRect, anchor);
         QFETCH(QPoint, placed);
-        QCOMPARE(MenuPlacement::place(QSize(200, 150), requested, anchor, QRect(100, 100, 600, 400)),
+        QCOMPARE(
+            MenuPlacement::place(QSize(200, 150), requested, anchor, QRect(100, 100, 600, 400)),
             placed);
         // A window smaller than the menu keeps its top left corner.
-        QCOMPARE(MenuPlacement::place(QSize(200, 150), requested, anchor, QRect(100, 100, 150, 100)),
+        QCOMPARE(
+            MenuPlacement::place(QSize(200, 150), requested, anchor, QRect(100, 100, 150, 100)),
             QPoint(100, 100));
     }
 
@@ -111,7 +113,8 @@ private slots:
         QTest::mouseClick(opener, Qt::LeftButton);
         QTRY_VERIFY(shown.isValid());
         QVERIFY2(globalRect(&window).contains(shown),
-            qPrintable(describe(shown) + QStringLiteral(" outside ") + describe(globalRect(&window))));
+            qPrintable(
+                describe(shown) + QStringLiteral(" outside ") + describe(globalRect(&window))));
         // Beside its opener still: it ends at the opener's right and stands above it.
         QCOMPARE(shown.right(), globalRect(opener).right());
         QCOMPARE(shown.bottom() + 1, globalRect(opener).top());

@@ -327,8 +327,8 @@ private slots:
             column->addWidget(dropdown);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            dialog = new ResponsiveDialog(&window,
-                { .title = QStringLiteral("New Agreement"), .content = content });
+            dialog = new ResponsiveDialog(
+                &window, { .title = QStringLiteral("New Agreement"), .content = content });
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->open();
             QTRY_VERIFY(dropdown->isVisible());
@@ -358,11 +358,11 @@ private slots:
             const QRect entry = view->visualRect(index);
             QVERIFY2(viewport.contains(entry),
                 qPrintable(QStringLiteral("entry %1 at %2..%3 outside the list's %4..%5")
-                        .arg(row)
-                        .arg(entry.top())
-                        .arg(entry.bottom())
-                        .arg(viewport.top())
-                        .arg(viewport.bottom())));
+                               .arg(row)
+                               .arg(entry.top())
+                               .arg(entry.bottom())
+                               .arg(viewport.top())
+                               .arg(viewport.bottom())));
         }
         combo->hidePopup();
         if (dialog)

@@ -163,8 +163,8 @@ private slots:
         QList<AppDropdown::Item> items;
         for (int i = 0; i < 60; ++i)
             items << AppDropdown::Item { .value = i, .text = QStringLiteral("Tenant %1").arg(i) };
-        auto *dropdown = new AppDropdown({ .label = QStringLiteral("Tenant"), .value = 0,
-            .items = items });
+        auto *dropdown
+            = new AppDropdown({ .label = QStringLiteral("Tenant"), .value = 0, .items = items });
         layout->addWidget(dropdown);
         window.resize(400, 200);
         window.show();

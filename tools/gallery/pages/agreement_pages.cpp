@@ -187,8 +187,8 @@ void editPage(QWidget *host, const GalleryContext &)
 } // namespace
 
 GALLERY_PAGE(agreementList, { QStringLiteral("agreements_list"), listPage, 900 })
-GALLERY_PAGE(agreementBesideSidebar,
-    { QStringLiteral("agreements_beside_sidebar"), besideSidebarPage, 900 })
+GALLERY_PAGE(
+    agreementBesideSidebar, { QStringLiteral("agreements_beside_sidebar"), besideSidebarPage, 900 })
 GALLERY_PAGE(agreementDetail, { QStringLiteral("agreements_detail"), detailPage, 1100 })
 GALLERY_PAGE(agreementDetailFallbacks,
     { QStringLiteral("agreements_detail_fallbacks"), detailFallbacksPage, 1000 })

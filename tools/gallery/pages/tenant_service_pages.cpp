@@ -334,8 +334,8 @@ void tenantDialogPage(QWidget *host, bool edit, bool errors)
 } // namespace
 
 GALLERY_PAGE(services, ({ "services_catalogue", servicesPage, 1400 }));
-GALLERY_PAGE(services_beside_sidebar,
-    ({ "services_beside_sidebar", servicesBesideSidebarPage, 1400 }));
+GALLERY_PAGE(
+    services_beside_sidebar, ({ "services_beside_sidebar", servicesBesideSidebarPage, 1400 }));
 GALLERY_PAGE(services_no_match, ({ "services_no_match", servicesNoMatchPage, 900 }));
 GALLERY_PAGE(services_empty, ({ "services_empty", emptyServicesPage, 900 }));
 GALLERY_PAGE(service_dialog_add,

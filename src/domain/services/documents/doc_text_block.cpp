@@ -107,8 +107,7 @@ const QList<DocTextBlock::Line> &DocTextBlock::_lines(qreal width) const
                 break;
             cur.width -= last.width;
             last.text.truncate(end);
-            last.width
-                = _spans[last.span].style.metrics().horizontalAdvance(shown(last.text));
+            last.width = _spans[last.span].style.metrics().horizontalAdvance(shown(last.text));
             cur.width += last.width;
             if (!last.text.isEmpty())
                 break;

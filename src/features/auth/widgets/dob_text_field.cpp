@@ -27,8 +27,8 @@ std::optional<QDate> readDate(const QString &text)
         match = plain.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-        match.captured(3).toInt());
+    const QDate date(
+        match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -36,22 +36,21 @@ std::optional<QDate> readDate(const QString &text)
 } // namespace
 
 DobTextField::DobTextField(Params params, QWidget *parent)
-    : AppTextField(
-        {
-            .label = params.label,
-            .hint = params.hint,
-            .validator =
-                [rule = std::move(params.validator)](const QString &text) {
-                    if (rule) {
-                        if (std::optional<QString> refusal = rule(text))
-                            return refusal;
-                    }
-                    return checkTyped(text);
-                },
-            .onTap = [this] { _startPick(); },
-            .prefixIcon = new IconGlyph(QStringLiteral("cake"), 20, TextRole::muted),
-            .isRequired = params.isRequired,
-        },
+    : AppTextField({
+                       .label = params.label,
+                       .hint = params.hint,
+                       .validator =
+                           [rule = std::move(params.validator)](const QString &text) {
+                               if (rule) {
+                                   if (std::optional<QString> refusal = rule(text))
+                                       return refusal;
+                               }
+                               return checkTyped(text);
+                           },
+                       .onTap = [this] { _startPick(); },
+                       .prefixIcon = new IconGlyph(QStringLiteral("cake"), 20, TextRole::muted),
+                       .isRequired = params.isRequired,
+                   },
         parent)
 {
     _calendar = new QToolButton(frame());
