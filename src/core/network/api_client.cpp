@@ -280,8 +280,8 @@ QCoro::Task<ApiClient::RawReply> ApiClient::_exchange(const QByteArray &method, 
     QObject::disconnect(raw, nullptr, raw, nullptr);
 
     if (tooLarge) {
-        qWarning().noquote() << QStringLiteral("[ApiClient] A reply past %1 bytes was stopped.")
-                                    .arg(limit);
+        qWarning().noquote()
+            << QStringLiteral("[ApiClient] A reply past %1 bytes was stopped.").arg(limit);
         co_return RawReply::failed(replyTooLargeMessage(limit));
     }
     if (timedOut)

@@ -123,8 +123,8 @@ private:
 
     ApiClient();
 
-    QCoro::Task<RawReply> _send(QByteArray method, QString path, std::optional<QByteArray> body,
-        ApiCallOptions options);
+    QCoro::Task<RawReply> _send(
+        QByteArray method, QString path, std::optional<QByteArray> body, ApiCallOptions options);
     QCoro::Task<RawReply> _exchange(const QByteArray &method, const QUrl &url,
         const std::optional<QByteArray> &body, const ApiCallOptions &options);
     void _ensureTokenLoaded();

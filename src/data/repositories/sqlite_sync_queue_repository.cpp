@@ -152,8 +152,8 @@ const QStringList &queuedTables()
 }
 
 // An open entry of a record that is gone, settled as `updates` says. True when it changed.
-bool settleEntry(Transaction &tx, const QString &entryId, const QString &operation,
-    OrphanUpdates updates)
+bool settleEntry(
+    Transaction &tx, const QString &entryId, const QString &operation, OrphanUpdates updates)
 {
     const std::optional<SyncOperation> parsed = Enums::parse<SyncOperation>(operation);
     const SyncOperation op = parsed.value_or(SyncOperation::create);
@@ -165,12 +165,13 @@ bool settleEntry(Transaction &tx, const QString &entryId, const QString &operati
         return true;
     }
     const QString deletion = Enums::stored(SyncOperation::delete_);
-    tx.execute(u"UPDATE sync_queue SET operation = ?, status = ?, error_message = NULL WHERE id = ?"_s,
+    tx.execute(
+        u"UPDATE sync_queue SET operation = ?, status = ?, error_message = NULL WHERE id = ?"_s,
         { deletion, kPending, entryId });
     tx.bestEffort([&] {
-        const qint64 changed = tx.execute(
-            u"UPDATE sync_outbox SET operation = ?, status = ? WHERE id = ?"_s,
-            { deletion, kOutboxPending, entryId });
+        const qint64 changed
+            = tx.execute(u"UPDATE sync_outbox SET operation = ?, status = ? WHERE id = ?"_s,
+                { deletion, kOutboxPending, entryId });
         if (changed > 0)
             return;
         // The mirror row went missing: made again from the entry, at the entry's own time.

@@ -197,10 +197,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<qint64>("expected"); // -1: none
-        QTest::newRow("in the release") << QByteArray(R"({"latest":{"file_size":2000000}})")
-                                        << qint64(2000000);
-        QTest::newRow("camel case at the top") << QByteArray(R"({"fileSize":35861299})")
-                                               << qint64(35861299);
+        QTest::newRow("in the release")
+            << QByteArray(R"({"latest":{"file_size":2000000}})") << qint64(2000000);
+        QTest::newRow("camel case at the top")
+            << QByteArray(R"({"fileSize":35861299})") << qint64(35861299);
         QTest::newRow("absent") << QByteArray("{}") << qint64(-1);
         QTest::newRow("zero names nothing") << QByteArray(R"({"file_size":0})") << qint64(-1);
     }

@@ -255,8 +255,8 @@ private slots:
         QTest::newRow("sync_held")
             << "sync_held"
             << QStringList { "seq INTEGER pk", "table_name TEXT nn", "record_id TEXT nn",
-                   "record TEXT nn", "reason TEXT nn", "parent_table TEXT nn",
-                   "parent_id TEXT nn", "held_at INTEGER nn" };
+                   "record TEXT nn", "reason TEXT nn", "parent_table TEXT nn", "parent_id TEXT nn",
+                   "held_at INTEGER nn" };
         QTest::newRow("sync_meta")
             << "sync_meta"
             << QStringList { "key TEXT pk", "value TEXT nn", "updated_at INTEGER nn" };
@@ -304,8 +304,7 @@ private slots:
         QCOMPARE(tables,
             (QStringList { "app_settings", "audit_records", "bills", "buildings", "custom_services",
                 "payments", "properties", "rental_terms", "sync_held", "sync_meta", "sync_outbox",
-                "sync_queue",
-                "tenancy_agreements", "tenants", "unit_services", "units", "users",
+                "sync_queue", "tenancy_agreements", "tenants", "unit_services", "units", "users",
                 "utility_configs" }));
 
         QStringList indexes;

@@ -1,8 +1,8 @@
 #include "data/repositories/repository_fixture.h"
 #include "support/test_main.h"
 
-#include "core/services/record_change_events.h"
 #include "core/database/connection/database_manager.h"
+#include "core/services/record_change_events.h"
 #include "data/repositories/sqlite_building_repository.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
@@ -228,8 +228,8 @@ private slots:
         exec(u"DELETE FROM properties WHERE id = 'P1'"_s);
         QCOMPARE(count(u"units"_s), 0);
         QCOMPARE(open(),
-            QStringList({ u"CREATE properties P1"_s, u"CREATE properties P2"_s,
-                u"UPDATE units U2"_s }));
+            QStringList(
+                { u"CREATE properties P1"_s, u"CREATE properties P2"_s, u"UPDATE units U2"_s }));
 
         const QString user = *DatabaseManager::activeUserId();
         runSync(AppDatabase::close());

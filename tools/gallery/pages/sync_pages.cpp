@@ -71,11 +71,10 @@ GALLERY_PAGE(sync_card_skipped,
       } }));
 
 // A pull with nothing new while local changes wait and pulled records wait for their parent.
-GALLERY_PAGE(sync_card_waiting,
-    ({ "sync_card_waiting", [](QWidget *host, const GalleryContext &) {
-          SyncResult pulled
-              = SyncResult::succeeded(QStringLiteral("Local database is already synchronized with cloud."));
-          pulled.upToDate = true;
-          pulled.pulledSummary = PulledSummary {};
-          card(host, false, pulled, lastSync(), { 27, 0 }, 3);
-      } }));
+GALLERY_PAGE(sync_card_waiting, ({ "sync_card_waiting", [](QWidget *host, const GalleryContext &) {
+                                      SyncResult pulled = SyncResult::succeeded(QStringLiteral(
+                                          "Local database is already synchronized with cloud."));
+                                      pulled.upToDate = true;
+                                      pulled.pulledSummary = PulledSummary {};
+                                      card(host, false, pulled, lastSync(), { 27, 0 }, 3);
+                                  } }));

@@ -508,8 +508,8 @@ void keep(Transaction &tx, const HeldRecord &record, qint64 nowSeconds)
 }
 
 // The parent was deleted: whatever waits for it, and whatever waits for those, is given up.
-void giveUpChildrenOf(Transaction &tx, const QString &table, const QString &id,
-    QList<SkippedRecord> &skipped)
+void giveUpChildrenOf(
+    Transaction &tx, const QString &table, const QString &id, QList<SkippedRecord> &skipped)
 {
     QList<std::pair<QString, QString>> parents { { table, id } };
     while (!parents.isEmpty()) {
@@ -603,8 +603,8 @@ QCoro::Task<MergeOutcome> SyncMergeEngine::applyPullPayload(
     QJsonObject changes, DatabaseConnection db, qint64 toCursor)
 {
     const QDateTime now = Platform::clock().now();
-    const auto apply
-        = [changes, toCursor, now](Transaction &tx) { return applyPage(tx, changes, toCursor, now); };
+    const auto apply = [changes, toCursor, now](
+                           Transaction &tx) { return applyPage(tx, changes, toCursor, now); };
     const MergeOutcome outcome = co_await db.transaction(apply);
     for (auto it = outcome.counts.cbegin(); it != outcome.counts.cend(); ++it) {
         if (it.value().total() > 0)

@@ -200,8 +200,8 @@ std::optional<QString> SyncRecordCheck::valueProblem(const QString &table, const
     }
     if (isText(value) && value.toString().size() > kShortValue
         && (isFlagColumn(column) || isNumberColumn(declaredType)))
-        return name + (isFlagColumn(column) ? u" is not true, false, 0 or 1"_s
-                                            : u" is not a number"_s);
+        return name
+            + (isFlagColumn(column) ? u" is not true, false, 0 or 1"_s : u" is not a number"_s);
     if (isFlagColumn(column)) {
         if (isBool(value))
             return std::nullopt;

@@ -162,9 +162,9 @@ private slots:
         QTest::addColumn<QVariant>("expected");
         const QJsonValue removed(u"<removed>"_s);
 
-        QTest::newRow("a name at its limit") << u"properties"_s
-                                             << QJsonObject { { "name", QString(100, u'n') } }
-                                             << u"name"_s << QVariant(QString(100, u'n'));
+        QTest::newRow("a name at its limit")
+            << u"properties"_s << QJsonObject { { "name", QString(100, u'n') } } << u"name"_s
+            << QVariant(QString(100, u'n'));
         QTest::newRow("terms at their limit")
             << u"tenancy_agreements"_s << QJsonObject { { "terms_text", QString(10000, u't') } }
             << u"terms_text"_s << QVariant(QString(10000, u't'));
@@ -499,7 +499,8 @@ private slots:
         QCOMPARE(outcome.skipped.at(2).reason, u"it has no identifier"_s);
         // Named without its identifier, which no line could show.
         QCOMPARE(outcome.skipped.at(4),
-            (SkippedRecord { u"tenants"_s, QString(), u"its identifier is longer than 200 characters"_s }));
+            (SkippedRecord {
+                u"tenants"_s, QString(), u"its identifier is longer than 200 characters"_s }));
         QCOMPARE(count(u"tenants"_s), 0);
     }
 
@@ -546,13 +547,15 @@ private slots:
         QCOMPARE(apply(page({ { u"units"_s, { unit } }, { u"unit_services"_s, { service } } }), 13)
                      .waiting,
             2);
-        const MergeOutcome deleted = apply(page({ { u"properties"_s,
-                                               { QJsonObject { { "id", "P7" },
-                                                   { "deleted_at", "2026-03-14T09:00:00.000" } } } } }),
-            14);
+        const MergeOutcome deleted
+            = apply(page({ { u"properties"_s,
+                        { QJsonObject {
+                            { "id", "P7" }, { "deleted_at", "2026-03-14T09:00:00.000" } } } } }),
+                14);
         QCOMPARE(deleted.skipped,
             QList<SkippedRecord>(
-                { { u"units"_s, u"U7"_s, u"the properties record \"P7\" it waited for was deleted"_s },
+                { { u"units"_s, u"U7"_s,
+                      u"the properties record \"P7\" it waited for was deleted"_s },
                     { u"unit_services"_s, u"US7"_s,
                         u"the units record \"U7\" it waited for was deleted"_s } }));
         QCOMPARE(deleted.waiting, 0);

@@ -884,7 +884,8 @@ private slots:
                         QJsonObject { { "from_cursor", 2000 }, { "to_cursor", toCursor },
                             { "has_more", false } } },
                     { "cloud_updates",
-                        QJsonObject { { "properties", QJsonArray { serverProperty(u"P5"_s) } } } } }));
+                        QJsonObject {
+                            { "properties", QJsonArray { serverProperty(u"P5"_s) } } } } }));
         const SyncResult result = runSync(_sync->executePullFromCloud());
         if (message.isEmpty()) {
             QVERIFY2(result.success, qPrintable(result.message));
@@ -962,8 +963,8 @@ private slots:
                     qPrintable(result.message));
                 // Another user's file holds none of them, and theirs stay through the visit.
                 runSync(AppDatabase::switchUser(u"another_user"_s));
-                QCOMPARE(runSync(SyncMergeEngine::waitingCount(runSync(AppDatabase::database()))),
-                    0);
+                QCOMPARE(
+                    runSync(SyncMergeEngine::waitingCount(runSync(AppDatabase::database()))), 0);
                 runSync(AppDatabase::switchUser(user));
             }
             // A restart between pulls: a new run finds them in the file.

@@ -304,10 +304,11 @@ private slots:
         QVERIFY(pulled.skippedRecords.isEmpty());
         QCOMPARE(pulled.waitingForParent, 0);
         QVERIFY(value(u"properties"_s, u"PROP_Y"_s, u"id"_s).isNull());
-        QCOMPARE(rows(u"SELECT COUNT(*) AS n FROM units WHERE property_id IN ('PROP_X', 'PROP_Y')"_s)
-                     .first()
-                     .value("n")
-                     .toInt(),
+        QCOMPARE(
+            rows(u"SELECT COUNT(*) AS n FROM units WHERE property_id IN ('PROP_X', 'PROP_Y')"_s)
+                .first()
+                .value("n")
+                .toInt(),
             0);
         QCOMPARE(
             rows(u"PRAGMA integrity_check"_s).first().value("integrity_check").toString(), u"ok"_s);
