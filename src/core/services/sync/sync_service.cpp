@@ -232,14 +232,16 @@ QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
                 ? QDateTime::fromSecsSinceEpoch(*result.serverTimestamp)
                 : Platform::clock().now();
         }
-        // Also after a failure: its rows now count as failed, and the header shows the errors.
-        co_await refreshStats();
-        if (!self)
-            co_return false;
+        // Started before the stats are read, so whoever sees the pull finished also
+        // finds the screens reloading.
         if (pull && result.success && context.shownScope) {
             if (ProviderScope *scope = context.shownScope())
                 refreshAllProviders(*scope);
         }
+        // Also after a failure: its rows now count as failed, and the header shows the errors.
+        co_await refreshStats();
+        if (!self)
+            co_return false;
         emit changed();
         co_return result.success;
     } catch (const std::exception &e) {
