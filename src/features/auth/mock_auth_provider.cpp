@@ -243,6 +243,7 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
         if (restored) {
             _isCheckingAuth = false;
             _notify();
+            _pullIfRestoredFileNeverPulled();
             co_return;
         }
 
@@ -282,6 +283,17 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
     }
     _isCheckingAuth = false;
     _notify();
+    _pullIfRestoredFileNeverPulled();
+}
+
+void MockAuthProvider::_pullIfRestoredFileNeverPulled()
+{
+    // A restored session on a file with nothing pulled yet would show empty books as if they
+    // were all there is.
+    if (!_currentUser || !ApiClient::instance().hasToken())
+        return;
+    const ScreenContext context { .screen = nullptr, .providers = _restoredScope };
+    startFirstPull(this, context);
 }
 
 QCoro::Task<bool> MockAuthProvider::loginWithApi(

@@ -61,6 +61,9 @@ public:
     const std::optional<QDateTime> &lastSyncedTime() const { return _lastSyncedTime; }
     // Whole seconds since 1970; 0 before any sync.
     qint64 lastSyncedAt() const;
+    // The open user's file has merged a pull (a file moved aside, deleted or new has not, whatever
+    // this computer synced before); read when the file opens, set by a pull that succeeds.
+    bool openFileHasPulled() const { return _openFilePulled; }
     const std::optional<SyncResult> &lastResult() const { return _lastResult; }
 
     // Reloads the counts (a failure is logged and keeps the previous ones) and notifies.
@@ -121,6 +124,7 @@ protected:
 
 private:
     QCoro::Task<void> _startUp();
+    QCoro::Task<void> _readPulledState();
     // Once per database file and run, before its first push: rows an earlier run left in flight
     // go back to PENDING.
     QCoro::Task<void> _recoverInFlightRows();
@@ -134,4 +138,5 @@ private:
     std::optional<SyncResult> _lastResult;
     QSet<QString> _recoveredFiles;
     bool _recovering = false;
+    bool _openFilePulled = false;
 };
