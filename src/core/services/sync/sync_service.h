@@ -121,6 +121,7 @@ protected:
     void _setStats(const Stats &stats);
     void _setLastResult(const std::optional<SyncResult> &result);
     void _setLastSyncedTime(const std::optional<QDateTime> &time);
+    void _setOpenFilePulled(bool pulled) { _openFilePulled = pulled; }
 
 private:
     QCoro::Task<void> _startUp();
