@@ -37,6 +37,7 @@ public:
         // Never outlives the test, whatever happens to it.
         _process.start(
             qEnvironmentVariable("TOLVEX_APP_BINARY"), { u"--quit-after-ms"_s, u"90000"_s });
+        _process.waitForStarted(30000);
     }
     ~App()
     {

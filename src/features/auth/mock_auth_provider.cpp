@@ -292,8 +292,18 @@ void MockAuthProvider::_pullIfRestoredFileNeverPulled()
     // were all there is.
     if (!_currentUser || !ApiClient::instance().hasToken())
         return;
-    const ScreenContext context { .screen = nullptr, .providers = _restoredScope };
-    startFirstPull(this, context);
+    SyncService *sync = SyncService::instance();
+    if (!sync)
+        return;
+    // The scope is looked up once the pull is in: a restore that needed no wait ends within
+    // the constructor, before the scope is given.
+    QPointer<MockAuthProvider> self(this);
+    SyncService::ScreenContext pullContext;
+    pullContext.shownScope = [self]() -> ProviderScope * {
+        return self && self->currentUser() ? self->_restoredScope : nullptr;
+    };
+    StartedTask::logFailures(pullOnce(sync, std::move(pullContext)),
+        QStringLiteral("[MockAuthProvider] First pull of a restored session"));
 }
 
 QCoro::Task<bool> MockAuthProvider::loginWithApi(

@@ -80,7 +80,7 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("file, -wal and -shm deleted") << u"delete"_s;
-        QTest::newRow("file renamed") << u"rename"_s;
+        QTest::newRow("file and its log renamed") << u"rename"_s;
         QTest::newRow("folder moved") << u"move folder"_s;
     }
 
@@ -98,8 +98,10 @@ private slots:
                 QFile::remove(path + suffix);
             QVERIFY(!QFile::exists(path));
         } else if (how == u"rename"_s) {
-            keptAt = path + u".aside"_s;
-            QVERIFY(QFile::rename(path, keptAt));
+            // Moved aside with its log, which holds what was committed last.
+            keptAt = QDir(folder).filePath(u"aside-"_s + file.fileName());
+            for (const QString &suffix : { u""_s, u"-wal"_s, u"-shm"_s })
+                QVERIFY(QFile::rename(path + suffix, keptAt + suffix));
         } else {
             QVERIFY(QDir().rename(folder, movedFolder));
             keptAt = QDir(movedFolder).filePath(file.fileName());

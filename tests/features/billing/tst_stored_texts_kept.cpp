@@ -111,11 +111,12 @@ private slots:
         QCOMPARE(queued(u"B1"_s),
             QStringList({ u"sync_queue: tax/partiallyPaid"_s, u"sync_outbox: tax/partiallyPaid"_s }));
 
-        // The next refresh works from the status the payment set.
+        // The next refresh works from the status the payment set, and the type stays.
         runSync(billing.loadBillingData());
-        QCOMPARE(stored(u"B1"_s).value("status").toString(), u"overdue"_s);
+        QCOMPARE(stored(u"B1"_s).value("billing_type").toString(), u"tax"_s);
+        QCOMPARE(stored(u"B1"_s).value("status").toString(), u"partiallyPaid"_s);
         QCOMPARE(queued(u"B1"_s),
-            QStringList({ u"sync_queue: tax/overdue"_s, u"sync_outbox: tax/overdue"_s }));
+            QStringList({ u"sync_queue: tax/partiallyPaid"_s, u"sync_outbox: tax/partiallyPaid"_s }));
     }
 };
 

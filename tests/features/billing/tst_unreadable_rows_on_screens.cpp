@@ -273,15 +273,12 @@ private slots:
         // A3's card: what it owes by the bills that read, and that one more is not known.
         QTRY_COMPARE(desk->findChildren<BillingAgreementCard *>().size(), 2);
         for (auto *card : desk->findChildren<BillingAgreementCard *>()) {
-            const auto *balance = card->findChild<QWidget *>(u"agreementBalance"_s);
+            const auto *balance = card->findChild<ThemedLabel *>(u"agreementBalance"_s);
             QVERIFY(balance);
-            QStringList texts;
-            for (auto *label : balance->findChildren<ThemedLabel *>())
-                texts << label->text();
-            QVERIFY2(texts.contains(card->agreement().id == u"A3"_s
-                             ? CurrencyFormatter::format(12000) + u" + 1 unread bill"_s
-                             : CurrencyFormatter::format(19000)),
-                qPrintable(texts.join(u" | "_s)));
+            QCOMPARE(balance->text(),
+                card->agreement().id == u"A3"_s
+                    ? CurrencyFormatter::format(12000) + u" + 1 unread bill"_s
+                    : CurrencyFormatter::format(19000));
         }
         desk.reset();
 
@@ -290,7 +287,8 @@ private slots:
         DashboardViewModel &dashboard = _context->model<DashboardViewModel>();
         runSync(dashboard.refreshDashboard()); // after the billing load set the statuses
         QCOMPARE_MONEY(dashboard.totalOutstandingAmount(), 45250.25);
-        QCOMPARE_MONEY(dashboard.totalOverdueAmount(), 45250.25);
+        // By status: the part-paid February bill stays part-paid, the other four fell overdue.
+        QCOMPARE_MONEY(dashboard.totalOverdueAmount(), 38250.25);
         auto board = show<OwnerDashboardScreen>();
         QTRY_VERIFY(board->findChild<QWidget *>(u"moneyTiles"_s));
         QTRY_COMPARE(board->findChild<QWidget *>(u"moneyTiles"_s)->findChildren<StatCard *>().size(), 4);
