@@ -3,8 +3,8 @@
 #include "core/database/connection/database_path_resolver.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -105,8 +105,7 @@ class TestSingleInstance : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(
-            !qEnvironmentVariableIsEmpty("TOLVEX_APP_BINARY"), "TOLVEX_APP_BINARY is not set");
+        QVERIFY2(!qEnvironmentVariableIsEmpty("TOLVEX_APP_BINARY"), "TOLVEX_APP_BINARY is not set");
     }
 
     void aSecondStartHandsOverToTheFirst()

@@ -73,8 +73,8 @@ QList<AgreementViewModel::UnreadableLease> AgreementViewModel::unreadableLeases(
             .tenantId = text(u"tenant_id"_s),
             .propertyId = text(u"property_id"_s),
             .unitId = text(u"unit_id"_s),
-            .active = Enums::read<AgreementStatus>(row.row.value(u"status"_s))
-                == AgreementStatus::active };
+            .active
+            = Enums::read<AgreementStatus>(row.row.value(u"status"_s)) == AgreementStatus::active };
     }
     return leases;
 }

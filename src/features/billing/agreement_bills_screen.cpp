@@ -129,8 +129,8 @@ QList<QWidget *> figureTiles(const BillingFigures::LeaseFigures &sums)
     // Bills that could not be read owe what nobody knows: never a settled green.
     const bool unknown = !owed && sums.unreadableBills > 0;
     const QColor outstandingColour = owed ? BillingWidgets::owedRed
-        : unknown                        ? QColor(0xB4, 0x53, 0x09)
-                                         : BillingWidgets::settledGreen;
+        : unknown                         ? QColor(0xB4, 0x53, 0x09)
+                                          : BillingWidgets::settledGreen;
     return {
         kpiTile(BillingWidgets::brandBlue, u"receipt"_s, u"Total Invoiced"_s,
             CurrencyFormatter::format(sums.invoiced), false, "kpiInvoiced"),

@@ -156,7 +156,7 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
         QString::number(params.bills.size()) + u" generated"_s, "agreementTotalBills"));
     // Bills that could not be read owe what nobody knows: never a settled green.
     const QColor balanceColour = MoneyMath::isPositive(params.balance) ? BillingWidgets::owedRed
-        : params.unreadableBills > 0 ? QColor(0xB4, 0x53, 0x09)
+        : params.unreadableBills > 0                                   ? QColor(0xB4, 0x53, 0x09)
                                      : BillingWidgets::settledGreen;
     flow->addWidget(captioned(u"Outstanding Balance"_s,
         BillingFigures::balanceText(params.balance, params.unreadableBills), "agreementBalance",

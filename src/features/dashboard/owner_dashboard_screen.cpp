@@ -380,9 +380,10 @@ QWidget *OwnerDashboardScreen::_moneyTiles()
     const auto unless = [unreadable](const QString &subtitle) {
         if (unreadable <= 0)
             return subtitle;
-        return subtitle + QStringLiteral(" (excludes %1 unreadable bill%2)")
-                              .arg(unreadable)
-                              .arg(unreadable == 1 ? QString() : QStringLiteral("s"));
+        return subtitle
+            + QStringLiteral(" (excludes %1 unreadable bill%2)")
+                  .arg(unreadable)
+                  .arg(unreadable == 1 ? QString() : QStringLiteral("s"));
     };
     const StatCard::Params tiles[] = {
         { QStringLiteral("This Month Expected"), CurrencyFormatter::format(expected),
@@ -393,8 +394,8 @@ QWidget *OwnerDashboardScreen::_moneyTiles()
             FinancePalette::green },
         { QStringLiteral("Outstanding Dues"),
             CurrencyFormatter::format(_model.totalOutstandingAmount()),
-            unless(QStringLiteral("Pending payment across all units")),
-            QStringLiteral("timelapse"), FinancePalette::amber },
+            unless(QStringLiteral("Pending payment across all units")), QStringLiteral("timelapse"),
+            FinancePalette::amber },
         { QStringLiteral("Overdue Amount"), CurrencyFormatter::format(_model.totalOverdueAmount()),
             unless(count(overdueCount) + QStringLiteral(" past due invoice(s)")),
             QStringLiteral("error"), FinancePalette::red },

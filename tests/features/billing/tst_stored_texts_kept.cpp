@@ -35,8 +35,8 @@ class TestStoredTextsKept : public QObject
         QStringList found;
         for (const QString &table : { u"sync_queue"_s, u"sync_outbox"_s }) {
             const QString key = table == u"sync_queue"_s ? u"record_id"_s : u"row_id"_s;
-            for (const QVariantMap &row : rows(
-                     u"SELECT payload FROM "_s + table + u" WHERE "_s + key + u" = ?"_s, { id })) {
+            for (const QVariantMap &row :
+                rows(u"SELECT payload FROM "_s + table + u" WHERE "_s + key + u" = ?"_s, { id })) {
                 const QJsonObject payload
                     = QJsonDocument::fromJson(row.value("payload").toString().toUtf8()).object();
                 found << table + u": "_s + payload.value(u"billing_type"_s).toString() + u'/'
@@ -109,14 +109,16 @@ private slots:
         QCOMPARE(stored(u"B1"_s).value("billing_type").toString(), u"tax"_s);
         QCOMPARE(stored(u"B1"_s).value("status").toString(), u"partiallyPaid"_s);
         QCOMPARE(queued(u"B1"_s),
-            QStringList({ u"sync_queue: tax/partiallyPaid"_s, u"sync_outbox: tax/partiallyPaid"_s }));
+            QStringList(
+                { u"sync_queue: tax/partiallyPaid"_s, u"sync_outbox: tax/partiallyPaid"_s }));
 
         // The next refresh works from the status the payment set, and the type stays.
         runSync(billing.loadBillingData());
         QCOMPARE(stored(u"B1"_s).value("billing_type").toString(), u"tax"_s);
         QCOMPARE(stored(u"B1"_s).value("status").toString(), u"partiallyPaid"_s);
         QCOMPARE(queued(u"B1"_s),
-            QStringList({ u"sync_queue: tax/partiallyPaid"_s, u"sync_outbox: tax/partiallyPaid"_s }));
+            QStringList(
+                { u"sync_queue: tax/partiallyPaid"_s, u"sync_outbox: tax/partiallyPaid"_s }));
     }
 };
 

@@ -291,7 +291,8 @@ private slots:
         QCOMPARE_MONEY(dashboard.totalOverdueAmount(), 38250.25);
         auto board = show<OwnerDashboardScreen>();
         QTRY_VERIFY(board->findChild<QWidget *>(u"moneyTiles"_s));
-        QTRY_COMPARE(board->findChild<QWidget *>(u"moneyTiles"_s)->findChildren<StatCard *>().size(), 4);
+        QTRY_COMPARE(
+            board->findChild<QWidget *>(u"moneyTiles"_s)->findChildren<StatCard *>().size(), 4);
         for (auto *tile : board->findChild<QWidget *>(u"moneyTiles"_s)->findChildren<StatCard *>())
             QVERIFY2(tile->subtitle().endsWith(u" (excludes 1 unreadable bill)"_s),
                 qPrintable(tile->subtitle()));

@@ -57,7 +57,8 @@ private slots:
         _services.reset();
         ErrorHandler::setPresenter(nullptr);
         _notices.clear();
-        QDir().rename(QFileInfo(_path).absolutePath() + u"-moved"_s, QFileInfo(_path).absolutePath());
+        QDir().rename(
+            QFileInfo(_path).absolutePath() + u"-moved"_s, QFileInfo(_path).absolutePath());
     }
 
     void aPaymentIsRefusedOnceWithTheSentence_data()
@@ -109,8 +110,10 @@ private slots:
             return;
         runSync(AppDatabase::close());
         SqliteConnection moved(keptAt);
-        QCOMPARE(moved.query(u"SELECT COUNT(*) AS n FROM payments"_s).first().value("n").toInt(), 0);
-        QCOMPARE(moved.query(u"SELECT paid_amount FROM bills"_s).first().value("paid_amount").toDouble(),
+        QCOMPARE(
+            moved.query(u"SELECT COUNT(*) AS n FROM payments"_s).first().value("n").toInt(), 0);
+        QCOMPARE(
+            moved.query(u"SELECT paid_amount FROM bills"_s).first().value("paid_amount").toDouble(),
             0.0);
     }
 };
