@@ -505,25 +505,15 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
             std::optional<TenancyAgreement> current = self->currentAgreement();
             co_await RecordUtilityBillDialog::show(self, self->_context, std::move(current));
         });
-    auto *statement
-        = AppButton::outlined(u"Print Statement"_s, _isPrintingStatement ? QString() : u"print"_s);
+    auto *statement = AppButton::outlined(u"Print Statement"_s, u"print"_s);
     statement->setObjectName(u"leaseStatementButton"_s);
     statement->setCompact(true);
-    statement->setEnabled(!_isPrintingStatement);
     connect(statement, &QPushButton::clicked, this, &AgreementBillsScreen::printStatement);
     if (_isPrintingStatement) {
-        auto *holder = new QWidget;
-        auto *row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        auto *spinner = new ProgressSpinner(16);
-        spinner->setObjectName(u"statementSpinner"_s);
-        row->addWidget(spinner);
-        row->addWidget(statement);
-        buttonFlow->addWidget(holder);
-    } else {
-        buttonFlow->addWidget(statement);
+        statement->setBusy(true);
+        statement->busySpinner()->setObjectName(u"statementSpinner"_s);
     }
+    buttonFlow->addWidget(statement);
     column->addWidget(buttons);
 
     auto *terms = new QWidget;
