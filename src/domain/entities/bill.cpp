@@ -70,7 +70,7 @@ Bill Bill::fromRow(const RecordRow &map)
         const QString text = status.toString();
         if (const std::optional<BillStatus> known = knownBillStatus(text.trimmed().toLower()))
             b.status = *known;
-        else
+        else if (isText(status))
             b.keptTexts.keep(u"status"_s, text, Enums::stored(BillStatus::due));
     }
     b.meterPreviousReading = optionalReal(map, u"prev_reading"_s);
