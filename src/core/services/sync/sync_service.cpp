@@ -240,6 +240,12 @@ QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
             result = co_await executePushToCloud();
         if (!self)
             co_return false;
+        // Also after a failure: its rows now count as failed, and the header shows the errors.
+        co_await refreshStats();
+        if (!self)
+            co_return false;
+        // The run ends only now, so whoever sees it finished finds its counts read and the
+        // screens reloading.
         _lastResult = result;
         _isSyncing = false;
         if (result.success) {
@@ -249,16 +255,10 @@ QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
                 ? QDateTime::fromSecsSinceEpoch(*result.serverTimestamp)
                 : Platform::clock().now();
         }
-        // Started before the stats are read, so whoever sees the pull finished also
-        // finds the screens reloading.
         if (pull && result.success && context.shownScope) {
             if (ProviderScope *scope = context.shownScope())
                 refreshAllProviders(*scope);
         }
-        // Also after a failure: its rows now count as failed, and the header shows the errors.
-        co_await refreshStats();
-        if (!self)
-            co_return false;
         emit changed();
         co_return result.success;
     } catch (const std::exception &e) {
@@ -321,10 +321,10 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
     }
     if (!self)
         co_return outcome;
-    _isSyncing = false;
     co_await refreshStats();
     if (!self)
         co_return outcome;
+    _isSyncing = false;
     _lastResult = outcome;
     emit changed();
     co_return outcome;
