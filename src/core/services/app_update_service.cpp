@@ -152,8 +152,10 @@ QString AppUpdateService::digestMismatchMessage()
 QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
 {
     AppVersionInfo platform { QStringLiteral("1"), 1, QStringLiteral("1.0.0") };
+    bool runningBuild = false;
     try {
         const AppInfo &info = Platform::appInfo();
+        runningBuild = info.reportsRunningBuild();
         const QString name = info.versionName();
         const QString build = info.buildNumber();
         platform.versionName = name.isEmpty() ? QStringLiteral("1.0.0") : name;
@@ -178,6 +180,10 @@ QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
             preferences.setString(installedNameKey, platform.versionName);
             co_return platform;
         }
+        // An installer that was launched but cancelled or failed installed nothing: the release
+        // stays offered.
+        if (runningBuild)
+            co_return platform;
         if (recordedCode > 0) {
             const int code = int(std::min<qint64>(recordedCode, std::numeric_limits<int>::max()));
             co_return AppVersionInfo { QString::number(code), code,
@@ -635,6 +641,12 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
         co_return AppUpdateResult::failure(
             QStringLiteral("Permission denied. Windows did not allow the installer to start; "
                            "run it as an administrator or ask your administrator to allow it."),
+            path);
+    case Outcome::notAProgram:
+        co_return AppUpdateResult::failure(
+            QStringLiteral("Windows refused to start the installer: the downloaded file is not a "
+                           "program it can run. File saved to: ")
+                + shownPath,
             path);
     case Outcome::notFound:
         co_return AppUpdateResult::failure(

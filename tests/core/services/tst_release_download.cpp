@@ -265,6 +265,32 @@ private slots:
         QVERIFY(capture.last().bearerToken().isEmpty());
     }
 
+    void aLaunchThatInstalledNothing_data()
+    {
+        QTest::addColumn<bool>("runningBuild");
+        QTest::addColumn<bool>("offeredAgain");
+        QTest::newRow("the program reports its build: still offered") << true << true;
+        QTest::newRow("no build of its own: the launch counts as installed") << false << false;
+    }
+    // The installer was started and then cancelled: the program still runs build 1.
+    void aLaunchThatInstalledNothing()
+    {
+        QFETCH(bool, runningBuild);
+        QFETCH(bool, offeredAgain);
+        UpdateFixture fixture;
+        fixture.platform.appInfo.runningBuild = runningBuild;
+        QVERIFY(runSync(AppUpdateService::instance().checkForUpdate()).updateAvailable);
+        QVERIFY(download(AppUpdateService::instance(), fixture.model()).result.success);
+
+        const AppUpdateModel again = runSync(AppUpdateService::instance().checkForUpdate());
+        QCOMPARE(again.updateAvailable, offeredAgain);
+        const AppVersionInfo running
+            = runSync(AppUpdateService::instance().getCurrentVersionInfo());
+        QCOMPARE(running.versionCode, offeredAgain ? 1 : 5);
+        QCOMPARE(
+            running.versionName, offeredAgain ? QStringLiteral("1.0.0") : QStringLiteral("1.1.0"));
+    }
+
     void withoutALengthTheTotalIsTheManifestsSize_data()
     {
         QTest::addColumn<QString>("sizeText");
@@ -469,6 +495,10 @@ private slots:
             << int(Outcome::permissionDenied) << "" << false
             << "Permission denied. Windows did not allow the installer to start; run it as an "
                "administrator or ask your administrator to allow it.";
+        QTest::newRow("not a program") << int(Outcome::notAProgram) << "" << false
+                                       << "Windows refused to start the installer: the "
+                                          "downloaded file is not a program it can run. File "
+                                          "saved to: ";
         QTest::newRow("file not found") << int(Outcome::notFound) << "" << false
                                         << "The installer could not be opened: the file was not "
                                            "found. File saved to: ";
