@@ -98,6 +98,13 @@ DigestReading readDigest(const QString &path)
     }
 }
 
+QString noUpdateServerMessage()
+{
+    return QStringLiteral(
+        "no update server is set up for this copy of the app (its build names "
+        "none, and neither does the preference real_estate_ota_update_base_url).");
+}
+
 QString launchSentence(const QString &versionName)
 {
     return QStringLiteral("Update v") + versionName
@@ -279,6 +286,8 @@ QCoro::Task<AppUpdateModel> AppUpdateService::_check()
     query.addQueryItem(QStringLiteral("build_number"), code);
     query.addQueryItem(QStringLiteral("channel"), QStringLiteral("stable"));
     url.setQuery(query);
+    if (HttpSafety::isPlaceholderHost(url.host()))
+        throw std::runtime_error(noUpdateServerMessage().toStdString());
     if (!HttpSafety::mayContact(url))
         throw std::runtime_error(UpdateTransport::insecureAddressMessage().toStdString());
 

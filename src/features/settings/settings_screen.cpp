@@ -340,6 +340,7 @@ void SettingsScreen::_refreshUpdateSection()
         .buildNumber = _viewModel.buildNumber(),
         .isChecking = _viewModel.isCheckingUpdate(),
         .availableUpdate = _viewModel.availableUpdate(),
+        .checkFailure = _viewModel.updateCheckFailure(),
     });
 }
 
