@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -289,6 +290,32 @@ private slots:
         QCOMPARE(running.versionCode, offeredAgain ? 1 : 5);
         QCOMPARE(
             running.versionName, offeredAgain ? QStringLiteral("1.0.0") : QStringLiteral("1.1.0"));
+    }
+
+    // The dev server offers a real installer from its own disk: the manifest's size and digest
+    // are the file's, and the download is the file.
+    void aReleaseServedFromAFileOnTheServersDisk()
+    {
+        QTemporaryDir disk;
+        const QString path = disk.filePath(QStringLiteral("Tolvex Ivrel Setup.exe"));
+        QByteArray body = DevServer::ReleaseFiles::installerBody();
+        std::reverse(body.begin(), body.end());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(body) == body.size());
+        file.close();
+        DevServer::DevRelease release = testRelease();
+        release.file = path;
+        UpdateFixture fixture(DevServer::ReleaseCatalog { { release } });
+
+        const AppUpdateModel offered = runSync(AppUpdateService::instance().checkForUpdate());
+        QVERIFY(offered.updateAvailable);
+        QCOMPARE(offered.sha256,
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
+        const Download outcome = download(AppUpdateService::instance(), offered);
+        QVERIFY2(outcome.result.success, qPrintable(outcome.result.message));
+        QFile saved(outcome.result.filePath.value_or(QString()));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == body);
     }
 
     void withoutALengthTheTotalIsTheManifestsSize_data()
