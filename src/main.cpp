@@ -10,6 +10,7 @@
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/platform/process_exit.h"
 #include "core/platform/process_heap.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
@@ -55,7 +56,10 @@ private:
 
 } // namespace
 
-int main(int argc, char *argv[])
+// How long the teardown after the event loop may take before the process ends regardless.
+constexpr std::chrono::seconds kTeardownGrace { 10 };
+
+static int runApplication(int argc, char *argv[])
 {
     // While this is the only thread: the heap is set up, and the environment is changed here if
     // at all.
@@ -154,6 +158,7 @@ int main(int argc, char *argv[])
         if (parser.isSet(quitAfter))
             QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
         app.exec();
+        SystemProcessExit::endWithin(kTeardownGrace, 1);
         return 1;
     }
 
@@ -194,7 +199,16 @@ int main(int argc, char *argv[])
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
     const int code = app.exec();
+    // The window is gone: nothing the teardown still waits for may keep the process alive.
+    SystemProcessExit::endWithin(kTeardownGrace, code);
     Platform::setDocumentOutput(nullptr);
     AppUpdateService::instance().setPrompt(nullptr);
     return code;
+}
+
+int main(int argc, char *argv[])
+{
+    // Our objects are gone by now, the database files closed (their logs folded in) and the
+    // preferences written: nothing is left that a normal exit would do for us.
+    SystemProcessExit::endNow(runApplication(argc, argv));
 }

@@ -22,6 +22,8 @@ HttpResponse binary(const QByteArray &body)
 
 HttpResponse plainFile(const Server &server, const QString &name)
 {
+    if (const std::optional<QByteArray> local = ReleaseFiles::localFile(name))
+        return binary(*local);
     if (name == QLatin1String("installer.bin"))
         return binary(ReleaseFiles::installerBody());
     if (name == QLatin1String("installer-unsized.bin")) {

@@ -1,6 +1,7 @@
 #include "devserver/dev_release_catalog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <stdexcept>
@@ -136,8 +137,20 @@ QByteArray htmlPage()
                              "<body><p>This release has no file yet.</p></body></html>");
 }
 
+std::optional<QByteArray> localFile(const QString &file)
+{
+    if (!QFileInfo(file).isAbsolute())
+        return std::nullopt;
+    QFile local(file);
+    if (!local.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return local.readAll();
+}
+
 QByteArray bodyOf(const QString &file)
 {
+    if (const std::optional<QByteArray> local = localFile(file))
+        return *local;
     if (file == QLatin1String("page.html"))
         return htmlPage();
     if (file == QLatin1String("installer.bin") || file == QLatin1String("installer-unsized.bin")

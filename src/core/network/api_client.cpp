@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -110,6 +111,17 @@ QString ApiClient::insecureAddressMessage()
                           "are never sent over an unencrypted connection.");
 }
 
+QString ApiClient::serverNotConfiguredMessage()
+{
+    const QString program = QCoreApplication::instance()
+        ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+        : QStringLiteral("the program");
+    return QStringLiteral("No server is set up for this copy of Tolvex Ivrel. To set one, put a "
+                          "file named .env beside %1 with the line "
+                          "API_BASE_URL=https://your-server/api/v1 and start the app again.")
+        .arg(program);
+}
+
 QString ApiClient::unreadableReplyMessage()
 {
     return QStringLiteral("The server sent a reply this app cannot read.");
@@ -192,6 +204,9 @@ QCoro::Task<ApiClient::RawReply> ApiClient::_send(
             || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
             co_return RawReply::failed(invalidFormatMessage());
         }
+        // Never looked up: the sentence says what to do instead of "Cannot connect".
+        if (HttpSafety::isPlaceholderHost(url.host()))
+            co_return RawReply::failed(serverNotConfiguredMessage());
         if (!_mayContact(url))
             co_return RawReply::failed(insecureAddressMessage());
 

@@ -53,6 +53,8 @@ public:
     static QString invalidFormatMessage();
     static QString networkFailedMessage();
     static QString insecureAddressMessage();
+    // The build was made without a server address, and no environment file names one.
+    static QString serverNotConfiguredMessage();
     // A 2xx reply whose body is no envelope: an HTML page, invalid UTF-8, a value of the wrong
     // type.
     static QString unreadableReplyMessage();

@@ -99,6 +99,13 @@ DigestReading readDigest(const QString &path)
     }
 }
 
+QString noUpdateServerMessage()
+{
+    return QStringLiteral(
+        "no update server is set up for this copy of the app (its build names "
+        "none, and neither does the preference real_estate_ota_update_base_url).");
+}
+
 QString launchSentence(const QString &versionName)
 {
     return QStringLiteral("Update v") + versionName
@@ -200,8 +207,10 @@ qint64 AppUpdateService::_freeSpaceIn(const QString &folder) const
 QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
 {
     AppVersionInfo platform { QStringLiteral("1"), 1, QStringLiteral("1.0.0") };
+    bool runningBuild = false;
     try {
         const AppInfo &info = Platform::appInfo();
+        runningBuild = info.reportsRunningBuild();
         const QString name = info.versionName();
         const QString build = info.buildNumber();
         platform.versionName = name.isEmpty() ? QStringLiteral("1.0.0") : name;
@@ -226,6 +235,10 @@ QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
             preferences.setString(installedNameKey, platform.versionName);
             co_return platform;
         }
+        // An installer that was launched but cancelled or failed installed nothing: the release
+        // stays offered.
+        if (runningBuild)
+            co_return platform;
         if (recordedCode > 0) {
             const int code = int(std::min<qint64>(recordedCode, std::numeric_limits<int>::max()));
             co_return AppVersionInfo { QString::number(code), code,
@@ -321,6 +334,8 @@ QCoro::Task<AppUpdateModel> AppUpdateService::_check()
     query.addQueryItem(QStringLiteral("build_number"), code);
     query.addQueryItem(QStringLiteral("channel"), QStringLiteral("stable"));
     url.setQuery(query);
+    if (HttpSafety::isPlaceholderHost(url.host()))
+        throw std::runtime_error(noUpdateServerMessage().toStdString());
     if (!HttpSafety::mayContact(url))
         throw std::runtime_error(UpdateTransport::insecureAddressMessage().toStdString());
 
@@ -712,6 +727,12 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
         co_return AppUpdateResult::failure(
             QStringLiteral("Permission denied. Windows did not allow the installer to start; "
                            "run it as an administrator or ask your administrator to allow it."),
+            path);
+    case Outcome::notAProgram:
+        co_return AppUpdateResult::failure(
+            QStringLiteral("Windows refused to start the installer: the downloaded file is not a "
+                           "program it can run. File saved to: ")
+                + shownPath,
             path);
     case Outcome::notFound:
         co_return AppUpdateResult::failure(

@@ -429,6 +429,8 @@ private slots:
         QTest::newRow("unparsable address") << 4 << ApiClient::invalidFormatMessage();
         QTest::newRow("unknown scheme") << 5 << ApiClient::invalidFormatMessage();
         QTest::newRow("plain http to another host") << 6 << ApiClient::insecureAddressMessage();
+        QTest::newRow("the build's placeholder") << 7 << ApiClient::serverNotConfiguredMessage();
+        QTest::newRow("a reserved name of a kind") << 8 << ApiClient::serverNotConfiguredMessage();
     }
 
     void transportFailures()
@@ -460,6 +462,12 @@ private slots:
             break;
         case 6:
             client().setBaseUrl(QStringLiteral("http://api.example.com/api/v1"));
+            break;
+        case 7:
+            client().setBaseUrl(QStringLiteral("https://api.tolvex-ivrel.example/api/v1"));
+            break;
+        case 8:
+            client().setBaseUrl(QStringLiteral("https://Sync.Server.INVALID./api/v1"));
             break;
         }
         const auto reply = me();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -265,6 +266,58 @@ private slots:
         QVERIFY(capture.last().bearerToken().isEmpty());
     }
 
+    void aLaunchThatInstalledNothing_data()
+    {
+        QTest::addColumn<bool>("runningBuild");
+        QTest::addColumn<bool>("offeredAgain");
+        QTest::newRow("the program reports its build: still offered") << true << true;
+        QTest::newRow("no build of its own: the launch counts as installed") << false << false;
+    }
+    // The installer was started and then cancelled: the program still runs build 1.
+    void aLaunchThatInstalledNothing()
+    {
+        QFETCH(bool, runningBuild);
+        QFETCH(bool, offeredAgain);
+        UpdateFixture fixture;
+        fixture.platform.appInfo.runningBuild = runningBuild;
+        QVERIFY(runSync(AppUpdateService::instance().checkForUpdate()).updateAvailable);
+        QVERIFY(download(AppUpdateService::instance(), fixture.model()).result.success);
+
+        const AppUpdateModel again = runSync(AppUpdateService::instance().checkForUpdate());
+        QCOMPARE(again.updateAvailable, offeredAgain);
+        const AppVersionInfo running
+            = runSync(AppUpdateService::instance().getCurrentVersionInfo());
+        QCOMPARE(running.versionCode, offeredAgain ? 1 : 5);
+        QCOMPARE(
+            running.versionName, offeredAgain ? QStringLiteral("1.0.0") : QStringLiteral("1.1.0"));
+    }
+
+    // The dev server offers a real installer from its own disk: the manifest's size and digest
+    // are the file's, and the download is the file.
+    void aReleaseServedFromAFileOnTheServersDisk()
+    {
+        QTemporaryDir disk;
+        const QString path = disk.filePath(QStringLiteral("Tolvex Ivrel Setup.exe"));
+        QByteArray body = DevServer::ReleaseFiles::installerBody();
+        std::reverse(body.begin(), body.end());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(body) == body.size());
+        file.close();
+        DevServer::DevRelease release = testRelease();
+        release.file = path;
+        UpdateFixture fixture(DevServer::ReleaseCatalog { { release } });
+
+        const AppUpdateModel offered = runSync(AppUpdateService::instance().checkForUpdate());
+        QVERIFY(offered.updateAvailable);
+        QCOMPARE(offered.sha256,
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
+        const Download outcome = download(AppUpdateService::instance(), offered);
+        QVERIFY2(outcome.result.success, qPrintable(outcome.result.message));
+        QFile saved(outcome.result.filePath.value_or(QString()));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == body);
+    }
+
     void withoutALengthTheTotalIsTheManifestsSize_data()
     {
         QTest::addColumn<QString>("sizeText");
@@ -469,6 +522,10 @@ private slots:
             << int(Outcome::permissionDenied) << "" << false
             << "Permission denied. Windows did not allow the installer to start; run it as an "
                "administrator or ask your administrator to allow it.";
+        QTest::newRow("not a program") << int(Outcome::notAProgram) << "" << false
+                                       << "Windows refused to start the installer: the "
+                                          "downloaded file is not a program it can run. File "
+                                          "saved to: ";
         QTest::newRow("file not found") << int(Outcome::notFound) << "" << false
                                         << "The installer could not be opened: the file was not "
                                            "found. File saved to: ";
