@@ -1,6 +1,7 @@
 #include "app/app_services_context.h"
 #include "app/app_startup.h"
 #include "app/real_estate_app.h"
+#include "app/single_instance.h"
 #include "app/startup_failure_page.h"
 #include "app/widget_document_output.h"
 #include "app/window_placement.h"
@@ -9,6 +10,7 @@
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
+#include "core/platform/process_exit.h"
 #include "core/platform/process_heap.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
@@ -54,7 +56,10 @@ private:
 
 } // namespace
 
-int main(int argc, char *argv[])
+// How long the teardown after the event loop may take before the process ends regardless.
+constexpr std::chrono::seconds kTeardownGrace { 10 };
+
+static int runApplication(int argc, char *argv[])
 {
     // While this is the only thread: the heap is set up, and the environment is changed here if
     // at all.
@@ -68,9 +73,16 @@ int main(int argc, char *argv[])
     // file) opens on the database worker while the window system starts.
     QApplication::setApplicationName(QStringLiteral("TolvexIvrel"));
     QApplication::setOrganizationName(QStringLiteral("TolvexIvrel"));
-    AppStartup::openDatabaseAhead(Platform::preferences());
+    // One running copy per account: a later start hands over to it before touching the data.
+    SingleInstance single;
+    const bool onlyCopy = single.claim();
+    if (onlyCopy)
+        AppStartup::openDatabaseAhead(Platform::preferences());
     // The window toolkit next, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
+    if (!onlyCopy)
+        return single.activateRunningCopy();
+    single.listen();
     AppStartup::connectSessionBusEarly();
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
     // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
@@ -139,12 +151,14 @@ int main(int argc, char *argv[])
         AppFonts::loadFallbacks();
         AppStartup::setApplicationIcon();
         StartupFailurePage page(*failure);
+        single.setWindow(&page);
         QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
         WindowPlacement::place(page);
         page.show();
         if (parser.isSet(quitAfter))
             QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
         app.exec();
+        SystemProcessExit::endWithin(kTeardownGrace, 1);
         return 1;
     }
 
@@ -167,6 +181,7 @@ int main(int argc, char *argv[])
     if (!signInFirst)
         AppFonts::loadFallbacks();
     RealEstateApp root(context);
+    single.setWindow(&root);
     WindowPlacement::place(root);
     if (signInFirst)
         AppStartup::loadFallbacksAfterFirstFrame(root);
@@ -184,7 +199,16 @@ int main(int argc, char *argv[])
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
     const int code = app.exec();
+    // The window is gone: nothing the teardown still waits for may keep the process alive.
+    SystemProcessExit::endWithin(kTeardownGrace, code);
     Platform::setDocumentOutput(nullptr);
     AppUpdateService::instance().setPrompt(nullptr);
     return code;
+}
+
+int main(int argc, char *argv[])
+{
+    // Our objects are gone by now, the database files closed (their logs folded in) and the
+    // preferences written: nothing is left that a normal exit would do for us.
+    SystemProcessExit::endNow(runApplication(argc, argv));
 }

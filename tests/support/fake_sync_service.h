@@ -22,11 +22,15 @@ public:
         _setStats({ pending, failed });
     }
 
+    void setWaiting(int count) { _setWaitingCount(count); }
+
     void setOutcome(const std::optional<SyncResult> &result, qint64 lastSyncedAt)
     {
         _setLastSyncedTime(lastSyncedAt > 0
                 ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(lastSyncedAt))
                 : std::nullopt);
+        // A state that has synced is one of the open file.
+        _setOpenFilePulled(lastSyncedAt > 0);
         _setLastResult(result);
     }
 

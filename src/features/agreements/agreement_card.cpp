@@ -219,9 +219,11 @@ Sizes sizesOf(const AgreementCardDelegate::Face &face, const QStringList &button
     return sizes;
 }
 
-bool wideAt(const Sizes &sizes, int width)
+// The window's width decides, as for the screen around the card; a card too narrow to hold its
+// actions beside the names still wraps them, so that nothing overlaps.
+bool wideAt(const Sizes &sizes, int width, bool narrowWindow)
 {
-    return width >= std::max(AgreementCardDelegate::breakpoint, sizes.actionsWidth + minimumHeadWidth);
+    return !narrowWindow && width >= sizes.actionsWidth + minimumHeadWidth;
 }
 
 } // namespace
@@ -317,9 +319,17 @@ QStringList AgreementCardDelegate::buttonsOf(const Row &row)
     return { QStringLiteral("view") };
 }
 
-bool AgreementCardDelegate::isWide(const Row &row, int width)
+bool AgreementCardDelegate::isWide(const Row &row, int width, bool narrowWindow)
 {
-    return wideAt(sizesOf(faceOf(row), buttonsOf(row)), width);
+    return wideAt(sizesOf(faceOf(row), buttonsOf(row)), width, narrowWindow);
+}
+
+void AgreementCardDelegate::setNarrowWindow(bool narrow)
+{
+    if (narrow == _narrowWindow)
+        return;
+    _narrowWindow = narrow;
+    invalidate();
 }
 
 AgreementCardDelegate::Layout AgreementCardDelegate::_layoutOf(int rowIndex, int width) const
@@ -341,7 +351,7 @@ AgreementCardDelegate::Layout AgreementCardDelegate::_layoutOf(int rowIndex, int
         QList<QRect> actions;
         for (const QSize &size : sizes.actions)
             actions << QRect(QPoint(), size);
-        places.wide = wideAt(sizes, width);
+        places.wide = wideAt(sizes, width, _narrowWindow);
 
         const int names = m.titleHeight + nameGap + m.subtitleHeight;
         const int namesLeft = left + tileSize + headGap;
@@ -377,7 +387,7 @@ AgreementCardDelegate::Layout AgreementCardDelegate::_layoutOf(int rowIndex, int
         y += 1 + columnGap;
 
         // The facts: each caption over its value, the gap after each a margin of its own.
-        const int factGap = places.wide ? wideFactGap : narrowFactGap;
+        const int factGap = _narrowWindow ? narrowFactGap : wideFactGap;
         QList<QRect> facts;
         for (int i = 0; i < factCount; ++i) {
             const int w = qMax(m.captionWidths[i], sizes.values[i].width());

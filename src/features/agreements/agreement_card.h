@@ -13,9 +13,10 @@
 #include <optional>
 
 // One row of the agreement list: who rents what, the status with the row's actions, the money
-// terms and dates, the unit's services and the start of the terms. From `breakpoint` pixels of
-// the card's width (and room for the actions) the badge and buttons stand at the end of the head
-// line; narrower, they wrap on a line of their own under it. The buttons: "view" (View / Print,
+// terms and dates, the unit's services and the start of the terms. In a window of `breakpoint`
+// pixels or more the badge and buttons stand at the end of the head line (when the card has room
+// for them there) and the facts stand 32 pixels apart; in a narrower window the actions wrap on
+// a line of their own under it and the facts stand 16 apart. The buttons: "view" (View / Print,
 // as a click on the card), and while the agreement is active "edit" (Edit / Services) and
 // "terminate" (Terminate Lease).
 class AgreementCardDelegate final : public CardDelegate
@@ -73,7 +74,12 @@ public:
     // The buttons of a row's card, in order.
     static QStringList buttonsOf(const Row &row);
     // Whether a card of `width` has its actions on the head line.
-    static bool isWide(const Row &row, int width);
+    static bool isWide(const Row &row, int width, bool narrowWindow);
+
+    // The window the list stands in is narrower than `breakpoint` (the list's screen tells, as
+    // the window resizes); the cards are laid out again when this changes.
+    void setNarrowWindow(bool narrow);
+    bool isNarrowWindow() const { return _narrowWindow; }
 
     int heightFor(const QModelIndex &index, int width) const override;
     QList<CardPart> parts(const QModelIndex &index, const QSize &size) const override;
@@ -89,6 +95,7 @@ private:
 
     const Rows &_rows;
     Actions _actions;
+    bool _narrowWindow = false;
     struct Kept;
     std::unique_ptr<Kept> _kept;
 };

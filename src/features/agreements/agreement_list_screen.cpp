@@ -39,7 +39,7 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("agreementListScreen"));
     UnreadableNotice::watch(this, { &_agreements });
     _rows = new AgreementCardDelegate::Rows(&AgreementCardDelegate::readOut, this);
-    auto *cards = new AgreementCardDelegate(*_rows,
+    _cards = new AgreementCardDelegate(*_rows,
         { .open = [this](const TenancyAgreement &agreement) { _openDetail(agreement); },
             .edit = [this](const TenancyAgreement &agreement) { _openEdit(agreement); },
             .terminate = [this](const TenancyAgreement &agreement) { _terminate(agreement); } },
@@ -59,7 +59,7 @@ AgreementListScreen::AgreementListScreen(AppContext &context, QWidget *parent)
             },
             .spacing = 12,
         },
-        _rows, cards, this);
+        _rows, _cards, this);
 
     // The header and the filter scroll with the rows, so a short window keeps room for them.
     auto *top = new QWidget;
@@ -117,7 +117,9 @@ void AgreementListScreen::resizeEvent(QResizeEvent *event)
 
 void AgreementListScreen::_applyMargins()
 {
-    const int margin = width() < compactBreakpoint ? 12 : 24;
+    // The window's width, not the screen's: the docked sidebar takes room from the screen.
+    _cards->setNarrowWindow(window()->width() < AgreementCardDelegate::breakpoint);
+    const int margin = window()->width() < compactBreakpoint ? 12 : 24;
     if (margin == _margin)
         return;
     _margin = margin;

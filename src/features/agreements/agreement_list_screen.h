@@ -29,6 +29,7 @@ public:
 
     CardListView *list() const { return _list; }
     const AgreementCardDelegate::Rows &rows() const { return *_rows; }
+    const AgreementCardDelegate &cards() const { return *_cards; }
     AppDropdown *statusFilter() const { return _statusFilter; }
     // The agreements the list holds (shown or further down), in order.
     QList<TenancyAgreement> shownAgreements() const;
@@ -54,6 +55,7 @@ private:
     PropertyViewModel &_properties;
     TenantViewModel &_tenants;
     AgreementCardDelegate::Rows *_rows = nullptr;
+    AgreementCardDelegate *_cards = nullptr;
     CardListView *_list = nullptr;
     AppDropdown *_statusFilter = nullptr;
     bool _resetOnRefresh = false;

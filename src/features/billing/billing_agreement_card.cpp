@@ -417,7 +417,8 @@ QList<std::pair<QString, QString>> BillingAgreementCardDelegate::valuesOf(const 
             AppDateUtils::formatDate(agreement.startDate) + u" - "_s
                 + AppDateUtils::formatDate(agreement.endDate) },
         { u"Total Bills"_s, QString::number(row.billCount) + u" generated"_s },
-        { u"Outstanding Balance"_s, CurrencyFormatter::format(row.balance) } };
+        { u"Outstanding Balance"_s,
+            BillingFigures::balanceText(row.balance, row.unreadableBills) } };
 }
 
 QStringList BillingAgreementCardDelegate::readOut(const Row &row)
@@ -532,8 +533,10 @@ void BillingAgreementCardDelegate::paintCard(
     for (qsizetype i = 0; i < values.size() && i < places.captions.size(); ++i) {
         line(places.captions[i], shape.captions[i]->font(), muted, values[i].first);
         QColor colour = text;
+        // Bills that could not be read owe what nobody knows: never a settled green.
         if (i == values.size() - 1)
             colour = MoneyMath::isPositive(row->balance) ? BillingWidgets::owedRed
+                : row->unreadableBills > 0               ? QColor(0xB4, 0x53, 0x09)
                                                          : BillingWidgets::settledGreen;
         line(places.values[i], shape.valueLabels[i]->font(), colour, values[i].second);
     }

@@ -24,6 +24,7 @@ public:
         int billCount = 0; // the agreement's bills
         BillingFigures::DuesChip dues {};
         double balance = 0;
+        int unreadableBills = 0; // the agreement's bills that could not be read
 
         QString key() const { return agreement.id; }
         bool operator==(const Row &) const = default;

@@ -156,7 +156,13 @@ QList<TenancyAgreement> BillingScreen::activeAgreements() const
 
 BillingFigures::DeskFigures BillingScreen::figures() const
 {
-    return BillingFigures::deskFigures(_active, _billing, Platform::clock().now());
+    QStringList unreadableActive;
+    for (const AgreementViewModel::UnreadableLease &lease : _agreements.unreadableLeases()) {
+        if (lease.active)
+            unreadableActive << lease.id;
+    }
+    return BillingFigures::deskFigures(
+        _active, _billing, Platform::clock().now(), unreadableActive);
 }
 
 QWidget *BillingScreen::_buildHeaderActions()
@@ -286,7 +292,8 @@ void BillingScreen::_showCards()
             .parties = parties.of(agreement),
             .billCount = int(bills.size()),
             .dues = BillingFigures::duesChip(bills, balance, unreadable),
-            .balance = balance });
+            .balance = balance,
+            .unreadableBills = unreadable });
     }
     _rows->setRows(std::move(rows));
 }
@@ -305,7 +312,10 @@ void BillingScreen::_updateFigures(bool remake)
     const QList<std::pair<StatCard::Params, const char *>> tiles {
         { { .title = u"Active Leases"_s,
               .value = QString::number(f.activeLeases),
-              .subtitle = QString::number(f.openBills) + u" active due bill(s)"_s,
+              .subtitle = QString::number(f.openBills) + u" active due bill(s)"_s
+                  + (f.unreadableLeases > 0
+                          ? u", "_s + BillingFigures::unreadableLeasesText(f.unreadableLeases)
+                          : QString()),
               .icon = u"assignment"_s,
               .color = BillingWidgets::brandBlue },
             "figureActiveLeases" },

@@ -12,6 +12,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_tile.h"
 #include "shared/components/line_clamp_label.h"
+#include "shared/components/portfolio_widgets.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
@@ -24,8 +25,6 @@ namespace {
 
 const QColor brandBlue = BrandColors::blue();
 const QColor lightBlueTint = QColor::fromRgba(0xFFEEF3FF);
-const QColor annualAmber = QColor::fromRgba(0xFFF59E0B);
-const QColor includedGreen = QColor::fromRgba(0xFF10B981);
 const QColor deleteRed = QColor::fromRgba(0xFFEF4444);
 
 // The card as a column: the head (the tile, the name over the description, the menu button) at
@@ -41,25 +40,6 @@ constexpr int glyphSize = 16;
 constexpr int descriptionLines = 2;
 const QString menuPart = QStringLiteral("menu");
 const QString editPart = QStringLiteral("edit");
-
-QColor intervalColor(ServiceCostingInterval interval)
-{
-    switch (interval) {
-    case ServiceCostingInterval::monthly:
-        return brandBlue;
-    case ServiceCostingInterval::annual:
-        return annualAmber;
-    case ServiceCostingInterval::includedInRent:
-        return includedGreen;
-    }
-    return brandBlue;
-}
-
-StatusBadge::Spec intervalChip(ServiceCostingInterval interval)
-{
-    const QColor color = intervalColor(interval);
-    return { Enums::suffix(interval), AppColors::withAlpha(color, 0.12), color, {} };
-}
 
 StatusBadge::Spec activeChip(bool active)
 {
@@ -190,7 +170,8 @@ Places placesFor(const ServiceCardDelegate::Row &row, const QSize &size)
 
     const QString cost = CurrencyFormatter::format(service.cost);
     const QSize costSize(CardText::textSize(m.cost, cost).width(), m.costHeight);
-    const QSize interval = StatusBadge::sizeFor(intervalChip(service.defaultInterval));
+    const QSize interval
+        = StatusBadge::sizeFor(ServiceCardDelegate::intervalChip(service.defaultInterval));
     const QSize status = StatusBadge::sizeFor(activeChip(service.isActive));
     const int line = std::max({ costSize.height(), interval.height(), status.height() });
     const int lineTop = footerTop - footerAbove - line;
@@ -201,6 +182,13 @@ Places placesFor(const ServiceCardDelegate::Row &row, const QSize &size)
 }
 
 } // namespace
+
+// The interval's colour as the unit screens show it: the theme's contrast-safe amber and green.
+StatusBadge::Spec ServiceCardDelegate::intervalChip(ServiceCostingInterval interval)
+{
+    const QColor color = PortfolioWidgets::intervalColor(interval);
+    return { Enums::suffix(interval), AppColors::withAlpha(color, 0.12), color, {} };
+}
 
 ServiceCardDelegate::ServiceCardDelegate(const Rows &rows, Actions actions, QObject *parent)
     : CardDelegate(parent)
@@ -285,7 +273,8 @@ void ServiceCardDelegate::paintCard(
     p.setPen(ThemedLabel::colorFor(TextRole::text));
     CardText::drawText(
         p, places.cost, int(CardText::flags), CurrencyFormatter::format(service.cost));
-    StatusBadge::paint(p, places.interval, intervalChip(service.defaultInterval));
+    StatusBadge::paint(
+        p, places.interval, ServiceCardDelegate::intervalChip(service.defaultInterval));
     StatusBadge::paint(p, places.status, activeChip(service.isActive));
     IconGlyph::paint(p, places.unitsIcon, QStringLiteral("meeting_room"), glyphSize, muted, true);
     CardText::drawLine(p, places.units, m.units, muted,

@@ -3,6 +3,7 @@
 #include "domain/entities/custom_service.h"
 #include "shared/components/card_delegate.h"
 #include "shared/components/card_list_model.h"
+#include "shared/components/status_badge.h"
 
 #include <functional>
 
@@ -43,6 +44,9 @@ public:
     // The description's lines as a card of `width` (with the room for its shadow) shows them:
     // two at most, the last cut with an ellipsis.
     static QStringList descriptionLines(const Row &row, int width);
+    // The chip of the service's costing interval, in the colours the unit screens give it in the
+    // theme in force.
+    static StatusBadge::Spec intervalChip(ServiceCostingInterval interval);
 
     int heightFor(const QModelIndex &index, int width) const override;
     bool uniformHeight() const override { return true; }

@@ -135,6 +135,7 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
             .itemLabel = QStringLiteral("services"),
             .onRetry = [this] { LoadErrorState::retry({ &_viewModel }); },
             .columns = [](int width) { return width > 1200 ? 3 : width > 700 ? 2 : 1; },
+            .columnsFollowGrid = true,
             .empty = {
                 .icon = QStringLiteral("room_service"),
                 .title = QStringLiteral("No services found"),

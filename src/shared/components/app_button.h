@@ -5,6 +5,8 @@
 
 class QPainter;
 
+class ProgressSpinner;
+
 // A push button in one of the theme's looks, with an optional leading Material icon whose
 // colour follows the look and the theme.
 class AppButton : public QPushButton
@@ -59,11 +61,26 @@ public:
     static void paint(QPainter &painter, const QRect &rect, const Look &look, const State &state,
         const std::optional<QColor> &backdrop);
 
+    // While busy the button is disabled and a small spinner turns where its icon was, the label
+    // staying where it stood; afterwards the icon and the button come back.
+    void setBusy(bool busy);
+    bool isBusy() const { return _busy; }
+    // Made at the first busy spell; null before.
+    ProgressSpinner *busySpinner() const { return _spinner; }
+    // Where the icon is drawn, in the button's coordinates.
+    QRect iconRect() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     static AppButton *_templateFor(const Look &look);
     void _refresh();
     void _repolish();
+    void _placeSpinner();
 
     Variant _variant;
     QString _icon;
+    bool _busy = false;
+    ProgressSpinner *_spinner = nullptr; // a child
 };

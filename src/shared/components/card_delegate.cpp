@@ -1,5 +1,6 @@
 #include "shared/components/card_delegate.h"
 
+#include "shared/components/menu_placement.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QAbstractScrollArea>
@@ -88,6 +89,6 @@ void CardDelegate::_popUp(
                 close();
         });
     }
-    // Where a tool button puts its menu: at its bottom left corner.
-    menu->popup(viewport->mapToGlobal(partRect.bottomLeft()));
+    // Where a tool button puts its menu: at its bottom left corner, inside the window.
+    MenuPlacement::popup(menu, QRect(viewport->mapToGlobal(partRect.topLeft()), partRect.size()));
 }

@@ -115,6 +115,14 @@ CardListView::CardListView(
     _layoutLater.setSingleShot(true);
     _layoutLater.setInterval(0);
     connect(&_layoutLater, &QTimer::timeout, this, [this] { _ensureLayout(); });
+    _keepScrollLater.setSingleShot(true);
+    _keepScrollLater.setInterval(0);
+    connect(&_keepScrollLater, &QTimer::timeout, this, [this] { _keptScroll = -1; });
+    // The user's own scrolling wins over the place kept across a reload.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        if (!_loading)
+            _keptScroll = -1;
+    });
     _measureTimer.setSingleShot(true);
     _measureTimer.setInterval(0);
     connect(&_measureTimer, &QTimer::timeout, this, &CardListView::_measureSome);
@@ -165,6 +173,7 @@ int CardListView::cardCount() const
 
 void CardListView::resetPaging()
 {
+    _keptScroll = -1;
     _pager->reset();
     _model->setShownLimit(_pager->displayCount());
     verticalScrollBar()->setValue(0);
@@ -174,6 +183,10 @@ void CardListView::setLoading(bool loading)
 {
     if (loading == _loading)
         return;
+    // The spinner stands in for the cards while the model reloads (after an action on one of
+    // them, say): they come back where the user left them, not at the top.
+    if (loading && showsCards() && cardCount() > 0)
+        _keptScroll = verticalScrollBar()->value();
     _loading = loading;
     _updateFaces();
 }
@@ -439,7 +452,22 @@ void CardListView::_ensureLayout() const
 
 int CardListView::_windowWidth() const
 {
+    if (_params.columnsFollowGrid)
+        return _gridWidth();
     return window()->width();
+}
+
+// As a scroll area gives a resizable widget: never narrower than its widgets can be; what goes
+// past the viewport is cut off at its right.
+int CardListView::_gridWidth() const
+{
+    int least = 0;
+    for (QWidget *widget : { _leading.data(), static_cast<QWidget *>(_footer),
+             static_cast<QWidget *>(_empty), static_cast<QWidget *>(_error) }) {
+        if (widget && !widget->isHidden())
+            least = qMax(least, QWidgetItem(widget).minimumSize().width());
+    }
+    return qMax(least, viewport()->width() - _margins.left() - _margins.right());
 }
 
 void CardListView::_updateColumns()
@@ -576,17 +604,8 @@ void CardListView::_layOut(bool repaint)
             _anchorShift = offset - _rowTops[row];
         }
     }
+    _contentWidth = _gridWidth();
     _updateColumns();
-    const int viewportWidth = viewport()->width();
-    // As a scroll area gives a resizable widget: never narrower than its widgets can be; what
-    // goes past the viewport is cut off at its right.
-    int least = 0;
-    for (QWidget *widget : { _leading.data(), static_cast<QWidget *>(_footer),
-             static_cast<QWidget *>(_empty), static_cast<QWidget *>(_error) }) {
-        if (widget && !widget->isHidden())
-            least = qMax(least, QWidgetItem(widget).minimumSize().width());
-    }
-    _contentWidth = qMax(least, viewportWidth - _margins.left() - _margins.right());
     if (_contentWidth != _measuredWidth) {
         // Measured at another width: the heights stand in until measured at this one.
         _measuredWidth = _contentWidth;
@@ -652,11 +671,26 @@ void CardListView::_layOut(bool repaint)
     if (const int top = _anchoredOffset(); top >= 0)
         bar->setValue(top);
     _anchorItem = -1;
+    if (_keptScroll >= 0 && !_loading)
+        _restoreScroll();
     _placeWidgets();
     _updateTabOrder();
     _measureLater();
     if (repaint)
         viewport()->update();
+}
+
+// The first layout after a reload puts the scroll back where it stood before it; what the cards
+// still lay out over the next turn of the event loop may give it the room it needs.
+void CardListView::_restoreScroll()
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (showsCards())
+        bar->setValue(qMin(_keptScroll, bar->maximum()));
+    if (!showsCards() || bar->maximum() >= _keptScroll)
+        _keptScroll = -1;
+    else if (!_keepScrollLater.isActive())
+        _keepScrollLater.start();
 }
 
 // Where the scroll stands with the anchor card back at its place; -1 without an anchor.

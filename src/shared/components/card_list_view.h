@@ -50,6 +50,9 @@ public:
         std::function<void()> onRetry {};
         QString errorWhat {};
         std::function<int(int windowWidth)> columns {}; // grid columns; one when not given
+        // `columns` is given the width the grid has (the list's less its margins), not the
+        // window's: a docked sidebar leaves the grid less room than the window has.
+        bool columnsFollowGrid = false;
         EmptyState::Params empty {};
         int spacing = 16;
     };
@@ -64,7 +67,8 @@ public:
 
     // The search or a filter changed: back to the first page, at the top.
     void resetPaging();
-    // A spinner instead of the cards while the model loads.
+    // A spinner instead of the cards while the model loads; the cards come back at the scroll
+    // position they had.
     void setLoading(bool loading);
     bool isLoading() const { return _loading; }
     // A reload of a list that has rows: they stay, with a thin running line above them.
@@ -81,6 +85,7 @@ public:
     QWidget *leadingWidget() const { return _leading; }
     // Space around everything the view scrolls.
     void setContentMargins(const QMargins &margins);
+    QMargins contentMargins() const { return _margins; }
 
     ListPager &pager() { return *_pager; }
     LazyLoadingFooter *footer() const { return _footer; }
@@ -159,10 +164,12 @@ private:
     QList<QRect> _sightRects() const;
     int _placeRows(int count);
     int _anchoredOffset() const;
+    void _restoreScroll();
     void _measureInSight(int count);
     void _placeWidgets();
     void _updateColumns();
     int _windowWidth() const;
+    int _gridWidth() const;
     int _itemWidth(int column) const;
     int _itemLeft(int column) const;
     int _heightOf(int item) const;
@@ -232,6 +239,8 @@ private:
     int _anchorShift = 0;
     QTimer _layoutLater;
     QTimer _measureTimer;
+    int _keptScroll = -1; // while the spinner stands in for the cards, and just after
+    QTimer _keepScrollLater;
     int _unmeasured = 0;
 
     Spot _hover;

@@ -295,23 +295,31 @@ private slots:
         QTRY_VERIFY(!form);
     }
 
-    // Wide, the badge and buttons stand beside the names; narrow, they wrap under them and the
-    // card grows to hold their lines. Buttons never overlap or leave the card.
-    void theActionsFollowTheCardsWidth_data()
+    // In a window of 600 pixels or more the badge and buttons stand beside the names, where the
+    // card has room for them (a card beside the docked sidebar is narrower than its window); in
+    // a narrower window they wrap under them and the card grows to hold their lines. Buttons
+    // never overlap or leave the card.
+    void theActionsFollowTheWindowsWidth_data()
     {
+        QTest::addColumn<int>("window"); // 0: as wide as the card
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("active"); // three buttons, else one
         QTest::addColumn<bool>("wide");
-        QTest::newRow("wide window") << 1000 << true << true;
-        QTest::newRow("no room beside the names") << 700 << true << false;
+        QTest::newRow("wide window") << 0 << 1000 << true << true;
+        QTest::newRow("no room beside the names") << 0 << 700 << true << false;
         QTest::newRow("one button, at the breakpoint")
-            << AgreementCardDelegate::breakpoint << false << true;
-        QTest::newRow("one button, below it") << AgreementCardDelegate::breakpoint - 1 << false << false;
-        QTest::newRow("phone") << 340 << true << false;
+            << 0 << AgreementCardDelegate::breakpoint << false << true;
+        QTest::newRow("one button, below it")
+            << 0 << AgreementCardDelegate::breakpoint - 1 << false << false;
+        QTest::newRow("phone") << 0 << 340 << true << false;
+        QTest::newRow("a narrow card in a wide window") << 800 << 500 << false << true;
+        QTest::newRow("a window below the breakpoint")
+            << AgreementCardDelegate::breakpoint - 1 << 560 << false << false;
     }
 
-    void theActionsFollowTheCardsWidth()
+    void theActionsFollowTheWindowsWidth()
     {
+        QFETCH(int, window);
         QFETCH(int, width);
         QFETCH(bool, active);
         QFETCH(bool, wide);
@@ -322,8 +330,10 @@ private slots:
         rows.setShownLimit(1);
         rows.setRows({ { .agreement = shown, .tenant = tenant(u"TNT_1"_s, u"Asha Rao"_s) } });
         AgreementCardDelegate cards(rows, {});
+        const bool narrowWindow = (window > 0 ? window : width) < AgreementCardDelegate::breakpoint;
+        cards.setNarrowWindow(narrowWindow);
         const int cardWidth = width; // with the room for its shadow
-        QCOMPARE(AgreementCardDelegate::isWide(rows.row(0), cardWidth), wide);
+        QCOMPARE(AgreementCardDelegate::isWide(rows.row(0), cardWidth, narrowWindow), wide);
 
         const QModelIndex index = rows.index(0, 0);
         const QSize size(cardWidth, cards.heightFor(index, cardWidth));
@@ -338,6 +348,43 @@ private slots:
             for (const CardPart &other : buttons)
                 QVERIFY(other.name == button.name || !other.rect.intersects(button.rect));
         }
+    }
+
+    // The list's margin and the cards' arrangement follow the window's width too: 24 from 600
+    // pixels, 12 below; a window of 600 or more lays the actions beside the names where the
+    // card has room for them.
+    void theMarginFollowsTheWindowsWidth_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("sidebar");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("beside the docked sidebar") << 900 << 260 << 24;
+        QTest::newRow("wide") << 1100 << 0 << 24;
+        QTest::newRow("narrow window") << 599 << 0 << 12;
+    }
+    void theMarginFollowsTheWindowsWidth()
+    {
+        QFETCH(int, window);
+        QFETCH(int, sidebar);
+        QFETCH(int, margin);
+        repos().agreements.agreements = { agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s,
+            u"UNIT_1"_s, AgreementStatus::expired) };
+        _window->layout()->setContentsMargins(sidebar, 0, 0, 0); // where the sidebar stands
+        AgreementListScreen *screen = makeScreen();
+        _window->resize(window, 800);
+        CardListView *list = screen->list();
+        QTRY_COMPARE(list->contentMargins().left(), margin);
+        QTRY_COMPARE(list->cardCount(), 1);
+        const bool narrow = window < AgreementCardDelegate::breakpoint;
+        QTRY_COMPARE(screen->cards().isNarrowWindow(), narrow);
+        QTRY_VERIFY(list->isSettled());
+        // The one button stands on the head line beside the names, or on a line under them.
+        const QRect card = list->visualRect(list->model()->index(0, 0));
+        const QRect view = list->partRect(0, u"view"_s);
+        QVERIFY(!view.isEmpty());
+        const int namesBottom
+            = card.top() + AppCard::shadowMargins().top() + 16 + 40; // the padding and the tile
+        QCOMPARE(view.top() < namesBottom, !narrow);
     }
 
     // "View / Print" opens the sheet; "Edit / Services" and "New Agreement" the form.

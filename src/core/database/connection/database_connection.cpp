@@ -25,6 +25,13 @@ void commit(SqliteConnection &connection)
     connection.execute(sql);
 }
 
+void commitWritten(SqliteConnection &connection, const Transaction &tx)
+{
+    if (tx.hasWritten())
+        connection.refuseIfMoved();
+    commit(connection);
+}
+
 void rollback(SqliteConnection &connection) noexcept
 {
     if (!connection.inTransaction())
@@ -75,4 +82,9 @@ QCoro::Task<DatabaseStamp> DatabaseConnection::stamp() const
 QCoro::Task<void> DatabaseConnection::close() const
 {
     return _await(DatabaseWorker::instance().close(_state));
+}
+
+QCoro::Task<void> DatabaseConnection::checkpointed() const
+{
+    return _await(DatabaseWorker::instance().checkpointed(_state));
 }

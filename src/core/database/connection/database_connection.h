@@ -60,6 +60,9 @@ constexpr bool
 
 void begin(SqliteConnection &connection, bool readOnly = false);
 void commit(SqliteConnection &connection);
+// Commits; refused (and so rolled back by the caller) when the transaction wrote to a file that
+// was moved or deleted since it was opened.
+void commitWritten(SqliteConnection &connection, const Transaction &tx);
 void rollback(SqliteConnection &connection) noexcept;
 
 // Runs the body between BEGIN IMMEDIATE (or, for a read, a plain BEGIN that takes no write
@@ -72,10 +75,10 @@ R run(SqliteConnection &connection, Body &&body, bool readOnly = false)
         Transaction tx(connection);
         if constexpr (std::is_void_v<R>) {
             body(tx);
-            commit(connection);
+            commitWritten(connection, tx);
         } else {
             R result = body(tx);
-            commit(connection);
+            commitWritten(connection, tx);
             return result;
         }
     } catch (...) {
@@ -145,6 +148,10 @@ public:
 
     // Closes the file for every handle that shares it.
     QCoro::Task<void> close() const;
+
+    // Completes once what was written before it is in the database file itself (see
+    // DatabaseWorker::checkpointed), so a copy of the file alone holds it.
+    QCoro::Task<void> checkpointed() const;
 
     bool operator==(const DatabaseConnection &other) const { return _state == other._state; }
 
