@@ -6,8 +6,10 @@
 #include "features/agreements/widgets/clamped_label.h"
 #include "shared/components/app_button.h"
 #include "shared/components/card_text.h"
+#include "shared/components/divider.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
+#include "shared/components/icon_tile.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
 #include "shared/theme/theme_controller.h"
@@ -482,14 +484,12 @@ void AgreementCardDelegate::paintCard(
     p.translate(rect.topLeft());
 
     // The tile: a round tint of the brand accent behind the document icon.
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::withAlpha(theme.roles.brandAccent, theme.isDark() ? 0.22 : 0.12));
-    p.drawRoundedRect(QRectF(places.tile), tileSize / 2.0, tileSize / 2.0);
-    p.restore();
     const QColor accent = ThemedLabel::colorFor(TextRole::accent);
-    IconGlyph::paint(p, places.tile, QStringLiteral("description"), tileIcon, accent, true);
+    IconTile::paint(p, places.tile, QStringLiteral("description"), accent,
+        { .iconSize = tileIcon,
+            .radius = tileSize / 2.0,
+            .solidFill
+            = AppColors::withAlpha(theme.roles.brandAccent, theme.isDark() ? 0.22 : 0.12) });
 
     CardText::drawLine(p, places.title, m.title, titleStyle().color, places.titleShown);
     CardText::drawLine(p, places.subtitle, m.subtitle, subtitleStyle().color, places.subtitleShown);
@@ -500,7 +500,7 @@ void AgreementCardDelegate::paintCard(
         AppButton::paint(p, places.buttonRects.at(i), buttonOf(name).look,
             _partState<AppButton::State>(state, name), backdrop);
     }
-    p.fillRect(places.divider, theme.divider);
+    Divider::paint(p, places.divider);
 
     const QColor caption = captionStyle().color;
     const QColor value = ThemedLabel::colorFor(TextRole::text);

@@ -11,6 +11,7 @@
 #include "features/billing/widgets/billing_widgets.h"
 #include "shared/components/app_button.h"
 #include "shared/components/card_text.h"
+#include "shared/components/divider.h"
 #include "shared/components/flow_layout.h"
 #include "shared/components/icon_glyph.h"
 #include "shared/components/themed_label.h"
@@ -487,12 +488,7 @@ void BillCardDelegate::paintCard(
     p.translate(rect.topLeft());
 
     // The tile: the type's icon on its tint.
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(face.look.tint);
-    p.drawRoundedRect(QRectF(places.tile).adjusted(0.5, 0.5, -0.5, -0.5), tileRadius, tileRadius);
-    p.restore();
+    TintBox::paint(p, places.tile, { .fill = face.look.tint }, tileRadius);
     const int iconInset = (tileSize - tileIcon) / 2;
     IconGlyph::paint(p, places.tile.adjusted(iconInset, iconInset, -iconInset, -iconInset),
         face.look.icon, tileIcon, face.look.color, true);
@@ -507,7 +503,7 @@ void BillCardDelegate::paintCard(
         AppButton::paint(p, places.buttonRects.at(i), buttonOf(name).look,
             _partState<AppButton::State>(state, name), backdrop);
     }
-    p.fillRect(places.divider, theme.divider);
+    Divider::paint(p, places.divider);
 
     const QColor caption = ThemedLabel::colorFor(TextRole::muted);
     const QColor text = ThemedLabel::colorFor(TextRole::text);

@@ -5,6 +5,7 @@
 #include "shared/components/app_card.h"
 #include "shared/components/avatar.h"
 #include "shared/components/card_text.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_button.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
@@ -289,7 +290,7 @@ void TenantCardDelegate::paintCard(
         elided(m.unit, assignedUnitText(*row), places.unit.width()));
     StatusBadge::paint(p, places.badge, chip);
     if (!places.divider.isEmpty())
-        p.fillRect(places.divider, ThemeController::current().divider);
+        Divider::paint(p, places.divider);
     IconButton::paint(p, places.edit, editLook(), _partState<IconButton::State>(state, editPart),
         _backdrop(state));
     p.restore();

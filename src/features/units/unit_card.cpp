@@ -2,7 +2,9 @@
 
 #include "core/constants/enum_meta.h"
 #include "core/utils/currency_formatter.h"
+#include "shared/components/card_text.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/icon_button.h"
 #include "shared/components/portfolio_widgets.h"
 #include "shared/components/status_badge.h"
@@ -76,14 +78,12 @@ const LineHeights &lineHeights()
 
 void drawLine(QPainter &p, const QRect &rect, const TextStyle &style, const QString &text)
 {
-    p.setFont(style.font());
-    p.setPen(style.color);
-    p.drawText(rect, int(textFlags) | Qt::TextSingleLine, text);
+    CardText::drawLine(p, rect, style.font(), style.color, text);
 }
 
 QString elided(const TextStyle &style, const QString &text, int width)
 {
-    return QFontMetrics(style.font()).elidedText(text, Qt::ElideRight, width);
+    return CardText::elided(style.font(), text, width);
 }
 
 const QMargins padding(18, 16, 14, 14);
@@ -228,18 +228,18 @@ void UnitCardDelegate::paintCard(
     StatusBadge::paint(p, places.badge, StatusBadge::unitStatusSpec(row->unit.status));
     drawLine(p, places.property, propertyStyle(), places.propertyShown);
     drawLine(p, places.spec, specStyle(), places.specShown);
-    p.fillRect(places.divider, ThemeController::current().divider);
+    Divider::paint(p, places.divider);
     // The two rent lines are cut at their width, as labels would be.
     p.save();
     p.setClipRect(places.rentLabel.united(places.rent));
     const TextStyle label = rentLabelStyle();
     p.setFont(label.font());
     p.setPen(label.color);
-    p.drawText(places.rentLabel, int(textFlags), QStringLiteral("Monthly Rent"));
+    CardText::drawText(p, places.rentLabel, int(textFlags), QStringLiteral("Monthly Rent"));
     const TextStyle amount = rentStyle();
     p.setFont(amount.font());
     p.setPen(amount.color);
-    p.drawText(places.rent, int(textFlags), places.rentShown);
+    CardText::drawText(p, places.rent, int(textFlags), places.rentShown);
     p.restore();
     IconButton::paint(p, places.edit, editLook(), _partState<IconButton::State>(state, editPart),
         _backdrop(state));

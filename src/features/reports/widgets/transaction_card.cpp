@@ -8,6 +8,7 @@
 #include "shared/components/app_card.h"
 #include "shared/components/card_text.h"
 #include "shared/components/currency_display.h"
+#include "shared/components/divider.h"
 #include "shared/components/status_badge.h"
 #include "shared/theme/finance_palette.h"
 #include "shared/theme/theme_controller.h"
@@ -380,7 +381,7 @@ void TransactionCardDelegate::paintCard(
     const QColor due = dueStyle(face.pastDue).color;
     drawIcon(p, places.calendar, smallIcon, due, QStringLiteral("calendar_today"));
     drawLine(p, places.due, face.pastDue ? font.lateDue : font.due, due, face.due);
-    p.fillRect(places.divider, ThemeController::current().divider);
+    Divider::paint(p, places.divider);
 
     for (int i = 0; i < 3; ++i) {
         drawLine(p, places.captions[i], font.caption, captionStyle().color, captions[i]);
