@@ -599,9 +599,10 @@ private slots:
         stored.remainingAmount = 0;
         stored.notes = std::nullopt;
         runSync(_world->billing().loadBillingData());
-        QTRY_VERIFY(TestSupport::allCardsShown(*_page->list()));
-        QCOMPARE(partsOf(u"POWER_FEB"_s),
+        // The page reads the view model again on its next turn.
+        QTRY_COMPARE(partsOf(u"POWER_FEB"_s),
             (QStringList { u"header"_s, u"view"_s, u"print"_s, u"more"_s }));
+        QVERIFY(TestSupport::allCardsShown(*_page->list()));
         QVERIFY(!cardText(u"POWER_FEB"_s).contains(u"March reading corrected"_s));
         QTRY_VERIFY(!menu);
 
@@ -613,8 +614,8 @@ private slots:
         stored.meterPreviousReading = stored.meterCurrentReading = stored.meterUnitsConsumed
             = std::nullopt;
         runSync(_world->billing().loadBillingData());
-        QTRY_VERIFY(TestSupport::allCardsShown(*_page->list()));
-        QVERIFY(partsOf(u"POWER_FEB"_s).contains(u"pay"_s));
+        QTRY_VERIFY(partsOf(u"POWER_FEB"_s).contains(u"pay"_s));
+        QVERIFY(TestSupport::allCardsShown(*_page->list()));
         QVERIFY(cardText(u"POWER_FEB"_s).contains(u"Reading checked twice"_s));
         QCOMPARE(TestSupport::cardName(*_page->list(), card(u"POWER_FEB"_s)),
             u"Water • February 2026"_s);
