@@ -202,7 +202,7 @@ void AppStartup::initRestClient()
 {
     ApiClient &client = ApiClient::instance();
     client.initFromEnv();
-    qDebug().noquote() << "Vorsanth API Base URL initialized: " + client.baseUrl();
+    qDebug().noquote() << "Tolvex Ivrel API Base URL initialized: " + client.baseUrl();
 }
 
 QString AppStartup::recordedUserId(Preferences &preferences)
