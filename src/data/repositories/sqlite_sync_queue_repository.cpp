@@ -4,7 +4,6 @@
 #include "core/database/connection/sqlite_connection.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
-#include "core/services/record_change_events.h"
 #include "data/database/app_database.h"
 #include "domain/entities/record_map.h"
 #include "domain/entities/record_row.h"
@@ -75,9 +74,6 @@ void writeOutbox(Transaction &tx, const QString &updateSql, const QVariantList &
 void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &payload,
     const QString &recordId, const QString &tableName, const SqliteSyncQueueRepository::Moment &now)
 {
-    // Delivered on the event loop, where whoever reads again queues behind this transaction
-    // (one that rolls back only costs a needless read).
-    RecordChangeEvents::instance().announce(tableName);
     // The open entry's identifier and operation; its payload is read only when it is merged.
     std::optional<OpenEntry> open;
     tx.forEachRow(u"SELECT id, operation FROM sync_queue WHERE table_name = ? AND record_id = ? "

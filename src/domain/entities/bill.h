@@ -70,6 +70,9 @@ struct Bill
     static BillStatus parseBillStatus(const QVariant &value);
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Bill &) const = default;
 };
 
 // Its members hold no pointers into themselves, so lists move bills by copying bytes: growing a

@@ -54,4 +54,7 @@ struct Tenant
     Tenant copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Tenant &) const = default;
 };

@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <stdexcept>
 
 namespace {
@@ -185,36 +186,21 @@ bool MockAuthProvider::_clearSession()
     return cleared;
 }
 
-void MockAuthProvider::_reloadViewModels(const std::optional<ScreenContext> &context)
-{
-    if (!context || !context->providers || !context->screen || !context->screen->isVisible())
-        return;
-    SyncService::refreshAllProviders(*context->providers);
-}
-
 namespace {
-QCoro::Task<void> pullOnce(QPointer<SyncService> sync, SyncService::ScreenContext context)
+QCoro::Task<void> pullOnce(QPointer<SyncService> sync)
 {
-    co_await FirstPull::pullIfNeverPulled(sync, std::move(context));
+    co_await FirstPull::pullIfNeverPulled(sync);
 }
 
 // A first sign-in on a file that never pulled brings the user's records at once; the view
-// models published with the sign-in reload once they are merged.
-void startFirstPull(
-    MockAuthProvider *session, const std::optional<MockAuthProvider::ScreenContext> &context)
+// models reading the tables it merges into reload once they are merged.
+void startFirstPull()
 {
     SyncService *sync = SyncService::instance();
     if (!sync)
         return;
-    // The scope outlives the session (it owns it); the signing-in screen is gone by then.
-    ProviderScope *providers = context ? context->providers : nullptr;
-    QPointer<MockAuthProvider> self(session);
-    SyncService::ScreenContext pullContext;
-    pullContext.shownScope = [self, providers]() -> ProviderScope * {
-        return self && self->currentUser() ? providers : nullptr;
-    };
-    StartedTask::logFailures(pullOnce(sync, std::move(pullContext)),
-        QStringLiteral("[MockAuthProvider] First pull after sign-in"));
+    StartedTask::logFailures(
+        pullOnce(sync), QStringLiteral("[MockAuthProvider] First pull after sign-in"));
 }
 } // namespace
 
@@ -284,8 +270,7 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
     _notify();
 }
 
-QCoro::Task<bool> MockAuthProvider::loginWithApi(
-    QString login, QString password, std::optional<ScreenContext> context)
+QCoro::Task<bool> MockAuthProvider::loginWithApi(QString login, QString password)
 {
     _isLoading = true;
     _errorMessage.reset();
@@ -315,8 +300,7 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
                 const ServerUserMapping::Mapped serverUser = _userFromServer(*userObject);
                 co_await _switchDatabase(serverUser.user.id);
                 co_await _establish(serverUser, *token, true);
-                _reloadViewModels(context);
-                startFirstPull(this, context);
+                startFirstPull();
                 _isLoading = false;
                 _notify();
                 co_return true;
@@ -339,8 +323,7 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
     co_return false;
 }
 
-QCoro::Task<bool> MockAuthProvider::registerWithApi(
-    Registration registration, std::optional<ScreenContext> context)
+QCoro::Task<bool> MockAuthProvider::registerWithApi(Registration registration)
 {
     _isLoading = true;
     _errorMessage.reset();
@@ -395,9 +378,7 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
                 = _userFromServer(*userObject, &registration);
             co_await _switchDatabase(serverUser.user.id);
             co_await _establish(serverUser, *token, false);
-            // As after a login: the previous user's records must not stay on screen.
-            _reloadViewModels(context);
-            startFirstPull(this, context);
+            startFirstPull();
             _isLoading = false;
             _notify();
             co_return true;
@@ -410,7 +391,7 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
     _notify();
     if (!signInInstead)
         co_return false;
-    co_return co_await loginWithApi(registration.email, registration.password, context);
+    co_return co_await loginWithApi(registration.email, registration.password);
 }
 
 QCoro::Task<bool> MockAuthProvider::resetPasswordWithDob(PasswordReset reset)

@@ -27,12 +27,12 @@
 #include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
 #include "shared/theme/finance_palette.h"
-#include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,10 +125,6 @@ OwnerDashboardScreen::OwnerDashboardScreen(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("ownerDashboardScreen"));
     UnreadableNotice::watch(this, { &_model });
-    new ReloadWhileShown(this,
-        { { &_model,
-            { QStringLiteral("properties"), QStringLiteral("units"), QStringLiteral("tenants"),
-                QStringLiteral("bills"), QStringLiteral("payments") } } });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _scroll = new QScrollArea(this);
@@ -325,6 +321,13 @@ void OwnerDashboardScreen::_refill(QWidget *host, QWidget *content)
     }
     content->setParent(host);
     layout->addWidget(content);
+}
+
+void OwnerDashboardScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        _rebuild();
 }
 
 OwnerDashboardScreen::Shown OwnerDashboardScreen::_snapshot() const

@@ -47,6 +47,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Shown anew: what depends on the month is worked out again, as one may have begun while the
+    // page was hidden.
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The heading's buttons, the heading, the money tiles, the portfolio tiles, the trend row,

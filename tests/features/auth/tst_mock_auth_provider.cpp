@@ -4,7 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/token_store.h"
 #include "core/platform/platform.h"
-#include "core/services/provider_scope.h"
+#include "core/database/connection/table_changes.h"
 #include "core/services/sync/first_pull.h"
 #include "core/services/sync/sync_service.h"
 #include "data/database/app_database.h"
@@ -29,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <algorithm>
 #include <stdexcept>
 
 using DevServer::Fault;
@@ -69,17 +70,6 @@ public:
 
 private:
     SqliteUserRepository _real;
-};
-
-class RecordingScope final : public ProviderScope
-{
-public:
-    bool startReload(Model model) override
-    {
-        started << model;
-        return true;
-    }
-    QList<Model> started;
 };
 
 HttpResponse json(int status, const QJsonObject &object)
@@ -391,25 +381,6 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
-    void loginFromAShownScreenReloadsTheViewModels()
-    {
-        const auto account = TestSupport::createDevAccount(*_server);
-        auto session = makeSession();
-        RecordingScope scope;
-        QWidget screen;
-        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
-            MockAuthProvider::ScreenContext { &screen, &scope })));
-        QVERIFY(scope.started.isEmpty()); // the screen is not shown
-
-        screen.show();
-        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
-            MockAuthProvider::ScreenContext { &screen, &scope })));
-        using M = ProviderScope::Model;
-        QCOMPARE(scope.started,
-            (QList<M> {
-                M::property, M::tenant, M::agreement, M::billing, M::dashboard, M::service }));
-    }
-
     // A second computer: the account's records are on the server, this file has never pulled.
     void firstSignInOnAFileThatNeverPulledPullsAtOnce()
     {
@@ -422,21 +393,21 @@ private slots:
         SqliteSyncQueueRepository queue;
         SyncService sync(queue);
         auto session = makeSession();
-        RecordingScope scope;
-        QWidget screen; // the login screen, gone once the frame shows
         bool sawRunning = false;
         connect(&sync, &SyncService::changed, this, [&] { sawRunning |= sync.isSyncing(); });
+        QSignalSpy written(&TableChanges::instance(), &TableChanges::changed);
 
-        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
-            MockAuthProvider::ScreenContext { &screen, &scope })));
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
         QTRY_VERIFY(sync.lastResult().has_value() && !sync.isSyncing());
         QVERIFY(sawRunning);
         QVERIFY2(sync.lastResult()->success, qPrintable(sync.lastResult()->message));
         QCOMPARE(_server->requestCount(QStringLiteral("/sync/pull")), 1);
         SqliteTenantRepository tenantRows(queue);
         QCOMPARE(runSync(tenantRows.getAllTenants()).size(), 2);
-        // The merged records reach the screens, though the signing-in screen is hidden.
-        QCOMPARE(scope.started.size(), 6);
+        // The models reading the merged table reload (ViewModel::readsTables).
+        QTRY_VERIFY(std::any_of(written.cbegin(), written.cend(), [](const QList<QVariant> &told) {
+            return told.at(0).value<QHash<QString, quint64>>().contains(u"tenants"_s);
+        }));
         QVERIFY(runSync(FirstPull::hasPulledOpenFile()));
 
         // The same user again: the file has pulled, the schedule takes over.
@@ -451,17 +422,13 @@ private slots:
     void registrationSignsTheNewOwnerIn()
     {
         auto session = makeSession();
-        RecordingScope scope;
-        QWidget screen;
-        screen.show();
         MockAuthProvider::Registration registration;
         registration.name = "Devika Nair";
         registration.email = "devika@example.com";
         registration.password = registration.passwordConfirmation = "sunrise-2026";
         registration.businessName = "  ";
         const TestSupport::RequestCapture capture(*_server);
-        QVERIFY(runSync(session->registerWithApi(
-            registration, MockAuthProvider::ScreenContext { &screen, &scope })));
+        QVERIFY(runSync(session->registerWithApi(registration)));
         const QJsonObject sent
             = QJsonDocument::fromJson(capture.lastTo("/auth/register")->body).object();
         QVERIFY(sent.value("phone").isNull() && sent.value("dob").isNull());
@@ -473,7 +440,6 @@ private slots:
         QVERIFY(user.id.startsWith("API_"));
         QCOMPARE(user.name, "Devika Nair");
         QCOMPARE(DatabaseManager::activeUserId(), std::optional<QString>(user.id));
-        QCOMPARE(scope.started.size(), 6); // the previous user's records do not stay on screen
         const QJsonObject cache = QJsonDocument::fromJson(
             prefs().value(MockAuthProvider::userCacheKey()).toString().toUtf8())
                                       .object();

@@ -1,9 +1,9 @@
 #include "../billing/billing_dialog_fixture.h"
 #include "dashboard_fixture.h"
 #include "support/run_sync.h"
+#include "support/table_writes.h"
 #include "support/test_main.h"
 
-#include "core/services/record_change_events.h"
 #include "core/utils/currency_formatter.h"
 #include "features/dashboard/dashboard_view_model.h"
 #include "features/dashboard/financial_trends_chart.h"
@@ -266,8 +266,8 @@ private slots:
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(0).section(u" | "_s, 1, 1), u"1"_s);
     }
 
-    // A payment recorded elsewhere shows without a refresh: at once while the page is shown
-    // (its queued change announces the table), and when the page is shown again.
+    // Bills written elsewhere reach the figures at once (the model reads its tables again after
+    // any write to them), also while the page is hidden; other tables change nothing.
     void figuresFollowWhatChangesElsewhere()
     {
         _world->seedPortfolio();
@@ -283,25 +283,22 @@ private slots:
         paid.remainingAmount = 600;
         paid.status = BillStatus::partiallyPaid;
         _world->repos.bills.bills.first() = paid;
-        RecordChangeEvents::instance().announce(u"bills"_s);
+        TestSupport::tellWritten({ u"bills"_s });
         QTRY_COMPARE(collected(), u"₹400"_s);
-        // Tables the dashboard does not copy change nothing.
-        const int reads = _world->repos.bills.callCount(u"getAllBills"_s);
-        RecordChangeEvents::instance().announce(u"custom_services"_s);
-        QCoreApplication::processEvents();
-        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), reads);
+        const int reads = _world->repos.bills.callCount(u"getBillOverview"_s);
+        TestSupport::tellWritten({ u"custom_services"_s, u"settings"_s });
+        QCOMPARE(_world->repos.bills.callCount(u"getBillOverview"_s), reads);
 
-        // Hidden, a change waits; shown again, the page reads anew.
         screen->hide();
         paid.paidAmount = 1000;
         paid.remainingAmount = 0;
         paid.status = BillStatus::paid;
         _world->repos.bills.bills.first() = paid;
-        RecordChangeEvents::instance().announce(u"payments"_s);
-        QCoreApplication::processEvents();
-        QCOMPARE(collected(), u"₹400"_s);
+        TestSupport::tellWritten({ u"payments"_s });
+        QCOMPARE(_world->repos.bills.callCount(u"getBillOverview"_s), reads + 1);
+        QTRY_VERIFY(!_world->context->model<DashboardViewModel>().isLoading());
         screen->show();
-        QTRY_COMPARE(collected(), u"₹1,000"_s);
+        QCOMPARE(collected(), u"₹1,000"_s);
     }
 };
 
