@@ -334,8 +334,7 @@ OwnerDashboardScreen::Shown OwnerDashboardScreen::_snapshot() const
 {
     return { _model.billSums(), _model.overdueBills(), _model.upcomingBills(),
         _model.recentPayments(), _model.units(), _model.tenants(), _model.properties(),
-        AppDateUtils::toIsoPeriod(Platform::clock().now()),
-        _model.unreadableCount(QStringLiteral("bills")) };
+        Platform::clock().today(), _model.unreadableCount(QStringLiteral("bills")) };
 }
 
 void OwnerDashboardScreen::_rebuild()
@@ -349,8 +348,10 @@ void OwnerDashboardScreen::_rebuild()
         return before && ((*before).*member).isSharedWith(now.*member);
     };
     const bool names = kept(&Shown::units) && kept(&Shown::tenants);
-    const bool sums = kept(&Shown::billSums) && before->period == now.period;
-    const bool overdue = kept(&Shown::overdue) && before->unreadableBills == now.unreadableBills;
+    const auto month = [](const QDate &day) { return std::pair(day.year(), day.month()); };
+    const bool sums = kept(&Shown::billSums) && month(before->day) == month(now.day);
+    const bool overdue = kept(&Shown::overdue) && before->unreadableBills == now.unreadableBills
+        && before->day == now.day;
     if (_partsBuilt > 2 && (!sums || !overdue))
         _refill(_moneyHost, _moneyTiles());
     if (_partsBuilt > 3 && (!names || !kept(&Shown::properties)))

@@ -15,6 +15,8 @@
 #include "shared/components/status_badge.h"
 
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -162,7 +164,14 @@ private slots:
         _world->seedPortfolio();
         runSync(model.refreshDashboard());
         if (build == Build::ForFirstFrame) {
-            QTest::qWait(50);
+            // Twice as many turns as the page has parts (six): the held one still waits.
+            for (int turn = 0; turn < 12; ++turn) {
+                QTimer next;
+                next.setSingleShot(true);
+                QSignalSpy fired(&next, &QTimer::timeout);
+                next.start(0);
+                QVERIFY(fired.wait());
+            }
             QVERIFY(!_screen->findChild<QWidget *>(u"listsRow"_s));
             _screen->finishBuilding();
         }
@@ -264,6 +273,45 @@ private slots:
         QCOMPARE(_world->repos.bills.callCount(u"getStatusFacts"_s), statusReads + 1);
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(1).section(u" | "_s, 1, 1), u"3"_s);
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(0).section(u" | "_s, 1, 1), u"1"_s);
+    }
+
+    // Midnight at the end of a month with nothing written: a refresh brings the same lists, and
+    // the page shows the new month's rent and trend and one more day overdue.
+    void aNewMonthShowsItsFiguresWithNothingWritten()
+    {
+        _world->seedPortfolio();
+        using DashboardFixture::bill;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 31), QTime(23, 50)));
+        addBill(bill(u"R_MAR"_s, BillingType::rent, u"2026-03"_s, BillStatus::paid, 1000, 1000));
+        addBill(bill(u"R_APR"_s, BillingType::rent, u"2026-04"_s, BillStatus::partiallyPaid, 1200,
+            300, QDate(2026, 4, 5)));
+        addBill(bill(u"OVER"_s, BillingType::rent, u"2026-02"_s, BillStatus::overdue, 500, 0,
+            QDate(2026, 3, 1)));
+        OwnerDashboardScreen *screen = open();
+        const auto shown = [screen] {
+            QStringList texts = tileTexts(screen, u"moneyTiles"_s).mid(0, 2);
+            texts << screen->findChild<FinancialTrendsChart *>()->data().last().monthLabel;
+            for (const QString &text : labelTexts(screen->findChild<QWidget *>(u"overdueCard"_s)))
+                if (text.endsWith(u"days overdue"_s))
+                    texts << text.section(u" • "_s, 1);
+            return texts;
+        };
+        QCOMPARE(shown(),
+            (QStringList { u"This Month Expected | ₹1,000 | Rent dues for March 2026"_s,
+                u"This Month Collected | ₹1,000 | 100% collection rate"_s, u"March 2026"_s,
+                u"30 days overdue"_s }));
+
+        _world->platform.clock.set(QDateTime(QDate(2026, 4, 1), QTime(0, 10)));
+        const QList<Bill> stored = _world->repos.bills.bills;
+        screen->activateWindow();
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_VERIFY(!screen->isRefreshing());
+        QVERIFY(_world->repos.bills.bills == stored);
+        QCOMPARE(shown(),
+            (QStringList { u"This Month Expected | ₹1,200 | Rent dues for April 2026"_s,
+                u"This Month Collected | ₹300 | 25% collection rate"_s, u"April 2026"_s,
+                u"31 days overdue"_s }));
     }
 
     // Bills written elsewhere reach the figures at once (the model reads its tables again after

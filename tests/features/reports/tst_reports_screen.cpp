@@ -247,6 +247,30 @@ private slots:
         QCOMPARE(card->isPastDue(), pastDue);
     }
 
+    // Midnight at the end of a month with nothing written: a reload that brings the same bills
+    // shows the partly paid bill due that day as past due.
+    void aNewDayShowsWhatFellDueWithNothingWritten()
+    {
+        const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
+        Bill owed = World::bill(u"B1"_s, a, u"2026-03"_s, BillingType::rent, 1000, 400);
+        owed.dueDate = QDateTime(QDate(2026, 3, 31), QTime(0, 0));
+        _world->repos.bills.bills << owed;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 31), QTime(23, 50)));
+        ReportsScreen *screen = open();
+        const auto pastDue = [screen] {
+            auto *card = qobject_cast<TransactionCard *>(screen->list()->cardAt(0));
+            return card && card->isPastDue();
+        };
+        QTRY_COMPARE(screen->list()->cardCount(), 1);
+        QVERIFY(!pastDue());
+
+        _world->platform.clock.set(QDateTime(QDate(2026, 4, 1), QTime(0, 10)));
+        runSync(_world->billing().loadBillingData());
+        QVERIFY(_world->repos.bills.bills == QList<Bill> { owed });
+        QTRY_VERIFY(pastDue());
+        QCOMPARE(screen->selectedBills().size(), 1);
+    }
+
     // Another range or filter shows the new selection from its first page; a card that already
     // shows the bill now at its place stays, every other place gets a card of its own bill.
     void aSelectionChangeKeepsTheCardsThatStillFit()
