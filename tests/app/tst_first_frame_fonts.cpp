@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -54,5 +54,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestFirstFrameFonts)
+TOLVEX_CORE_TEST_MAIN(TestFirstFrameFonts)
 #include "tst_first_frame_fonts.moc"

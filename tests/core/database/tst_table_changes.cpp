@@ -2,7 +2,7 @@
 #include "core/database/connection/table_changes.h"
 #include "support/isolated_home.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -141,5 +141,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestTableChanges)
+TOLVEX_CORE_TEST_MAIN(TestTableChanges)
 #include "tst_table_changes.moc"

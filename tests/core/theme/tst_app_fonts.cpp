@@ -2,7 +2,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/material_icon_table.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -225,7 +225,7 @@ int main(int argc, char *argv[])
         AppFonts::setFacesFolder(copy.path());
     }
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     AppResources::init();
     TestAppFonts tc;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,5 +1,5 @@
 #include "data/repositories/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
@@ -230,5 +230,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncQueueRepository)
+TOLVEX_CORE_TEST_MAIN(TestSyncQueueRepository)
 #include "tst_sync_queue_repository.moc"

@@ -1,7 +1,7 @@
 #include "core/utils/app_date_utils.h"
 #include "domain/entities/record_samples.h"
 #include "support/scoped_time_zone.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/bill.h"
 #include "domain/entities/building.h"
@@ -254,5 +254,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestRecordValues)
+TOLVEX_CORE_TEST_MAIN(TestRecordValues)
 #include "tst_record_values.moc"

@@ -3,7 +3,7 @@
 #include "support/isolated_home.h"
 #include "support/log_capture.h"
 #include "support/request_capture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/record_map.h"
 
@@ -873,5 +873,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncService)
+TOLVEX_CORE_TEST_MAIN(TestSyncService)
 #include "tst_sync_service.moc"
