@@ -1,6 +1,7 @@
 #include "app/app_services_context.h"
 #include "app/app_startup.h"
 #include "app/real_estate_app.h"
+#include "app/single_instance.h"
 #include "app/startup_failure_page.h"
 #include "app/widget_document_output.h"
 #include "app/window_placement.h"
@@ -54,9 +55,16 @@ int main(int argc, char *argv[])
     // file) opens on the database worker while the window system starts.
     QApplication::setApplicationName(QStringLiteral("TolvexIvrel"));
     QApplication::setOrganizationName(QStringLiteral("TolvexIvrel"));
-    AppStartup::openDatabaseAhead(Platform::preferences());
+    // One running copy per account: a later start hands over to it before touching the data.
+    SingleInstance single;
+    const bool onlyCopy = single.claim();
+    if (onlyCopy)
+        AppStartup::openDatabaseAhead(Platform::preferences());
     // The window toolkit next, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
+    if (!onlyCopy)
+        return single.activateRunningCopy();
+    single.listen();
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
     // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -97,6 +105,7 @@ int main(int argc, char *argv[])
         // The dark-mode flag lives in the file that could not be opened: the light theme, as
         // applied above.
         StartupFailurePage page(*failure);
+        single.setWindow(&page);
         QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
         WindowPlacement::place(page);
         page.show();
@@ -117,6 +126,7 @@ int main(int argc, char *argv[])
     // one, then built again and cross-faded to dark.
     AppStartup::waitFor(context.storedSettingsRead());
     RealEstateApp root(context);
+    single.setWindow(&root);
     WindowPlacement::place(root);
     // The reporter watches from before the window is shown, so that no paint of it comes first
     // (one that did left the reporter waiting for a second paint that never came).

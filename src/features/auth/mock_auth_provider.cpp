@@ -192,15 +192,14 @@ QCoro::Task<void> pullOnce(QPointer<SyncService> sync)
     co_await FirstPull::pullIfNeverPulled(sync);
 }
 
-// A first sign-in on a file that never pulled brings the user's records at once; the view
-// models reading the tables it merges into reload once they are merged.
-void startFirstPull()
+// A first sign-in (or a restored session) on a file that never pulled brings the user's records
+// at once; the view models reading the tables it merges into reload once they are merged.
+void startFirstPull(const QString &logName)
 {
     SyncService *sync = SyncService::instance();
     if (!sync)
         return;
-    StartedTask::logFailures(
-        pullOnce(sync), QStringLiteral("[MockAuthProvider] First pull after sign-in"));
+    StartedTask::logFailures(pullOnce(sync), logName);
 }
 } // namespace
 
@@ -229,6 +228,7 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
         if (restored) {
             _isCheckingAuth = false;
             _notify();
+            _pullIfRestoredFileNeverPulled();
             co_return;
         }
 
@@ -268,6 +268,16 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
     }
     _isCheckingAuth = false;
     _notify();
+    _pullIfRestoredFileNeverPulled();
+}
+
+void MockAuthProvider::_pullIfRestoredFileNeverPulled()
+{
+    // A restored session on a file with nothing pulled yet would show empty books as if they
+    // were all there is; the view models reading what it merges reload as it lands.
+    if (!_currentUser || !ApiClient::instance().hasToken())
+        return;
+    startFirstPull(QStringLiteral("[MockAuthProvider] First pull of a restored session"));
 }
 
 QCoro::Task<bool> MockAuthProvider::loginWithApi(QString login, QString password)
@@ -300,7 +310,7 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(QString login, QString password
                 const ServerUserMapping::Mapped serverUser = _userFromServer(*userObject);
                 co_await _switchDatabase(serverUser.user.id);
                 co_await _establish(serverUser, *token, true);
-                startFirstPull();
+                startFirstPull(QStringLiteral("[MockAuthProvider] First pull after sign-in"));
                 _isLoading = false;
                 _notify();
                 co_return true;
@@ -378,7 +388,7 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(Registration registration)
                 = _userFromServer(*userObject, &registration);
             co_await _switchDatabase(serverUser.user.id);
             co_await _establish(serverUser, *token, false);
-            startFirstPull();
+            startFirstPull(QStringLiteral("[MockAuthProvider] First pull after sign-in"));
             _isLoading = false;
             _notify();
             co_return true;

@@ -96,6 +96,8 @@ private:
         const ServerUserMapping::Mapped &serverUser, const QString &token, bool fullCache);
     // False when the stored session could not be removed from the preferences.
     bool _clearSession();
+    // A restored session on a file that never pulled pulls it at once.
+    void _pullIfRestoredFileNeverPulled();
     void _notify() { emit changed(); }
 
     TenantRepository &_tenantRepository;

@@ -54,13 +54,6 @@ int ViewModel::unreadableCount(const QString &table) const
     return count;
 }
 
-QList<UnreadableRow> ViewModel::takeUnreadableNotice()
-{
-    if (!std::exchange(_unreadableNoticeDue, false))
-        return {};
-    return unreadableRows();
-}
-
 void ViewModel::setUnreadable(const QString &list, const QList<UnreadableRow> &rows)
 {
     if (rows.isEmpty())
@@ -76,7 +69,6 @@ void ViewModel::discardLoadedData()
     invalidateLoads();
     clearLoadedData();
     _unreadable.clear();
-    _unreadableNoticeDue = false;
     _lastError.reset();
     _isLoading = false;
     _following = false;
@@ -176,8 +168,8 @@ void ViewModel::LoadRun::finish()
     model->_isLoading = false;
     if (!_failed && isCurrent())
         model->_lastError.reset();
-    if (isCurrent())
-        model->_unreadableNoticeDue = !model->_unreadable.isEmpty();
+    if (isCurrent() && !model->_unreadable.isEmpty())
+        ++model->_unreadableNoticeSerial;
     emit model->changed();
     // A table it reads was written while it ran, perhaps after it read it.
     if (_model && std::exchange(_model->_missedWrite, false))
