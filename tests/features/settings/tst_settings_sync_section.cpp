@@ -291,7 +291,7 @@ private slots:
         // Nothing of the server's is in this file yet.
         QCOMPARE(chip.look().label, u"Not synced yet"_s);
         QCOMPARE(badge().kind, SidebarNavItem::Badge::Kind::none);
-        QVERIFY(runSync(sync->pullFromCloud({})));
+        QVERIFY(runSync(sync->pullFromCloud()));
         QCOMPARE(chip.look().label, u"Cloud Synced"_s);
 
         // A refused push shows the errors.
