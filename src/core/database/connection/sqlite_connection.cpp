@@ -499,7 +499,9 @@ void SqliteConnection::_onRowChanged(void *self, int, const char *database, cons
     // Only the main file: a temporary table's rows are nobody else's.
     if (std::strcmp(database, "main") != 0)
         return;
-    auto &written = static_cast<SqliteConnection *>(self)->_writtenTables;
+    auto &connection = *static_cast<SqliteConnection *>(self);
+    ++connection._reported;
+    auto &written = connection._writtenTables;
     // A statement writes row after row of one table: the last one named is the usual match.
     for (auto it = written.rbegin(); it != written.rend(); ++it) {
         if (*it == table)

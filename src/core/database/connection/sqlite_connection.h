@@ -99,6 +99,8 @@ public:
     // A REPLACE's removal of a conflicting row shows as its insert into the same table. Not
     // reported: a table emptied in one go (a DELETE without WHERE, which nothing here runs).
     std::vector<QString> takeWrittenTables();
+    // How many row writes SQLite reported so far, as above, for all tables together.
+    qint64 reportedChanges() const { return _reported; }
 
     // How many prepared statements the connection keeps at most, and keeps now.
     static constexpr int kStatementCacheSize = 96;
@@ -120,6 +122,7 @@ private:
     QString _path;
     sqlite3 *_db = nullptr;
     std::vector<std::string> _writtenTables;
+    qint64 _reported = 0;
     std::unordered_map<QString, std::unique_ptr<Statement>> _cache;
     quint64 _uses = 0;
     quint64 _serial = 0;

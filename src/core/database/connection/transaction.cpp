@@ -4,7 +4,13 @@
 
 Transaction::Transaction(SqliteConnection &connection)
     : _connection(connection)
+    , _reportedAtStart(connection.reportedChanges())
 { }
+
+bool Transaction::hasWritten() const
+{
+    return _connection.reportedChanges() != _reportedAtStart;
+}
 
 QList<QVariantMap> Transaction::query(const QString &sql, const QVariantList &values)
 {

@@ -35,6 +35,9 @@ public:
     // Where the file stands (see DatabaseStamp); taken at the start of a read, it is never newer
     // than what the read then sees.
     DatabaseStamp stamp();
+    // Whether a row was written since this transaction began (see
+    // SqliteConnection::reportedChanges).
+    bool hasWritten() const;
     // False once a failure (a full disk, say) has rolled the whole transaction back.
     bool isActive() const;
 
@@ -45,4 +48,5 @@ public:
 
 private:
     SqliteConnection &_connection;
+    qint64 _reportedAtStart = 0;
 };
