@@ -41,7 +41,8 @@ template<typename Record> void append(QJsonObject &changes, const QString &table
     changes.insert(table, rows);
 }
 
-// Thirty properties, each with a unit, a tenant letting it and that lease's bill for the month.
+// Thirty properties; thirty units of the first (the unit list shows one property's), each let
+// to a tenant, with that lease's bill for the month.
 QJsonObject portfolio()
 {
     QJsonObject changes;
@@ -49,10 +50,10 @@ QJsonObject portfolio()
         const QString n = u"%1"_s.arg(i, 2, 10, QLatin1Char('0'));
         const Property property = RepositoryFixture::makeProperty(u"P"_s + n, u"Property "_s + n);
         const Unit unit
-            = RepositoryFixture::makeUnit(u"U"_s + n, property.id, QString::number(100 + i));
+            = RepositoryFixture::makeUnit(u"U"_s + n, u"P00"_s, QString::number(100 + i));
         const Tenant tenant = RepositoryFixture::makeTenant(u"T"_s + n, u"Tenant "_s + n);
         const TenancyAgreement agreement
-            = RepositoryFixture::makeAgreement(u"A"_s + n, tenant.id, property.id, unit.id);
+            = RepositoryFixture::makeAgreement(u"A"_s + n, tenant.id, unit.propertyId, unit.id);
         append(changes, u"properties"_s, property);
         append(changes, u"units"_s, unit);
         append(changes, u"tenants"_s, tenant);
@@ -99,6 +100,12 @@ QString recordOf(QWidget *card)
     if (auto *shown = qobject_cast<BillingAgreementCard *>(card))
         return shown->agreement().id;
     return {};
+}
+
+// The list shows its rows again and has made every changed card.
+bool settled(const PagedListView *list)
+{
+    return !list->isLoading() && !list->isRefreshing();
 }
 
 QString firstCard(const PagedListView *list)
@@ -226,6 +233,7 @@ private slots:
         runTheHourlySync(Arrivals());
 
         QTRY_COMPARE_WITH_TIMEOUT(firstCard(shown.list), arrived, 10000);
+        QTRY_VERIFY(settled(shown.list));
         QCOMPARE(shown.list->verticalScrollBar()->value(), shown.scrolledTo);
     }
 
@@ -259,9 +267,11 @@ private slots:
                 return true;
             }(),
             10000);
-        for (const OpenList &shown : _open)
+        for (const OpenList &shown : _open) {
+            QTRY_VERIFY(settled(shown.list));
             QVERIFY2(shown.list->verticalScrollBar()->value() == shown.scrolledTo,
                 qPrintable(shown.route));
+        }
         QTRY_COMPARE(desk->figures().activeLeases, kEach + 1);
         QCOMPARE(desk->figures().openBills, kEach + 1);
         QVERIFY(desk->figures().totalOutstanding > before.totalOutstanding);

@@ -337,7 +337,8 @@ private slots:
         auto *network = client().findChild<QNetworkAccessManager *>();
         QVERIFY(network);
         QStringList ended;
-        connect(network, &QNetworkAccessManager::finished, this,
+        QObject listening; // ends the connection with this test
+        connect(network, &QNetworkAccessManager::finished, &listening,
             [&ended](QNetworkReply *reply) { ended << reply->url().path(); });
         auto first = client().get<QJsonObject>("/auth/me");
         auto second = client().post<ApiNoData>("/auth/logout");

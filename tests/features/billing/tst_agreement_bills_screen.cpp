@@ -259,11 +259,10 @@ private slots:
             _world->storedAgreement(u"AGR_2"_s), u"2026-03"_s, BillingType::rent, 12000);
         runSync(_world->billing().loadBillingData());
         QTRY_VERIFY(!_world->billing().isLoading());
-        // The page took the reload in at once; its list renews changed cards over later turns.
-        QTRY_VERIFY(!_page->list()->isRefreshing());
+        // The list shows its cards again once the reload is in: the very card of before.
+        QTRY_COMPARE(card(u"RENT_MAR"_s), rent.data());
         QVERIFY(lease);
         QVERIFY(lease->isVisible());
-        QCOMPARE(card(u"RENT_MAR"_s), rent.data());
 
         PaymentService::Request request { .billId = u"RENT_MAR"_s,
             .amount = 500,

@@ -201,8 +201,8 @@ private slots:
         _world->show();
         auto task = AddEditUnitDialog::show(_world->window.get(), _world->context(), u"PROP_A"_s);
         auto *dialog = openDialog<AddEditUnitDialog>(_world->window.get());
-        // The catalogue was asked for and is held back.
-        QTRY_COMPARE(_world->repos().services.waiting(), 1);
+        // The catalogue was asked for (also by its view model) and is held back.
+        QTRY_VERIFY(_world->repos().services.waiting() > 0);
         QVERIFY(!dialog->servicesInitialized());
         QVERIFY(!dialog->submitButton()->isEnabled());
         _world->repos().services.release();
