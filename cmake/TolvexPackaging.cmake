@@ -173,7 +173,12 @@ set(CPACK_GENERATOR ZIP)
 if(WIN32)
     find_program(TOLVEX_MAKENSIS makensis)
     if(TOLVEX_MAKENSIS)
-        list(APPEND CPACK_GENERATOR NSIS)
+        # A 64-bit installer for the 64-bit program: its own code 64-bit (Wine without its 32-bit
+        # half runs it, as Windows does), into the 64-bit program-files folder, with a Start-menu
+        # entry (CPACK_PACKAGE_EXECUTABLES) and an uninstaller.
+        list(APPEND CPACK_GENERATOR NSIS64)
+        set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+        set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
         set(CPACK_NSIS_DISPLAY_NAME "Tolvex Ivrel")
         set(CPACK_NSIS_PACKAGE_NAME "Tolvex Ivrel")
         set(CPACK_NSIS_MUI_ICON "${TOLVEX_ICON_FILE}")
@@ -181,6 +186,9 @@ if(WIN32)
         set(CPACK_NSIS_INSTALLED_ICON_NAME "tolvex-ivrel.exe")
         set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
         set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+        # One key for every version, so the next release's installer finds this one and
+        # replaces it (the default names the version).
+        set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "TolvexIvrel")
     endif()
     find_program(TOLVEX_WIX_CANDLE candle)
     if(TOLVEX_WIX_CANDLE)

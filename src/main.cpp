@@ -7,6 +7,7 @@
 #include "app/window_placement.h"
 #include "core/app_resources.h"
 #include "core/platform/platform.h"
+#include "core/platform/process_exit.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
@@ -49,7 +50,10 @@ private:
 
 } // namespace
 
-int main(int argc, char *argv[])
+// How long the teardown after the event loop may take before the process ends regardless.
+constexpr std::chrono::seconds kTeardownGrace { 10 };
+
+static int runApplication(int argc, char *argv[])
 {
     // The names first: they name the data folder. The signed-in user's file (else the default
     // file) opens on the database worker while the window system starts.
@@ -112,6 +116,7 @@ int main(int argc, char *argv[])
         if (parser.isSet(quitAfter))
             QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
         app.exec();
+        SystemProcessExit::endWithin(kTeardownGrace, 1);
         return 1;
     }
 
@@ -141,7 +146,16 @@ int main(int argc, char *argv[])
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
     const int code = app.exec();
+    // The window is gone: nothing the teardown still waits for may keep the process alive.
+    SystemProcessExit::endWithin(kTeardownGrace, code);
     Platform::setDocumentOutput(nullptr);
     AppUpdateService::instance().setPrompt(nullptr);
     return code;
+}
+
+int main(int argc, char *argv[])
+{
+    // Our objects are gone by now, the database files closed (their logs folded in) and the
+    // preferences written: nothing is left that a normal exit would do for us.
+    SystemProcessExit::endNow(runApplication(argc, argv));
 }

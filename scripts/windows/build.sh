@@ -6,6 +6,12 @@
 #   TOLVEX_WINDOWS_CACHE  the cache (default ~/.cache/tolvex-ivrel-windows); delete it to start over
 #   TOLVEX_WINDOWS_OUT    the application's build and the zip (default build-windows/)
 #   TOLVEX_WINDOWS_JOBS   parallel compile jobs (default: TOLVEX_JOBS, else all cores)
+#   TOLVEX_API_BASE_URL     the account and sync server built in (else the placeholder: sign-in
+#                           then asks for a .env beside the exe naming one)
+#   TOLVEX_UPDATE_BASE_URL  the update server built in (else the placeholder)
+#   TOLVEX_BUILD_NUMBER     the build number, the version code updates compare (default 1)
+#
+# Makes the zip and the 64-bit installer, both named as the updater names its download.
 #
 # Each library stage leaves a stamp in the cache and is skipped on later runs, so a rebuild of the
 # application alone takes minutes. A stage that fails leaves no stamp and is retried next time.
@@ -207,26 +213,44 @@ fi
 
 step "The application for Windows"
 app_build="$out/build"
+# The build's settings from the environment; an unset one goes back to the project's default
+# (a value given to an earlier run would otherwise stay in the build's cache).
+settings=()
+for pair in TOLVEX_API_BASE_URL:TOLVEX_DEFAULT_API_BASE_URL \
+    TOLVEX_UPDATE_BASE_URL:TOLVEX_DEFAULT_UPDATE_BASE_URL TOLVEX_BUILD_NUMBER:TOLVEX_BUILD_NUMBER; do
+    variable="${pair%%:*}"
+    setting="${pair#*:}"
+    if [ -n "${!variable:-}" ]; then
+        settings+=("-D$setting=${!variable}")
+    else
+        settings+=("-U$setting")
+    fi
+done
 # The tests, tools and benchmarks stay out: they do not run on this machine.
 cmake -S "$repo" -B "$app_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_TOOLS=OFF >"$logs/app-cmake.log" 2>&1 || {
+    -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_TOOLS=OFF "${settings[@]}" >"$logs/app-cmake.log" 2>&1 || {
     tail -n 40 "$logs/app-cmake.log" >&2
     exit 1
 }
 cmake --build "$app_build" --parallel "$jobs"
 
 step "The package"
-# The project's own install rules and CPack lay out and zip the folder (the Qt libraries and
-# plugins, the runtime DLLs found through the import tables, the fonts' licences).
+# The project's own install rules and CPack lay out the folder (the Qt libraries and plugins, the
+# runtime DLLs found through the import tables, the fonts' licences), zip it and make the
+# installer of it.
 rm -rf "$out/cpack"
-cpack --config "$app_build/CPackConfig.cmake" -G ZIP -B "$out/cpack" >"$logs/app-cpack.log" 2>&1 || {
+cpack --config "$app_build/CPackConfig.cmake" -G "ZIP;NSIS64" -B "$out/cpack" >"$logs/app-cpack.log" 2>&1 || {
     tail -n 40 "$logs/app-cpack.log" >&2
     exit 1
 }
-zip_file="$(ls "$out"/cpack/*.zip)"
-rm -f "$out"/*.zip
-mv "$zip_file" "$out/"
-zip_file="$out/$(basename "$zip_file")"
-echo "Package: $zip_file ($(du -h "$zip_file" | cut -f1))"
+rm -f "$out"/*.zip "$out"/*.exe
+for made in "$out"/cpack/*.zip "$out"/cpack/*.exe; do
+    [ -f "$made" ] || {
+        echo "CPack made no $(basename "$made") (see $logs/app-cpack.log)" >&2
+        exit 1
+    }
+    mv "$made" "$out/"
+    echo "Package: $out/$(basename "$made") ($(du -h "$out/$(basename "$made")" | cut -f1))"
+done

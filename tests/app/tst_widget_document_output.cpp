@@ -34,6 +34,54 @@ template<typename Dialog> void whenShown(std::function<void(Dialog *)> act)
     });
 }
 
+// As Windows' print dialog does: shown, answered and finished inside open(), before open()
+// returns; `answer` plays the user and gives the result.
+class FinishesInsideOpenDialog : public QDialog
+{
+public:
+    FinishesInsideOpenDialog(
+        QPrinter *printer, QWidget *parent, std::function<int(QPrinter *)> answer)
+        : QDialog(parent)
+        , _printer(printer)
+        , _answer(std::move(answer))
+    { }
+
+    void setVisible(bool visible) override
+    {
+        if (!visible || _ran) {
+            QDialog::setVisible(visible);
+            return;
+        }
+        _ran = true;
+        QDialog::setVisible(true);
+        const int result = _answer(_printer);
+        QDialog::setVisible(false);
+        done(result);
+    }
+
+private:
+    QPrinter *_printer;
+    std::function<int(QPrinter *)> _answer;
+    bool _ran = false;
+};
+
+// As Windows' print dialog does for a printer it cannot drive: open() shows nothing.
+class RefusesToOpenDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    void setVisible(bool visible) override
+    {
+        if (!visible)
+            QDialog::setVisible(false);
+    }
+};
+
+WidgetDocumentOutput::Printing withPrinter()
+{
+    return { .hasPrinter = [] { return true; }, .makeDialog = {} };
+}
+
 LaidOutDocument severalPages()
 {
     DocumentLayout doc;
@@ -140,7 +188,7 @@ private slots:
     {
         const LaidOutDocument pages = severalPages();
         whenShown<QPrintDialog>([](QPrintDialog *d) { d->reject(); });
-        WidgetDocumentOutput output;
+        WidgetDocumentOutput output(nullptr, withPrinter());
         QVERIFY(!runSync(output.printPages(pages, QStringLiteral("Job"))));
     }
 
@@ -155,7 +203,7 @@ private slots:
     void aDialogDestroyedUnderItCountsAsCancelled()
     {
         QFETCH(bool, print);
-        WidgetDocumentOutput output;
+        WidgetDocumentOutput output(nullptr, withPrinter());
         if (print) {
             const LaidOutDocument pages = severalPages();
             whenShown<QPrintDialog>([](QPrintDialog *d) { delete d; });
@@ -179,13 +227,106 @@ private slots:
             d->printer()->setOutputFileName(target);
             d->done(QDialog::Accepted);
         });
-        WidgetDocumentOutput output;
+        WidgetDocumentOutput output(nullptr, withPrinter());
         QVERIFY(runSync(output.printPages(pages, QStringLiteral("Job"))));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const TestSupport::PdfProbe pdf(file.readAll());
         QCOMPARE(pdf.pageCount(), pages.pageCount());
         QVERIFY(pdf.text(1).contains(QStringLiteral("Line 0")));
+        QVERIFY(pdf.text(pages.pageCount()).contains(QStringLiteral("Line 179")));
+    }
+
+    void aDialogThatFinishesInsideOpen_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("printed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    // The result is there before the output starts awaiting it: the print still happens (or is
+    // cancelled) instead of waiting for ever.
+    void aDialogThatFinishesInsideOpen()
+    {
+        if (!TestSupport::PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        QFETCH(bool, accept);
+        const LaidOutDocument pages = severalPages();
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("printed.pdf"));
+        const auto answer = [&](QPrinter *printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(target);
+            return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        WidgetDocumentOutput output(nullptr,
+            { .hasPrinter = [] { return true; },
+                .makeDialog = [&](QPrinter *printer, QWidget *parent) -> QDialog * {
+                    return new FinishesInsideOpenDialog(printer, parent, answer);
+                } });
+        const DocumentOutcome outcome
+            = runSync(output.printPages(pages, QStringLiteral("Receipt_R-1.pdf")), 3000);
+        QCOMPARE(outcome.isDone(), accept);
+        QCOMPARE(QFileInfo::exists(target), accept);
+        if (accept) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(TestSupport::PdfProbe(file.readAll()).pageCount(), pages.pageCount());
+        }
+    }
+
+    void aPrintDialogThatDoesNotOpenIsAFailure()
+    {
+        WidgetDocumentOutput output(nullptr,
+            { .hasPrinter = [] { return true; },
+                .makeDialog = [](QPrinter *, QWidget *parent) -> QDialog * {
+                    return new RefusesToOpenDialog(parent);
+                } });
+        const DocumentOutcome outcome
+            = runSync(output.printPages(severalPages(), QStringLiteral("Invoice_B-1.pdf")), 3000);
+        QVERIFY(outcome.isFailed());
+        QCOMPARE(outcome.failureSentence(QStringLiteral("Invoice_B-1.pdf")),
+            QStringLiteral(
+                "Could not print Invoice_B-1.pdf: the print dialog could not be opened."));
+    }
+
+    // No printer at all: the print dialog is not opened; the document is offered as a PDF to save,
+    // and the notice says why it was saved rather than printed.
+    void withoutAPrinterThePrintIsSavedAsPdf()
+    {
+        if (!TestSupport::PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        const LaidOutDocument pages = severalPages();
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("receipt.pdf"));
+        QString proposed;
+        QString title;
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            proposed = QFileInfo(d->selectedFiles().value(0)).fileName();
+            title = d->windowTitle();
+            d->selectFile(target);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        bool dialogMade = false;
+        WidgetDocumentOutput output(nullptr,
+            { .hasPrinter = [] { return false; },
+                .makeDialog = [&](QPrinter *, QWidget *parent) -> QDialog * {
+                    dialogMade = true;
+                    return new RefusesToOpenDialog(parent);
+                } });
+        const DocumentOutcome outcome
+            = runSync(output.printPages(pages, QStringLiteral("Receipt_R-7")), 3000);
+        QVERIFY(!dialogMade);
+        QCOMPARE(proposed, QStringLiteral("Receipt_R-7.pdf"));
+        QVERIFY2(title.startsWith(QStringLiteral("No printer is installed")), qPrintable(title));
+        QVERIFY(outcome.isDone());
+        QCOMPARE(outcome.path, target);
+        QCOMPARE(outcome.savedSentence(),
+            QStringLiteral("No printer is installed: saved receipt.pdf instead."));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const TestSupport::PdfProbe pdf(file.readAll());
+        QCOMPARE(pdf.pageCount(), pages.pageCount());
         QVERIFY(pdf.text(pages.pageCount()).contains(QStringLiteral("Line 179")));
     }
 };

@@ -121,9 +121,11 @@ public:
     QString versionName() const override { return version; }
     QString buildNumber() const override { return build; }
     QString platformName() const override { return platform; }
+    bool reportsRunningBuild() const override { return runningBuild; }
     QString version = QStringLiteral("1.0.0");
     QString build = QStringLiteral("1");
     QString platform = QStringLiteral("windows");
+    bool runningBuild = false;
 };
 
 class FakeAppLifecycle final : public AppLifecycle

@@ -22,6 +22,8 @@ HttpResponse binary(const QByteArray &body)
 
 HttpResponse plainFile(const Server &server, const QString &name)
 {
+    if (const std::optional<QByteArray> local = ReleaseFiles::localFile(name))
+        return binary(*local);
     if (name == QLatin1String("installer.bin"))
         return binary(ReleaseFiles::installerBody());
     if (name == QLatin1String("installer-unsized.bin")) {
@@ -99,6 +101,10 @@ QJsonObject manifestOf(const DevRelease &release)
         latest.insert(key("id", "releaseId"), release.id);
     if (release.digest != DevRelease::Digest::missing)
         latest.insert(QStringLiteral("sha256"), digestOf(release));
+    const qint64 size
+        = release.fileSize < 0 ? ReleaseFiles::bodyOf(release.file).size() : release.fileSize;
+    if (size > 0)
+        latest.insert(key("file_size", "fileSize"), size);
     return QJsonObject {
         { key("update_available", "updateAvailable"), true },
         { key("is_critical_force", "isMandatory"), release.mandatory },

@@ -1,6 +1,7 @@
 #include "devserver/dev_release_catalog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <stdexcept>
@@ -39,6 +40,12 @@ DevRelease releaseOf(const QJsonObject &object)
     release.mandatory = object.value(QStringLiteral("mandatory")).toBool();
     release.fileExtension = textMember(object, QStringLiteral("file_extension"));
     release.fileSizeFormatted = textMember(object, QStringLiteral("file_size_formatted"));
+    const QJsonValue size = object.value(QStringLiteral("file_size"));
+    if (!size.isUndefined()) {
+        if (!size.isDouble())
+            refuse(QStringLiteral("\"file_size\" must be a number of bytes"));
+        release.fileSize = qint64(size.toDouble());
+    }
     for (const QJsonValue note : object.value(QStringLiteral("release_notes")).toArray())
         release.releaseNotes << note.toString();
     release.releaseDate = textMember(object, QStringLiteral("release_date"));
@@ -130,8 +137,20 @@ QByteArray htmlPage()
                              "<body><p>This release has no file yet.</p></body></html>");
 }
 
+std::optional<QByteArray> localFile(const QString &file)
+{
+    if (!QFileInfo(file).isAbsolute())
+        return std::nullopt;
+    QFile local(file);
+    if (!local.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return local.readAll();
+}
+
 QByteArray bodyOf(const QString &file)
 {
+    if (const std::optional<QByteArray> local = localFile(file))
+        return *local;
     if (file == QLatin1String("page.html"))
         return htmlPage();
     if (file == QLatin1String("installer.bin") || file == QLatin1String("installer-unsized.bin")

@@ -26,9 +26,12 @@ struct DevRelease
     bool mandatory = false;
     QString fileExtension;
     QString fileSizeFormatted; // empty: the served file's size
+    qint64 fileSize = -1; // bytes named in the manifest; -1: the served file's size, 0: none
     QStringList releaseNotes;
     QString releaseDate;
-    QString file = QStringLiteral("installer.bin"); // one of the plain files below "/files/"
+    // One of the plain files below "/files/", or the absolute path of a file on this machine (a
+    // real installer, to try an update end to end).
+    QString file = QStringLiteral("installer.bin");
     QString downloadUrl;
     Digest digest = Digest::correct;
     Spelling spelling = Spelling::snake;
@@ -36,7 +39,8 @@ struct DevRelease
 
 // The releases of a "--releases FILE": {"releases": [{...}, ...]} with the member names of
 // the manifest ("id", "version_name", "version_code", "platform", "channel", "mandatory",
-// "file_extension", "file_size_formatted", "release_notes", "release_date", "download_url")
+// "file_extension", "file_size_formatted", "file_size", "release_notes", "release_date",
+// "download_url")
 // and three of the server's own: "file" (which plain file to serve), "digest" ("correct",
 // "wrong" or "missing") and "spelling" ("snake" or "camel" manifest keys).
 struct ReleaseCatalog
@@ -57,8 +61,11 @@ struct ReleaseCatalog
 namespace ReleaseFiles {
 QByteArray installerBody();
 QByteArray htmlPage();
-// The body a plain file name ends in after its redirects; empty for an unknown name.
+// The body a plain file name ends in after its redirects, or the content of the file an
+// absolute path names; empty for an unknown name.
 QByteArray bodyOf(const QString &file);
+// The content of the file an absolute path names; none for any other name.
+std::optional<QByteArray> localFile(const QString &file);
 } // namespace ReleaseFiles
 
 } // namespace DevServer

@@ -12,6 +12,18 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+bool isPlaceholderHost(const QString &host)
+{
+    QString name = host.toLower();
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    for (const QLatin1String reserved : { QLatin1String("example"), QLatin1String("invalid") }) {
+        if (name == reserved || name.endsWith(u'.' + reserved))
+            return true;
+    }
+    return false;
+}
+
 bool mayContact(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())

@@ -20,3 +20,13 @@ QString BuildAppInfo::platformName() const
     return QStringLiteral("linux");
 #endif
 }
+
+bool BuildAppInfo::reportsRunningBuild() const
+{
+#if defined(Q_OS_WIN)
+    // The installer replaces the program, its version resource and these values together.
+    return true;
+#else
+    return false;
+#endif
+}

@@ -1,10 +1,14 @@
 #include "core/platform/document_output.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <stdexcept>
 
 namespace {
 // What a file system refuses in a name, and the direction marks that would show a name other
@@ -28,6 +32,10 @@ QString DocumentOutcome::savedSentence() const
 {
     if (!isDone() || path.isEmpty())
         return {};
+    if (savedForLackOfPrinter) {
+        return QStringLiteral("No printer is installed: saved ") + QFileInfo(path).fileName()
+            + QStringLiteral(" instead.");
+    }
     return QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
 }
 
@@ -94,4 +102,30 @@ DocumentOutcome DocumentOutput::writeWhole(const QString &path, const QByteArray
     if (!file.commit())
         return DocumentOutcome::failed(path, file.errorString());
     return DocumentOutcome::done(path);
+}
+
+QByteArray DocumentOutput::pdfOf(const PrintablePages &pages, const QString &title)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(pages.pageLayout());
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Tolvex Ivrel"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw std::runtime_error("the PDF writer could not start the document");
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            if (i > 0 && !writer.newPage())
+                throw std::runtime_error("the PDF writer could not start a new page");
+            pages.paintPage(i, painter);
+        }
+        if (!painter.end())
+            throw std::runtime_error("the PDF writer could not finish the document");
+    }
+    if (buffer.data().isEmpty())
+        throw std::runtime_error("the PDF writer produced no data");
+    return buffer.data();
 }

@@ -28,6 +28,8 @@ struct DocumentOutcome
     QString path {};
     // Why it failed, in words for the user.
     QString reason {};
+    // Asked to print with no printer installed, so saved as a PDF file instead.
+    bool savedForLackOfPrinter = false;
 
     static DocumentOutcome done(QString path = {}) { return { Status::done, std::move(path), {} }; }
     static DocumentOutcome cancelled() { return {}; }
@@ -40,7 +42,8 @@ struct DocumentOutcome
     bool isFailed() const { return status == Status::failed; }
     explicit operator bool() const { return isDone(); }
 
-    // "Saved Invoice_1.pdf." for a written file; empty otherwise (a printer, a cancel).
+    // "Saved Invoice_1.pdf." for a written file ("No printer is installed: saved Invoice_1.pdf
+    // instead." for one saved in place of a print); empty otherwise (a printer, a cancel).
     QString savedSentence() const;
     // "Could not save <path>: <reason>." or, without a file, "Could not print <name>: <reason>."
     QString failureSentence(const QString &documentName) const;
@@ -66,6 +69,8 @@ public:
     static QString sanitizeFileNamePart(const QString &text);
     // Writes `bytes` to `path` whole or not at all.
     static DocumentOutcome writeWhole(const QString &path, const QByteArray &bytes);
+    // The pages as a PDF file, fonts embedded. Throws std::runtime_error when it cannot be made.
+    static QByteArray pdfOf(const PrintablePages &pages, const QString &title);
 };
 
 // Without a window: writes into the documents folder; printing is not available.

@@ -1,6 +1,7 @@
 #include "core/platform/shell_launcher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,6 +44,11 @@ ShellLaunchResult shellExecute(const QString &path)
         return { Outcome::noApplication, {} };
     case ERROR_ACCESS_DENIED:
         return { Outcome::permissionDenied, {} };
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+    case ERROR_EXE_MARKED_INVALID:
+    case ERROR_INVALID_EXE_SIGNATURE:
+        return { Outcome::notAProgram, {} };
     case ERROR_CANCELLED:
         // The installer asks for administrator rights and the user said no.
         return { Outcome::failed,
@@ -69,6 +75,27 @@ ShellLaunchResult desktopOpen(const QString &path)
 #endif
 } // namespace
 
+bool SystemShellLauncher::beginsAsItsKind(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("exe") && suffix != QLatin1String("msi"))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // the launch reports what is wrong with it
+    if (suffix == QLatin1String("msi"))
+        return file.read(8) == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    // A program: the "MZ" header, whose offset at 0x3C leads to the "PE" signature.
+    const QByteArray header = file.read(0x40);
+    if (header.size() < 0x40 || !header.startsWith("MZ"))
+        return false;
+    const auto byte = [&header](int i) { return quint32(quint8(header.at(i))); };
+    const quint32 offset = byte(0x3C) | byte(0x3D) << 8 | byte(0x3E) << 16 | byte(0x3F) << 24;
+    if (offset < 0x40 || !file.seek(offset))
+        return false;
+    return file.read(4) == QByteArrayLiteral("PE\0\0");
+}
+
 ShellLaunchResult SystemShellLauncher::openFile(const QString &path)
 {
     const QFileInfo info(path);
@@ -76,6 +103,9 @@ ShellLaunchResult SystemShellLauncher::openFile(const QString &path)
         return { Outcome::notFound, {} };
     if (!info.isReadable())
         return { Outcome::permissionDenied, {} };
+    // Said in so many words here: Wine's shell reports a file it cannot start as not found.
+    if (!beginsAsItsKind(info.absoluteFilePath()))
+        return { Outcome::notAProgram, {} };
 #ifdef Q_OS_WIN
     return shellExecute(info.absoluteFilePath());
 #else

@@ -22,6 +22,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
@@ -98,6 +99,13 @@ DigestReading readDigest(const QString &path)
     }
 }
 
+QString noUpdateServerMessage()
+{
+    return QStringLiteral(
+        "no update server is set up for this copy of the app (its build names "
+        "none, and neither does the preference real_estate_ota_update_base_url).");
+}
+
 QString launchSentence(const QString &versionName)
 {
     return QStringLiteral("Update v") + versionName
@@ -149,11 +157,60 @@ QString AppUpdateService::digestMismatchMessage()
                           "It was deleted and not opened.");
 }
 
+namespace {
+QString bytesText(qint64 bytes)
+{
+    if (bytes >= 1024LL * 1024 * 1024)
+        return QString::number(double(bytes) / (1024.0 * 1024 * 1024), 'f', 1)
+            + QStringLiteral(" GB");
+    return QString::number(double(bytes) / bytesPerMegabyte, 'f', 1) + QStringLiteral(" MB");
+}
+} // namespace
+
+QString AppUpdateService::announcedTooLargeMessage(qint64 announced, std::optional<qint64> named)
+{
+    if (named)
+        return QStringLiteral("The server announced %1 for a release of %2, so the download was "
+                              "refused.")
+            .arg(bytesText(announced), bytesText(*named));
+    return QStringLiteral("The server announced %1, more than the %2 this app downloads for a "
+                          "release that names no size, so the download was refused.")
+        .arg(bytesText(announced), bytesText(kUnnamedSizeCeiling));
+}
+
+QString AppUpdateService::sentTooMuchMessage(std::optional<qint64> named)
+{
+    if (named)
+        return QStringLiteral("The server sent more than the %1 the release names, so the "
+                              "download was stopped.")
+            .arg(bytesText(*named));
+    return QStringLiteral("The server sent more than the %1 this app downloads for a release "
+                          "that names no size, so the download was stopped.")
+        .arg(bytesText(kUnnamedSizeCeiling));
+}
+
+QString AppUpdateService::diskFullMessage(qint64 freeBytes)
+{
+    return QStringLiteral("The disk is too full for the update (%1 free). Free some space and "
+                          "try again.")
+        .arg(bytesText(std::max<qint64>(0, freeBytes)));
+}
+
+qint64 AppUpdateService::_freeSpaceIn(const QString &folder) const
+{
+    if (_freeSpace)
+        return _freeSpace(folder);
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
 QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
 {
     AppVersionInfo platform { QStringLiteral("1"), 1, QStringLiteral("1.0.0") };
+    bool runningBuild = false;
     try {
         const AppInfo &info = Platform::appInfo();
+        runningBuild = info.reportsRunningBuild();
         const QString name = info.versionName();
         const QString build = info.buildNumber();
         platform.versionName = name.isEmpty() ? QStringLiteral("1.0.0") : name;
@@ -178,6 +235,10 @@ QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
             preferences.setString(installedNameKey, platform.versionName);
             co_return platform;
         }
+        // An installer that was launched but cancelled or failed installed nothing: the release
+        // stays offered.
+        if (runningBuild)
+            co_return platform;
         if (recordedCode > 0) {
             const int code = int(std::min<qint64>(recordedCode, std::numeric_limits<int>::max()));
             co_return AppVersionInfo { QString::number(code), code,
@@ -273,6 +334,8 @@ QCoro::Task<AppUpdateModel> AppUpdateService::_check()
     query.addQueryItem(QStringLiteral("build_number"), code);
     query.addQueryItem(QStringLiteral("channel"), QStringLiteral("stable"));
     url.setQuery(query);
+    if (HttpSafety::isPlaceholderHost(url.host()))
+        throw std::runtime_error(noUpdateServerMessage().toStdString());
     if (!HttpSafety::mayContact(url))
         throw std::runtime_error(UpdateTransport::insecureAddressMessage().toStdString());
 
@@ -405,8 +468,8 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_download(AppUpdateModel release,
     const QString path = ReleaseFile::pathInside(folder, *name);
     debugLine(QStringLiteral("AppUpdateService: Downloading release from ") + url.toString());
 
-    const Transfer transfer
-        = co_await _transfer(url, path, release.fileSizeFormatted, onProgress, cancellation);
+    const Transfer transfer = co_await _transfer(
+        url, path, release.fileSizeFormatted, release.fileSize, onProgress, cancellation);
     if (transfer.cancelled || (cancellation && cancellation->isCancelled())) {
         QFile::remove(path);
         debugLine(QStringLiteral("AppUpdateService: Download cancelled."));
@@ -424,9 +487,15 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_download(AppUpdateModel release,
 }
 
 QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QString path,
-    QString sizeText, ProgressCallback onProgress,
+    QString sizeText, std::optional<qint64> namedSize, ProgressCallback onProgress,
     std::shared_ptr<DownloadCancellation> cancellation)
 {
+    // Never more than the release names (or, naming nothing, than the ceiling), nor than the
+    // disk holds.
+    const qint64 ceiling = namedSize.value_or(kUnnamedSizeCeiling);
+    const qint64 freeAtStart = _freeSpaceIn(QFileInfo(path).absolutePath());
+    // Some room is left over for the system and this app's own files.
+    const qint64 room = freeAtStart < 0 ? -1 : std::max<qint64>(0, freeAtStart - kDiskReserve);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         UpdateTransport::get(*_network, url, QByteArrayLiteral("*/*")));
     QNetworkReply *raw = reply.get();
@@ -446,6 +515,13 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QS
         transfer.error = error;
         stopping = true;
         abortLater(raw);
+    };
+    // A write that fails on a disk with no room left says so; the file's own words do not.
+    const auto writeFailure = [&]() -> QString {
+        const qint64 free = _freeSpaceIn(QFileInfo(path).absolutePath());
+        if (file.error() == QFileDevice::ResourceError || (free >= 0 && free < kDiskReserve))
+            return diskFullMessage(free);
+        return QStringLiteral("The file cannot be written: ") + file.errorString();
     };
     const auto openTarget = [&]() -> bool {
         if (QFileInfo(path).isSymLink() || QFileInfo::exists(path))
@@ -515,14 +591,30 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QS
             return;
         }
         if (!file.isOpen()) {
+            total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (total > ceiling) {
+                stop(announcedTooLargeMessage(total, namedSize));
+                return;
+            }
+            if (room >= 0 && std::max(total, namedSize.value_or(0)) > room) {
+                stop(diskFullMessage(freeAtStart));
+                return;
+            }
             if (!openTarget())
                 return;
-            total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         }
         while (raw->bytesAvailable() > 0) {
             const QByteArray piece = raw->read(readPiece);
+            if (received + piece.size() > ceiling) {
+                stop(sentTooMuchMessage(namedSize));
+                return;
+            }
+            if (room >= 0 && received + piece.size() > room) {
+                stop(diskFullMessage(freeAtStart));
+                return;
+            }
             if (file.write(piece) != piece.size()) {
-                stop(QStringLiteral("The file cannot be written: ") + file.errorString());
+                stop(writeFailure());
                 return;
             }
             received += piece.size();
@@ -548,7 +640,7 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QS
         onData();
     const bool wasOpen = file.isOpen();
     if (wasOpen && !file.flush() && transfer.error.isEmpty())
-        transfer.error = QStringLiteral("The file cannot be written: ") + file.errorString();
+        transfer.error = writeFailure();
     file.close();
     if (transfer.cancelled || !transfer.error.isEmpty() || transfer.refusedStatus)
         co_return transfer;
@@ -635,6 +727,12 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_verifyAndLaunch(
         co_return AppUpdateResult::failure(
             QStringLiteral("Permission denied. Windows did not allow the installer to start; "
                            "run it as an administrator or ask your administrator to allow it."),
+            path);
+    case Outcome::notAProgram:
+        co_return AppUpdateResult::failure(
+            QStringLiteral("Windows refused to start the installer: the downloaded file is not a "
+                           "program it can run. File saved to: ")
+                + shownPath,
             path);
     case Outcome::notFound:
         co_return AppUpdateResult::failure(

@@ -209,8 +209,11 @@ bool AppFonts::load()
     f.fallbacks = loadFallbackFaces(f.ok);
     qInfo().noquote() << "[AppFonts] Loaded" << f.fallbacks.join(QStringLiteral(", "));
     previousHandler = qInstallMessageHandler(quietFallbackProbes);
-    QFont::insertSubstitutions(f.heading, f.fallbacks);
-    QFont::insertSubstitutions(f.body, f.fallbacks);
+    // Then each text face itself: a run of an Indian script is drawn in that script's face, and
+    // its punctuation and signs that face lacks ("•" between a name and a unit) would otherwise
+    // come from whatever the system has, a box where it has nothing (Windows under Wine).
+    QFont::insertSubstitutions(f.heading, f.fallbacks + QStringList { f.heading });
+    QFont::insertSubstitutions(f.body, f.fallbacks + QStringList { f.body });
     return f.ok;
 }
 

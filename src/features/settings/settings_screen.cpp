@@ -52,10 +52,24 @@ QString reasonOf(const std::exception_ptr &error)
     }
 }
 
+// A monospace face without serifs where the system has one: Windows' fixed face is Courier New.
+QString monospaceFamily()
+{
+    static const QString family = [] {
+        for (const char *name :
+            { "Consolas", "Cascadia Mono", "Lucida Console", "DejaVu Sans Mono" }) {
+            if (QFontDatabase::hasFamily(QString::fromLatin1(name)))
+                return QString::fromLatin1(name);
+        }
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return family;
+}
+
 TextStyle monoStyle(const QColor &color)
 {
     TextStyle style = AppTypography::bodySmall(color);
-    style.family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    style.family = monospaceFamily();
     style.size = 13;
     return style;
 }
@@ -335,6 +349,7 @@ void SettingsScreen::_refreshUpdateSection()
         .buildNumber = _viewModel.buildNumber(),
         .isChecking = _viewModel.isCheckingUpdate(),
         .availableUpdate = _viewModel.availableUpdate(),
+        .checkFailure = _viewModel.updateCheckFailure(),
     });
 }
 

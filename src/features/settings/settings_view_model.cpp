@@ -1,5 +1,6 @@
 #include "features/settings/settings_view_model.h"
 
+#include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
 #include "core/errors/started_task.h"
 #include "core/platform/app_info.h"
@@ -150,12 +151,14 @@ QCoro::Task<AppUpdateModel> SettingsViewModel::checkForUpdate()
     } catch (...) {
         if (self) {
             --_updateChecks;
+            _updateCheckFailure = ErrorHandler::reasonOf(std::current_exception());
             emit changed();
         }
         throw;
     }
     if (self) {
         --_updateChecks;
+        _updateCheckFailure.clear();
         _availableUpdate = result.updateAvailable ? std::optional(result) : std::nullopt;
         emit changed();
     }

@@ -60,6 +60,9 @@ public:
     // Asks the update server; isCheckingUpdate() holds meanwhile and clears on every path. The
     // answer is kept and returned; a failure keeps the last answer and reaches the caller.
     QCoro::Task<AppUpdateModel> checkForUpdate();
+    // Why the last check failed ("Could not connect to update server: ..."); empty once one
+    // has answered.
+    QString updateCheckFailure() const { return _updateCheckFailure; }
 
 protected:
     void clearLoadedData() override;
@@ -76,4 +79,5 @@ private:
     QString _buildNumber = QStringLiteral("1");
     int _updateChecks = 0;
     std::optional<AppUpdateModel> _availableUpdate;
+    QString _updateCheckFailure;
 };

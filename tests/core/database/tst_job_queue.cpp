@@ -39,6 +39,30 @@ private slots:
         QCOMPARE(threads.count(threads.first()), count);
     }
 
+    // Once per run of jobs, after the last: never between jobs that come close together.
+    void theIdleTaskFollowsEachRunOfJobs()
+    {
+        JobQueue queue(QStringLiteral("TestQueue"));
+        QStringList ran;
+        QSemaphore idle;
+        queue.setIdleTask(std::chrono::milliseconds(50), [&ran, &idle] {
+            ran << QStringLiteral("idle");
+            idle.release();
+        });
+        // Posted from a job, so they wait together however slow this thread is.
+        queue.post([&queue, &ran] {
+            for (const char *name : { "a1", "a2", "a3" })
+                queue.post([&ran, name] { ran << QString::fromLatin1(name); });
+        });
+        QVERIFY(idle.tryAcquire(1, 10000));
+        queue.post([&ran] { ran << QStringLiteral("b"); });
+        QVERIFY(idle.tryAcquire(1, 10000));
+        queue.stop();
+        QCOMPARE(ran,
+            QStringList({ QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"),
+                QStringLiteral("idle"), QStringLiteral("b"), QStringLiteral("idle") }));
+    }
+
     void aJobThatThrowsIsLoggedAndTheNextOneRuns()
     {
         JobQueue queue(QStringLiteral("TestQueue"));

@@ -293,6 +293,10 @@ private slots:
         QTest::newRow("plain http to another host")
             << "insecure"
             << "Could not connect to update server: The update server must be reached over https.";
+        QTest::newRow("the build's placeholder address")
+            << "placeholder"
+            << "Could not connect to update server: no update server is set up for this copy of "
+               "the app";
         QTest::newRow("nobody listening") << "closed"
                                           << "Could not connect to update server: ";
     }
@@ -318,13 +322,15 @@ private slots:
             fixture.setBaseUrl(QStringLiteral("http://localhost.example.com/api/v1"));
         else if (how == "closed")
             fixture.server->stop();
+        else if (how == "placeholder")
+            fixture.setBaseUrl(QStringLiteral("https://updates.tolvex-ivrel.example/api/v1"));
 
         LogCapture log;
         const QString failure = failureOf(service);
         QVERIFY2(failure.startsWith(message), qPrintable(failure));
         if (failure.startsWith(QLatin1String("Could not connect")))
             QCOMPARE(log.linesStartingWith(QStringLiteral("Error checking update: ")).size(), 1);
-        if (how == "insecure")
+        if (how == "insecure" || how == "placeholder")
             QCOMPARE(fixture.server->requests().size(), 0);
     }
 

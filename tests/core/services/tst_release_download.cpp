@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -265,6 +266,58 @@ private slots:
         QVERIFY(capture.last().bearerToken().isEmpty());
     }
 
+    void aLaunchThatInstalledNothing_data()
+    {
+        QTest::addColumn<bool>("runningBuild");
+        QTest::addColumn<bool>("offeredAgain");
+        QTest::newRow("the program reports its build: still offered") << true << true;
+        QTest::newRow("no build of its own: the launch counts as installed") << false << false;
+    }
+    // The installer was started and then cancelled: the program still runs build 1.
+    void aLaunchThatInstalledNothing()
+    {
+        QFETCH(bool, runningBuild);
+        QFETCH(bool, offeredAgain);
+        UpdateFixture fixture;
+        fixture.platform.appInfo.runningBuild = runningBuild;
+        QVERIFY(runSync(AppUpdateService::instance().checkForUpdate()).updateAvailable);
+        QVERIFY(download(AppUpdateService::instance(), fixture.model()).result.success);
+
+        const AppUpdateModel again = runSync(AppUpdateService::instance().checkForUpdate());
+        QCOMPARE(again.updateAvailable, offeredAgain);
+        const AppVersionInfo running
+            = runSync(AppUpdateService::instance().getCurrentVersionInfo());
+        QCOMPARE(running.versionCode, offeredAgain ? 1 : 5);
+        QCOMPARE(
+            running.versionName, offeredAgain ? QStringLiteral("1.0.0") : QStringLiteral("1.1.0"));
+    }
+
+    // The dev server offers a real installer from its own disk: the manifest's size and digest
+    // are the file's, and the download is the file.
+    void aReleaseServedFromAFileOnTheServersDisk()
+    {
+        QTemporaryDir disk;
+        const QString path = disk.filePath(QStringLiteral("Tolvex Ivrel Setup.exe"));
+        QByteArray body = DevServer::ReleaseFiles::installerBody();
+        std::reverse(body.begin(), body.end());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(body) == body.size());
+        file.close();
+        DevServer::DevRelease release = testRelease();
+        release.file = path;
+        UpdateFixture fixture(DevServer::ReleaseCatalog { { release } });
+
+        const AppUpdateModel offered = runSync(AppUpdateService::instance().checkForUpdate());
+        QVERIFY(offered.updateAvailable);
+        QCOMPARE(offered.sha256,
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
+        const Download outcome = download(AppUpdateService::instance(), offered);
+        QVERIFY2(outcome.result.success, qPrintable(outcome.result.message));
+        QFile saved(outcome.result.filePath.value_or(QString()));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == body);
+    }
+
     void withoutALengthTheTotalIsTheManifestsSize_data()
     {
         QTest::addColumn<QString>("sizeText");
@@ -469,6 +522,10 @@ private slots:
             << int(Outcome::permissionDenied) << "" << false
             << "Permission denied. Windows did not allow the installer to start; run it as an "
                "administrator or ask your administrator to allow it.";
+        QTest::newRow("not a program") << int(Outcome::notAProgram) << "" << false
+                                       << "Windows refused to start the installer: the "
+                                          "downloaded file is not a program it can run. File "
+                                          "saved to: ";
         QTest::newRow("file not found") << int(Outcome::notFound) << "" << false
                                         << "The installer could not be opened: the file was not "
                                            "found. File saved to: ";
@@ -492,6 +549,82 @@ private slots:
         QCOMPARE(fixture.platform.preferences.contains(
                      QStringLiteral("real_estate_installed_version_timestamp")),
             success);
+    }
+
+    // A release naming its size is held to it, one naming none to the ceiling: a server sending
+    // 8 GiB fills no disk. Nothing of a refused download stays.
+    void downloadsAreHeldToTheSizeTheReleaseNames_data()
+    {
+        QTest::addColumn<qint64>("named"); // 0: none
+        QTest::addColumn<bool>("announced"); // the reply says its length
+        QTest::addColumn<QString>("message");
+        QTest::newRow("announcing more than the manifest")
+            << qint64(2000000) << true
+            << "Download failed: The server announced 8.0 GB for a release of 1.9 MB, so the "
+               "download was refused.";
+        QTest::newRow("sending more than the manifest")
+            << qint64(2000000) << false
+            << "Download failed: The server sent more than the 1.9 MB the release names, so the "
+               "download was stopped.";
+        QTest::newRow("naming no size and announcing more than the ceiling")
+            << qint64(0) << true
+            << "Download failed: The server announced 8.0 GB, more than the 1.0 GB this app "
+               "downloads for a release that names no size, so the download was refused.";
+    }
+    void downloadsAreHeldToTheSizeTheReleaseNames()
+    {
+        QFETCH(qint64, named);
+        QFETCH(bool, announced);
+        QFETCH(QString, message);
+        UpdateFixture fixture;
+        fixture.server->addRoute(
+            "GET", QStringLiteral("/files/endless"), [announced](const DevServer::HttpRequest &) {
+                DevServer::HttpResponse response;
+                response.contentType = "application/octet-stream";
+                response.streamBytes = 8LL * 1024 * 1024 * 1024;
+                response.sendContentLength = announced;
+                return response;
+            });
+        AppUpdateModel model = fixture.model(QStringLiteral("endless"));
+        if (named > 0)
+            model.fileSize = named;
+        const Download outcome = download(AppUpdateService::instance(), model);
+        QCOMPARE(outcome.result.message, message);
+        QVERIFY(!outcome.result.filePath);
+        QVERIFY(filesIn(fixture.folder.path()).isEmpty());
+        QVERIFY(fixture.platform.shellLauncher.opened.isEmpty());
+        const double mostMegabytes = double(named) / 1048576.0;
+        for (const ProgressStep &step : outcome.steps)
+            QVERIFY2(step.received.chopped(2).toDouble() <= mostMegabytes + 0.05,
+                qPrintable(step.received));
+        if (announced)
+            QVERIFY(outcome.steps.isEmpty());
+    }
+
+    void aFullDiskSaysSo_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the announced length does not fit") << "installer.bin";
+        QTest::newRow("the data outgrows the room") << "installer-unsized.bin";
+    }
+    void aFullDiskSaysSo()
+    {
+        QFETCH(QString, file);
+        UpdateFixture fixture;
+        QStringList asked;
+        // Room for half a megabyte past what is kept free.
+        const qint64 free = AppUpdateService::kDiskReserve + 500000;
+        AppUpdateService::instance().setFreeSpaceProbe([&asked, free](const QString &folder) {
+            asked << folder;
+            return free;
+        });
+        const Download outcome = download(AppUpdateService::instance(), fixture.model(file));
+        QCOMPARE(outcome.result.message,
+            QStringLiteral("Download failed: The disk is too full for the update (32.5 MB free). "
+                           "Free some space and try again."));
+        QVERIFY(filesIn(fixture.folder.path()).isEmpty());
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(), QDir(fixture.folder.path()).canonicalPath());
     }
 
     void aStalledDownloadFails()

@@ -189,6 +189,32 @@ private slots:
         }
     }
 
+    // A sign the Indian script's face lacks, inside that script's run ("•" after a name), comes
+    // from a shipped text face rather than from whatever the system has (a box on a system
+    // without such a face). Which of the two can depend on the text Qt laid out first.
+    void signsInAnIndianRunComeFromAShippedFace()
+    {
+        const QString text = QStringLiteral("\u092A\u094D\u0930\u093F\u092F\u093E "
+                                            "\u0936\u0930\u094D\u092E\u093E \u2022 Unit A-101");
+        const int bullet = int(text.indexOf(QChar(0x2022)));
+        const QStringList shipped { AppFonts::bodyFamily().toLower(),
+            AppFonts::headingFamily().toLower() };
+        for (const QString &face : { AppFonts::bodyFamily(), AppFonts::headingFamily() }) {
+            QFont font(face);
+            font.setPixelSize(14);
+            font.setWeight(face == AppFonts::headingFamily() ? QFont::DemiBold : QFont::Normal);
+            QVERIFY2(!draw(text, font).missingGlyph, qPrintable(face));
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns(bullet, 1);
+            QCOMPARE(runs.size(), 1);
+            const QString family = runs.first().rawFont().familyName().toLower();
+            QVERIFY2(shipped.contains(family), qPrintable(face + QStringLiteral(": ") + family));
+        }
+    }
+
     // Latin letters and the rupee sign stay with the text face around an Indian name.
     void mixedTextKeepsTheTextFace()
     {

@@ -6,10 +6,13 @@
 #include "support/core_test_main.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -73,6 +76,24 @@ void writeOldFile(const QString &path)
          })
         exec(db, QString::fromUtf8(sql));
     runSync(db.close());
+}
+
+// The rows of `table` in a copy of a database file, read without the application's worker.
+int rowsInCopy(const QString &copy, const char *table)
+{
+    sqlite3 *handle = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(copy.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(handle);
+    return rows;
 }
 
 } // namespace
@@ -252,6 +273,11 @@ private slots:
                    "row_id TEXT nn", "operation TEXT nn", "payload TEXT nn",
                    "created_at INTEGER nn", "status TEXT nn ='PENDING'",
                    "attempt_count INTEGER nn =0", "last_attempt_at INTEGER", "last_error TEXT" };
+        QTest::newRow("sync_held")
+            << "sync_held"
+            << QStringList { "seq INTEGER pk", "table_name TEXT nn", "record_id TEXT nn",
+                   "record TEXT nn", "reason TEXT nn", "parent_table TEXT nn", "parent_id TEXT nn",
+                   "held_at INTEGER nn" };
         QTest::newRow("sync_meta")
             << "sync_meta"
             << QStringList { "key TEXT pk", "value TEXT nn", "updated_at INTEGER nn" };
@@ -298,8 +324,8 @@ private slots:
                 QStringLiteral("name"));
         QCOMPARE(tables,
             (QStringList { "app_settings", "audit_records", "bills", "buildings", "custom_services",
-                "payments", "properties", "rental_terms", "sync_meta", "sync_outbox", "sync_queue",
-                "tenancy_agreements", "tenants", "unit_services", "units", "users",
+                "payments", "properties", "rental_terms", "sync_held", "sync_meta", "sync_outbox",
+                "sync_queue", "tenancy_agreements", "tenants", "unit_services", "units", "users",
                 "utility_configs" }));
 
         QStringList indexes;
@@ -321,6 +347,7 @@ private slots:
                 "idx_bills_due bills(due_date,status)", "idx_bills_tenant bills(tenant_id)",
                 "idx_custom_services_active custom_services(is_active)",
                 "idx_payments_bill payments(bill_id)",
+                "idx_sync_held_parent sync_held(parent_table,parent_id)",
                 "idx_sync_outbox_created sync_outbox(created_at)",
                 "idx_sync_outbox_status sync_outbox(status)",
                 "idx_sync_queue_status sync_queue(status)",
@@ -421,6 +448,39 @@ private slots:
         QCOMPARE(_appLines().size(), 3);
         QVERIFY(column(query(db, QStringLiteral("PRAGMA table_info(bills)")), "name")
                     .contains(QStringLiteral("adjustments")));
+    }
+
+    // A landlord's backup: the file Settings names, copied alone while the application runs,
+    // holds every saved record once the writes have settled; the file stays in WAL mode.
+    void aCopyOfTheOpenFileHoldsWhatWasSaved()
+    {
+        const auto db = _freshDatabase();
+        _addAgreement(db);
+        _addBill(db, QStringLiteral("b1"));
+        runSync(db.checkpointed());
+        const QString path = runSync(AppDatabase::getDatabasePath());
+        QCOMPARE(QFileInfo(path).canonicalFilePath(), QFileInfo(db.path()).canonicalFilePath());
+        QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        QTemporaryDir backups;
+        const QString first = backups.filePath(QStringLiteral("first.db"));
+        QVERIFY(QFile::copy(path, first));
+        QCOMPARE(rowsInCopy(first, "bills"), 1);
+        QCOMPARE(rowsInCopy(first, "units"), 2);
+        QCOMPARE(rowsInCopy(first, "tenancy_agreements"), 1);
+
+        // The next run of writes is folded in as well.
+        exec(db, QStringLiteral("DELETE FROM bills"));
+        exec(db,
+            QStringLiteral("INSERT INTO tenants (id, full_name, phone, email, id_type, status, "
+                           "created_at, updated_at) VALUES ('t2', 'U', '2', 'f', 'aadhar', "
+                           "'active', 't', 't')"));
+        runSync(db.checkpointed());
+        const QString second = backups.filePath(QStringLiteral("second.db"));
+        QVERIFY(QFile::copy(path, second));
+        QCOMPARE(rowsInCopy(second, "bills"), 0);
+        QCOMPARE(rowsInCopy(second, "tenants"), 2);
+        QCOMPARE(query(db, QStringLiteral("PRAGMA journal_mode")).first().value("journal_mode"),
+            QVariant(QStringLiteral("wal")));
     }
 
     void secondBillForTheSamePeriodIsRefused()

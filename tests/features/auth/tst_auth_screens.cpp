@@ -210,6 +210,7 @@ private slots:
         QTest::newRow("wrong password") << 0 << "Invalid login credentials.";
         QTest::newRow("server's own message") << 1 << "Too many attempts. Try again in a minute.";
         QTest::newRow("server unreachable") << 2 << ApiClient::cannotConnectMessage();
+        QTest::newRow("no server set up") << 3 << ApiClient::serverNotConfiguredMessage();
     }
 
     void refusalsShowTheirMessageInTheErrorNotice()
@@ -230,6 +231,10 @@ private slots:
             probe.close();
             ApiClient::instance().setBaseUrl(
                 QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+            password = account.password;
+        } else if (kind == 3) {
+            ApiClient::instance().setBaseUrl(
+                QStringLiteral("https://api.tolvex-ivrel.example/api/v1"));
             password = account.password;
         }
         auto screen = makeLogin();

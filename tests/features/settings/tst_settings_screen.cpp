@@ -423,6 +423,43 @@ private slots:
         QVERIFY(!_notices.lastIsError());
     }
 
+    // The card never claims the build is the latest when it could not ask: the failed check says
+    // so there (the one on opening silently, the button's with a notice as well), and a check that
+    // answers puts the up-to-date line back.
+    void aFailedCheckSaysSoOnTheCard()
+    {
+        const QString baseKey = QStringLiteral("real_estate_ota_update_base_url");
+        _platform->preferences.setString(
+            baseKey, QStringLiteral("https://updates.tolvex-ivrel.example/api/v1"));
+        QSignalSpy checks(&AppUpdateService::instance(), &AppUpdateService::checkStarted);
+        auto screen = makeScreen();
+        auto *status
+            = screen->updateSection()->findChild<ThemedLabel *>(QStringLiteral("updateStatus"));
+        QTRY_COMPARE(checks.count(), 1);
+        QTRY_VERIFY(!screen->isCheckingUpdate());
+        const QString failed = QStringLiteral("Update check failed: Could not connect to update "
+                                              "server: no update server is set up");
+        QVERIFY2(status->text().startsWith(failed), qPrintable(status->text()));
+        QCOMPARE(status->role(), TextRole::error);
+        QVERIFY(_notices.notices.isEmpty());
+
+        screen->updateSection()->checkButton()->click();
+        QTRY_COMPARE(_notices.notices.size(), 1);
+        QVERIFY(_notices.lastIsError());
+        QVERIFY2(_notices.lastMessage().startsWith(failed), qPrintable(_notices.lastMessage()));
+        QVERIFY(status->text().startsWith(failed));
+
+        auto server = TestSupport::startDevServer();
+        DevServer::installReleaseApi(*server, {});
+        _platform->preferences.setString(baseKey, server->baseUrl());
+        screen->updateSection()->checkButton()->click();
+        QTRY_COMPARE(_notices.notices.size(), 2);
+        QCOMPARE(_notices.lastMessage(), QStringLiteral("Your application is up to date!"));
+        QCOMPARE(
+            status->text(), QStringLiteral("Your app is running the latest production build."));
+        QCOMPARE(status->role(), TextRole::muted);
+    }
+
     // Up to date: the update icon on a blue tint, a muted line and the outlined check; a known
     // release: the new-release icon, a green line and the green "Install Update".
     void theUpdateCardsFaces()

@@ -83,3 +83,8 @@ QCoro::Task<void> DatabaseConnection::close() const
 {
     return _await(DatabaseWorker::instance().close(_state));
 }
+
+QCoro::Task<void> DatabaseConnection::checkpointed() const
+{
+    return _await(DatabaseWorker::instance().checkpointed(_state));
+}

@@ -149,6 +149,10 @@ public:
     // Closes the file for every handle that shares it.
     QCoro::Task<void> close() const;
 
+    // Completes once what was written before it is in the database file itself (see
+    // DatabaseWorker::checkpointed), so a copy of the file alone holds it.
+    QCoro::Task<void> checkpointed() const;
+
     bool operator==(const DatabaseConnection &other) const { return _state == other._state; }
 
 private:

@@ -7,11 +7,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <chrono>
+#include <sqlite3.h>
 
 namespace {
 
@@ -107,6 +109,83 @@ DatabaseWorker::DatabaseWorker()
     // Kept until the application object goes, even when the worker starts before it exists (a
     // signed-in user's file is opened while the window system starts).
     qAddPostRoutine(shutdownWorker);
+    setCheckpointDelay(kCheckpointDelay);
+}
+
+void DatabaseWorker::setCheckpointDelay(std::chrono::milliseconds delay)
+{
+    _queue->setIdleTask(delay, [this] { _checkpointWritten(); });
+}
+
+namespace {
+qint64 totalChanges(SqliteConnection &connection)
+{
+#if SQLITE_VERSION_NUMBER >= 3037000
+    return sqlite3_total_changes64(connection.handle());
+#else
+    return sqlite3_total_changes(connection.handle());
+#endif
+}
+
+bool writtenSinceCheckpoint(const ConnectionState &state)
+{
+    return state.sqlite && totalChanges(*state.sqlite) != state.checkpointedChanges;
+}
+
+void releaseWaiters(ConnectionState &state)
+{
+    for (const auto &waiter : std::exchange(state.checkpointWaiters, {}))
+        waiter->finish();
+}
+} // namespace
+
+void DatabaseWorker::_checkpoint(ConnectionState &state)
+{
+    if (!state.sqlite)
+        return;
+    try {
+        // TRUNCATE: every frame copied into the file and the log emptied; WAL stays the mode.
+        static const QString sql = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+        const QList<QVariantMap> rows = state.sqlite->query(sql);
+        const bool blocked
+            = !rows.isEmpty() && rows.first().value(QStringLiteral("busy")).toLongLong() != 0;
+        if (blocked) {
+            // Another process reads the file: tried again after the next write.
+            qWarning().noquote() << "[DatabaseWorker] Checkpoint postponed, the file is in use:"
+                                 << state.path;
+            return;
+        }
+        state.checkpointedChanges = totalChanges(*state.sqlite);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "[DatabaseWorker] Checkpoint failed for" << state.path << ":"
+                             << error.what();
+        return;
+    }
+    releaseWaiters(state);
+}
+
+void DatabaseWorker::_checkpointWritten()
+{
+    for (const auto &state : std::as_const(_connections)) {
+        if (writtenSinceCheckpoint(*state))
+            _checkpoint(*state);
+    }
+}
+
+QFuture<void> DatabaseWorker::checkpointed(const std::shared_ptr<ConnectionState> &state)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    // Dropped unfinished when the worker has stopped: the future is cancelled.
+    _post([state, promise] {
+        if (!state || !writtenSinceCheckpoint(*state)) {
+            promise->finish();
+            return;
+        }
+        state->checkpointWaiters.push_back(promise);
+    });
+    return future;
 }
 
 QString DatabaseWorker::normalisePath(const QString &path)
@@ -200,7 +279,9 @@ QFuture<void> DatabaseWorker::close(const std::shared_ptr<ConnectionState> &stat
         const auto it = _connections.find(state->path);
         if (it != _connections.end() && it.value() == state)
             _connections.erase(it);
+        _checkpoint(*state);
         state->sqlite.reset();
+        releaseWaiters(*state);
     });
 }
 
@@ -209,10 +290,13 @@ void DatabaseWorker::shutdown()
     if (_stopped.exchange(true))
         return;
     _queue->stop();
-    // The thread has ended, so its connections can be closed from here.
+    // The thread has ended, so its connections can be closed from here: the log folded into
+    // each file first, so the files alone hold everything.
     for (const auto &state : std::as_const(_connections)) {
         state->open = false;
+        _checkpoint(*state);
         state->sqlite.reset();
+        releaseWaiters(*state);
     }
     _connections.clear();
 }

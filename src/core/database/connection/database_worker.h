@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 class DatabaseConnection;
 class QObject;
@@ -30,6 +32,10 @@ struct ConnectionState
     QString path;
     std::unique_ptr<SqliteConnection> sqlite;
     std::atomic<bool> open { false };
+    // Worker thread only: SQLite's count of changed rows when the write-ahead log was last
+    // folded into the file (-1: not since it opened), and who waits for the next time.
+    qint64 checkpointedChanges = -1;
+    std::vector<std::shared_ptr<QPromise<void>>> checkpointWaiters;
 };
 
 // The submitting thread's end of the replies: a receiver that lives in that thread, so a reply
@@ -133,6 +139,14 @@ public:
     QFuture<DatabaseConnection> open(const QString &path, OpenOptions options);
     // Closes the connection for every handle sharing it; a closed one is left alone.
     QFuture<void> close(const std::shared_ptr<ConnectionState> &state);
+    // Done once everything written through the connection before this call is in the database
+    // file itself, not only in its write-ahead log: after a run of writes the worker folds the
+    // log into the file (a TRUNCATE checkpoint) once no request has come for a short while, and
+    // again when the file closes, so a copy of the file alone holds every saved record.
+    QFuture<void> checkpointed(const std::shared_ptr<ConnectionState> &state);
+    // How long the worker waits after the last request of a run of writes before the checkpoint.
+    void setCheckpointDelay(std::chrono::milliseconds delay);
+    static constexpr std::chrono::milliseconds kCheckpointDelay { 400 };
 
     template<typename T> QFuture<T> run(std::function<T()> job);
     template<typename T>
@@ -157,6 +171,9 @@ private:
     // False once the worker has stopped (the job is then dropped).
     bool _post(std::function<void()> job);
     DatabaseConnection _open(const QString &path, const OpenOptions &options);
+    // Worker thread only.
+    void _checkpointWritten();
+    static void _checkpoint(ConnectionState &state);
 
     std::unique_ptr<JobQueue> _queue;
     std::atomic<bool> _stopped { false };

@@ -43,6 +43,17 @@ bool JobQueue::post(std::function<void()> job)
     return true;
 }
 
+void JobQueue::setIdleTask(std::chrono::milliseconds after, std::function<void()> task)
+{
+    {
+        const std::lock_guard lock(_mutex);
+        _idleAfter = after;
+        _idleTask = std::move(task);
+    }
+    // A thread asleep without a deadline takes the new one.
+    _wake.notify_one();
+}
+
 void JobQueue::stop()
 {
     {
@@ -70,11 +81,29 @@ void JobQueue::_spinForWork() const
     SpinWait::until(kStayAwake, [this] { return _waiting.load(std::memory_order_acquire) > 0; });
 }
 
+namespace {
+void runLogged(const std::function<void()> &job, const QString &threadName)
+{
+    try {
+        job();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << QStringLiteral("[%1] A job failed: %2")
+                                    .arg(threadName, QString::fromUtf8(error.what()));
+    } catch (...) {
+        qWarning().noquote()
+            << QStringLiteral("[%1] A job failed with an unknown error").arg(threadName);
+    }
+}
+} // namespace
+
 void JobQueue::_run()
 {
     bool ranOne = false;
+    // A job ran since the idle task last did.
+    bool idleDue = false;
     for (;;) {
         std::function<void()> job;
+        bool idle = false;
         {
             std::unique_lock lock(_mutex);
             if (_jobs.empty() && !_stopping && ranOne) {
@@ -82,30 +111,36 @@ void JobQueue::_run()
                 _spinForWork();
                 lock.lock();
             }
-            while (_jobs.empty() && !_stopping) {
+            const auto woken = [this] { return !_jobs.empty() || _stopping; };
+            while (!woken()) {
                 _sleeping = true;
-                _wake.wait(lock);
+                if (idleDue && _idleTask) {
+                    idle = !_wake.wait_for(lock, _idleAfter, woken);
+                } else {
+                    _wake.wait(lock);
+                }
                 _sleeping = false;
+                if (idle)
+                    break;
             }
-            // Stopping: what was posted before still runs, then the thread ends.
-            if (_jobs.empty())
-                return;
-            job = std::move(_jobs.front());
-            _jobs.pop_front();
-            _waiting.store(_jobs.size(), std::memory_order_release);
+            if (idle) {
+                job = _idleTask;
+                idleDue = false;
+            } else {
+                // Stopping: what was posted before still runs, then the thread ends.
+                if (_jobs.empty())
+                    return;
+                job = std::move(_jobs.front());
+                _jobs.pop_front();
+                _waiting.store(_jobs.size(), std::memory_order_release);
+            }
         }
-        try {
-            job();
-        } catch (const std::exception &error) {
-            qWarning().noquote() << QStringLiteral("[%1] A job failed: %2")
-                                        .arg(
-                                            _thread->objectName(), QString::fromUtf8(error.what()));
-        } catch (...) {
-            qWarning().noquote() << QStringLiteral("[%1] A job failed with an unknown error")
-                                        .arg(_thread->objectName());
-        }
+        runLogged(job, _thread->objectName());
         // Dropped here, outside the lock: what it holds may take a while to free.
         job = nullptr;
-        ranOne = true;
+        if (!idle) {
+            ranOne = true;
+            idleDue = true;
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -29,6 +30,9 @@ public:
 
     // False once stop() has begun: the job is then dropped without running.
     bool post(std::function<void()> job);
+    // Runs `task` on the queue's thread once no job has come for `after` since the last one ran;
+    // once per run of jobs, never while stopping. A task that throws is logged.
+    void setIdleTask(std::chrono::milliseconds after, std::function<void()> task);
     // Refuses new jobs, runs every job already posted, then ends the thread and waits for it
     // (from inside a job it only asks: the thread ends once that job and the rest have run).
     void stop();
@@ -45,5 +49,7 @@ private:
     std::deque<std::function<void()>> _jobs; // under _mutex
     bool _stopping = false; // under _mutex
     bool _sleeping = false; // under _mutex: the thread waits on _wake
+    std::chrono::milliseconds _idleAfter { 0 }; // under _mutex
+    std::function<void()> _idleTask; // under _mutex
     std::atomic<std::size_t> _waiting { 0 }; // _jobs.size(), read without the lock
 };

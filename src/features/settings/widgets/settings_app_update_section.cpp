@@ -177,9 +177,13 @@ void SettingsAppUpdateSection::_refresh()
     _version->setText(QStringLiteral("Version ") + _state.version);
     _build->setText(QStringLiteral("Build ") + _state.buildNumber);
     const bool offered = _state.availableUpdate.has_value();
+    // A failed check says so: it found out nothing about the running build.
+    const bool failed = !offered && !_state.isChecking && !_state.checkFailure.isEmpty();
     if (offered)
         _status->setText(QStringLiteral("New release v") + _state.availableUpdate->versionName
             + QStringLiteral(" is ready to download"));
+    else if (failed)
+        _status->setText(QStringLiteral("Update check failed: ") + _state.checkFailure);
     else
         _status->setText(QStringLiteral("Your app is running the latest production build."));
     _icon->setName(offered ? QStringLiteral("new_releases") : QStringLiteral("system_update"));
@@ -188,7 +192,7 @@ void SettingsAppUpdateSection::_refresh()
         _status->setTextStyle(&releaseLineStyle);
     else
         _status->setTextStyle(&AppTypography::bodySmall);
-    _status->setRole(offered ? TextRole::success : TextRole::muted);
+    _status->setRole(offered ? TextRole::success : failed ? TextRole::error : TextRole::muted);
     _checkButton->parentWidget()->setVisible(!offered);
     _installButton->setVisible(offered);
     _checkButton->setEnabled(!_state.isChecking);

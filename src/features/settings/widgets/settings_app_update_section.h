@@ -29,6 +29,8 @@ public:
         QString buildNumber {};
         bool isChecking = false;
         std::optional<AppUpdateModel> availableUpdate {};
+        // Why the last check failed; empty when it answered.
+        QString checkFailure {};
     };
 
     struct Params
