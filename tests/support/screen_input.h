@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 namespace TestSupport {
@@ -48,6 +49,17 @@ inline bool allCardsShown(CardListView &list)
 {
     return !list.isLoading() && !list.isReloading()
         && list.cardCount() == list.pager().shownCount();
+}
+
+// Waits until what was queued for the event loop before this call (a screen's coalesced rebuild
+// after a notification) has run: a zero timer started now falls due after it.
+inline bool queuedWorkDone()
+{
+    QTimer after;
+    after.setSingleShot(true);
+    QSignalSpy fired(&after, &QTimer::timeout);
+    after.start(0);
+    return fired.wait(5000);
 }
 
 // Scrolls the list to its end as the user does and awaits the step its pager takes after its

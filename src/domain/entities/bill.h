@@ -42,9 +42,6 @@ struct Bill
     // The billing type and status texts that named no value, written back as they were.
     KeptTexts keptTexts {};
 
-    // The same in every field.
-    bool operator==(const Bill &) const = default;
-
     // Every caller gives status, remainingAmount and updatedAt.
     struct Changes
     {
@@ -78,6 +75,9 @@ struct Bill
     bool hasUnknownStatus() const { return keptTexts.has(QStringLiteral("status")); }
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Bill &) const = default;
 };
 
 // Its members hold no pointers into themselves, so lists move bills by copying bytes: growing a

@@ -22,9 +22,6 @@ struct Building
     QDateTime createdAt {};
     QDateTime updatedAt {};
 
-    // The same in every field.
-    bool operator==(const Building &) const = default;
-
     struct Changes
     {
         std::optional<QString> name {};
@@ -41,4 +38,7 @@ struct Building
     Building copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Building &) const = default;
 };

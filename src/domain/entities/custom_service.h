@@ -25,9 +25,6 @@ struct CustomService
     // Enumeration texts that named no value, written back as they were.
     KeptTexts keptTexts {};
 
-    // The same in every field.
-    bool operator==(const CustomService &) const = default;
-
     struct Changes
     {
         std::optional<QString> name {};
@@ -45,4 +42,7 @@ struct CustomService
     CustomService copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const CustomService &) const = default;
 };

@@ -46,6 +46,7 @@ private:
         QString column;
         QString stored;
         QString fallback;
+
         bool operator==(const Entry &) const = default;
     };
     QList<Entry> _entries; // empty for nearly every record

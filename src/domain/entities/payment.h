@@ -31,13 +31,13 @@ struct Payment
     // Enumeration texts that named no value, written back as they were.
     KeptTexts keptTexts {};
 
-    // The same in every field.
-    bool operator==(const Payment &) const = default;
-
     static Payment fromMap(const QVariantMap &map);
     // The same reader over a statement's row (or any RecordRow).
     static Payment fromRow(const RecordRow &row);
     QVariantMap toMap() const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Payment &) const = default;
 };

@@ -31,9 +31,6 @@ struct Property
     // Enumeration texts that named no value, written back as they were.
     KeptTexts keptTexts {};
 
-    // The same in every field.
-    bool operator==(const Property &) const = default;
-
     struct Changes
     {
         std::optional<QString> name {};
@@ -56,4 +53,7 @@ struct Property
 
     // The table's columns in table order.
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Property &) const = default;
 };

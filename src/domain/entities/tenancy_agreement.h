@@ -40,9 +40,6 @@ struct TenancyAgreement
     // Enumeration texts that named no value, written back as they were.
     KeptTexts keptTexts {};
 
-    // The same in every field.
-    bool operator==(const TenancyAgreement &) const = default;
-
     struct Changes
     {
         std::optional<QDateTime> startDate {};
@@ -64,4 +61,7 @@ struct TenancyAgreement
     TenancyAgreement copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const TenancyAgreement &) const = default;
 };

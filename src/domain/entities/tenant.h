@@ -33,9 +33,6 @@ struct Tenant
     // Enumeration texts that named no value, written back as they were.
     KeptTexts keptTexts {};
 
-    // The same in every field.
-    bool operator==(const Tenant &) const = default;
-
     struct Changes
     {
         std::optional<QString> fullName {};
@@ -60,4 +57,7 @@ struct Tenant
     Tenant copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Tenant &) const = default;
 };

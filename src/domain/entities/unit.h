@@ -38,9 +38,6 @@ struct Unit
     // Enumeration texts that named no value, written back as they were.
     KeptTexts keptTexts {};
 
-    // The same in every field (the services of a unit too).
-    bool operator==(const Unit &) const = default;
-
     struct Changes
     {
         std::optional<QList<UnitService>> services {};
@@ -68,4 +65,7 @@ struct Unit
     Unit copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Unit &) const = default;
 };

@@ -26,9 +26,6 @@ struct UnitService
     // Enumeration texts that named no value, written back as they were.
     KeptTexts keptTexts {};
 
-    // The same in every field.
-    bool operator==(const UnitService &) const = default;
-
     struct Changes
     {
         std::optional<QString> unitId {};
@@ -42,4 +39,7 @@ struct UnitService
     UnitService copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const UnitService &) const = default;
 };

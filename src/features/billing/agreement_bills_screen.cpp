@@ -2,6 +2,8 @@
 
 #include "core/constants/enum_meta.h"
 #include "core/errors/error_handler.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/utils/app_date_utils.h"
@@ -349,13 +351,15 @@ void AgreementBillsScreen::_rebuild()
 // painted again.
 void AgreementBillsScreen::_showBills()
 {
+    const QDate today = Platform::clock().today();
     QList<BillCardDelegate::Row> rows;
     rows.reserve(_filtered.size());
     for (const Bill &bill : std::as_const(_filtered))
         rows.append({ .bill = bill,
             .payments = _billing.getPaymentsForBill(bill.id),
             .parties = _cardParties,
-            .agreement = _agreement });
+            .agreement = _agreement,
+            .day = today });
     _rows->setRows(std::move(rows));
 }
 

@@ -103,6 +103,7 @@ struct Face
     QString subtitle;
     StatusBadge::Spec status;
     QList<Fact> facts;
+    bool late = false;
     bool meter = false;
     bool electricity = false;
     QString meterIcon;
@@ -121,6 +122,7 @@ Face faceOf(const BillCardDelegate::Row &row)
     face.subtitle = BillTexts::cardSubtitle(bill);
     face.status = StatusBadge::billStatusSpec(bill.status);
     const bool owed = MoneyMath::isPositive(bill.remainingAmount);
+    face.late = BillTexts::isLate(bill);
     face.facts = {
         { u"Total Bill"_s, CurrencyFormatter::format(bill.totalAmount), 0, QColor() },
         { u"Paid Amount"_s, CurrencyFormatter::format(bill.paidAmount), 1,
@@ -128,7 +130,7 @@ Face faceOf(const BillCardDelegate::Row &row)
         { u"Remaining Due"_s, CurrencyFormatter::format(bill.remainingAmount), 1,
             owed ? BillingWidgets::owedRed : BillingWidgets::settledGreen },
         { u"Due Date"_s, AppDateUtils::formatDate(bill.dueDate), 2,
-            BillTexts::isLate(bill) ? BillingWidgets::owedRed : QColor() },
+            face.late ? BillingWidgets::owedRed : QColor() },
     };
     if (const std::optional<QString> consumption = BillTexts::meterConsumption(bill))
         face.facts.append({ u"Meter Consumption"_s, *consumption, 2, QColor() });
@@ -446,6 +448,15 @@ int BillCardDelegate::heightFor(const QModelIndex &index, int width) const
     if (!_rows.rowAt(index))
         return 0;
     return _layoutOf(index.row(), width).height;
+}
+
+bool BillCardDelegate::showsLate(const QModelIndex &index) const
+{
+    const Row *row = _rows.rowAt(index);
+    if (!row)
+        return false;
+    const Layout *kept = _kept->layouts.kept(index.row());
+    return kept ? kept->face.late : faceOf(*row).late;
 }
 
 bool BillCardDelegate::isTappable(const QModelIndex &) const

@@ -9,6 +9,7 @@
 #include "shared/components/card_list_model.h"
 #include "shared/components/status_badge.h"
 
+#include <QDate>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ public:
         QList<Payment> payments {};
         BillingFigures::LeaseParties parties {};
         TenancyAgreement agreement {}; // the page's opening agreement
+        // The day the row was read on: an owed bill's due date shows late once that has passed,
+        // so a new day is a change of the row.
+        QDate day {};
 
         QString key() const { return bill.id; }
         bool operator==(const Row &) const = default;
@@ -54,6 +58,9 @@ public:
     static QList<MenuEntry> menuEntries(const Bill &bill);
     // The buttons of a bill's card, in order.
     static QStringList buttonsOf(const Bill &bill);
+    // The card as last laid out shows the due date in the owed colour: something is owed and
+    // the day is past it.
+    bool showsLate(const QModelIndex &index) const;
 
     // Narrow cards (a narrow window): the actions under the name.
     void setNarrow(bool narrow);

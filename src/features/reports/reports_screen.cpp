@@ -29,7 +29,6 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/finance_palette.h"
 #include "shared/theme/theme_controller.h"
-#include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QComboBox>
@@ -125,12 +124,6 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
         _showRows();
         _showFigures();
     });
-    new ReloadWhileShown(this,
-        { { &_model.billing(), { QStringLiteral("bills"), QStringLiteral("payments") } },
-            { &_model.properties(),
-                { QStringLiteral("properties"), QStringLiteral("buildings"),
-                    QStringLiteral("units"), QStringLiteral("unit_services") } },
-            { &_model.tenants(), { QStringLiteral("tenants") } } });
 
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
@@ -638,6 +631,7 @@ void ReportsScreen::_showRows()
     const QHash<QString, Property> &propertiesById = _model.propertiesById();
     const QHash<QString, Unit> &unitsById = _model.unitsById();
     const QHash<QString, Tenant> &tenantsById = _model.tenantsById();
+    const QDate today = Platform::clock().today();
     QList<TransactionCardDelegate::Row> rows;
     rows.reserve(_model.selectedBills().size());
     for (const Bill &bill : _model.selectedBills()) {
@@ -649,6 +643,7 @@ void ReportsScreen::_showRows()
             .propertyName = property != propertiesById.cend() ? property->name : QString(),
             .unitNumber = unit != unitsById.cend() ? unit->unitNumber : QString(),
             .tenantName = tenant != tenantsById.cend() ? tenant->fullName : bill.tenantId,
+            .day = today,
         };
     }
     _rows->setRows(std::move(rows));

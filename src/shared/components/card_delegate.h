@@ -140,6 +140,12 @@ public:
         }
     }
     void clear() { _kept.clear(); }
+    // The layout `row` was last given, at whatever width; null when none is kept.
+    const Layout *kept(int row) const
+    {
+        const Slot *slot = _kept.object(row);
+        return slot ? &slot->layout : nullptr;
+    }
     // Drops the layouts of rows that change in `model`, as they change.
     void follow(const QAbstractItemModel *model, QObject *context);
 

@@ -19,6 +19,8 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
         return _readOut(index.row()).value(0);
     case Qt::AccessibleDescriptionRole:
         return _readOut(index.row()).mid(1).join(QStringLiteral(", "));
+    case keyRole:
+        return _keyOf(index.row());
     default:
         return {};
     }

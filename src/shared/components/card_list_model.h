@@ -17,6 +17,9 @@ class CardListModel : public QAbstractListModel
     Q_OBJECT
 
 public:
+    // The record a row shows, by its key (a QString).
+    static constexpr int keyRole = Qt::UserRole;
+
     explicit CardListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -35,6 +38,7 @@ signals:
 protected:
     // What the card of `row` reads out: its name first, then the rest in reading order.
     virtual QStringList _readOut(int row) const = 0;
+    virtual QString _keyOf(int row) const = 0;
     // Whether records `a` and `b` are the same item (their cards stand for the same record),
     // and whether they are the same in every field.
     virtual bool _sameItem(int oldRow, int newRow) const = 0;
@@ -83,6 +87,7 @@ protected:
     {
         return _readOutOf ? _readOutOf(_rows.at(row)) : QStringList();
     }
+    QString _keyOf(int row) const override { return _rows.at(row).key(); }
     bool _sameItem(int oldRow, int newRow) const override
     {
         return _rows.at(oldRow).key() == _next.at(newRow).key();

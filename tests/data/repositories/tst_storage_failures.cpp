@@ -1,5 +1,5 @@
 #include "data/repositories/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/database/connection/sqlite_connection.h"
 #include "core/errors/error_handler.h"
@@ -145,5 +145,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestStorageFailures)
+TOLVEX_CORE_TEST_MAIN(TestStorageFailures)
 #include "tst_storage_failures.moc"

@@ -150,6 +150,12 @@ class TestAgreementBillsScreen : public QObject
     {
         return TestSupport::cardParts(*_page->list(), card(billId));
     }
+    // What the bill's card shows as the list lays it out.
+    bool showsLate(const QString &billId) const
+    {
+        const QModelIndex index = _page->list()->model()->index(card(billId), 0);
+        return static_cast<const BillCardDelegate *>(_page->list()->delegate())->showsLate(index);
+    }
     bool press(const QString &billId, const QString &part)
     {
         return TestSupport::clickCard(*_page->list(), card(billId), part);
@@ -277,7 +283,8 @@ private slots:
             _world->storedAgreement(u"AGR_2"_s), u"2026-03"_s, BillingType::rent, 12000);
         runSync(_world->billing().loadBillingData());
         QTRY_VERIFY(!_world->billing().isLoading());
-        QTest::qWait(20);
+        // The page takes the reload in on a later turn of the loop.
+        QVERIFY(TestSupport::queuedWorkDone());
         QVERIFY(lease);
         QVERIFY(lease->isVisible());
         QCOMPARE(resets.size(), 0);
@@ -466,12 +473,15 @@ private slots:
         _world->repos.bills.hold(u"getAllBills"_s);
         clickOn(confirm->confirmButton());
         QTRY_VERIFY(list->isLoading());
-        QTest::qWait(20);
+        QTRY_COMPARE(_world->repos.bills.waiting(), 1);
+        QCoreApplication::processEvents(); // the spinner's layout
         _world->repos.bills.release();
         QTRY_COMPARE(_world->billing().findBill(id)->status, BillStatus::waived);
         QTRY_VERIFY(!_world->billing().isLoading() && !list->isLoading());
         QTRY_COMPARE(bar->value(), kept);
-        QTest::qWait(20);
+        // Still there once the cards are laid out and measured.
+        QTRY_VERIFY(list->isSettled());
+        QVERIFY(TestSupport::queuedWorkDone());
         QCOMPARE(bar->value(), kept);
         // A new filter starts again at the top.
         choose(_page->typeField(), int(BillingType::rent));
@@ -527,8 +537,10 @@ private slots:
         QVERIFY(TestSupport::chooseFromCardMenu(*_page->list(), card(u"GYM_2026"_s), u"more"_s, u"cancel"_s));
         QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
         QVERIFY(confirm->isDestructive());
+        // The answer reaches the action within the click (QDialog::finished).
+        QSignalSpy answered(confirm, &QDialog::finished);
         clickOn(confirm->cancelButton());
-        QTest::qWait(0);
+        QCOMPARE(answered.count(), 1);
         QCOMPARE(_world->billing().findBill(u"GYM_2026"_s)->status, BillStatus::due);
         QVERIFY(_world->notices.notices.isEmpty());
     }
@@ -634,6 +646,24 @@ private slots:
         QCOMPARE(visited, (QStringList { u"view"_s, u"print"_s, u"edit"_s, u"pay"_s, u"more"_s }));
     }
 
+    // Midnight at the end of a month with nothing written: a reload that brings the same bills
+    // shows the partly paid bill due that day as late, on its card.
+    void aNewDayShowsWhatFellDueWithNothingWritten()
+    {
+        addBill(u"RENT_MAR"_s, u"2026-03"_s, BillingType::rent, 1000, 400, BillStatus::partiallyPaid);
+        _world->repos.bills.bills.last().dueDate = QDate(2026, 3, 31).startOfDay();
+        const QList<Bill> stored = _world->repos.bills.bills;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 31), QTime(23, 50)));
+        openPage();
+        QTRY_VERIFY(shows(u"RENT_MAR"_s));
+        QVERIFY(!showsLate(u"RENT_MAR"_s));
+
+        _world->platform.clock.set(QDateTime(QDate(2026, 4, 1), QTime(0, 10)));
+        runSync(_world->billing().loadBillingData());
+        QVERIFY(_world->repos.bills.bills == stored);
+        QTRY_VERIFY(shows(u"RENT_MAR"_s) && showsLate(u"RENT_MAR"_s));
+    }
+
     // The list scrolls as far as its last card and footer, not into blank room below them.
     void listEndsAtItsFooter()
     {
@@ -642,12 +672,15 @@ private slots:
         CardListView *list = _page->list();
         QTRY_COMPARE(list->cardCount(), 5);
         QTRY_VERIFY(list->footer()->isVisible());
-        QScrollBar *bar = list->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        const QRect footer = list->footer()->geometry();
-        const int below = list->viewport()->height() - footer.bottom();
-        QVERIFY2(below >= 0 && below < 40,
-            qPrintable(u"viewport %1, footer ends at %2"_s.arg(list->viewport()->height()).arg(footer.bottom())));
+        // At the end of the scroll, once the cards are laid out.
+        const auto below = [list] {
+            QScrollBar *bar = list->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            return list->viewport()->height() - list->footer()->geometry().bottom();
+        };
+        QTRY_VERIFY2(below() >= 0 && below() < 40,
+            qPrintable(u"viewport %1, footer ends at %2"_s.arg(list->viewport()->height())
+                           .arg(list->footer()->geometry().bottom())));
     }
 
     void userTextStaysPlain()

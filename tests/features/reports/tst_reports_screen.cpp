@@ -1,9 +1,11 @@
 #include "../billing/billing_dialog_fixture.h"
 #include "../dashboard/dashboard_fixture.h"
 #include "support/screen_input.h"
+#include "support/table_writes.h"
 #include "support/test_main.h"
 
-#include "core/services/record_change_events.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
 #include "features/reports/date_range_dialog.h"
@@ -96,8 +98,7 @@ private slots:
         QVERIFY(!screen->findChild<QLabel *>(u"activeFilterCount"_s)->isVisible());
     }
 
-    // Bills added elsewhere show at once while the page is shown; tenants saved elsewhere
-    // reach its lists when the page is shown again.
+    // Bills and tenants written elsewhere reach the page at once, also while it is hidden.
     void followsWhatChangesElsewhere()
     {
         addMonthlyBills(2);
@@ -108,7 +109,7 @@ private slots:
         added.billingPeriod = u"2026-01"_s;
         added.dueDate = QDateTime(QDate(2026, 1, 10), QTime(0, 0));
         _world->repos.bills.bills << added;
-        RecordChangeEvents::instance().announce(u"bills"_s);
+        TestSupport::tellWritten({ u"bills"_s });
         QTRY_COMPARE(screen->selectedBills().size(), 3);
         QCOMPARE_MONEY(screen->totals().totalBilled, 3000);
 
@@ -117,6 +118,7 @@ private slots:
         newcomer.id = u"TNT_9"_s;
         newcomer.fullName = u"Zara Khan"_s;
         _world->repos.tenants.tenants << newcomer;
+        TestSupport::tellWritten({ u"tenants"_s });
         screen->show();
         auto *tenants = screen->findChild<AppDropdown *>(u"tenantFilter"_s);
         QTRY_COMPARE(tenants->items().size(), 1 + _world->repos.tenants.tenants.size());
@@ -244,6 +246,35 @@ private slots:
         QCOMPARE(face.title, title);
         QCOMPARE(face.due, u"Due: "_s + AppDateUtils::formatDate(due));
         QCOMPARE(face.pastDue, pastDue);
+    }
+
+    // Midnight at the end of a month with nothing written: a reload that brings the same bills
+    // shows the partly paid bill due that day as past due.
+    void aNewDayShowsWhatFellDueWithNothingWritten()
+    {
+        const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
+        Bill owed = World::bill(u"B1"_s, a, u"2026-03"_s, BillingType::rent, 1000, 400);
+        owed.dueDate = QDateTime(QDate(2026, 3, 31), QTime(0, 0));
+        _world->repos.bills.bills << owed;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 31), QTime(23, 50)));
+        ReportsScreen *screen = open();
+        // What the card was last told: its row, read on the day it holds.
+        const auto pastDue = [screen] {
+            return screen->rows().rowCount() == 1
+                && screen->rows().row(0).day == Platform::clock().today()
+                && TransactionCardDelegate::faceOf(screen->rows().row(0)).pastDue;
+        };
+        QTRY_COMPARE(screen->list()->cardCount(), 1);
+        QVERIFY(!pastDue());
+        QSignalSpy changed(screen->list()->cards(), &QAbstractItemModel::dataChanged);
+
+        _world->platform.clock.set(QDateTime(QDate(2026, 4, 1), QTime(0, 10)));
+        runSync(_world->billing().loadBillingData());
+        QVERIFY(_world->repos.bills.bills == QList<Bill> { owed });
+        QTRY_VERIFY(pastDue());
+        // The card is painted again.
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(screen->selectedBills().size(), 1);
     }
 
     // Another range or filter shows the new selection from its first page: rows whose bill stays

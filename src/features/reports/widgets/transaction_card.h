@@ -4,6 +4,8 @@
 #include "shared/components/card_delegate.h"
 #include "shared/components/card_list_model.h"
 
+#include <QDate>
+
 // One bill of the reports' list: a tile by kind of charge, the charge and its period, the
 // property and unit, the status; the tenant and the due date (red and bold when past due); a
 // divider; what was billed, what was paid and the balance. The card only shows: a click on it
@@ -19,6 +21,9 @@ public:
         QString propertyName {}; // empty when not known
         QString unitNumber {}; // empty when not known
         QString tenantName {}; // the tenant's full name, else the bill's tenant id
+        // The day the row was read on: an owed bill shows past due once that has passed its due
+        // date, so a new day is a change of the row.
+        QDate day {};
 
         QString key() const { return bill.id; }
         bool operator==(const Row &) const = default;
