@@ -63,9 +63,10 @@ inline bool queuedWorkDone()
 }
 
 // Scrolls the list to its end as the user does and awaits the step its pager takes after its
-// pause. False when no step came.
+// pause, which is injected: the step comes on the next turn of the loop. False when no step came.
 inline bool scrollToTheEnd(CardListView &list)
 {
+    list.pager().setPauseMs(0);
     QScrollBar *bar = list.verticalScrollBar();
     if (!QTest::qWaitFor([bar] { return bar->maximum() > 0; }))
         return false;

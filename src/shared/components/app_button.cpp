@@ -3,6 +3,7 @@
 #include "core/theme/app_icons.h"
 #include "shared/components/control_snapshots.h"
 #include "shared/components/progress_spinner.h"
+#include "shared/components/run_store.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QCoreApplication>
@@ -219,20 +220,8 @@ struct Templates
 
 Templates &templates()
 {
-    static Templates *kept = nullptr;
-    if (!kept) {
-        kept = new Templates;
-        qAddPostRoutine([] {
-            delete kept;
-            kept = nullptr;
-        });
-        QObject::connect(&ThemeController::instance(), &ThemeController::themeChanged,
-            QCoreApplication::instance(), [] {
-                if (kept)
-                    kept->sizes.clear();
-            });
-    }
-    return *kept;
+    return runStore<Templates>([] { return new Templates; }, &ThemeController::instance(),
+        &ThemeController::themeChanged, [](Templates &kept) { kept.sizes.clear(); });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/components/control_state.h"
+
 #include <QPushButton>
 #include <optional>
 
@@ -48,13 +50,7 @@ public:
         QString icon {};
         bool compact = false;
     };
-    struct State
-    {
-        bool hovered = false;
-        bool pressed = false;
-        bool focused = false;
-        bool active = true; // in the active window
-    };
+    using State = ControlState;
     static QSize sizeFor(const Look &look);
     static QSize minimumSizeFor(const Look &look);
     // `backdrop`: the opaque colour under the button, when that is all there is under it.

@@ -100,27 +100,40 @@ void AppCard::paintEvent(QPaintEvent *)
             .rippleProgress = _rippleProgress });
 }
 
+QVariantAnimation *AppCard::startRipple(
+    QObject *owner, std::function<void(qreal)> step, std::function<void()> done)
+{
+    auto *animation = new QVariantAnimation(owner);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(350);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, owner,
+        [step = std::move(step)](const QVariant &v) { step(v.toReal()); });
+    connect(animation, &QVariantAnimation::finished, owner,
+        [animation, done = std::move(done)] {
+            animation->deleteLater();
+            done();
+        });
+    animation->start();
+    return animation;
+}
+
 void AppCard::_startRipple(const QPointF &center)
 {
     _rippleCenter = center;
     if (_ripple)
         _ripple->stop();
-    auto *animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(350);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        _rippleProgress = v.toReal();
-        update();
-    });
-    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
-        animation->deleteLater();
-        _rippleProgress = 0;
-        update();
-    });
-    _ripple = animation;
-    animation->start();
+    _ripple = startRipple(
+        this,
+        [this](qreal progress) {
+            _rippleProgress = progress;
+            update();
+        },
+        [this] {
+            _rippleProgress = 0;
+            update();
+        });
 }
 
 void AppCard::mousePressEvent(QMouseEvent *event)

@@ -54,6 +54,10 @@ public:
     // The card's fill, border and shadow in `surface` (the card inside the room for its shadow),
     // with the hover, focus and press looks of a tappable card.
     static void paintSurface(QPainter &painter, const QRectF &surface, const SurfaceState &state);
+    // The ripple of a press, started: `step` gets its progress from 0 to 1, then `done` runs and
+    // the animation (a child of `owner`) goes.
+    static QVariantAnimation *startRipple(
+        QObject *owner, std::function<void(qreal)> step, std::function<void()> done);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

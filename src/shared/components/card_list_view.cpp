@@ -1225,25 +1225,19 @@ void CardListView::_startRipple(int row, const QPointF &center)
     _rippleProgress = 0;
     if (_ripple)
         _ripple->stop();
-    auto *animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(350);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        _rippleProgress = value.toReal();
-        if (_rippleRow >= 0)
-            _updateItem(_rippleRow);
-    });
-    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
-        animation->deleteLater();
-        _rippleProgress = 0;
-        if (_rippleRow >= 0)
-            _updateItem(_rippleRow);
-        _rippleRow = -1;
-    });
-    _ripple = animation;
-    animation->start();
+    _ripple = AppCard::startRipple(
+        this,
+        [this](qreal progress) {
+            _rippleProgress = progress;
+            if (_rippleRow >= 0)
+                _updateItem(_rippleRow);
+        },
+        [this] {
+            _rippleProgress = 0;
+            if (_rippleRow >= 0)
+                _updateItem(_rippleRow);
+            _rippleRow = -1;
+        });
 }
 
 void CardListView::_focusCard(int row, const QString &part, bool byKeyboard)

@@ -1,5 +1,6 @@
 #include "shared/components/control_snapshots.h"
 
+#include "shared/components/run_store.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QCache>
@@ -17,22 +18,11 @@ constexpr qsizetype snapshotKilobytes = 4096;
 
 QCache<QString, QPixmap> &snapshots()
 {
-    static QCache<QString, QPixmap> *kept = nullptr;
-    if (!kept) {
-        kept = new QCache<QString, QPixmap>(snapshotKilobytes);
-        // Pixmaps go before the application does.
-        qAddPostRoutine([] {
-            delete kept;
-            kept = nullptr;
-        });
-        // The style sheet changes with the theme.
-        QObject::connect(&ThemeController::instance(), &ThemeController::themeChanged,
-            QCoreApplication::instance(), [] {
-                if (kept)
-                    kept->clear();
-            });
-    }
-    return *kept;
+    // The style sheet changes with the theme.
+    return runStore<QCache<QString, QPixmap>>(
+        [] { return new QCache<QString, QPixmap>(snapshotKilobytes); },
+        &ThemeController::instance(), &ThemeController::themeChanged,
+        [](QCache<QString, QPixmap> &kept) { kept.clear(); });
 }
 
 bool onWholePixels(const QPainter &painter)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/components/control_state.h"
 #include "shared/components/themed_label.h"
 
 #include <QColor>
@@ -36,13 +37,7 @@ public:
         bool menu = false;
         QString styleSheet {};
     };
-    struct State
-    {
-        bool hovered = false;
-        bool pressed = false;
-        bool focused = false;
-        bool active = true; // in the active window
-    };
+    using State = ControlState;
     static QSize sizeFor(const Look &look);
     static void paint(QPainter &painter, const QRect &rect, const Look &look, const State &state,
         const std::optional<QColor> &backdrop);

@@ -35,6 +35,8 @@ public:
     int shownCount() const;
     int totalCount() const { return _totalCount ? _totalCount() : 0; }
     bool isLoadingMore() const { return _loadingMore; }
+    // The pause before a step shows its items (a test steps on the next turn instead).
+    void setPauseMs(int ms) { _options.pauseMs = ms; }
 
     // One paging step (after the pause). Ignored while a step is pending.
     void loadMore();

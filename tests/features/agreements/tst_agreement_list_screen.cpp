@@ -165,6 +165,7 @@ private slots:
                 u"Showing %1 of %2 agreements"_s.arg(steps.first()).arg(total));
         // Newest start first.
         QCOMPARE(row(screen, 0).agreement.id, u"AGR_000"_s);
+        list->pager().setPauseMs(0); // the step on the next turn of the loop
         QSignalSpy stepped(&list->pager(), &ListPager::changed);
         for (int i = 1; i < steps.size(); ++i) {
             list->pager().loadMore();

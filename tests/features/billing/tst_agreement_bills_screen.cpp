@@ -401,6 +401,7 @@ private slots:
         CardListView *list = _page->list();
         QTRY_COMPARE(list->cardCount(), 12);
         QCOMPARE(list->footer()->statusText(), u"Showing 12 of 30 bills"_s);
+        list->pager().setPauseMs(0); // the step on the next turn of the loop
         QSignalSpy stepped(&list->pager(), &ListPager::changed);
         list->pager().loadMore();
         list->pager().loadMore();

@@ -242,6 +242,7 @@ private slots:
         CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 12);
         QVERIFY(list->footer()->showsLoadMore());
+        list->pager().setPauseMs(0); // the step on the next turn of the loop
         QSignalSpy stepped(&list->pager(), &ListPager::changed);
         const auto step = [&] {
             list->pager().loadMore();

@@ -171,6 +171,7 @@ private slots:
         CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 15);
         QCOMPARE(list->footer()->statusText(), u"Showing 15 of 40 tenants"_s);
+        list->pager().setPauseMs(0); // the step on the next turn of the loop
         QSignalSpy stepped(&list->pager(), &ListPager::changed);
         list->pager().loadMore();
         QVERIFY(stepped.wait());
