@@ -145,11 +145,13 @@ private slots:
     {
         QTest::addColumn<int>("total");
         QTest::addColumn<QList<int>>("steps");
+        QTest::newRow("none") << 0 << QList<int> { 0 };
         QTest::newRow("1") << 1 << QList<int> { 1 };
         QTest::newRow("15") << 15 << QList<int> { 15 };
         QTest::newRow("16") << 16 << QList<int> { 15, 16 };
         QTest::newRow("31") << 31 << QList<int> { 15, 30, 31 };
         QTest::newRow("40") << 40 << QList<int> { 15, 30, 40 };
+        QTest::newRow("2000") << 2000 << QList<int> { 15, 30 };
     }
 
     void showsFifteenAtATime()
@@ -160,6 +162,10 @@ private slots:
         AgreementListScreen *screen = makeScreen();
         CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), steps.first());
+        if (total == 0) {
+            QTRY_VERIFY(list->showsEmptyState());
+            return;
+        }
         if (steps.size() > 1)
             QCOMPARE(list->footer()->statusText(),
                 u"Showing %1 of %2 agreements"_s.arg(steps.first()).arg(total));
@@ -173,8 +179,12 @@ private slots:
             QVERIFY(stepped.wait());
             QCOMPARE(list->cardCount(), steps[i]);
         }
-        QCOMPARE(list->footer()->statusText(), u"All %1 agreements loaded"_s.arg(total));
-        QVERIFY(!list->footer()->showsProgressBar());
+        QCOMPARE(list->footer()->statusText(),
+            steps.last() == total
+                ? u"All %1 agreements loaded"_s.arg(total)
+                : u"Showing %1 of %2 agreements"_s.arg(steps.last()).arg(total));
+        // The bar of how far along the list is, while some are still to come.
+        QCOMPARE(list->footer()->showsProgressBar(), steps.last() < total);
     }
 
     // A filter change starts again at fifteen; "All Statuses" shows everything again.

@@ -390,6 +390,41 @@ private slots:
         QCOMPARE(shown, ids);
     }
 
+    // The first page from none to two thousand bills, newest first, with the footer's count;
+    // no bills: the empty state instead.
+    void firstPage_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << u"All 1 bills loaded"_s;
+        QTest::newRow("twelve") << 12 << u"All 12 bills loaded"_s;
+        QTest::newRow("thirteen") << 13 << u"Showing 12 of 13 bills"_s;
+        QTest::newRow("2000") << 2000 << u"Showing 12 of 2000 bills"_s;
+    }
+    void firstPage()
+    {
+        QFETCH(int, total);
+        QFETCH(QString, footer);
+        for (int i = 0; i < total; ++i) {
+            const QDate month = QDate(2020, 1, 1).addMonths(i % 120);
+            addBill(u"B%1"_s.arg(i, 4, 10, QLatin1Char('0')), month.toString(u"yyyy-MM"_s),
+                BillingType::rent, 1000 + i);
+            _world->repos.bills.bills.last().dueDate = QDate(2020, 1, 5).addDays(i).startOfDay();
+        }
+        openPage();
+        CardListView *list = _page->list();
+        QTRY_VERIFY(TestSupport::allCardsShown(*list));
+        QCOMPARE(list->cardCount(), qMin(total, 12));
+        if (total == 0) {
+            QVERIFY(list->showsEmptyState());
+            return;
+        }
+        QCOMPARE(list->footer()->statusText(), footer);
+        // The latest due date first.
+        QCOMPARE(_page->rows().row(0).bill.id, u"B%1"_s.arg(total - 1, 4, 10, QLatin1Char('0')));
+    }
+
     void typeFilterAndPagingReset()
     {
         for (int i = 0; i < 30; ++i) {
