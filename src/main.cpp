@@ -1,6 +1,7 @@
 #include "app/app_services_context.h"
 #include "app/app_startup.h"
 #include "app/real_estate_app.h"
+#include "app/single_instance.h"
 #include "app/startup_failure_page.h"
 #include "app/widget_document_output.h"
 #include "app/window_placement.h"
@@ -72,9 +73,16 @@ static int runApplication(int argc, char *argv[])
     // file) opens on the database worker while the window system starts.
     QApplication::setApplicationName(QStringLiteral("TolvexIvrel"));
     QApplication::setOrganizationName(QStringLiteral("TolvexIvrel"));
-    AppStartup::openDatabaseAhead(Platform::preferences());
+    // One running copy per account: a later start hands over to it before touching the data.
+    SingleInstance single;
+    const bool onlyCopy = single.claim();
+    if (onlyCopy)
+        AppStartup::openDatabaseAhead(Platform::preferences());
     // The window toolkit next, so resources and preferences are reachable before any screen.
     QApplication app(argc, argv);
+    if (!onlyCopy)
+        return single.activateRunningCopy();
+    single.listen();
     AppStartup::connectSessionBusEarly();
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
     // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
@@ -143,6 +151,7 @@ static int runApplication(int argc, char *argv[])
         AppFonts::loadFallbacks();
         AppStartup::setApplicationIcon();
         StartupFailurePage page(*failure);
+        single.setWindow(&page);
         QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
         WindowPlacement::place(page);
         page.show();
@@ -172,6 +181,7 @@ static int runApplication(int argc, char *argv[])
     if (!signInFirst)
         AppFonts::loadFallbacks();
     RealEstateApp root(context);
+    single.setWindow(&root);
     WindowPlacement::place(root);
     if (signInFirst)
         AppStartup::loadFallbacksAfterFirstFrame(root);

@@ -17,8 +17,10 @@ namespace AppModels {
 
 void registerDefaults(AppContext &context, AppServices &s)
 {
-    context.setFactory<MockAuthProvider>([&s](AppContext &) {
-        return std::make_unique<MockAuthProvider>(*s.tenants, *s.users, *s.userDatabase);
+    context.setFactory<MockAuthProvider>([&s](AppContext &c) {
+        auto session = std::make_unique<MockAuthProvider>(*s.tenants, *s.users, *s.userDatabase);
+        session->setRestoredSessionScope(&c);
+        return session;
     });
     context.setFactory<SettingsViewModel>([&s](AppContext &) {
         return std::make_unique<SettingsViewModel>(*s.settings, *s.userDatabase);

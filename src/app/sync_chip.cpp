@@ -73,7 +73,8 @@ SyncChip::Inputs SyncChip::inputsOf(const SyncService &sync)
     inputs.isSyncing = sync.isSyncing();
     inputs.stats = sync.stats();
     inputs.isConnected = sync.isConnected();
-    inputs.hasSynced = sync.lastSyncedAt() > 0;
+    // A sync of this computer says nothing of a file that has not been pulled into since.
+    inputs.hasSynced = sync.lastSyncedAt() > 0 && sync.openFileHasPulled();
     if (sync.lastResult() && !sync.lastResult()->success)
         inputs.lastFailure = sync.lastResult()->message;
     return inputs;

@@ -27,6 +27,8 @@ public:
         _setLastSyncedTime(lastSyncedAt > 0
                 ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(lastSyncedAt))
                 : std::nullopt);
+        // A state that has synced is one of the open file.
+        _setOpenFilePulled(lastSyncedAt > 0);
         _setLastResult(result);
     }
 

@@ -23,6 +23,7 @@ public:
         _setLastSyncedTime(lastSyncedAt > 0
                 ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(lastSyncedAt))
                 : std::nullopt);
+        _setOpenFilePulled(lastSyncedAt > 0);
         _setSyncing(syncing);
     }
 

@@ -78,6 +78,9 @@ QString ErrorHandler::getUserFriendlyMessage(const std::exception &error)
             return uniqueClash;
         if (database->isForeignKeyViolation())
             return foreignKey;
+        // Its own sentence names the file.
+        if (database->isFileMoved())
+            return database->message();
         if (const std::optional<QString> sentence = storageSentence(database->primaryCode()))
             return *sentence;
     }

@@ -19,8 +19,8 @@ public:
     static NoticePresenter *presenter();
 
     // A Failure's own message; SQLite's unique and foreign-key refusals, a full disk, a file that
-    // cannot be written or opened, a damaged file and a disk error as sentences that
-    // name the cause; otherwise a generic sentence. Never throws.
+    // cannot be written or opened, a file moved or deleted under the app, a damaged file and a
+    // disk error as sentences that name the cause; otherwise a generic sentence. Never throws.
     static QString getUserFriendlyMessage(const std::exception &error);
     static QString getUserFriendlyMessage(const std::exception_ptr &error);
     // The error's own words: a Failure's message, another exception's what(). Never throws.

@@ -211,7 +211,8 @@ QList<BillRepository::StatusFacts> SqliteBillRepository::getStatusFacts(WriteSco
             .dueDate = bill.dueDate,
             .paidAmount = bill.paidAmount,
             .totalAmount = bill.totalAmount,
-            .status = bill.status });
+            .status = bill.status,
+            .unknownStatus = bill.hasUnknownStatus() });
     }
     return facts;
 }

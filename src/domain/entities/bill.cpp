@@ -9,12 +9,36 @@ namespace {
 
 const QString servicePrefix = u"svc_"_s;
 
-BillingType readBillingType(const RecordRow &map)
+BillingType readBillingType(const RecordRow &map, KeptTexts &kept)
 {
-    const QString text = optionalText(map, u"billing_type"_s).value_or(QString());
+    const QString column = u"billing_type"_s;
+    const QString text = optionalText(map, column).value_or(QString());
     if (text.startsWith(servicePrefix))
         return BillingType::service;
-    return Enums::parse<BillingType>(text).value_or(BillingType::rent);
+    if (const std::optional<BillingType> known = Enums::parse<BillingType>(text))
+        return *known;
+    if (!text.isEmpty())
+        kept.keep(column, text, Enums::stored(BillingType::rent));
+    return BillingType::rent;
+}
+
+std::optional<BillStatus> knownBillStatus(const QString &text)
+{
+    if (text == u"canceled"_s || text == u"cancelled"_s)
+        return BillStatus::cancelled;
+    if (text == u"partially_paid"_s || text == u"partiallypaid"_s || text.contains(u"partial"_s))
+        return BillStatus::partiallyPaid;
+    if (text == u"paid"_s)
+        return BillStatus::paid;
+    if (text == u"overdue"_s)
+        return BillStatus::overdue;
+    if (text == u"waived"_s)
+        return BillStatus::waived;
+    if (text == u"upcoming"_s)
+        return BillStatus::upcoming;
+    if (text == u"due"_s)
+        return BillStatus::due;
+    return std::nullopt;
 }
 
 } // namespace
@@ -32,7 +56,7 @@ Bill Bill::fromRow(const RecordRow &map)
     b.tenantId = requiredText(map, u"tenant_id"_s);
     b.propertyId = requiredText(map, u"property_id"_s);
     b.unitId = requiredText(map, u"unit_id"_s);
-    b.billingType = readBillingType(map);
+    b.billingType = readBillingType(map, b.keptTexts);
     b.serviceId = optionalText(map, u"service_id"_s);
     b.serviceName = optionalText(map, u"service_name"_s);
     b.billingPeriod = requiredText(map, u"billing_period"_s);
@@ -42,7 +66,13 @@ Bill Bill::fromRow(const RecordRow &map)
     b.totalAmount = real(map, u"total_amount"_s, 0.0);
     b.paidAmount = real(map, u"paid_amount"_s, 0.0);
     b.remainingAmount = real(map, u"remaining_amount"_s, 0.0);
-    b.status = parseBillStatus(map.value(u"status"_s));
+    if (const QVariant status = map.value(u"status"_s); !status.isNull()) {
+        const QString text = status.toString();
+        if (const std::optional<BillStatus> known = knownBillStatus(text.trimmed().toLower()))
+            b.status = *known;
+        else if (isText(status))
+            b.keptTexts.keep(u"status"_s, text, Enums::stored(BillStatus::due));
+    }
     b.meterPreviousReading = optionalReal(map, u"prev_reading"_s);
     b.meterCurrentReading = optionalReal(map, u"curr_reading"_s);
     b.meterUnitsConsumed = optionalReal(map, u"units_consumed"_s);
@@ -64,7 +94,7 @@ QString Bill::storedBillingType() const
 
 QVariantMap Bill::toMap() const
 {
-    return {
+    QVariantMap map {
         { u"id"_s, id },
         { u"agreement_id"_s, agreementId },
         { u"tenant_id"_s, tenantId },
@@ -89,6 +119,8 @@ QVariantMap Bill::toMap() const
         { u"created_at"_s, formatDateTime(createdAt) },
         { u"updated_at"_s, formatDateTime(updatedAt) },
     };
+    keptTexts.restore(map);
+    return map;
 }
 
 Bill Bill::copyWith(const Changes &changes) const
@@ -119,20 +151,7 @@ BillStatus Bill::parseBillStatus(const QVariant &value)
 {
     if (value.isNull())
         return BillStatus::due;
-    const QString text = value.toString().trimmed().toLower();
-    if (text == u"canceled"_s || text == u"cancelled"_s)
-        return BillStatus::cancelled;
-    if (text == u"partially_paid"_s || text == u"partiallypaid"_s || text.contains(u"partial"_s))
-        return BillStatus::partiallyPaid;
-    if (text == u"paid"_s)
-        return BillStatus::paid;
-    if (text == u"overdue"_s)
-        return BillStatus::overdue;
-    if (text == u"waived"_s)
-        return BillStatus::waived;
-    if (text == u"upcoming"_s)
-        return BillStatus::upcoming;
-    return BillStatus::due;
+    return knownBillStatus(value.toString().trimmed().toLower()).value_or(BillStatus::due);
 }
 
 const QStringList &Bill::columns()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/kept_texts.h"
 #include "domain/entities/record_row.h"
 
 #include "core/constants/domain_enums.h"
@@ -38,6 +39,8 @@ struct Bill
     std::optional<QString> notes {};
     QDateTime createdAt {};
     QDateTime updatedAt {};
+    // The billing type and status texts that named no value, written back as they were.
+    KeptTexts keptTexts {};
 
     // Every caller gives status, remainingAmount and updatedAt.
     struct Changes
@@ -68,6 +71,8 @@ struct Bill
 
     // Lenient: trimmed, any case, "canceled", anything with "partial"; otherwise due.
     static BillStatus parseBillStatus(const QVariant &value);
+    // The stored status named no status and reads as due.
+    bool hasUnknownStatus() const { return keptTexts.has(QStringLiteral("status")); }
 
     static const QStringList &columns();
 };

@@ -16,7 +16,7 @@ CustomService CustomService::fromRow(const RecordRow &map)
     s.id = requiredText(map, u"id"_s);
     s.name = requiredText(map, u"name"_s);
     s.cost = real(map, u"cost"_s, 0.0);
-    s.defaultInterval = Enums::read<ServiceCostingInterval>(map.value(u"default_interval"_s));
+    s.defaultInterval = s.keptTexts.read<ServiceCostingInterval>(map, u"default_interval"_s);
     s.description = optionalText(map, u"description"_s);
     // Unlike the archive flags, only an explicit 0 switches a service off.
     s.isActive = flagFalseOnlyForZero(map, u"is_active"_s);
@@ -27,7 +27,7 @@ CustomService CustomService::fromRow(const RecordRow &map)
 
 QVariantMap CustomService::toMap() const
 {
-    return {
+    QVariantMap map {
         { u"id"_s, id },
         { u"name"_s, name },
         { u"cost"_s, cost },
@@ -37,6 +37,8 @@ QVariantMap CustomService::toMap() const
         { u"created_at"_s, formatDateTime(createdAt) },
         { u"updated_at"_s, formatDateTime(updatedAt) },
     };
+    keptTexts.restore(map);
+    return map;
 }
 
 CustomService CustomService::copyWith(const Changes &changes) const

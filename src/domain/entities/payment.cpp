@@ -19,7 +19,7 @@ Payment Payment::fromRow(const RecordRow &map)
     p.tenantId = requiredText(map, u"tenant_id"_s);
     p.amount = real(map, u"amount"_s, 0.0);
     p.paymentDate = requiredDateTime(map, u"payment_date"_s);
-    p.paymentMethod = Enums::read<PaymentMethod>(map.value(u"payment_method"_s));
+    p.paymentMethod = p.keptTexts.read<PaymentMethod>(map, u"payment_method"_s);
     p.referenceNumber = optionalText(map, u"reference_number"_s);
     p.receiptNumber = optionalText(map, u"receipt_number"_s);
     p.notes = optionalText(map, u"notes"_s);
@@ -32,7 +32,7 @@ Payment Payment::fromRow(const RecordRow &map)
 
 QVariantMap Payment::toMap() const
 {
-    return {
+    QVariantMap map {
         { u"id"_s, id },
         { u"bill_id"_s, billId },
         { u"agreement_id"_s, agreementId },
@@ -48,6 +48,8 @@ QVariantMap Payment::toMap() const
         { u"created_at"_s, formatDateTime(createdAt) },
         { u"updated_at"_s, formatDateTime(updatedAt) },
     };
+    keptTexts.restore(map);
+    return map;
 }
 
 const QStringList &Payment::columns()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/kept_texts.h"
 #include "domain/entities/record_row.h"
 
 #include "core/constants/domain_enums.h"
@@ -27,6 +28,8 @@ struct Payment
     std::optional<QString> reversalReason {};
     QDateTime createdAt {};
     QDateTime updatedAt {};
+    // Enumeration texts that named no value, written back as they were.
+    KeptTexts keptTexts {};
 
     static Payment fromMap(const QVariantMap &map);
     // The same reader over a statement's row (or any RecordRow).

@@ -16,7 +16,7 @@ Property Property::fromRow(const RecordRow &map)
     p.id = requiredText(map, u"id"_s);
     p.ownerId = requiredText(map, u"owner_id"_s);
     p.name = requiredText(map, u"name"_s);
-    p.type = Enums::read<PropertyType>(map.value(u"type"_s));
+    p.type = p.keptTexts.read<PropertyType>(map, u"type"_s);
     p.address = requiredText(map, u"address"_s);
     p.city = requiredText(map, u"city"_s);
     p.state = requiredText(map, u"state"_s);
@@ -32,7 +32,7 @@ Property Property::fromRow(const RecordRow &map)
 
 QVariantMap Property::toMap() const
 {
-    return {
+    QVariantMap map {
         { u"id"_s, id },
         { u"owner_id"_s, ownerId },
         { u"name"_s, name },
@@ -48,6 +48,8 @@ QVariantMap Property::toMap() const
         { u"created_at"_s, formatDateTime(createdAt) },
         { u"updated_at"_s, formatDateTime(updatedAt) },
     };
+    keptTexts.restore(map);
+    return map;
 }
 
 Property Property::copyWith(const Changes &changes) const

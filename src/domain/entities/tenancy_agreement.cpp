@@ -24,13 +24,13 @@ TenancyAgreement TenancyAgreement::fromRow(const RecordRow &map)
     a.securityDeposit = real(map, u"security_deposit"_s, 0.0);
     a.rentDueDay = integer(map, u"rent_due_day"_s, 5);
     a.gracePeriodDays = integer(map, u"grace_period_days"_s, 5);
-    a.lateFeeType = Enums::read<LateFeeType>(map.value(u"late_fee_type"_s));
+    a.lateFeeType = a.keptTexts.read<LateFeeType>(map, u"late_fee_type"_s);
     a.lateFeeAmount = real(map, u"late_fee_amount"_s, 500.0);
     a.rentIncreasePercent = real(map, u"rent_increase_pct"_s, 5.0);
     a.rentIncreaseInterval = integer(map, u"rent_increase_interval"_s, 12);
-    a.paymentFrequency = Enums::read<PaymentFrequency>(map.value(u"payment_frequency"_s));
-    a.depositStatus = Enums::read<DepositStatus>(map.value(u"deposit_status"_s));
-    a.status = Enums::read<AgreementStatus>(map.value(u"status"_s));
+    a.paymentFrequency = a.keptTexts.read<PaymentFrequency>(map, u"payment_frequency"_s);
+    a.depositStatus = a.keptTexts.read<DepositStatus>(map, u"deposit_status"_s);
+    a.status = a.keptTexts.read<AgreementStatus>(map, u"status"_s);
     a.termsText = optionalText(map, u"terms_text"_s);
     a.notes = optionalText(map, u"notes"_s);
     a.createdAt = requiredDateTime(map, u"created_at"_s);
@@ -40,7 +40,7 @@ TenancyAgreement TenancyAgreement::fromRow(const RecordRow &map)
 
 QVariantMap TenancyAgreement::toMap() const
 {
-    return {
+    QVariantMap map {
         { u"id"_s, id },
         { u"tenant_id"_s, tenantId },
         { u"property_id"_s, propertyId },
@@ -64,6 +64,8 @@ QVariantMap TenancyAgreement::toMap() const
         { u"created_at"_s, formatDateTime(createdAt) },
         { u"updated_at"_s, formatDateTime(updatedAt) },
     };
+    keptTexts.restore(map);
+    return map;
 }
 
 TenancyAgreement TenancyAgreement::copyWith(const Changes &changes) const

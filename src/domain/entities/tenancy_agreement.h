@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/kept_texts.h"
 #include "domain/entities/record_row.h"
 
 #include "core/constants/domain_enums.h"
@@ -36,6 +37,8 @@ struct TenancyAgreement
     std::optional<QString> notes {};
     QDateTime createdAt {};
     QDateTime updatedAt {};
+    // Enumeration texts that named no value, written back as they were.
+    KeptTexts keptTexts {};
 
     struct Changes
     {

@@ -20,12 +20,12 @@ Tenant Tenant::fromRow(const RecordRow &map)
     t.email = requiredText(map, u"email"_s);
     t.dateOfBirth = optionalDateTime(map, u"date_of_birth"_s);
     t.permanentAddress = optionalText(map, u"address"_s);
-    t.idType = Enums::read<IdType>(map.value(u"id_type"_s));
+    t.idType = t.keptTexts.read<IdType>(map, u"id_type"_s);
     t.idNumber = optionalText(map, u"id_number"_s);
     t.emergencyContactName = optionalText(map, u"emergency_name"_s);
     t.emergencyContactPhone = optionalText(map, u"emergency_phone"_s);
     t.occupation = optionalText(map, u"occupation"_s);
-    t.status = Enums::read<TenantStatus>(map.value(u"status"_s));
+    t.status = t.keptTexts.read<TenantStatus>(map, u"status"_s);
     t.notes = optionalText(map, u"notes"_s);
     t.createdAt = requiredDateTime(map, u"created_at"_s);
     t.updatedAt = requiredDateTime(map, u"updated_at"_s);
@@ -34,7 +34,7 @@ Tenant Tenant::fromRow(const RecordRow &map)
 
 QVariantMap Tenant::toMap() const
 {
-    return {
+    QVariantMap map {
         { u"id"_s, id },
         { u"user_id"_s, textOrNull(userId) },
         { u"full_name"_s, fullName },
@@ -52,6 +52,8 @@ QVariantMap Tenant::toMap() const
         { u"created_at"_s, formatDateTime(createdAt) },
         { u"updated_at"_s, formatDateTime(updatedAt) },
     };
+    keptTexts.restore(map);
+    return map;
 }
 
 Tenant Tenant::copyWith(const Changes &changes) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/kept_texts.h"
 #include "domain/entities/record_row.h"
 
 #include "core/constants/domain_enums.h"
@@ -29,6 +30,8 @@ struct Tenant
     std::optional<QString> notes {};
     QDateTime createdAt {};
     QDateTime updatedAt {};
+    // Enumeration texts that named no value, written back as they were.
+    KeptTexts keptTexts {};
 
     struct Changes
     {

@@ -45,14 +45,14 @@ Unit Unit::fromRow(const RecordRow &map)
     u.buildingId = optionalText(map, u"building_id"_s);
     u.unitNumber = requiredText(map, u"unit_number"_s);
     u.floor = integer(map, u"floor"_s, 0);
-    u.unitType = Enums::read<UnitType>(map.value(u"unit_type"_s));
+    u.unitType = u.keptTexts.read<UnitType>(map, u"unit_type"_s);
     u.bedrooms = integer(map, u"bedrooms"_s, 1);
     u.bathrooms = integer(map, u"bathrooms"_s, 1);
     u.areaSqFt = real(map, u"area_sqft"_s, 0.0);
-    u.furnishingStatus = Enums::read<FurnishingStatus>(map.value(u"furnishing_status"_s));
+    u.furnishingStatus = u.keptTexts.read<FurnishingStatus>(map, u"furnishing_status"_s);
     u.monthlyRent = real(map, u"monthly_rent"_s, 0.0);
     u.securityDeposit = real(map, u"security_deposit"_s, 0.0);
-    u.status = Enums::read<UnitStatus>(map.value(u"status"_s));
+    u.status = u.keptTexts.read<UnitStatus>(map, u"status"_s);
     u.description = optionalText(map, u"description"_s);
     u.notes = optionalText(map, u"notes"_s);
     u.services = readServices(map.value(u"services"_s));
@@ -63,7 +63,7 @@ Unit Unit::fromRow(const RecordRow &map)
 
 QVariantMap Unit::toMap() const
 {
-    return {
+    QVariantMap map {
         { u"id"_s, id },
         { u"property_id"_s, propertyId },
         { u"building_id"_s, textOrNull(buildingId) },
@@ -82,6 +82,8 @@ QVariantMap Unit::toMap() const
         { u"created_at"_s, formatDateTime(createdAt) },
         { u"updated_at"_s, formatDateTime(updatedAt) },
     };
+    keptTexts.restore(map);
+    return map;
 }
 
 Unit Unit::copyWith(const Changes &changes) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/kept_texts.h"
 #include "domain/entities/record_row.h"
 
 #include "core/constants/domain_enums.h"
@@ -34,6 +35,8 @@ struct Unit
     QList<UnitService> services {};
     QDateTime createdAt {};
     QDateTime updatedAt {};
+    // Enumeration texts that named no value, written back as they were.
+    KeptTexts keptTexts {};
 
     struct Changes
     {

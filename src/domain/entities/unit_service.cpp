@@ -18,7 +18,7 @@ UnitService UnitService::fromRow(const RecordRow &map)
     s.serviceId = requiredText(map, u"service_id"_s);
     s.serviceName = requiredText(map, u"service_name"_s);
     s.cost = real(map, u"cost"_s, 0.0);
-    s.costingInterval = Enums::read<ServiceCostingInterval>(map.value(u"costing_interval"_s));
+    s.costingInterval = s.keptTexts.read<ServiceCostingInterval>(map, u"costing_interval"_s);
     s.createdAt = requiredDateTime(map, u"created_at"_s);
     s.updatedAt = requiredDateTime(map, u"updated_at"_s);
     return s;
@@ -26,7 +26,7 @@ UnitService UnitService::fromRow(const RecordRow &map)
 
 QVariantMap UnitService::toMap() const
 {
-    return {
+    QVariantMap map {
         { u"id"_s, id },
         { u"unit_id"_s, unitId },
         { u"service_id"_s, serviceId },
@@ -36,6 +36,8 @@ QVariantMap UnitService::toMap() const
         { u"created_at"_s, formatDateTime(createdAt) },
         { u"updated_at"_s, formatDateTime(updatedAt) },
     };
+    keptTexts.restore(map);
+    return map;
 }
 
 UnitService UnitService::copyWith(const Changes &changes) const

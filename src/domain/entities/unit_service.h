@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/kept_texts.h"
 #include "domain/entities/record_row.h"
 
 #include "core/constants/domain_enums.h"
@@ -22,6 +23,8 @@ struct UnitService
     ServiceCostingInterval costingInterval = ServiceCostingInterval::monthly;
     QDateTime createdAt {};
     QDateTime updatedAt {};
+    // Enumeration texts that named no value, written back as they were.
+    KeptTexts keptTexts {};
 
     struct Changes
     {

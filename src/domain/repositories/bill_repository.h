@@ -23,6 +23,8 @@ public:
         double paidAmount = 0;
         double totalAmount = 0;
         BillStatus status = BillStatus::due;
+        // The stored status names no status (status holds the fallback): nothing to work from.
+        bool unknownStatus = false;
     };
     // A bill's new status, as a status refresh stores it.
     struct StatusChange

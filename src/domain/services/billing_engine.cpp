@@ -224,8 +224,10 @@ QCoro::Task<void> BillingEngine::refreshAllBillStatuses()
     const auto refresh = [&bills, today](WriteScope &scope) {
         QList<BillRepository::StatusChange> changes;
         for (const BillRepository::StatusFacts &bill : bills.getStatusFacts(scope)) {
+            // A status this build does not know is left as stored, not replaced by one worked
+            // out from its fallback.
             if (bill.status == BillStatus::cancelled || bill.status == BillStatus::waived
-                || bill.status == BillStatus::paid)
+                || bill.status == BillStatus::paid || bill.unknownStatus)
                 continue;
             const BillStatus status = statusOn(today, bill.billingPeriod, bill.dueDate,
                 bill.paidAmount, bill.totalAmount, bill.status);

@@ -13,7 +13,8 @@ QString ReportEngine::fileNamePart(const QString &text)
 
 QString ReportEngine::_formatPdfCurrency(double amount)
 {
-    const QString symbol = QStringLiteral("INR ");
+    // The no-break space keeps "INR" and the figure on one line (documents draw it as a space).
+    const QString symbol = QStringLiteral("INR\u00A0");
     const QString text = CurrencyFormatter::format(amount, symbol);
     if (text.isEmpty() || !text.contains(symbol)) {
         // Paise only when there are any, as the formatter writes them.

@@ -100,7 +100,8 @@ public:
     // A part of a file name made safe: [A-Za-z0-9._-] kept, all else "_", no leading dots.
     static QString fileNamePart(const QString &text);
 
-    // "INR " and the amount in whole units, grouped by the active currency's locale.
+    // "INR", a no-break space and the amount in whole units (paise when there are any), grouped
+    // by the active currency's locale.
     static QString _formatPdfCurrency(double amount);
 
 private:

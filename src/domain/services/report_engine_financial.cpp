@@ -160,10 +160,11 @@ ReportDocument ReportEngine::buildFinancialReport(const FinancialReportInput &in
     for (qsizetype c = 0; c < headers.size(); ++c) {
         qreal line = 0;
         qreal word = 0;
+        // An amount is one word: its code and figure are joined by a no-break space.
         const auto measure = [&line, &word](const QString &value, const DocTextStyle &style) {
-            line = qMax(line, style.metrics().horizontalAdvance(value));
+            line = qMax(line, style.metrics().horizontalAdvance(DocTextBlock::shown(value)));
             for (const QString &part : value.split(u' ', Qt::SkipEmptyParts))
-                word = qMax(word, style.metrics().horizontalAdvance(part));
+                word = qMax(word, style.metrics().horizontalAdvance(DocTextBlock::shown(part)));
         };
         measure(headers.at(c), headStyle);
         for (const QStringList &row : cells)

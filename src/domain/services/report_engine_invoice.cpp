@@ -34,7 +34,7 @@ InvoiceStatus invoiceStatus(const Bill &bill, const QDate &today)
 
 QString inr(double amount, int decimals)
 {
-    return QStringLiteral("INR ") + MoneyMath::fixed(amount, decimals);
+    return ReportStyles::inrPrefix + MoneyMath::fixed(amount, decimals);
 }
 
 QString reading(const std::optional<double> &value)
@@ -122,7 +122,7 @@ ReportDocument ReportEngine::buildBillInvoice(const InvoiceInput &in)
                                { captioned(QStringLiteral("Units Consumed"),
                                    reading(bill.meterUnitsConsumed)) },
                                { captioned(QStringLiteral("Tariff / Rate"),
-                                   QStringLiteral("INR ") + rate + QStringLiteral(" / unit")) } },
+                                   ReportStyles::inrPrefix + rate + QStringLiteral(" / unit")) } },
                            10) },
                 6),
             lightGrey, lineGrey, 10, 4);
@@ -136,8 +136,8 @@ ReportDocument ReportEngine::buildBillInvoice(const InvoiceInput &in)
         const QString rate = bill.meterRatePerUnit ? MoneyMath::fixed(*bill.meterRatePerUnit, 2)
                                                    : QStringLiteral("0");
         descriptionCell << text(QStringLiteral("Meter Consumption: ")
-                + MoneyMath::fixed(*bill.meterUnitsConsumed, 1) + QStringLiteral(" units @ INR ")
-                + rate + QStringLiteral("/unit"),
+                + MoneyMath::fixed(*bill.meterUnitsConsumed, 1) + QStringLiteral(" units @ ")
+                + ReportStyles::inrPrefix + rate + QStringLiteral("/unit"),
             caption(7.5));
     }
     const DocTextStyle head = bold(8).withColor(darkGrey);

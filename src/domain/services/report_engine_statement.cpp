@@ -14,7 +14,7 @@ namespace {
 
 QString inr(double amount, int decimals)
 {
-    return QStringLiteral("INR ") + MoneyMath::fixed(amount, decimals);
+    return ReportStyles::inrPrefix + MoneyMath::fixed(amount, decimals);
 }
 
 // The rows' form: whole amounts without decimals, others to the paisa, so the rows add up to
@@ -22,7 +22,7 @@ QString inr(double amount, int decimals)
 QString inr(double amount)
 {
     const QString cents = MoneyMath::fixed(amount, 2);
-    return QStringLiteral("INR ")
+    return ReportStyles::inrPrefix
         + (cents.endsWith(QLatin1String(".00")) ? MoneyMath::fixed(amount, 0) : cents);
 }
 

@@ -25,6 +25,9 @@ inline const QColor shade { 0xEE, 0xEE, 0xEE };
 inline const QColor lightGreen { 0xE8, 0xF5, 0xE9 };
 inline const QColor lightRed { 0xFF, 0xEB, 0xEE };
 
+// Before every amount; its no-break space keeps the code and the figure on one line.
+inline const QString inrPrefix = QStringLiteral("INR\u00A0");
+
 inline DocTextStyle body(qreal size = 9.5)
 {
     return DocTextStyle().withSize(size);

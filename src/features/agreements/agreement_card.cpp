@@ -354,9 +354,23 @@ bool AgreementCard::isWide() const
     return _wideAt(width());
 }
 
+int AgreementCard::_arrangement(bool wide) const
+{
+    if (wide)
+        return 1;
+    return isNarrowWindow() ? 0 : 2;
+}
+
+bool AgreementCard::isNarrowWindow() const
+{
+    return window()->width() < breakpoint;
+}
+
+// The window's width decides, as for the screen around the card; a card too narrow to hold its
+// actions beside the names still wraps them, so that nothing overlaps.
 bool AgreementCard::_wideAt(int width) const
 {
-    return width >= std::max(breakpoint, _parts.actionsWidth + minimumHeadWidth);
+    return !isNarrowWindow() && width >= _parts.actionsWidth + minimumHeadWidth;
 }
 
 int AgreementCard::heightForWidth(int width) const
@@ -395,8 +409,8 @@ void AgreementCard::_measureParts()
     }
     _parts = parts;
     _places.fill(Places());
-    _hints[0] = _hints[1] = QSize();
-    _minimumWidths = { -1, -1 };
+    _hints.fill(QSize());
+    _minimumWidths.fill(-1);
 }
 
 QSize AgreementCard::_chipSize(int index) const
@@ -411,7 +425,7 @@ QSize AgreementCard::_chipSize(int index) const
 QSize AgreementCard::_columnHint() const
 {
     const bool wide = _wideAt(width());
-    QSize &hint = _hints[wide ? 1 : 0];
+    QSize &hint = _hints[_arrangement(wide)];
     if (hint.isValid())
         return hint;
     const Metrics &m = metrics();
@@ -437,7 +451,7 @@ QSize AgreementCard::_columnHint() const
     }
     height += columnGap + 1 + columnGap;
 
-    const int factGap = wide ? wideFactGap : narrowFactGap;
+    const int factGap = isNarrowWindow() ? narrowFactGap : wideFactGap;
     int factsWidth = 0;
     int factsHeight = 0;
     for (int i = 0; i < factCount; ++i) {
@@ -482,13 +496,13 @@ QSize AgreementCard::sizeHint() const
 QSize AgreementCard::minimumSizeHint() const
 {
     const bool wide = _wideAt(width());
-    int &minimum = _minimumWidths[wide ? 1 : 0];
+    int &minimum = _minimumWidths[_arrangement(wide)];
     if (minimum >= 0)
         return { minimum, heightForWidth(width()) };
     const Metrics &m = metrics();
     int widest = wide ? tileSize + headGap + m.namesMinimum + headGap + _parts.widestAction
                       : qMax(tileSize + headGap + m.namesMinimum, _parts.widestAction);
-    const int factGap = wide ? wideFactGap : narrowFactGap;
+    const int factGap = isNarrowWindow() ? narrowFactGap : wideFactGap;
     for (int i = 0; i < factCount; ++i)
         widest = qMax(widest, qMax(m.captionWidths[i], _parts.values[i].width()) + factGap);
     for (int i = 0; i < _face.chips.size(); ++i)
@@ -502,8 +516,9 @@ QSize AgreementCard::minimumSizeHint() const
 // so the last few are kept.
 const AgreementCard::Places &AgreementCard::_placesFor(int width) const
 {
+    const bool narrowWindow = isNarrowWindow();
     for (const Places &places : _places) {
-        if (places.width == width)
+        if (places.width == width && places.narrowWindow == narrowWindow)
             return places;
     }
     Places &oldest = _places[_nextPlaces];
@@ -530,6 +545,7 @@ AgreementCard::Places AgreementCard::_measure(int width) const
     const int actionsWidth = _parts.actionsWidth;
     const int actionsHeight = _parts.actionsHeight;
     places.wide = _wideAt(width);
+    places.narrowWindow = isNarrowWindow();
 
     const int names = m.titleHeight + nameGap + m.subtitleHeight;
     const int namesLeft = left + tileSize + headGap;
@@ -562,7 +578,7 @@ AgreementCard::Places AgreementCard::_measure(int width) const
     y += 1 + columnGap;
 
     // The facts: each caption over its value, the gap after each a margin of its own.
-    const int factGap = places.wide ? wideFactGap : narrowFactGap;
+    const int factGap = places.narrowWindow ? narrowFactGap : wideFactGap;
     QList<QRect> facts;
     const std::array<QSize, factCount> &values = _parts.values;
     for (int i = 0; i < factCount; ++i) {

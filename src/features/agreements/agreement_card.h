@@ -13,9 +13,10 @@
 #include <optional>
 
 // One row of the agreement list: who rents what, the status with the row's actions, the money
-// terms and dates, the unit's services and the start of the terms. From `breakpoint` pixels of
-// its own width (and room for the actions) the badge and buttons stand at the end of the head
-// line; narrower, they wrap on a line of their own under it.
+// terms and dates, the unit's services and the start of the terms. In a window of `breakpoint`
+// pixels or more the badge and buttons stand at the end of the head line (when the card has room
+// for them there) and the facts stand 32 pixels apart; in a narrower window the actions wrap on
+// a line of their own under it and the facts stand 16 apart.
 //
 // A list holds thousands of these, so the card paints its texts, tile, badge, chips and boxes
 // itself from places worked out once per width, instead of a tree of labels and layouts whose
@@ -55,6 +56,8 @@ public:
 
     const TenancyAgreement &agreement() const { return _agreement; }
     bool isWide() const;
+    // The window is narrower than `breakpoint`.
+    bool isNarrowWindow() const;
     // The texts in full, as labels would hold them.
     const QString &titleText() const { return _face.title; }
     const QString &subtitleText() const { return _face.subtitle; }
@@ -101,6 +104,7 @@ private:
         int width = -1;
         int height = 0;
         bool wide = true;
+        bool narrowWindow = false; // of the window the places were worked out in
         QRect tile;
         Text title;
         Text subtitle;
@@ -132,6 +136,7 @@ private:
     static Face _faceOf(const Params &params);
     void _measureParts();
     bool _wideAt(int width) const;
+    int _arrangement(bool wide) const;
     QSize _chipSize(int index) const;
     QSize _columnHint() const;
     QList<CardButton *> _buttons() const;
@@ -153,6 +158,7 @@ private:
     mutable std::array<Places, 3> _places; // at the widths last asked for
     mutable int _nextPlaces = 0;
     bool _shownWide = true;
-    mutable QSize _hints[2]; // narrow, wide
-    mutable std::array<int, 2> _minimumWidths { -1, -1 }; // narrow, wide
+    // Narrow window, wide, wrapped in a wide window (see _arrangement).
+    mutable std::array<QSize, 3> _hints {};
+    mutable std::array<int, 3> _minimumWidths { -1, -1, -1 };
 };

@@ -135,7 +135,8 @@ void AgreementListScreen::resizeEvent(QResizeEvent *event)
 
 void AgreementListScreen::_applyMargins()
 {
-    const int margin = width() < compactBreakpoint ? 12 : 24;
+    // The window's width, not the screen's: the docked sidebar takes room from the screen.
+    const int margin = window()->width() < compactBreakpoint ? 12 : 24;
     if (margin == _margin)
         return;
     _margin = margin;

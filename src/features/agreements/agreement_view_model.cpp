@@ -59,6 +59,26 @@ QList<TenancyAgreement> AgreementViewModel::filteredAgreements() const
     return result;
 }
 
+QList<AgreementViewModel::UnreadableLease> AgreementViewModel::unreadableLeases() const
+{
+    QList<UnreadableLease> leases;
+    for (const UnreadableRow &row : unreadableRows()) {
+        if (row.table != u"tenancy_agreements"_s || row.id.isEmpty())
+            continue;
+        const auto text = [&row](const QString &column) {
+            const QVariant value = row.row.value(column);
+            return Enums::isText(value) ? value.toString() : QString();
+        };
+        leases << UnreadableLease { .id = row.id,
+            .tenantId = text(u"tenant_id"_s),
+            .propertyId = text(u"property_id"_s),
+            .unitId = text(u"unit_id"_s),
+            .active
+            = Enums::read<AgreementStatus>(row.row.value(u"status"_s)) == AgreementStatus::active };
+    }
+    return leases;
+}
+
 QCoro::Task<void> AgreementViewModel::loadAgreements()
 {
     LoadRun run = beginLoad();

@@ -55,6 +55,18 @@ public:
         std::optional<QString> duesFailure {};
     };
 
+    // An agreement whose row could not be read, as far as the row still tells: whose it is and
+    // whether it is active (its stored status, read as statuses are read). Its bills still
+    // belong to its tenant and unit.
+    struct UnreadableLease
+    {
+        QString id {};
+        QString tenantId {};
+        QString propertyId {};
+        QString unitId {};
+        bool active = false;
+    };
+
     static QString duplicateTenancyMessage();
 
     // Starts the first load.
@@ -64,6 +76,8 @@ public:
     const QList<TenancyAgreement> &agreements() const { return _agreements; }
     const std::optional<AgreementStatus> &statusFilter() const { return _statusFilter; }
     QList<TenancyAgreement> filteredAgreements() const;
+    // The agreements the list left out because their rows could not be read, in stored order.
+    QList<UnreadableLease> unreadableLeases() const;
 
     // A failed read keeps the previous list.
     QCoro::Task<void> loadAgreements();

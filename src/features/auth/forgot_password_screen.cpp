@@ -299,7 +299,7 @@ QCoro::Task<void> ForgotPasswordScreen::_handleReset()
     MockAuthProvider::PasswordReset reset;
     reset.email = _emailField->text().trimmed();
     reset.phone = _phoneField->text().trimmed();
-    reset.dob = _dobField->text().trimmed();
+    reset.dob = _dobField->dateText();
     reset.password = _passwordField->text();
     reset.passwordConfirmation = _confirmField->text();
     const bool done = co_await auth.resetPasswordWithDob(std::move(reset));

@@ -243,6 +243,7 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
         if (restored) {
             _isCheckingAuth = false;
             _notify();
+            _pullIfRestoredFileNeverPulled();
             co_return;
         }
 
@@ -282,6 +283,27 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
     }
     _isCheckingAuth = false;
     _notify();
+    _pullIfRestoredFileNeverPulled();
+}
+
+void MockAuthProvider::_pullIfRestoredFileNeverPulled()
+{
+    // A restored session on a file with nothing pulled yet would show empty books as if they
+    // were all there is.
+    if (!_currentUser || !ApiClient::instance().hasToken())
+        return;
+    SyncService *sync = SyncService::instance();
+    if (!sync)
+        return;
+    // The scope is looked up once the pull is in: a restore that needed no wait ends within
+    // the constructor, before the scope is given.
+    QPointer<MockAuthProvider> self(this);
+    SyncService::ScreenContext pullContext;
+    pullContext.shownScope = [self]() -> ProviderScope * {
+        return self && self->currentUser() ? self->_restoredScope : nullptr;
+    };
+    StartedTask::logFailures(pullOnce(sync, std::move(pullContext)),
+        QStringLiteral("[MockAuthProvider] First pull of a restored session"));
 }
 
 QCoro::Task<bool> MockAuthProvider::loginWithApi(

@@ -75,6 +75,10 @@ public:
     TenantRepository &tenantRepository() const { return _tenantRepository; }
     UserRepository &userRepository() const { return _userRepository; }
 
+    // The view models that the first pull of a restored session reloads once it has merged (a
+    // file never pulled: moved aside, deleted, new). Not owned; outlives the session.
+    void setRestoredSessionScope(ProviderScope *scope) { _restoredScope = scope; }
+
     QCoro::Task<void> checkAuthStatus();
     QCoro::Task<bool> loginWithApi(
         QString login, QString password, std::optional<ScreenContext> context = std::nullopt);
@@ -110,6 +114,7 @@ private:
     // False when the stored session could not be removed from the preferences.
     bool _clearSession();
     static void _reloadViewModels(const std::optional<ScreenContext> &context);
+    void _pullIfRestoredFileNeverPulled();
     void _notify() { emit changed(); }
 
     TenantRepository &_tenantRepository;
@@ -117,6 +122,7 @@ private:
     UserDatabase &_userDatabase;
     RemoteApiService _apiService;
     std::optional<User> _currentUser;
+    ProviderScope *_restoredScope = nullptr;
     bool _isLoading = false;
     bool _isCheckingAuth = true;
     std::optional<QString> _errorMessage;

@@ -294,7 +294,7 @@ QCoro::Task<void> RegisterScreen::_handleRegister()
     registration.name = _nameField->text().trimmed();
     registration.email = _emailField->text().trimmed();
     registration.phone = trimmedOrAbsent(_phoneField->text());
-    registration.dob = trimmedOrAbsent(_dobField->text());
+    registration.dob = trimmedOrAbsent(_dobField->dateText());
     registration.password = _passwordField->text();
     registration.passwordConfirmation = _confirmField->text();
     registration.businessName = trimmedOrAbsent(_businessField->text());

@@ -126,14 +126,20 @@ QWidget *kpiTile(const QColor &accent, const QString &icon, const QString &label
 QList<QWidget *> figureTiles(const BillingFigures::LeaseFigures &sums)
 {
     const bool owed = MoneyMath::isPositive(sums.outstanding);
+    // Bills that could not be read owe what nobody knows: never a settled green.
+    const bool unknown = !owed && sums.unreadableBills > 0;
+    const QColor outstandingColour = owed ? BillingWidgets::owedRed
+        : unknown                         ? QColor(0xB4, 0x53, 0x09)
+                                          : BillingWidgets::settledGreen;
     return {
         kpiTile(BillingWidgets::brandBlue, u"receipt"_s, u"Total Invoiced"_s,
             CurrencyFormatter::format(sums.invoiced), false, "kpiInvoiced"),
         kpiTile(BillingWidgets::settledGreen, u"check_circle"_s, u"Total Collected"_s,
             CurrencyFormatter::format(sums.collected), false, "kpiCollected"),
-        kpiTile(owed ? BillingWidgets::owedRed : BillingWidgets::settledGreen,
-            owed ? u"warning"_s : u"verified"_s, u"Outstanding Balance"_s,
-            CurrencyFormatter::format(sums.outstanding), owed, "kpiOutstanding"),
+        kpiTile(outstandingColour, owed || unknown ? u"warning"_s : u"verified"_s,
+            u"Outstanding Balance"_s,
+            BillingFigures::balanceText(sums.outstanding, sums.unreadableBills), owed || unknown,
+            "kpiOutstanding"),
         kpiTile(QColor(), u"inventory"_s, u"Total Invoices"_s, QString::number(sums.invoices),
             false, "kpiInvoices"),
     };
@@ -383,7 +389,8 @@ void AgreementBillsScreen::_rebuildLeaseCard()
 // in the card that stays.
 void AgreementBillsScreen::_renewLeaseFigures()
 {
-    const BillingFigures::LeaseFigures sums = BillingFigures::leaseFigures(agreementBills());
+    BillingFigures::LeaseFigures sums = BillingFigures::leaseFigures(agreementBills());
+    sums.unreadableBills = _billing.unreadableBillsOf(_agreement.id);
     if (!_leaseFigures || sums == _leaseSums)
         return;
     _leaseSums = sums;
@@ -498,25 +505,15 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
             std::optional<TenancyAgreement> current = self->currentAgreement();
             co_await RecordUtilityBillDialog::show(self, self->_context, std::move(current));
         });
-    auto *statement
-        = AppButton::outlined(u"Print Statement"_s, _isPrintingStatement ? QString() : u"print"_s);
+    auto *statement = AppButton::outlined(u"Print Statement"_s, u"print"_s);
     statement->setObjectName(u"leaseStatementButton"_s);
     statement->setCompact(true);
-    statement->setEnabled(!_isPrintingStatement);
     connect(statement, &QPushButton::clicked, this, &AgreementBillsScreen::printStatement);
     if (_isPrintingStatement) {
-        auto *holder = new QWidget;
-        auto *row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        auto *spinner = new ProgressSpinner(16);
-        spinner->setObjectName(u"statementSpinner"_s);
-        row->addWidget(spinner);
-        row->addWidget(statement);
-        buttonFlow->addWidget(holder);
-    } else {
-        buttonFlow->addWidget(statement);
+        statement->setBusy(true);
+        statement->busySpinner()->setObjectName(u"statementSpinner"_s);
     }
+    buttonFlow->addWidget(statement);
     column->addWidget(buttons);
 
     auto *terms = new QWidget;
@@ -540,6 +537,7 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     column->addWidget(terms);
 
     _leaseSums = BillingFigures::leaseFigures(agreementBills());
+    _leaseSums.unreadableBills = _billing.unreadableBillsOf(_agreement.id);
     auto *grid = new TileGrid([](int width) {
         const int columns = width >= 900 ? 4 : width >= 480 ? 2 : 1;
         return width >= 600 ? TileGrid::Shape { columns, 72, 12 }

@@ -12,6 +12,7 @@
 #include "shared/components/card_button.h"
 #include "shared/components/card_measure.h"
 #include "shared/components/card_text.h"
+#include "shared/components/menu_placement.h"
 #include "shared/components/themed_label.h"
 #include "shared/context/app_context.h"
 #include "shared/theme/theme_controller.h"
@@ -776,7 +777,7 @@ void BillCard::_openMenu(CardButton *from)
         const QString value = entry.value;
         connect(action, &QAction::triggered, this, [this, value] { runMenuEntry(value); });
     }
-    _menu->popup(from->mapToGlobal(QPoint(0, from->height())));
+    MenuPlacement::popup(_menu, from);
 }
 
 void BillCard::_printInvoice()

@@ -154,10 +154,13 @@ BillingAgreementCard::BillingAgreementCard(Params params, QWidget *parent)
         "agreementValidity"));
     flow->addWidget(captioned(u"Total Bills"_s,
         QString::number(params.bills.size()) + u" generated"_s, "agreementTotalBills"));
-    flow->addWidget(captioned(u"Outstanding Balance"_s, CurrencyFormatter::format(params.balance),
-        "agreementBalance",
-        MoneyMath::isPositive(params.balance) ? BillingWidgets::owedRed
-                                              : BillingWidgets::settledGreen));
+    // Bills that could not be read owe what nobody knows: never a settled green.
+    const QColor balanceColour = MoneyMath::isPositive(params.balance) ? BillingWidgets::owedRed
+        : params.unreadableBills > 0                                   ? QColor(0xB4, 0x53, 0x09)
+                                     : BillingWidgets::settledGreen;
+    flow->addWidget(captioned(u"Outstanding Balance"_s,
+        BillingFigures::balanceText(params.balance, params.unreadableBills), "agreementBalance",
+        balanceColour));
     column->addWidget(values);
 
     if (found.unit && !found.unit->services.isEmpty()) {

@@ -97,13 +97,17 @@ bool isDeskOverdue(const Bill &bill, const QDateTime &now)
         && (bill.status == BillStatus::overdue || bill.dueDate < now);
 }
 
-DeskFigures deskFigures(
-    const QList<TenancyAgreement> &active, const BillingViewModel &billing, const QDateTime &now)
+DeskFigures deskFigures(const QList<TenancyAgreement> &active, const BillingViewModel &billing,
+    const QDateTime &now, const QStringList &unreadableActive)
 {
     DeskFigures figures;
     figures.activeLeases = int(active.size());
     for (const TenancyAgreement &agreement : active)
         figures.totalOutstanding += billing.getTotalBalanceForAgreement(agreement.id);
+    // A lease that could not be read still has its bills, each readable on its own.
+    for (const QString &id : unreadableActive)
+        figures.totalOutstanding += billing.getTotalBalanceForAgreement(id);
+    figures.unreadableLeases = int(unreadableActive.size());
     for (const Bill &bill : billing.bills()) {
         if (MoneyMath::isPositive(bill.remainingAmount))
             ++figures.openBills;
@@ -119,6 +123,21 @@ DeskFigures deskFigures(
     figures.overdueAmount = MoneyMath::roundCents(figures.overdueAmount);
     figures.collected = MoneyMath::roundCents(figures.collected);
     return figures;
+}
+
+QString unreadableLeasesText(int count)
+{
+    return QString::number(count)
+        + (count == 1 ? u" lease could not be read"_s : u" leases could not be read"_s);
+}
+
+QString balanceText(double balance, int unreadableBills)
+{
+    const QString amount = CurrencyFormatter::format(balance);
+    if (unreadableBills <= 0)
+        return amount;
+    return amount + u" + "_s + QString::number(unreadableBills)
+        + (unreadableBills == 1 ? u" unread bill"_s : u" unread bills"_s);
 }
 
 QString unreadableBillsText(int count)

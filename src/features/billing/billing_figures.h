@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <optional>
 
 class BillingViewModel;
@@ -70,11 +71,19 @@ struct DeskFigures
     double collected = 0; // every loaded payment
     int unreadableBills
         = 0; // stored bills that could not be read, so none of the above counts them
+    // Active agreements whose rows could not be read: not among activeLeases, while their bills
+    // count in totalOutstanding by their own rows.
+    int unreadableLeases = 0;
 
     bool operator==(const DeskFigures &) const = default;
 };
-DeskFigures deskFigures(
-    const QList<TenancyAgreement> &active, const BillingViewModel &billing, const QDateTime &now);
+// `unreadableActive`: the identifiers of the active agreements that could not be read.
+DeskFigures deskFigures(const QList<TenancyAgreement> &active, const BillingViewModel &billing,
+    const QDateTime &now, const QStringList &unreadableActive = {});
+// "1 lease could not be read", "2 leases could not be read".
+QString unreadableLeasesText(int count);
+// A lease's balance beside bills of it that could not be read: "₹0 + 1 unread bill".
+QString balanceText(double balance, int unreadableBills);
 
 // The dues chip of an agreement card. An agreement with bills that could not be read is never
 // shown as clear: what they owe is not known.
@@ -99,6 +108,7 @@ struct LeaseFigures
     double collected = 0; // every bill
     double outstanding = 0; // neither cancelled nor waived
     int invoices = 0;
+    int unreadableBills = 0; // the lease's bills that could not be read, none of the above
 
     bool operator==(const LeaseFigures &) const = default;
 };

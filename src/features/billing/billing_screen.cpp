@@ -136,7 +136,13 @@ QList<TenancyAgreement> BillingScreen::activeAgreements() const
 
 BillingFigures::DeskFigures BillingScreen::figures() const
 {
-    return BillingFigures::deskFigures(_active, _billing, Platform::clock().now());
+    QStringList unreadableActive;
+    for (const AgreementViewModel::UnreadableLease &lease : _agreements.unreadableLeases()) {
+        if (lease.active)
+            unreadableActive << lease.id;
+    }
+    return BillingFigures::deskFigures(
+        _active, _billing, Platform::clock().now(), unreadableActive);
 }
 
 QWidget *BillingScreen::_buildHeaderActions()
@@ -270,7 +276,10 @@ void BillingScreen::_updateFigures(bool remake)
     const QList<std::pair<StatCard::Params, const char *>> tiles {
         { { .title = u"Active Leases"_s,
               .value = QString::number(f.activeLeases),
-              .subtitle = QString::number(f.openBills) + u" active due bill(s)"_s,
+              .subtitle = QString::number(f.openBills) + u" active due bill(s)"_s
+                  + (f.unreadableLeases > 0
+                          ? u", "_s + BillingFigures::unreadableLeasesText(f.unreadableLeases)
+                          : QString()),
               .icon = u"assignment"_s,
               .color = BillingWidgets::brandBlue },
             "figureActiveLeases" },
@@ -368,7 +377,7 @@ QVariant BillingScreen::_cardKey(int index) const
     const BillingFigures::DuesChip chip = BillingFigures::duesChip(bills, balance, unreadable);
     return QVariantList { CardKey::of(agreement), CardKey::of(parties.tenant),
         CardKey::of(parties.property), CardKey::of(parties.unit), int(bills.size()), int(chip.tone),
-        chip.text, balance, _compact };
+        chip.text, balance, unreadable, _compact };
 }
 
 QWidget *BillingScreen::_makeCard(int index)

@@ -463,13 +463,21 @@ QCoro::Task<int> BillingViewModel::createBillsForMultiplePeriods(PeriodBills req
     co_return count;
 }
 
+std::optional<QString> BillingViewModel::checkReadings(
+    std::optional<double> previous, std::optional<double> current)
+{
+    if (previous && current && *current < *previous)
+        return kReadingsBackwards;
+    return std::nullopt;
+}
+
 QCoro::Task<Bill> BillingViewModel::createUtilityBill(UtilityBill request)
 {
     if (!periodMonth(request.billingPeriod))
         throw ValidationFailure(QStringLiteral("Please select a valid billing period."));
-    if (request.meter.previous && request.meter.current
-        && *request.meter.current < *request.meter.previous)
-        throw ValidationFailure(kReadingsBackwards);
+    if (const std::optional<QString> refusal
+        = checkReadings(request.meter.previous, request.meter.current))
+        throw ValidationFailure(*refusal);
     QPointer<BillingViewModel> self(this);
     BillRepository &repository = _billRepository;
     const QDateTime now = Platform::clock().now();
@@ -521,9 +529,10 @@ Bill BillingViewModel::_edited(const Bill &bill, const BillDetails &details, con
         = details.meterCurrentReading ? details.meterCurrentReading : bill.meterCurrentReading;
     const std::optional<double> rate
         = details.meterRatePerUnit ? details.meterRatePerUnit : bill.meterRatePerUnit;
-    if ((details.meterPreviousReading || details.meterCurrentReading) && previous && current
-        && *current < *previous)
-        throw ValidationFailure(kReadingsBackwards);
+    if (details.meterPreviousReading || details.meterCurrentReading) {
+        if (const std::optional<QString> refusal = checkReadings(previous, current))
+            throw ValidationFailure(*refusal);
+    }
     std::optional<double> units = bill.meterUnitsConsumed;
     if (previous && current)
         units = std::max(0.0, *current - *previous);

@@ -144,6 +144,9 @@ public:
 
     // The (year, month) of a "yyyy-MM" period, when it names a real month.
     static std::optional<std::pair<int, int>> periodMonth(const QString &period);
+    // The refusal of a current reading below the previous one; none when either is unknown.
+    static std::optional<QString> checkReadings(
+        std::optional<double> previous, std::optional<double> current);
 
 protected:
     void clearLoadedData() override;

@@ -240,6 +240,12 @@ std::optional<QString> EditBillDialog::checkBeforeSave()
 {
     if (isLocked(_bill))
         return kLockedSentence;
+    if (_meterOn) {
+        const MeterReadings readings = _meter->readings();
+        if (std::optional<QString> refusal
+            = BillingViewModel::checkReadings(readings.previous, readings.current))
+            return refusal;
+    }
     const double base = MoneyField::parse(_base->text()).value_or(0.0);
     const double adjustments = MoneyField::parse(_adjustments->text()).value_or(0.0);
     const double total = MoneyMath::roundCents(base + adjustments);

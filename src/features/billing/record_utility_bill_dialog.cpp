@@ -220,6 +220,13 @@ std::optional<QString> RecordUtilityBillDialog::checkBeforeSave()
     const std::optional<QString> id = selectedAgreementId();
     if (!id || !_findAgreement(*id))
         return kNoAgreement;
+    // The readings first: a meter that runs backwards is why such an amount is 0.
+    if (BillingForm::isMetered(_chargeType)) {
+        const MeterReadings readings = _meter->readings();
+        if (std::optional<QString> refusal
+            = BillingViewModel::checkReadings(readings.previous, readings.current))
+            return refusal;
+    }
     // A bill of 0 could never be paid and would stand as overdue.
     if (!MoneyMath::isPositive(MoneyField::parse(_total->text()).value_or(0.0)))
         return QStringLiteral("Bill amount must be greater than zero.");

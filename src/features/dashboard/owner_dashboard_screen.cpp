@@ -375,20 +375,30 @@ QWidget *OwnerDashboardScreen::_moneyTiles()
     const int overdueCount = int(_model.overdueBills().size());
     const QString month
         = AppDateUtils::formatPeriod(AppDateUtils::toIsoPeriod(Platform::clock().now()));
+    // Each sum is over the bills that could be read: one that could not may belong in any.
+    const int unreadable = _model.unreadableCount(QStringLiteral("bills"));
+    const auto unless = [unreadable](const QString &subtitle) {
+        if (unreadable <= 0)
+            return subtitle;
+        return subtitle
+            + QStringLiteral(" (excludes %1 unreadable bill%2)")
+                  .arg(unreadable)
+                  .arg(unreadable == 1 ? QString() : QStringLiteral("s"));
+    };
     const StatCard::Params tiles[] = {
         { QStringLiteral("This Month Expected"), CurrencyFormatter::format(expected),
-            QStringLiteral("Rent dues for ") + month, QStringLiteral("account_balance_wallet"),
-            FinancePalette::blue },
+            unless(QStringLiteral("Rent dues for ") + month),
+            QStringLiteral("account_balance_wallet"), FinancePalette::blue },
         { QStringLiteral("This Month Collected"), CurrencyFormatter::format(collected),
-            rate + QStringLiteral("% collection rate"), QStringLiteral("check_circle"),
+            unless(rate + QStringLiteral("% collection rate")), QStringLiteral("check_circle"),
             FinancePalette::green },
         { QStringLiteral("Outstanding Dues"),
             CurrencyFormatter::format(_model.totalOutstandingAmount()),
-            QStringLiteral("Pending payment across all units"), QStringLiteral("timelapse"),
+            unless(QStringLiteral("Pending payment across all units")), QStringLiteral("timelapse"),
             FinancePalette::amber },
         { QStringLiteral("Overdue Amount"), CurrencyFormatter::format(_model.totalOverdueAmount()),
-            count(overdueCount) + QStringLiteral(" past due invoice(s)"), QStringLiteral("error"),
-            FinancePalette::red },
+            unless(count(overdueCount) + QStringLiteral(" past due invoice(s)")),
+            QStringLiteral("error"), FinancePalette::red },
     };
     for (const StatCard::Params &params : tiles)
         grid->addTile(new StatCard(params));

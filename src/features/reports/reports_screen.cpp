@@ -589,6 +589,17 @@ void ReportsScreen::_buildAnalysisSection()
     };
     for (const KpiCard::Params &params : cards)
         kpis->addTile(new KpiCard(params, kpis));
+    // The totals are over the bills that could be read: one that could not may belong in any.
+    if (const int unreadable = _model.billing().unreadableCount(QStringLiteral("bills"));
+        unreadable > 0) {
+        auto *note
+            = coloured(QStringLiteral("The totals exclude %1 that could not be read.")
+                           .arg(unreadable == 1 ? QStringLiteral("1 bill")
+                                                : QStringLiteral("%1 bills").arg(unreadable)),
+                AppTypography::labelMedium, FinancePalette::red, section);
+        note->setObjectName(QStringLiteral("unreadableTotalsNote"));
+        column->addWidget(note);
+    }
 
     auto *card = new AppCard(section);
     column->addWidget(card);

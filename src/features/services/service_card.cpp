@@ -10,6 +10,7 @@
 #include "shared/components/icon_glyph.h"
 #include "shared/components/icon_tile.h"
 #include "shared/components/line_clamp_label.h"
+#include "shared/components/portfolio_widgets.h"
 #include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/theme/theme_controller.h"
@@ -23,26 +24,12 @@ namespace {
 
 const QColor brandBlue = BrandColors::blue();
 const QColor lightBlueTint = QColor::fromRgba(0xFFEEF3FF);
-const QColor annualAmber = QColor::fromRgba(0xFFF59E0B);
-const QColor includedGreen = QColor::fromRgba(0xFF10B981);
 const QColor deleteRed = QColor::fromRgba(0xFFEF4444);
 
-QColor intervalColor(ServiceCostingInterval interval)
-{
-    switch (interval) {
-    case ServiceCostingInterval::monthly:
-        return brandBlue;
-    case ServiceCostingInterval::annual:
-        return annualAmber;
-    case ServiceCostingInterval::includedInRent:
-        return includedGreen;
-    }
-    return brandBlue;
-}
-
+// The interval's colour as the unit screens show it: the theme's contrast-safe amber and green.
 StatusBadge::Spec intervalChip(ServiceCostingInterval interval)
 {
-    const QColor color = intervalColor(interval);
+    const QColor color = PortfolioWidgets::intervalColor(interval);
     return { Enums::suffix(interval), AppColors::withAlpha(color, 0.12), color, {} };
 }
 

@@ -140,6 +140,7 @@ ServiceListScreen::ServiceListScreen(AppContext &context, QWidget *parent)
                         CardKey::of(service), _viewModel.unitCountFor(service.id) });
                 },
             .columns = [](int width) { return width > 1200 ? 3 : width > 700 ? 2 : 1; },
+            .columnsFollowGrid = true,
             .empty = {
                 .icon = QStringLiteral("room_service"),
                 .title = QStringLiteral("No services found"),

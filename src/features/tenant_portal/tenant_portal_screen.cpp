@@ -196,14 +196,23 @@ QWidget *TenantPortalScreen::_buildNoLease()
     const QString name = user ? user->name : QString();
     auto *box = new QWidget(this);
     auto *column = new QVBoxLayout(box);
-    auto *empty = new EmptyState(
-        {
-            .icon = QStringLiteral("person_search"),
-            .title = QStringLiteral("No active lease found"),
-            .message = QStringLiteral("Your user profile (") + name
-                + QStringLiteral(
-                    ") does not have an active tenancy agreement assigned by the property owner."),
-        },
+    // A lease that is stored but could not be read is not "no lease".
+    const bool unreadable = _viewModel.unreadableCount(QStringLiteral("tenancy_agreements")) > 0;
+    auto *empty = new EmptyState(unreadable
+            ? EmptyState::Params {
+                .icon = QStringLiteral("warning"),
+                .title = QStringLiteral("Your lease could not be read"),
+                .message = QStringLiteral("Your tenancy agreement is stored on this computer but "
+                                          "could not be read, so it is not shown. Ask the "
+                                          "property owner to check it."),
+            }
+            : EmptyState::Params {
+                .icon = QStringLiteral("person_search"),
+                .title = QStringLiteral("No active lease found"),
+                .message = QStringLiteral("Your user profile (") + name
+                    + QStringLiteral(") does not have an active tenancy agreement assigned by "
+                                     "the property owner."),
+            },
         box);
     empty->setObjectName(QStringLiteral("portalNoLease"));
     column->addWidget(empty, 0, Qt::AlignCenter);
@@ -272,6 +281,27 @@ QWidget *TenantPortalScreen::_buildPage()
 QWidget *TenantPortalScreen::_buildDues(QWidget *parent)
 {
     const QList<Bill> dues = _viewModel.currentDues();
+    // Bills that could not be read may be owed: then nothing is said to be cleared.
+    const int unreadable = _viewModel.unreadableCount(QStringLiteral("bills"));
+    if (dues.isEmpty() && unreadable > 0) {
+        auto *card = new AppCard(parent);
+        card->setObjectName(QStringLiteral("noDuesCard"));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *warning = new IconGlyph(QStringLiteral("warning"), 24, TextRole::text, card);
+        warning->setColor(QColor(0xB4, 0x53, 0x09));
+        row->addWidget(warning, 0, Qt::AlignVCenter);
+        auto *text = new ThemedLabel(
+            QStringLiteral("No pending dues among the invoices that could be read (%1 could not "
+                           "be read).")
+                .arg(unreadable),
+            &AppTypography::labelLarge, TextRole::text, card);
+        text->setObjectName(QStringLiteral("noDuesText"));
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        card->contentLayout()->addLayout(row);
+        return card;
+    }
     if (dues.isEmpty()) {
         auto *card = new AppCard(parent);
         card->setObjectName(QStringLiteral("noDuesCard"));

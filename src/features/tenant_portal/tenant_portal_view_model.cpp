@@ -126,6 +126,7 @@ QCoro::Task<void> TenantPortalViewModel::loadTenantData(QString userId)
     PaymentRepository &payments = _paymentRepository;
 
     Data read;
+    QList<UnreadableRow> unreadableLease;
     bool failed = false;
     try {
         // An empty identifier would match every tenant row without an account.
@@ -133,7 +134,12 @@ QCoro::Task<void> TenantPortalViewModel::loadTenantData(QString userId)
             read.tenant = co_await tenants.getTenantByUserId(userId);
         if (read.tenant && run.isCurrent()) {
             const QString tenantId = read.tenant->id;
-            read.agreement = co_await agreements.getActiveAgreementForTenant(tenantId);
+            // A lease whose row does not read leaves the renter's bills and payments to show.
+            try {
+                read.agreement = co_await agreements.getActiveAgreementForTenant(tenantId);
+            } catch (const UnreadableRecordFailure &failure) {
+                unreadableLease << UnreadableRow { failure.table(), failure.id() };
+            }
             if (read.agreement && run.isCurrent()) {
                 const QString propertyId = read.agreement->propertyId;
                 const QString unitId = read.agreement->unitId;
@@ -155,6 +161,7 @@ QCoro::Task<void> TenantPortalViewModel::loadTenantData(QString userId)
         co_return;
     if (failed || _signedInUserId() != userId)
         read = {};
+    setUnreadable(u"agreement"_s, failed ? QList<UnreadableRow>() : unreadableLease);
     setUnreadable(u"rentalTerms"_s, read.rentalTerms.unreadable);
     setUnreadable(u"bills"_s, read.bills.unreadable);
     setUnreadable(u"payments"_s, read.payments.unreadable);

@@ -272,7 +272,14 @@ QWidget *TenantDetailScreen::_buildAgreement(const std::optional<TenancyAgreemen
     card->setObjectName(QStringLiteral("tenantAgreement"));
     column->addWidget(card);
     if (!agreement) {
-        auto *none = plain(QStringLiteral("No active lease agreement for this tenant."),
+        // A stored lease that could not be read is not "no lease".
+        bool unreadable = false;
+        for (const AgreementViewModel::UnreadableLease &lease : _agreements.unreadableLeases())
+            unreadable |= lease.active && lease.tenantId == _tenantId;
+        auto *none = plain(unreadable
+                ? QStringLiteral("This tenant's active lease agreement could not be read, so it "
+                                 "is not shown.")
+                : QStringLiteral("No active lease agreement for this tenant."),
             &AppTypography::bodyMedium, TextRole::muted, card);
         none->setObjectName(QStringLiteral("tenantNoAgreement"));
         card->contentLayout()->addWidget(none);

@@ -38,7 +38,7 @@ TenantListScreen::TenantListScreen(AppContext &context, QWidget *parent)
     , _properties(context.model<PropertyViewModel>())
 {
     setObjectName(QStringLiteral("tenantListScreen"));
-    UnreadableNotice::watch(this, { &_tenants });
+    UnreadableNotice::watch(this, { &_tenants, &_agreements });
     _shown = _tenants.filteredTenants();
     _assignedUnits = assignedUnits(_agreements, _properties);
 
@@ -121,6 +121,16 @@ QHash<QString, QString> TenantListScreen::assignedUnits(
         assigned.insert(agreement.tenantId,
             QStringLiteral("%1 (%2)").arg(
                 unit ? unit->unitNumber : agreement.unitId, property ? property->name : QString()));
+    }
+    // An active lease whose row could not be read still names its tenant and unit.
+    for (const AgreementViewModel::UnreadableLease &lease : agreements.unreadableLeases()) {
+        if (!lease.active || lease.tenantId.isEmpty() || assigned.contains(lease.tenantId))
+            continue;
+        const Unit *unit = units.value(lease.unitId);
+        const Property *property = propertiesById.value(lease.propertyId);
+        assigned.insert(lease.tenantId,
+            QStringLiteral("%1 (%2)").arg(
+                unit ? unit->unitNumber : lease.unitId, property ? property->name : QString()));
     }
     return assigned;
 }

@@ -1,9 +1,11 @@
 #include "shared/components/app_button.h"
 
 #include "core/theme/app_icons.h"
+#include "shared/components/progress_spinner.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 const char *variantName(AppButton::Variant v)
@@ -110,11 +112,68 @@ QColor AppButton::fillColor() const
     return Qt::transparent;
 }
 
+void AppButton::setBusy(bool busy)
+{
+    if (busy == _busy)
+        return;
+    _busy = busy;
+    setEnabled(!busy);
+    if (busy && !_spinner) {
+        _spinner = new ProgressSpinner(iconSize().width(), this);
+        _spinner->hide();
+    }
+    _refresh();
+    if (busy) {
+        _spinner->setColor(foregroundColor());
+        _placeSpinner();
+        _spinner->show();
+    } else if (_spinner) {
+        _spinner->hide();
+    }
+}
+
+// As the style lays out a push button's label: the icon, a gap of 4 and the text, centred
+// together in the contents.
+QRect AppButton::iconRect() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const QSize icon = iconSize();
+    int labelWidth = icon.width();
+    if (!text().isEmpty())
+        labelWidth += fontMetrics().horizontalAdvance(text()) + 4;
+    return QRect(contents.x() + (contents.width() - labelWidth) / 2,
+        contents.y() + (contents.height() - icon.height()) / 2, icon.width(), icon.height());
+}
+
+void AppButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    if (_busy)
+        _placeSpinner();
+}
+
+void AppButton::_placeSpinner()
+{
+    if (_spinner)
+        _spinner->setGeometry(iconRect());
+}
+
 void AppButton::_refresh()
 {
     setProperty("variant", QString::fromLatin1(variantName(_variant)));
-    setIcon(
-        _icon.isEmpty() ? QIcon() : AppIcons::icon(_icon, foregroundColor(), iconSize().width()));
+    if (_busy) {
+        // A blank icon keeps the label where it was while the spinner stands in for the icon.
+        QPixmap blank(iconSize());
+        blank.fill(Qt::transparent);
+        setIcon(QIcon(blank));
+    } else {
+        setIcon(_icon.isEmpty() ? QIcon()
+                                : AppIcons::icon(_icon, foregroundColor(), iconSize().width()));
+    }
+    if (_busy && _spinner)
+        _spinner->setColor(foregroundColor());
     _repolish();
     update();
 }

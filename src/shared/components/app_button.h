@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+class ProgressSpinner;
+
 // A push button in one of the theme's looks, with an optional leading Material icon whose
 // colour follows the look and the theme.
 class AppButton : public QPushButton
@@ -34,10 +36,25 @@ public:
     // The fill of filled kinds; transparent for outlined and text buttons.
     QColor fillColor() const;
 
+    // While busy the button is disabled and a small spinner turns where its icon was, the label
+    // staying where it stood; afterwards the icon and the button come back.
+    void setBusy(bool busy);
+    bool isBusy() const { return _busy; }
+    // Made at the first busy spell; null before.
+    ProgressSpinner *busySpinner() const { return _spinner; }
+    // Where the icon is drawn, in the button's coordinates.
+    QRect iconRect() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void _refresh();
     void _repolish();
+    void _placeSpinner();
 
     Variant _variant;
     QString _icon;
+    bool _busy = false;
+    ProgressSpinner *_spinner = nullptr; // a child
 };

@@ -93,6 +93,15 @@ PagedListView::PagedListView(Params params, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
+    _keepScrollLater.setSingleShot(true);
+    _keepScrollLater.setInterval(0);
+    connect(&_keepScrollLater, &QTimer::timeout, this, [this] { _keptScroll = -1; });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _restoreScroll(); });
+    // The user's own scrolling wins.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        if (!_loading)
+            _keptScroll = -1;
+    });
 
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("pagedListContent"));
@@ -117,6 +126,8 @@ PagedListView::PagedListView(Params params, QWidget *parent)
     // Rows never give up height while the footer changes face: squeezing them would lay out
     // every card again.
     _gridBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (_params.columnsFollowGrid)
+        _gridBox->installEventFilter(this);
     _rowsLayout = new QVBoxLayout(_gridBox);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(_params.spacing);
@@ -257,6 +268,7 @@ void PagedListView::_replaceCard(int index)
 
 void PagedListView::resetPaging()
 {
+    _keptScroll = -1;
     const Batch batch(*this);
     // Going back keeps the leading cards of the first page that still show their items (or that
     // show them once renewed in place), so it makes only what is new. From the first card that
@@ -281,8 +293,30 @@ void PagedListView::setLoading(bool loading)
 {
     if (loading == _loading)
         return;
-    _loading = loading;
-    _updateFaces();
+    // The spinner stands in for the rows while the model reloads (after an action on one of
+    // them, say): they come back where the user left them, not at the top.
+    if (loading && _gridBox->isVisible())
+        _keptScroll = verticalScrollBar()->value();
+    {
+        const Batch batch(*this);
+        _loading = loading;
+        _updateFaces();
+    }
+    if (!loading && _keptScroll >= 0) {
+        _restoreScroll();
+        // What the rows still lay out over the next turn of the event loop.
+        _keepScrollLater.start();
+    }
+}
+
+void PagedListView::_restoreScroll()
+{
+    if (_keptScroll < 0 || _loading)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(qMin(_keptScroll, bar->maximum()));
+    if (bar->maximum() >= _keptScroll)
+        _keptScroll = -1;
 }
 
 void PagedListView::setReloading(bool reloading)
@@ -357,8 +391,18 @@ void PagedListView::showEvent(QShowEvent *event)
     _updateColumns();
 }
 
+bool PagedListView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid's width follows the list's and its margins, which a screen sets as it resizes.
+    if (watched == _gridBox && event->type() == QEvent::Resize)
+        _updateColumns();
+    return QScrollArea::eventFilter(watched, event);
+}
+
 int PagedListView::_windowWidth() const
 {
+    if (_params.columnsFollowGrid)
+        return _gridBox->width();
     return window()->width();
 }
 

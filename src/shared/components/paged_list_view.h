@@ -71,6 +71,9 @@ public:
         // cannot, and a new card is made instead. Cheaper than a new card: nothing is laid out.
         std::function<bool(QWidget *card, int index)> renewCard {};
         std::function<int(int windowWidth)> columns {}; // grid columns; one when not given
+        // `columns` is given the width the grid has (the list's less its margins), not the
+        // window's: a docked sidebar leaves the grid less room than the window has.
+        bool columnsFollowGrid = false;
         EmptyState::Params empty {};
         int spacing = 16;
         // The first page of a list not drawn yet makes only the cards its window can show in the
@@ -89,7 +92,8 @@ public:
     bool isRefreshing() const { return _renewFrom >= 0; }
     // The search or a filter changed: back to the first page, at the top.
     void resetPaging();
-    // A spinner instead of the cards while the model loads.
+    // A spinner instead of the cards while the model loads; the cards come back at the scroll
+    // position they had.
     void setLoading(bool loading);
     // A reload of a list that has rows: they stay, with a thin running line above them.
     void setReloading(bool reloading);
@@ -118,6 +122,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Batch;
@@ -142,6 +147,7 @@ private:
     void _updateColumns();
     void _updateFaces();
     void _placeReloadLine();
+    void _restoreScroll();
     int _windowWidth() const;
 
     Params _params;
@@ -176,5 +182,7 @@ private:
     int _columns = 1;
     bool _loading = false;
     bool _reloading = false;
+    int _keptScroll = -1; // while the spinner stands in for the cards, and just after
+    QTimer _keepScrollLater;
     LinearProgressBar *_reloadLine = nullptr;
 };

@@ -72,18 +72,14 @@ public:
     }
 
 private:
-private:
-    // The list's frame and margins follow the box's way of opening (a menu, or a list below the
-    // field) as it was when the list was made, which is as a menu: a box that became long since
-    // (or short again) has its list restyled before it opens.
+    // The list's frame keeps a band above and below its rows, as tall as the style's menu margin
+    // for this box. It is measured once, when the list is made, which happens while the box is
+    // first styled: the margin read then (8 px) is not the one the styled box has (none), and
+    // the list opened later is sized without it, so its rows no longer fit and scroll arrows
+    // cover the last one. The frame is made to measure again each time before the list opens
+    // (also catching a box that became long since, or short again, and opens another way).
     void _restyleList()
     {
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        const bool menu = style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this);
-        if (_listIsMenu == menu)
-            return;
-        _listIsMenu = menu;
         QEvent restyle(QEvent::StyleChange);
         QCoreApplication::sendEvent(view()->parentWidget(), &restyle);
     }
@@ -112,7 +108,6 @@ private:
     QWidget *_frame;
     bool _delegateSet = false;
     bool _uniformRows = false;
-    bool _listIsMenu = true; // lists are made as menus
 };
 
 // More entries than this open as a list below the field instead of a menu (see the style sheet).
@@ -138,7 +133,10 @@ AppDropdown::AppDropdown(Params params, QWidget *parent)
     });
     setItems(params.items);
     setValue(params.value);
-    connect(_combo, &QComboBox::currentIndexChanged, this, [this] { _markEmpty(); });
+    connect(_combo, &QComboBox::currentIndexChanged, this, [this] {
+        _markEmpty();
+        valueChanged();
+    });
     connect(_combo, &QComboBox::activated, this, [this](int index) {
         if (_onChanged && index >= 0 && index < _items.size())
             _onChanged(_items[index].value);
@@ -200,6 +198,7 @@ void AppDropdown::setValue(const QVariant &value)
     const QSignalBlocker block(_combo);
     _combo->setCurrentIndex(_indexOf(value));
     _markEmpty();
+    valueChanged();
 }
 
 void AppDropdown::_markEmpty()

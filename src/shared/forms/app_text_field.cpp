@@ -42,6 +42,7 @@ AppTextField::AppTextField(Params params, QWidget *parent)
             if (_onChanged)
                 _onChanged(text);
         });
+        connect(_line, &QLineEdit::textChanged, this, &AppTextField::valueChanged);
         editor = _line;
     } else {
         _multi = new QPlainTextEdit(_frame);
@@ -60,6 +61,7 @@ AppTextField::AppTextField(Params params, QWidget *parent)
         connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
             if (_onChanged && _multi->document()->isModified())
                 _onChanged(_multi->toPlainText());
+            valueChanged();
         });
         editor = _multi;
     }

@@ -2,8 +2,25 @@
 
 #include "shared/components/themed_label.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
+
+namespace {
+// The fields that show a message, and the windows in which a value changed since the last check.
+QList<QPointer<FormField>> &shownFields()
+{
+    static QList<QPointer<FormField>> fields;
+    return fields;
+}
+QList<QPointer<QWidget>> &changedWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+} // namespace
 
 FormField::FormField(const QString &label, bool isRequired, QWidget *parent)
     : QWidget(parent)
@@ -63,10 +80,40 @@ void FormField::clearError()
     _setError(std::nullopt);
 }
 
+void FormField::valueChanged()
+{
+    if (shownFields().isEmpty())
+        return;
+    QList<QPointer<QWidget>> &windows = changedWindows();
+    const bool scheduled = !windows.isEmpty();
+    QWidget *changedIn = window();
+    if (!windows.contains(changedIn))
+        windows << changedIn;
+    if (!scheduled)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), &FormField::_recheckShown, Qt::QueuedConnection);
+}
+
+void FormField::_recheckShown()
+{
+    const QList<QPointer<QWidget>> windows = std::exchange(changedWindows(), {});
+    const QList<QPointer<FormField>> fields = shownFields();
+    for (const QPointer<FormField> &field : fields) {
+        if (field && field->hasError() && windows.contains(field->window()))
+            field->_setError(field->runRule());
+    }
+}
+
 void FormField::_setError(std::optional<QString> error)
 {
     const bool had = _error.has_value();
     _error = std::move(error);
+    QList<QPointer<FormField>> &shown = shownFields();
+    shown.removeIf([](const QPointer<FormField> &field) { return field.isNull(); });
+    if (_error && !shown.contains(this))
+        shown << this;
+    else if (!_error)
+        shown.removeAll(this);
     _message->setText(_error.value_or(QString()));
     _message->setVisible(_error.has_value());
     if (had != _error.has_value())

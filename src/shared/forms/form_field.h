@@ -7,9 +7,11 @@ class QVBoxLayout;
 class ThemedLabel;
 
 // A labelled form field: the caption (with a red "*" when required), the control, and the
-// rule's message under the control. The rule runs only when the form is validated, never
-// while the user types; the message stays until the next validation. An empty label (and no
-// required mark) leaves out the caption row, as the search and filter boxes of lists have none.
+// rule's message under the control. The rule first runs when the form is validated, never while
+// the user types into a field that shows nothing; once a message shows, each change of a value
+// in the same window asks the rule again, so the message goes as soon as the value is valid (or
+// the value it depends on, like a start date for an end date). An empty label (and no required
+// mark) leaves out the caption row, as the search and filter boxes of lists have none.
 class FormField : public QWidget
 {
     Q_OBJECT
@@ -33,11 +35,15 @@ protected:
     // The rule's verdict on the current value.
     virtual std::optional<QString> runRule() const = 0;
     virtual void errorStateChanged(bool hasError) { Q_UNUSED(hasError); }
+    // The value changed, typed, picked or set. The messages shown in this window are asked
+    // again on the next turn of the event loop, once the form has taken in the change.
+    void valueChanged();
     // The column between the caption and the message that holds the control.
     QVBoxLayout *controlLayout() const { return _control; }
 
 private:
     void _setError(std::optional<QString> error);
+    static void _recheckShown();
 
     ThemedLabel *_caption;
     ThemedLabel *_mark = nullptr;

@@ -44,8 +44,6 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
             widget->setFocusPolicy(Qt::StrongFocus);
         return false;
     }
-    if (widget->hasFocus())
-        return false;
     // Refused here, the event goes on to the parents, and the scroll area scrolls.
     event->ignore();
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_style_sheet.h"
+#include "shared/components/menu_placement.h"
 #include "shared/forms/wheel_guard.h"
 #include "shared/theme/focus_ring.h"
 
@@ -52,6 +53,7 @@ ThemeController &ThemeController::instance()
         c->_apply(AppTheme::lightTheme());
         FocusRing::install();
         WheelGuard::install();
+        MenuPlacement::install();
         return c;
     }();
     return *controller;

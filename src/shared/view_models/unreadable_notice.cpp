@@ -47,6 +47,7 @@ public:
     {
         for (ViewModel *model : models) {
             _models << model;
+            _told << 0;
             connect(model, &ViewModel::changed, this, &Watcher::tell);
         }
         screen->installEventFilter(this);
@@ -68,10 +69,14 @@ private:
             if (model && model->isLoading())
                 return;
         }
+        // What each model's newest load left out, where this screen has not said so yet.
         QList<UnreadableRow> rows;
-        for (const QPointer<ViewModel> &model : std::as_const(_models)) {
-            if (model)
-                rows += model->takeUnreadableNotice();
+        for (qsizetype i = 0; i < _models.size(); ++i) {
+            const QPointer<ViewModel> &model = _models.at(i);
+            if (!model || model->unreadableNoticeSerial() == _told.at(i))
+                continue;
+            _told[i] = model->unreadableNoticeSerial();
+            rows += model->unreadableRows();
         }
         const QString text = UnreadableNotice::sentence(rows);
         if (!text.isEmpty())
@@ -80,6 +85,7 @@ private:
 
     QPointer<QWidget> _screen;
     QList<QPointer<ViewModel>> _models;
+    QList<quint64> _told; // per model, the serial of the last load this screen told of
 };
 
 } // namespace

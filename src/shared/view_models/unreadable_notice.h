@@ -16,8 +16,9 @@ namespace UnreadableNotice {
 QString sentence(const QList<UnreadableRow> &rows);
 
 // While `screen` is shown, each finished load of the models whose lists left rows out is told
-// once, as an error notice: when the screen is shown and whenever a model changes, once none of
-// them is loading any more. The watch lives as long as the screen.
+// once on this screen, as an error notice: when the screen is shown and whenever a model
+// changes, once none of them is loading any more. Each screen tells of a load once, whatever
+// another screen told. The watch lives as long as the screen.
 void watch(QWidget *screen, const QList<ViewModel *> &models);
 
 } // namespace UnreadableNotice

@@ -48,13 +48,6 @@ int ViewModel::unreadableCount(const QString &table) const
     return count;
 }
 
-QList<UnreadableRow> ViewModel::takeUnreadableNotice()
-{
-    if (!std::exchange(_unreadableNoticeDue, false))
-        return {};
-    return unreadableRows();
-}
-
 void ViewModel::setUnreadable(const QString &list, const QList<UnreadableRow> &rows)
 {
     if (rows.isEmpty())
@@ -70,7 +63,6 @@ void ViewModel::discardLoadedData()
     invalidateLoads();
     clearLoadedData();
     _unreadable.clear();
-    _unreadableNoticeDue = false;
     _lastError.reset();
     _isLoading = false;
     emit changed();
@@ -144,7 +136,7 @@ void ViewModel::LoadRun::finish()
     model->_isLoading = false;
     if (!_failed && isCurrent())
         model->_lastError.reset();
-    if (isCurrent())
-        model->_unreadableNoticeDue = !model->_unreadable.isEmpty();
+    if (isCurrent() && !model->_unreadable.isEmpty())
+        ++model->_unreadableNoticeSerial;
     emit model->changed();
 }

@@ -62,9 +62,9 @@ public:
     QList<UnreadableRow> unreadableRows() const;
     // How many rows of the table the stored lists left out.
     int unreadableCount(const QString &table) const;
-    // Once for each finished load whose lists left rows out: those rows, for the screen to say
-    // so; empty otherwise, so a repaint or a second screen does not repeat it.
-    QList<UnreadableRow> takeUnreadableNotice();
+    // Counts the finished loads whose lists left rows out: a screen says so once for each, and a
+    // repaint or a second showing of the same load does not repeat it.
+    quint64 unreadableNoticeSerial() const { return _unreadableNoticeSerial; }
 
 signals:
     void changed();
@@ -130,5 +130,5 @@ private:
     bool _isLoading = false;
     std::optional<QString> _lastError;
     QMap<QString, QList<UnreadableRow>> _unreadable; // list name -> rows it left out
-    bool _unreadableNoticeDue = false;
+    quint64 _unreadableNoticeSerial = 0;
 };

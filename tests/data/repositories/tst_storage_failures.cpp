@@ -1,9 +1,14 @@
 #include "data/repositories/repository_fixture.h"
 #include "support/test_main.h"
 
+#include "core/database/connection/sqlite_connection.h"
 #include "core/errors/error_handler.h"
 #include "data/repositories/sqlite_property_repository.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -66,6 +71,77 @@ private slots:
         cleanup();
         QCOMPARE(count(u"properties"_s), 1);
         QCOMPARE(count(u"sync_queue"_s), queued);
+    }
+
+    // The user's file taken away under the open connection, as a cleaner, a sync client or a
+    // moved folder does: every later write is refused with the sentence, and what the file
+    // (where it went, when it went somewhere) holds is what was saved before.
+    void vanishedFileRefusesEveryWrite_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("file, -wal and -shm deleted") << u"delete"_s;
+        QTest::newRow("file and its log renamed") << u"rename"_s;
+        QTest::newRow("folder moved") << u"move folder"_s;
+    }
+
+    void vanishedFileRefusesEveryWrite()
+    {
+        QFETCH(QString, how);
+        runSync(_properties.saveProperty(makeProperty(u"PROP_1"_s)));
+        const QString path = rows(u"PRAGMA database_list"_s).first().value("file").toString();
+        const QFileInfo file(path);
+        const QString folder = file.absolutePath();
+        const QString movedFolder = folder + u"-moved"_s;
+        QString keptAt;
+        if (how == u"delete"_s) {
+            for (const QString &suffix : { u""_s, u"-wal"_s, u"-shm"_s })
+                QFile::remove(path + suffix);
+            QVERIFY(!QFile::exists(path));
+        } else if (how == u"rename"_s) {
+            // Moved aside with its log, which holds what was committed last.
+            keptAt = QDir(folder).filePath(u"aside-"_s + file.fileName());
+            for (const QString &suffix : { u""_s, u"-wal"_s, u"-shm"_s })
+                QVERIFY(QFile::rename(path + suffix, keptAt + suffix));
+        } else {
+            QVERIFY(QDir().rename(folder, movedFolder));
+            keptAt = QDir(movedFolder).filePath(file.fileName());
+        }
+        const auto putBack = qScopeGuard([&] {
+            if (how == u"move folder"_s)
+                QDir().rename(movedFolder, folder);
+        });
+
+        const QString sentence = u"The data file \""_s + QDir::toNativeSeparators(path)
+            + u"\" was moved or deleted while the app was open; the change was not saved. "
+              "Restart the app."_s;
+        const auto refusal = [](const std::function<void()> &write) {
+            try {
+                write();
+            } catch (const DatabaseError &error) {
+                if (error.isFileMoved())
+                    return ErrorHandler::getUserFriendlyMessage(error);
+                return u"another error: "_s + error.message();
+            }
+            return u"saved"_s;
+        };
+        // A save of a record with its queue entries (one transaction), and a lone statement.
+        QCOMPARE(refusal([&] { runSync(_properties.saveProperty(makeProperty(u"PROP_2"_s))); }),
+            sentence);
+        QCOMPARE(refusal([&] { exec(u"UPDATE properties SET name = 'Renamed'"_s); }), sentence);
+        // Reading what is open goes on.
+        QCOMPARE(count(u"properties"_s), 1);
+
+        if (keptAt.isEmpty())
+            return;
+        // The file where it went holds the first save alone, unchanged.
+        runSync(AppDatabase::close());
+        {
+            SqliteConnection moved(keptAt);
+            const QList<QVariantMap> stored = moved.query(u"SELECT id, name FROM properties"_s);
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.first().value("id").toString(), u"PROP_1"_s);
+            QCOMPARE(stored.first().value("name").toString(), makeProperty(u"PROP_1"_s).name);
+        }
     }
 };
 

@@ -40,30 +40,38 @@ private:
     }
 
     // Reads the map as the named record and writes it back (rental terms have no writer).
+    // The record as read, written out: the values its fields hold. (A record written back also
+    // puts back enumeration texts that named no value; that is tst_kept_texts' matter.)
+    template<typename Record> static QVariantMap asRead(Record record)
+    {
+        record.keptTexts = {};
+        return record.toMap();
+    }
+
     static QVariantMap readAndWrite(const QString &kind, const QVariantMap &map)
     {
         if (kind == "property")
-            return Property::fromMap(map).toMap();
+            return asRead(Property::fromMap(map));
         if (kind == "building")
             return Building::fromMap(map).toMap();
         if (kind == "unit")
-            return Unit::fromMap(map).toMap();
+            return asRead(Unit::fromMap(map));
         if (kind == "unitService")
-            return UnitService::fromMap(map).toMap();
+            return asRead(UnitService::fromMap(map));
         if (kind == "customService")
-            return CustomService::fromMap(map).toMap();
+            return asRead(CustomService::fromMap(map));
         if (kind == "tenant")
-            return Tenant::fromMap(map).toMap();
+            return asRead(Tenant::fromMap(map));
         if (kind == "agreement")
-            return TenancyAgreement::fromMap(map).toMap();
+            return asRead(TenancyAgreement::fromMap(map));
         if (kind == "rentalTerm") {
             const RentalTerm t = RentalTerm::fromMap(map);
             return { { "category", t.category }, { "is_active", t.isActive } };
         }
         if (kind == "bill")
-            return Bill::fromMap(map).toMap();
+            return asRead(Bill::fromMap(map));
         if (kind == "payment")
-            return Payment::fromMap(map).toMap();
+            return asRead(Payment::fromMap(map));
         qFatal("unknown record kind");
     }
 

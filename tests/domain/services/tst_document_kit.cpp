@@ -3,6 +3,7 @@
 
 #include "domain/services/documents/doc_box_block.h"
 #include "domain/services/documents/doc_column_block.h"
+#include "domain/services/documents/doc_page.h"
 #include "domain/services/documents/doc_row_block.h"
 #include "domain/services/documents/doc_rule_block.h"
 #include "domain/services/documents/doc_table_block.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 
 using TestSupport::PdfProbe;
+using namespace Qt::StringLiterals;
 
 namespace {
 DocBlockPtr text(const QString &t, qreal size = 10, Qt::Alignment a = Qt::AlignLeft)
@@ -144,6 +146,42 @@ private slots:
         const qreal width = 595.28 - 100 - 12;
         DocTextBlock block({ { words.join(u' '), DocTextStyle() } });
         QVERIFY(block.height(width) > DocTextStyle().metrics().height() * 20);
+    }
+
+    // A word is cut only when it is wider than all the room it can have: a table column takes
+    // the width of its widest word from the others (a figure whose code is joined to it by a
+    // no-break space is one word), and a token too wide for a narrow page is cut after its
+    // separators first.
+    void wordsStayWholeWhereTheyCan_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<qreal>("pageWidth");
+        QTest::addColumn<QStringList>("runs"); // of the second column, as painted
+        QTest::newRow("a figure takes its column's width")
+            << u"INR\u00A012,500.50"_s << 400.0 << QStringList { u"INR 12,500.50"_s };
+        QTest::newRow("a receipt number takes its column's width")
+            << u"RCPT_8f3a2b1c9d0e_20260611"_s << 400.0
+            << QStringList { u"RCPT_8f3a2b1c9d0e_20260611"_s };
+        QTest::newRow("cut after its separators when it cannot fit")
+            << u"RCPT_8f3a2b1c9d0e_20260611"_s << 150.0
+            << QStringList { u"RCPT_8f3a2b1c9d0e_"_s, u"20260611"_s };
+        QTest::newRow("a figure that cannot fit parts at its space")
+            << u"INR\u00A012,34,56,789.50"_s << 110.0
+            << QStringList { u"INR"_s, u"12,34,56,789.50"_s };
+    }
+    void wordsStayWholeWhereTheyCan()
+    {
+        QFETCH(QString, cell);
+        QFETCH(qreal, pageWidth);
+        QFETCH(QStringList, runs);
+        DocTableBlock::Look look;
+        look.columnWeights = { 6, 1 };
+        // The first column has room to give and nothing to paint.
+        const DocBlockPtr table = DocTableBlock::make(look, {}, { { nullptr, text(cell, 10) } });
+        DocPage page;
+        table->paint(page, QRectF(0, 0, pageWidth, table->height(pageWidth)));
+        const QStringList painted = page.texts();
+        QCOMPARE(painted, runs);
     }
 
     void rowsBoxesAndRulesLandWhereTheySay()

@@ -88,12 +88,14 @@ private slots:
         QCOMPARE(MoneyMath::shortest(value), text);
     }
 
+    // The code is joined to the figure by a no-break space, which documents draw as a space.
     void pdfCurrencyIsGroupedIndianToThePaisa()
     {
-        QCOMPARE(ReportEngine::_formatPdfCurrency(125000), QStringLiteral("INR 1,25,000"));
-        QCOMPARE(ReportEngine::_formatPdfCurrency(1234.5), QStringLiteral("INR 1,234.50"));
-        QCOMPARE(ReportEngine::_formatPdfCurrency(1234567.891), QStringLiteral("INR 12,34,567.89"));
-        QCOMPARE(ReportEngine::_formatPdfCurrency(0), QStringLiteral("INR 0"));
+        QCOMPARE(ReportEngine::_formatPdfCurrency(125000), QStringLiteral("INR\u00A01,25,000"));
+        QCOMPARE(ReportEngine::_formatPdfCurrency(1234.5), QStringLiteral("INR\u00A01,234.50"));
+        QCOMPARE(
+            ReportEngine::_formatPdfCurrency(1234567.891), QStringLiteral("INR\u00A012,34,567.89"));
+        QCOMPARE(ReportEngine::_formatPdfCurrency(0), QStringLiteral("INR\u00A00"));
     }
 };
 

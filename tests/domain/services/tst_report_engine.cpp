@@ -8,6 +8,7 @@
 #include "domain/services/report_engine.h"
 
 #include <QFontDatabase>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using TestSupport::containsInOrder;
@@ -282,6 +283,57 @@ private slots:
                 "This is a computer generated receipt.", "Authorized Signature" });
         QCOMPARE(colorOf(doc, QStringLiteral("INR 1,01,234.50")), green);
         QVERIFY(!pdf.renderPng(1, QStringLiteral("receipt")).isEmpty());
+    }
+
+    // A receipt number is one token: it stands whole where its column or line has room for it
+    // (in the invoice's payments and on the receipt), and no amount parts from its "INR".
+    void receiptNumbersAndAmountsStandWhole_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("invoice") << "invoice";
+        QTest::newRow("receipt") << "receipt";
+        QTest::newRow("statement") << "statement";
+    }
+    void receiptNumbersAndAmountsStandWhole()
+    {
+        QFETCH(QString, document);
+        const QString receipt = QStringLiteral("RCPT_PROP7_A101_20260611");
+        Bill bill = Fixtures::bill();
+        bill.totalAmount = bill.baseAmount = 1234567.5;
+        bill.paidAmount = 12500.5;
+        bill.remainingAmount = 1222067;
+        Payment payment = Fixtures::payment();
+        payment.amount = 12500.5;
+        payment.receiptNumber = receipt;
+        payment.referenceNumber = QStringLiteral("NEFT/HDFC/2026/06/11/000123456789");
+        ReportDocument doc;
+        QStringList amounts;
+        if (document == u"invoice") {
+            doc = ReportEngine::buildBillInvoice(invoiceInput(bill, { payment }));
+            amounts
+                = QStringList { QStringLiteral("INR 12500.50"), QStringLiteral("INR 1234567.50") };
+        } else if (document == u"receipt") {
+            doc = ReportEngine::buildPaymentReceipt(
+                { bill, payment, Fixtures::property(), Fixtures::tenant(), Fixtures::unit() });
+            amounts = QStringList { QStringLiteral("INR 12,500.50"),
+                QStringLiteral("INR 12,34,567.50") };
+        } else {
+            doc = ReportEngine::buildAgreementStatement({ Fixtures::agreement(), { bill },
+                Fixtures::property(), Fixtures::tenant(), Fixtures::unit() });
+            amounts = QStringList { QStringLiteral("INR 1234567.50"),
+                QStringLiteral("INR 12500.50"), QStringLiteral("INR 1222067") };
+        }
+        const QString text = PdfProbe(doc.pdf()).text();
+        if (document != u"statement")
+            QVERIFY2(text.contains(receipt), qPrintable(text));
+        for (const QString &amount : std::as_const(amounts)) {
+            const QRegularExpression whole(
+                QStringLiteral("INR +") + QRegularExpression::escape(amount.mid(4)));
+            QVERIFY2(text.contains(whole), qPrintable(amount + QStringLiteral(" in:\n") + text));
+        }
+        const QRegularExpression alone(
+            QStringLiteral("INR\\s*$|INR {3,}"), QRegularExpression::MultilineOption);
+        QVERIFY2(!text.contains(alone), qPrintable(text));
     }
 
     void receiptReferenceAndNumberFallbacks_data()

@@ -280,33 +280,50 @@ private slots:
         QTRY_VERIFY(!form);
     }
 
-    // Wide, the badge and buttons stand beside the names; narrow, they wrap under them and the
-    // card grows to hold their lines. Buttons never overlap or leave the card.
-    void theActionsFollowTheCardsWidth_data()
+    // In a window of 600 pixels or more the badge and buttons stand beside the names, where the
+    // card has room for them (a card beside the docked sidebar is narrower than its window); in
+    // a narrower window they wrap under them and the card grows to hold their lines. Buttons
+    // never overlap or leave the card.
+    void theActionsFollowTheWindowsWidth_data()
     {
+        QTest::addColumn<int>("window"); // 0: the card is a window of its own
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("active"); // three buttons, else one
         QTest::addColumn<bool>("wide");
-        QTest::newRow("wide window") << 1000 << true << true;
-        QTest::newRow("no room beside the names") << 700 << true << false;
+        QTest::newRow("wide window") << 0 << 1000 << true << true;
+        QTest::newRow("no room beside the names") << 0 << 700 << true << false;
         QTest::newRow("one button, at the breakpoint")
-            << AgreementCard::breakpoint << false << true;
-        QTest::newRow("one button, below it") << AgreementCard::breakpoint - 1 << false << false;
-        QTest::newRow("phone") << 340 << true << false;
+            << 0 << AgreementCard::breakpoint << false << true;
+        QTest::newRow("one button, below it")
+            << 0 << AgreementCard::breakpoint - 1 << false << false;
+        QTest::newRow("phone") << 0 << 340 << true << false;
+        QTest::newRow("a narrow card in a wide window") << 800 << 500 << false << true;
+        QTest::newRow("a window below the breakpoint")
+            << AgreementCard::breakpoint - 1 << 560 << false << false;
     }
 
-    void theActionsFollowTheCardsWidth()
+    void theActionsFollowTheWindowsWidth()
     {
+        QFETCH(int, window);
         QFETCH(int, width);
         QFETCH(bool, active);
         QFETCH(bool, wide);
         TenancyAgreement shown = agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s,
             active ? AgreementStatus::active : AgreementStatus::expired);
         shown.termsText = u"Rent is due by the fifth. "_s.repeated(20);
-        AgreementCard card({ .agreement = shown, .tenant = tenant(u"TNT_1"_s, u"Asha Rao"_s) });
-        card.resize(width, card.heightForWidth(width));
-        card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QWidget host;
+        AgreementCard card({ .agreement = shown, .tenant = tenant(u"TNT_1"_s, u"Asha Rao"_s) },
+            window > 0 ? &host : nullptr);
+        QWidget *shownWindow = &card;
+        if (window > 0) {
+            host.resize(window, 900);
+            shownWindow = &host;
+        }
+        card.setGeometry(0, 0, width, card.heightForWidth(width));
+        shownWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shownWindow));
+        card.setGeometry(0, 0, width, card.heightForWidth(width));
+        QCOMPARE(card.isNarrowWindow(), shownWindow->width() < AgreementCard::breakpoint);
         QCOMPARE(card.isWide(), wide);
 
         const QList<AppButton *> buttons = card.findChildren<AppButton *>();
@@ -319,6 +336,31 @@ private slots:
             for (AppButton *other : buttons)
                 QVERIFY(other == button || !other->geometry().intersects(button->geometry()));
         }
+    }
+
+    // The list's margin follows the window's width too: 24 from 600 pixels, 12 below.
+    void theMarginFollowsTheWindowsWidth_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("sidebar");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("beside the docked sidebar") << 800 << 260 << 24;
+        QTest::newRow("wide") << 1100 << 0 << 24;
+        QTest::newRow("narrow window") << 599 << 0 << 12;
+    }
+    void theMarginFollowsTheWindowsWidth()
+    {
+        QFETCH(int, window);
+        QFETCH(int, sidebar);
+        QFETCH(int, margin);
+        repos().agreements.agreements
+            = { agreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s) };
+        _window->layout()->setContentsMargins(sidebar, 0, 0, 0); // where the sidebar stands
+        AgreementListScreen *screen = makeScreen();
+        _window->resize(window, 800);
+        QTRY_COMPARE(screen->list()->widget()->layout()->contentsMargins().left(), margin);
+        QTRY_COMPARE(screen->list()->cardCount(), 1);
+        QTRY_COMPARE(card(screen, 0)->isNarrowWindow(), window < AgreementCard::breakpoint);
     }
 
     // "View / Print" opens the sheet; "Edit / Services" and "New Agreement" the form.

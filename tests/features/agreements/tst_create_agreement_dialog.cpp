@@ -22,7 +22,9 @@
 #include "support/memory_app_context.h"
 #include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
+#include "support/scripted_date_picker.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
@@ -657,6 +659,68 @@ private slots:
         QCOMPARE(shown, QStringList({ message }));
         QCOMPARE(repos().agreements.callCount(u"saveAgreement"_s), 0);
         QVERIFY(!dialog->isSaving());
+    }
+
+    // The dates' message goes as soon as a picked date puts them right, before the next press.
+    void theDatesMessageGoesOnceTheyAreRight_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("monthsFromStart");
+        QTest::newRow("a later end date") << u"agreementEndDate"_s << 12;
+        QTest::newRow("an earlier start date") << u"agreementStartDate"_s << -4;
+    }
+    void theDatesMessageGoesOnceTheyAreRight()
+    {
+        QFETCH(QString, picker);
+        QFETCH(int, monthsFromStart);
+        CreateAgreementDialog *dialog = open();
+        choose(dialog, u"TNT_1"_s, u"UNIT_2"_s);
+        auto *startField = dialog->findChild<AppDatePicker *>(u"agreementStartDate"_s);
+        auto *endField = dialog->findChild<AppDatePicker *>(u"agreementEndDate"_s);
+        const QDate start = startField->value().value();
+        dialog->pickEndDate(start.addMonths(-2));
+        dialog->submitButton()->click();
+        QCOMPARE(endField->errorText(), u"The end date must be after the start date."_s);
+
+        TestSupport::ScriptedDatePicker calendar(start.addMonths(monthsFromStart));
+        auto *field = dialog->findChild<AppDatePicker *>(picker);
+        field->openPicker(); // the scripted calendar fails its first showing
+        QTRY_COMPARE(calendar.calls, 1);
+        field->openPicker();
+        QTRY_COMPARE(field->value(), std::optional<QDate>(start.addMonths(monthsFromStart)));
+        QTRY_VERIFY(!endField->hasError());
+        QVERIFY(!endField->messageLabel()->isVisible());
+        QCOMPARE(repos().agreements.callCount(u"saveAgreement"_s), 0);
+    }
+
+    // A landlord with one property and one tenant sees each of them in its list when it opens.
+    void theOnlyPropertyAndTenantShowInTheirLists_data()
+    {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("property") << u"agreementProperty"_s << u"Lake View"_s;
+        QTest::newRow("tenant") << u"agreementTenant"_s << u"Asha Rao (98765 43210)"_s;
+    }
+    void theOnlyPropertyAndTenantShowInTheirLists()
+    {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, entry);
+        repos().properties.properties.resize(1);
+        repos().tenants.tenants.resize(1);
+        CreateAgreementDialog *dialog = open();
+        QTRY_VERIFY(dialog->isVisible());
+        auto *field = dialog->findChild<AppDropdown *>(fieldName);
+        QComboBox *combo = field->comboBox();
+        QTRY_COMPARE(combo->count(), 1);
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        QTRY_VERIFY(list->window()->isVisible());
+        const QModelIndex only = list->model()->index(0, 0);
+        QCOMPARE(only.data().toString(), entry);
+        QVERIFY2(list->viewport()->rect().contains(list->visualRect(only)),
+            qPrintable(u"%1 in a list of %2 px"_s.arg(list->visualRect(only).height())
+                           .arg(list->viewport()->height())));
+        combo->hidePopup();
     }
 
     // An edit whose unit services could not be read would drop them: it is refused.

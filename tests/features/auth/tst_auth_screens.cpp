@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
@@ -490,13 +491,102 @@ private slots:
         auto login = makeLogin();
         login->openRegister();
         DobTextField *field = login->registerScreen()->dobField();
-        QVERIFY(field->isReadOnly());
-        QVERIFY(field->lineEdit()->isReadOnly());
         QCOMPARE(field->initialPickerDate(), QDate(2001, 1, 1));
         field->setChosenDate(QDate(1995, 5, 15));
         QCOMPARE(field->text(), QStringLiteral("1995-05-15"));
         QCOMPARE(field->initialPickerDate(), QDate(1995, 5, 15));
         QCOMPARE(DobTextField::format(QDate(1921, 2, 3)), QStringLiteral("1921-02-03"));
+    }
+
+    // The date of birth is typed as well as picked: keys type digits (a letter is refused) and
+    // never open the calendar, which a click does; the page sends the date as the server reads it.
+    void typedDateOfBirth_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("with hyphens") << "1995-05-15"
+                                      << "1995-05-15"
+                                      << ""
+                                      << "1995-05-15";
+        QTest::newRow("digits only") << "19950515"
+                                     << "19950515"
+                                     << ""
+                                     << "1995-05-15";
+        QTest::newRow("letters refused") << "a1995-05-15x"
+                                         << "1995-05-15"
+                                         << ""
+                                         << "1995-05-15";
+        QTest::newRow("space refused") << "1995 0515"
+                                       << "19950515"
+                                       << ""
+                                       << "1995-05-15";
+        QTest::newRow("no such day") << "1995-02-30"
+                                     << "1995-02-30"
+                                     << "Enter the date as YYYY-MM-DD (e.g. 1995-05-15)"
+                                     << "";
+        QTest::newRow("in the future") << "2027-01-01"
+                                       << "2027-01-01"
+                                       << "The date of birth cannot be in the future"
+                                       << "";
+        QTest::newRow("before 1920") << "1919-12-31"
+                                     << "1919-12-31"
+                                     << "Enter a date from 1920-01-01 on"
+                                     << "";
+    }
+    void typedDateOfBirth()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, error);
+        QFETCH(QString, sent);
+        _platform->clock.set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        TestSupport::ScriptedDatePicker calendar(QDate(1990, 7, 1));
+        auto login = makeLogin();
+        login->openRegister();
+        RegisterScreen *page = login->registerScreen();
+        registerOwner(page, QStringLiteral("typed@brisset.example"), QStringLiteral("secret-12"));
+        DobTextField *field = page->dobField();
+        field->lineEdit()->clear();
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), keys);
+        QCoreApplication::processEvents();
+        QCOMPARE(calendar.calls, 0);
+        QCOMPARE(field->text(), shown);
+        QVERIFY(pressAndWait(page->submitButton()));
+        QCOMPARE(field->errorText(), error);
+        if (sent.isEmpty()) {
+            QCOMPARE(_server->requestCount(QStringLiteral("/auth/register")), 0);
+        } else {
+            QCOMPARE(_server->requestCount(QStringLiteral("/auth/register")), 1);
+            QCOMPARE(lastBody(QStringLiteral("/auth/register")).value("dob").toString(), sent);
+        }
+    }
+
+    void aClickOnTheDateOfBirthOpensTheCalendarOnTheTypedDate()
+    {
+        _platform->clock.set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        auto login = makeLogin();
+        login->openRegister();
+        DobTextField *field = login->registerScreen()->dobField();
+        std::optional<QDate> openedOn;
+        DatePickerDialog::setPickerForTesting(
+            [&openedOn](
+                QWidget *, DatePickerDialog::Options o) -> QCoro::Task<std::optional<QDate>> {
+                openedOn = o.initialDate;
+                co_return QDate(1988, 3, 9);
+            });
+        const auto restore = qScopeGuard([] { DatePickerDialog::setPickerForTesting({}); });
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("1995-05-15"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Space);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QVERIFY(!openedOn);
+        QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+        QTRY_COMPARE(openedOn, std::optional<QDate>(QDate(1995, 5, 15)));
+        QTRY_COMPARE(field->text(), QStringLiteral("1988-03-09"));
+        QCOMPARE(field->chosenDate(), std::optional<QDate>(QDate(1988, 3, 9)));
     }
 
     void aFailedDateOfBirthPickLeavesTheFieldWorking()

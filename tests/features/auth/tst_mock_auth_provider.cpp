@@ -1,4 +1,5 @@
 #include "../../data/repositories/repository_fixture.h"
+#include "app/sync_chip.h"
 #include "core/database/connection/database_manager.h"
 #include "core/errors/error_handler.h"
 #include "core/network/api_client.h"
@@ -602,6 +603,73 @@ private slots:
         QTest::newRow("nothing stored") << 3;
         QTest::newRow("token only, server answers") << 4;
         QTest::newRow("token only, server's user has no id") << 5;
+    }
+
+    // The user's file was moved aside (say, as the page for a damaged file advised) and the app
+    // starts again with the session kept: the new empty file pulls at once, the screens reload,
+    // and the header never says all is synced before the records are in.
+    void restoredSessionOnAFileThatNeverPulledPullsAtOnce()
+    {
+        const auto account = TestSupport::createDevAccount(*_server);
+        QJsonArray tenants;
+        for (const char *id : { "TNT_1", "TNT_2" })
+            tenants.append(QJsonObject::fromVariantMap(
+                RepositoryFixture::makeTenant(QString::fromLatin1(id)).toMap()));
+        _server->sync().store().push(account.account.id, { { "tenants", tenants } });
+        SqliteSyncQueueRepository queue;
+        QString file;
+        {
+            SyncService sync(queue);
+            auto session = makeSession();
+            QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
+            QTRY_VERIFY(sync.lastResult().has_value() && !sync.isSyncing());
+            QVERIFY(sync.lastResult()->success);
+            file = runSync(AppDatabase::getDatabasePath());
+        }
+        QCOMPARE(_server->requestCount(QStringLiteral("/sync/pull")), 1);
+
+        // The process ends; the file is moved aside; a new process starts on the kept session.
+        runSync(AppDatabase::close());
+        for (const QString &suffix : { QString(), u"-wal"_s, u"-shm"_s })
+            QFile::rename(file + suffix, file + suffix + u".aside"_s);
+        runSync(DatabaseManager::resetForTesting());
+        AppDatabase::_resetBindingForTesting();
+        ApiClient::instance().clearToken();
+        const QString id = prefs().value(MockAuthProvider::activeUserIdKey()).toString();
+        runSync(AppDatabase::switchUser(id));
+        ApiClient::instance().setToken(*TokenStore::load());
+
+        SyncService sync(queue);
+        const auto label = [&sync] { return SyncChip::lookFor(SyncChip::inputsOf(sync)).label; };
+        // This computer synced before, this file never did.
+        QTRY_COMPARE(label(), u"Not synced yet"_s);
+        QStringList labels { label() };
+        connect(&sync, &SyncService::changed, this, [&] {
+            if (labels.last() != label())
+                labels << label();
+        });
+        RecordingScope scope;
+        auto session = std::make_unique<MockAuthProvider>(_tenants, _users, _userDatabase);
+        session->setRestoredSessionScope(&scope);
+        QTRY_VERIFY(!session->isCheckingAuth());
+        QCOMPARE(session->currentUser()->id, id);
+        QTRY_VERIFY(sync.lastResult().has_value() && !sync.isSyncing());
+        QVERIFY2(sync.lastResult()->success, qPrintable(sync.lastResult()->message));
+        QCOMPARE(_server->requestCount(QStringLiteral("/sync/pull")), 2);
+        SqliteTenantRepository tenantRows(queue);
+        QCOMPARE(runSync(tenantRows.getAllTenants()).size(), 2);
+        QCOMPARE(scope.started.size(), 6);
+        QCOMPARE(labels, QStringList({ u"Not synced yet"_s, u"Syncing..."_s, u"Cloud Synced"_s }));
+
+        // The next start on the same file leaves it to the schedule.
+        session.reset();
+        session = makeSession();
+        QVERIFY(session->currentUser());
+        // The session's look at the file is answered before this later read.
+        QVERIFY(runSync(FirstPull::hasPulledOpenFile()));
+        QVERIFY(!sync.isSyncing());
+        QCOMPARE(_server->requestCount(QStringLiteral("/sync/pull")), 2);
+        QCOMPARE(label(), u"Cloud Synced"_s);
     }
 
     void restoreAtStartUp()

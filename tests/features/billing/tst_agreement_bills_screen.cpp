@@ -2,6 +2,8 @@
 #include "support/focus_chain.h"
 #include "support/test_main.h"
 
+#include "core/platform/document_output.h"
+#include "core/platform/platform.h"
 #include "core/utils/currency_formatter.h"
 #include "features/billing/agreement_bills_screen.h"
 #include "features/billing/bill_card.h"
@@ -15,17 +17,42 @@
 #include "shared/components/icon_text.h"
 #include "shared/components/lazy_loading_footer.h"
 #include "shared/components/paged_list_view.h"
+#include "shared/components/progress_spinner.h"
 #include "shared/components/themed_label.h"
 #include "shared/components/tint_box.h"
 #include "shared/dialogs/confirm_dialog.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <qcoro/qcorosignal.h>
 
 using namespace BillingDialogFixture;
 
 Q_DECLARE_METATYPE(BillStatus)
 Q_DECLARE_METATYPE(BillingType)
+
+// A print dialog that stays open until released.
+class HeldPrinter final : public QObject, public DocumentOutput
+{
+    Q_OBJECT
+public:
+    QCoro::Task<DocumentOutcome> printPages(const PrintablePages &, const QString &) override
+    {
+        co_await qCoro(this, &HeldPrinter::released);
+        co_return DocumentOutcome::done();
+    }
+    QCoro::Task<DocumentOutcome> saveBytes(
+        const QByteArray &, const QString &, const QString &) override
+    {
+        co_return DocumentOutcome::cancelled();
+    }
+    void release() { emit released(); }
+
+signals:
+    void released();
+};
 
 // The page of Asha's agreement (AGR_1, unit 101 of Lake View) on 10 March 2026.
 class TestAgreementBillsScreen : public QObject
@@ -360,6 +387,100 @@ private slots:
         choose(_page->typeField(), -1);
         QCOMPARE(_page->filteredBills().size(), 30);
         QCOMPARE(_page->typeField()->comboBox()->currentText(), u"All Bill Types"_s);
+    }
+
+    // The "⋮" menu of a card at the window's right edge opens leftwards, inside the window.
+    void theCardMenuOpensInsideTheWindow()
+    {
+        seedBills();
+        openPage(760);
+        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        BillCard *rent = card(u"RENT_MAR"_s);
+        auto *more = rent->findChild<AppButton *>(u"billMenuButton"_s);
+        clickOn(more);
+        QTRY_VERIFY(rent->menu() && rent->menu()->isVisible());
+        const QRect window(_window->mapToGlobal(QPoint(0, 0)), _window->size());
+        const QRect menu = rent->menu()->geometry();
+        QVERIFY2(window.contains(menu),
+            qPrintable(u"menu %1,%2 %3x%4 in a window %5 wide"_s.arg(menu.x())
+                           .arg(menu.y())
+                           .arg(menu.width())
+                           .arg(menu.height())
+                           .arg(window.width())));
+        QCOMPARE(menu.right(), more->mapToGlobal(QPoint(more->width() - 1, 0)).x());
+        rent->menu()->close();
+    }
+
+    // Waiving a bill far down the list reloads the bills: the list stays where it was.
+    void aRowActionKeepsTheListsScrollPosition()
+    {
+        for (int i = 0; i < 12; ++i)
+            addBill(u"B%1"_s.arg(i, 2, 10, QLatin1Char('0')),
+                QDate(2025, 1, 1).addMonths(i).toString(u"yyyy-MM"_s), BillingType::rent, 1000);
+        openPage(1100);
+        PagedListView *list = _page->list();
+        QTRY_COMPARE(list->cardCount(), 12);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 800);
+        bar->setValue(bar->maximum() - 200);
+        const int kept = bar->value();
+        BillCard *target = nullptr;
+        for (BillCard *c : _page->findChildren<BillCard *>()) {
+            const QRect shown(c->mapTo(list->viewport(), QPoint(0, 0)), c->size());
+            if (c->isVisible() && list->viewport()->rect().contains(shown))
+                target = c;
+        }
+        QVERIFY(target);
+        const QString id = target->bill().id;
+        target->runMenuEntry(u"waive"_s);
+        ConfirmDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
+        // The reload the waiver starts is held while the page lays out its spinner.
+        _world->repos.bills.hold(u"getAllBills"_s);
+        clickOn(confirm->confirmButton());
+        QTRY_VERIFY(list->isLoading());
+        QTest::qWait(20);
+        _world->repos.bills.release();
+        QTRY_COMPARE(_world->billing().findBill(id)->status, BillStatus::waived);
+        QTRY_VERIFY(!_world->billing().isLoading() && !list->isLoading());
+        QTRY_COMPARE(bar->value(), kept);
+        QTest::qWait(20);
+        QCOMPARE(bar->value(), kept);
+        // A new filter starts again at the top.
+        choose(_page->typeField(), int(BillingType::rent));
+        QTRY_COMPARE(bar->value(), 0);
+    }
+
+    // While the statement is made its button is disabled and a spinner turns in its icon's
+    // place, the label where it stood; then the icon comes back.
+    void theStatementSpinnerTakesTheIconsPlace()
+    {
+        seedBills();
+        openPage();
+        HeldPrinter held;
+        Platform::setDocumentOutput(&held);
+        const auto restore = qScopeGuard(
+            [this] { Platform::setDocumentOutput(&_world->platform.documentOutput); });
+        auto *button = _page->findChild<AppButton *>(u"leaseStatementButton"_s);
+        const QRect iconPlace = button->iconRect();
+        const QSize size = button->size();
+        clickOn(button);
+        QTRY_VERIFY(_page->isPrintingStatement());
+        QTRY_VERIFY((button = _page->findChild<AppButton *>(u"leaseStatementButton"_s))
+            && button->isBusy());
+        QVERIFY(!button->isEnabled());
+        auto *spinner = _page->findChild<ProgressSpinner *>(u"statementSpinner"_s);
+        QVERIFY(spinner);
+        QCOMPARE(spinner->parentWidget(), button);
+        QTRY_VERIFY(spinner->isVisible());
+        QCOMPARE(spinner->geometry(), iconPlace);
+        QCOMPARE(button->size(), size);
+        held.release();
+        QTRY_VERIFY(!_page->isPrintingStatement());
+        button = _page->findChild<AppButton *>(u"leaseStatementButton"_s);
+        QVERIFY(button->isEnabled());
+        QVERIFY(!button->isBusy());
+        QCOMPARE(button->iconName(), u"print"_s);
     }
 
     void waiveAndCancelFromTheMenu()

@@ -193,9 +193,17 @@ private slots:
         QCOMPARE(_world->notices.lastMessage(), u"Bill updated successfully."_s);
     }
 
+    // Before the total is checked against what was collected: the readings are why it fell.
+    void backwardReadingsAreRefused_data()
+    {
+        QTest::addColumn<double>("paid");
+        QTest::newRow("unpaid") << 0.0;
+        QTest::newRow("partly paid") << 300.0;
+    }
     void backwardReadingsAreRefused()
     {
-        openFor(storeBill(u"BILL_E"_s, BillingType::electricity, 700));
+        QFETCH(double, paid);
+        openFor(storeBill(u"BILL_E"_s, BillingType::electricity, 700, paid));
         typeInto(_dialog->meterPanel()->previousField(), u"500"_s);
         typeInto(_dialog->meterPanel()->currentField(), u"450"_s);
         clickOn(_dialog->submitButton());

@@ -248,26 +248,32 @@ private slots:
         QCOMPARE(_dialog->totalField()->text(), u"640"_s);
     }
 
+    // The readings are checked before the amount they give: without a fixed charge a backward
+    // meter makes a total of 0, and the user is told about the readings, not the total.
     void readingsMustNotRunBackwards_data()
     {
         QTest::addColumn<QString>("previous");
         QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("fixedCharge");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("forwards") << u"1200"_s << u"1320"_s << true;
-        QTest::newRow("unchanged meter") << u"1200"_s << u"1200"_s << true;
-        QTest::newRow("backwards") << u"1320"_s << u"1200"_s << false;
-        QTest::newRow("backwards by a tenth") << u"1200.5"_s << u"1200.4"_s << false;
+        QTest::newRow("forwards") << u"1200"_s << u"1320"_s << u"0"_s << true;
+        QTest::newRow("unchanged meter, fixed charge")
+            << u"1200"_s << u"1200"_s << u"250"_s << true;
+        QTest::newRow("backwards, fixed charge") << u"1500"_s << u"1420"_s << u"250"_s << false;
+        QTest::newRow("backwards, no fixed charge") << u"1500"_s << u"1420"_s << u"0"_s << false;
+        QTest::newRow("backwards by a tenth") << u"1200.5"_s << u"1200.4"_s << u"0"_s << false;
     }
     void readingsMustNotRunBackwards()
     {
         QFETCH(QString, previous);
         QFETCH(QString, current);
+        QFETCH(QString, fixedCharge);
         QFETCH(bool, accepted);
         _world->loadModels();
         openFor();
         typeInto(_dialog->meterPanel()->previousField(), previous);
         typeInto(_dialog->meterPanel()->currentField(), current);
-        typeInto(_dialog->totalField(), u"250"_s); // a fixed charge alone would still bill
+        typeInto(_dialog->meterPanel()->fixedChargeField(), fixedCharge);
         submit();
         if (accepted) {
             runSync(std::move(_shown));

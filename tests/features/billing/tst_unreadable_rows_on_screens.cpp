@@ -6,6 +6,7 @@
 #include "app/app_services.h"
 #include "app/app_services_context.h"
 #include "core/errors/error_handler.h"
+#include "core/utils/currency_formatter.h"
 #include "data/repositories/sql_rows.h"
 #include "features/agreements/agreement_list_screen.h"
 #include "features/agreements/agreement_view_model.h"
@@ -13,6 +14,11 @@
 #include "features/billing/billing_screen.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/dashboard_view_model.h"
+#include "features/dashboard/owner_dashboard_screen.h"
+#include "features/properties/property_view_model.h"
+#include "features/reports/reports_screen.h"
+#include "features/reports/reports_view_model.h"
+#include "features/tenants/tenant_list_screen.h"
 #include "shared/components/paged_list_view.h"
 #include "shared/components/stat_card.h"
 #include "shared/components/themed_label.h"
@@ -194,18 +200,133 @@ private slots:
         QTRY_COMPARE(errors().size(), 1);
         QCOMPARE(errors().first().message, notice);
 
-        // A repaint or a second screen over the same load says nothing more.
-        agreementModel.setStatusFilter(std::nullopt);
+        // Another screen over the same load tells it once more when its own lists lost the row;
+        // a repaint says nothing more.
         auto list = show<AgreementListScreen>();
         QTRY_COMPARE(list->findChild<PagedListView *>()->cardCount(), 3);
-        QCOMPARE(errors().size(), 1);
+        const int told = table == u"tenancy_agreements"_s ? 2 : 1;
+        QTRY_COMPARE(errors().size(), told);
+        QCOMPARE(errors().last().message, notice);
+        agreementModel.setStatusFilter(std::nullopt);
+        desk->hide();
+        desk->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(errors().size(), told);
 
-        // A new load tells it again, once.
+        // A new load tells it again, once on each screen whose lists it fills.
+        list.reset();
         runSync(billing.loadBillingData());
         runSync(agreementModel.loadAgreements());
         QCoreApplication::processEvents();
-        QTRY_COMPARE(errors().size(), 2);
+        QTRY_COMPARE(errors().size(), told + 1);
         QCOMPARE(errors().last().message, notice);
+    }
+
+    // The walk through a damaged file: one lease whose start is "not a date" with two readable
+    // bills, and one bill due on "x". Every figure is worked out by hand below from the seed
+    // (three leases with a March rent of 12,000 each) and these additions:
+    //   A1: a February rent of 12,000 with 5,000 paid (7,000 owed);
+    //   A2: an electricity bill of 2,250.25 (so A2 owes 14,250.25), then its row is damaged;
+    //   A3: an April bill of 11,000 due on "x".
+    void damagedLeaseKeepsItsBillsInTheFigures()
+    {
+        TenancyAgreement a1 = makeAgreement(u"A1"_s, u"T1"_s, u"P1"_s, u"U1"_s);
+        Bill february = makeBill(u"B1_FEB"_s, a1, u"2026-02"_s);
+        february.baseAmount = february.totalAmount = 12000;
+        february.paidAmount = 5000;
+        february.remainingAmount = 7000;
+        february.status = BillStatus::partiallyPaid;
+        runSync(_services->bills->saveBill(february));
+        const TenancyAgreement a2 = makeAgreement(u"A2"_s, u"T2"_s, u"P1"_s, u"U2"_s);
+        Bill power = makeBill(u"B2_POWER"_s, a2, u"2026-03"_s, BillingType::electricity);
+        power.baseAmount = power.totalAmount = power.remainingAmount = 2250.25;
+        runSync(_services->bills->saveBill(power));
+        storeDamaged(u"bills"_s, u"B3"_s, u"BAD_BILL"_s,
+            { { u"due_date"_s, u"x"_s }, { u"billing_period"_s, u"2026-04"_s },
+                { u"total_amount"_s, 11000.0 }, { u"remaining_amount"_s, 11000.0 } });
+        exec(u"UPDATE tenancy_agreements SET start_date = 'not a date' WHERE id = 'A2'"_s);
+
+        // The desk: the two readable leases as cards; every readable bill in the totals.
+        auto desk = show<BillingScreen>();
+        BillingViewModel &billing = _context->model<BillingViewModel>();
+        QTRY_VERIFY(!billing.isLoading() && !_context->model<AgreementViewModel>().isLoading());
+        QTRY_COMPARE(desk->list()->cardCount(), 2);
+        const BillingFigures::DeskFigures f = desk->figures();
+        QCOMPARE(f.activeLeases, 2);
+        QCOMPARE(f.unreadableLeases, 1);
+        QCOMPARE(f.unreadableBills, 1);
+        QCOMPARE(f.openBills, 5); // B1, B1_FEB, B2, B2_POWER, B3
+        // A1 12,000 + 7,000, A2 12,000 + 2,250.25, A3 12,000; the bill due on "x" is not known.
+        QCOMPARE_MONEY(f.totalOutstanding, 45250.25);
+        QCOMPARE(f.overdueBills, 5); // all due before 2 April
+        QCOMPARE_MONEY(f.overdueAmount, 45250.25);
+        QCOMPARE_MONEY(f.collected, 0.0);
+        QTRY_COMPARE(desk->findChild<StatCard *>(u"figureActiveLeases"_s)->subtitle(),
+            u"5 active due bill(s), 1 lease could not be read"_s);
+        QCOMPARE(desk->findChild<StatCard *>(u"figureTotalOutstanding"_s)->value(),
+            CurrencyFormatter::format(45250.25));
+        QCOMPARE(desk->findChild<StatCard *>(u"figureTotalOutstanding"_s)->subtitle(),
+            u"1 bill could not be read"_s);
+        QTRY_COMPARE(errors().size(), 1);
+        QCOMPARE(errors().last().message,
+            u"1 agreement and 1 bill could not be read and are not shown."_s);
+        // A3's card: what it owes by the bills that read, and that one more is not known.
+        QTRY_COMPARE(desk->findChildren<BillingAgreementCard *>().size(), 2);
+        for (auto *card : desk->findChildren<BillingAgreementCard *>()) {
+            const auto *balance = card->findChild<ThemedLabel *>(u"agreementBalance"_s);
+            QVERIFY(balance);
+            QCOMPARE(balance->text(),
+                card->agreement().id == u"A3"_s
+                    ? CurrencyFormatter::format(12000) + u" + 1 unread bill"_s
+                    : CurrencyFormatter::format(19000));
+        }
+        desk.reset();
+
+        // The dashboard: its sums are over bills by status, the lease plays no part; each money
+        // tile says a bill is left out.
+        DashboardViewModel &dashboard = _context->model<DashboardViewModel>();
+        runSync(dashboard.refreshDashboard()); // after the billing load set the statuses
+        QCOMPARE_MONEY(dashboard.totalOutstandingAmount(), 45250.25);
+        // By status: the part-paid February bill stays part-paid, the other four fell overdue.
+        QCOMPARE_MONEY(dashboard.totalOverdueAmount(), 38250.25);
+        auto board = show<OwnerDashboardScreen>();
+        QTRY_VERIFY(board->findChild<QWidget *>(u"moneyTiles"_s));
+        QTRY_COMPARE(
+            board->findChild<QWidget *>(u"moneyTiles"_s)->findChildren<StatCard *>().size(), 4);
+        for (auto *tile : board->findChild<QWidget *>(u"moneyTiles"_s)->findChildren<StatCard *>())
+            QVERIFY2(tile->subtitle().endsWith(u" (excludes 1 unreadable bill)"_s),
+                qPrintable(tile->subtitle()));
+        QTRY_COMPARE(errors().size(), 2);
+        QCOMPARE(errors().last().message, u"1 bill could not be read and is not shown."_s);
+        board.reset();
+
+        // The reports: every readable bill of the last three months, by its own rows.
+        auto reports = show<ReportsScreen>();
+        QTRY_VERIFY(reports->findChild<QWidget *>(u"unreadableTotalsNote"_s));
+        QCOMPARE_MONEY(reports->totals().totalBilled, 50250.25); // 4 x 12,000 + 2,250.25
+        QCOMPARE_MONEY(reports->totals().totalCollected, 5000.0);
+        QCOMPARE_MONEY(reports->totals().totalOutstanding, 45250.25);
+        QCOMPARE(reports->findChild<ThemedLabel *>(u"unreadableTotalsNote"_s)->text(),
+            u"The totals exclude 1 bill that could not be read."_s);
+        QTRY_COMPARE(errors().size(), 3);
+        QCOMPARE(errors().last().message, u"1 bill could not be read and is not shown."_s);
+        reports.reset();
+
+        // The tenants: the damaged lease's tenant still has its unit.
+        auto tenants = show<TenantListScreen>();
+        const QHash<QString, QString> units = TenantListScreen::assignedUnits(
+            _context->model<AgreementViewModel>(), _context->model<PropertyViewModel>());
+        QCOMPARE(units.value(u"T2"_s), u"102 (Lake View)"_s);
+        QCOMPARE(units.size(), 3);
+        QTRY_COMPARE(errors().size(), 4);
+        QCOMPARE(errors().last().message, u"1 agreement could not be read and is not shown."_s);
+        tenants.reset();
+
+        // The agreements: the two that read, and the notice.
+        auto list = show<AgreementListScreen>();
+        QTRY_COMPARE(list->findChild<PagedListView *>()->cardCount(), 2);
+        QTRY_COMPARE(errors().size(), 5);
+        QCOMPARE(errors().last().message, u"1 agreement could not be read and is not shown."_s);
     }
 
     // The desk never calls dues clear while bills it could not read may owe money.

@@ -178,6 +178,44 @@ private slots:
             QVERIFY2(tokens.contains(word), qPrintable(word + u" is cut: "_s + pdf.text()));
     }
 
+    // An amount never parts from its "INR": each stands whole on one line of the page, in every
+    // amount column, also when long names crowd the table.
+    void amountsStandWholeOnOneLine_data()
+    {
+        QTest::addColumn<bool>("crowded");
+        QTest::newRow("short names") << false;
+        QTest::newRow("long names") << true;
+    }
+    void amountsStandWholeOnOneLine()
+    {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils are not installed");
+        QFETCH(bool, crowded);
+        ReportEngine::FinancialReportInput in = input({
+            bill(u"B1"_s, BillingType::maintenance, u"2025-03"_s, BillStatus::partiallyPaid,
+                25000.75, 12500.5),
+            bill(u"B2"_s, BillingType::electricity, u"2025-02"_s, BillStatus::partiallyPaid,
+                1234567.5, 1000),
+        });
+        if (crowded) {
+            in.propertiesById.insert(u"PROP_1"_s,
+                propertyRecord(u"PROP_1"_s, u"Lakeview Residency Tower Block Eastern Wing"_s));
+            in.tenantsById.insert(
+                u"TNT_1"_s, tenant(u"TNT_1"_s, u"Ashwathama Venkataraghavan Subramaniam Iyer"_s));
+        }
+        const PdfProbe pdf(ReportEngine::buildFinancialReport(in).pdf());
+        const QString text = pdf.text();
+        for (const QString &amount : { u"INR 25,000.75"_s, u"INR 12,500.50"_s, u"INR 12,500.25"_s,
+                 u"INR 12,34,567.50"_s, u"INR 1,000"_s, u"INR 12,33,567.50"_s }) {
+            const QRegularExpression whole(
+                u"INR +"_s + QRegularExpression::escape(amount.mid(4)) + u"(\\s|$)"_s);
+            QVERIFY2(text.contains(whole), qPrintable(amount + u" is not whole in:\n"_s + text));
+        }
+        // No line holds a code without its figure.
+        const QRegularExpression alone(u"INR\\s*$|INR {3,}"_s, QRegularExpression::MultilineOption);
+        QVERIFY2(!text.contains(alone), qPrintable(text));
+    }
+
     void longReportRepeatsItsHeader()
     {
         if (!PdfProbe::toolsAvailable())

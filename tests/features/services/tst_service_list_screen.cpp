@@ -9,6 +9,7 @@
 #include "shared/components/linear_progress_bar.h"
 #include "shared/components/list_pager.h"
 #include "shared/components/paged_list_view.h"
+#include "shared/components/status_badge.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
@@ -26,6 +27,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using TestSupport::allCardsMade;
@@ -79,13 +82,14 @@ class TestServiceListScreen : public QObject
     std::unique_ptr<MemoryAppContext> _app;
     std::unique_ptr<QWidget> _window;
 
-    ServiceListScreen *openScreen(int width = 1100)
+    // `sidebar` pixels of the window's width stand left of the screen, as the docked sidebar.
+    ServiceListScreen *openScreen(int width = 1100, int sidebar = 0)
     {
         _app->loadAll();
         _window = std::make_unique<QWidget>();
         auto *screen = new ServiceListScreen(_app->context, _window.get());
         _window->resize(width, 760);
-        screen->resize(_window->size());
+        screen->setGeometry(sidebar, 0, width - sidebar, 760);
         _window->show();
         if (!QTest::qWaitForWindowExposed(_window.get()))
             qFatal("the window did not show");
@@ -361,23 +365,59 @@ private slots:
         QCOMPARE(statValues(*screen).first(), u"1"_s);
     }
 
+    // A costing interval has one colour on every screen: the theme's contrast-safe amber and
+    // green, as the unit screens draw them, in both themes.
+    void intervalChipsTakeTheThemesColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void intervalChipsTakeTheThemesColours()
+    {
+        QFETCH(bool, dark);
+        ThemeController::instance().setDarkMode(dark);
+        const auto restore = qScopeGuard([] { ThemeController::instance().setDarkMode(false); });
+        seedMany(3);
+        ServiceListScreen *screen = openScreen();
+        QTRY_COMPARE(screen->list()->cardCount(), 3);
+        const ColorRoles &roles = ThemeController::roles();
+        const QHash<QString, QColor> expected { { u"/month"_s, roles.brandAccent },
+            { u"/annual"_s, roles.warning }, { u"/included in the unit cost"_s, roles.success } };
+        QSet<QString> seen;
+        for (const StatusBadge *badge : screen->findChildren<StatusBadge *>()) {
+            const auto colour = expected.constFind(badge->spec().label);
+            if (colour == expected.cend())
+                continue;
+            QCOMPARE(badge->spec().foregroundColor, *colour);
+            seen << badge->spec().label;
+        }
+        QCOMPARE(seen.size(), 3);
+    }
+
+    // The grid's columns follow the width the grid has: the window's less the docked sidebar
+    // and the screen's margins.
     void layoutFollowsTheWidth_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<int>("sidebar");
         QTest::addColumn<bool>("statsInRow");
         QTest::addColumn<int>("columns");
-        QTest::newRow("wide") << 1300 << true << 3;
-        QTest::newRow("two columns") << 900 << true << 2;
-        QTest::newRow("tiles in a row just above the breakpoint") << 720 << true << 2;
-        QTest::newRow("tiles scroll") << 660 << false << 1;
+        QTest::newRow("wide") << 1300 << 0 << true << 3;
+        QTest::newRow("wide beside the docked sidebar") << 1280 << 260 << true << 2;
+        QTest::newRow("two columns") << 900 << 0 << true << 2;
+        QTest::newRow("a grid of 700 or less: one column") << 740 << 0 << true << 1;
+        QTest::newRow("tiles in a row just above the breakpoint") << 720 << 0 << true << 1;
+        QTest::newRow("tiles scroll") << 660 << 0 << false << 1;
     }
     void layoutFollowsTheWidth()
     {
         QFETCH(int, width);
+        QFETCH(int, sidebar);
         QFETCH(bool, statsInRow);
         QFETCH(int, columns);
         seedMany(4);
-        ServiceListScreen *screen = openScreen(width);
+        ServiceListScreen *screen = openScreen(width, sidebar);
         QTRY_COMPARE(screen->statsInRow(), statsInRow);
         QTRY_COMPARE(screen->list()->columnCount(), columns);
     }

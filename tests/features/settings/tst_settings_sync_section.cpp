@@ -296,8 +296,11 @@ private slots:
         QCOMPARE(chip.toolTip(), u"Syncing in progress..."_s);
         _server->releaseStalled();
         QVERIFY(runSync(std::move(push)));
-        QCOMPARE(chip.look().label, u"Cloud Synced"_s);
+        // Nothing of the server's is in this file yet.
+        QCOMPARE(chip.look().label, u"Not synced yet"_s);
         QCOMPARE(badge().kind, SidebarNavItem::Badge::Kind::none);
+        QVERIFY(runSync(sync->pullFromCloud({})));
+        QCOMPARE(chip.look().label, u"Cloud Synced"_s);
 
         // A refused push shows the errors.
         runSync(properties.saveProperty(makeProperty(u"P3"_s)));

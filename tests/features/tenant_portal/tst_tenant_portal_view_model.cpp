@@ -394,6 +394,18 @@ private slots:
             QCOMPARE(model.bills().size(), isRavi ? 1 : 4);
             QCOMPARE(model.payments().size(), isRavi ? 1 : 2);
         }
+
+        // A lease whose row does not read is no reason to hide the renter's bills and payments.
+        RepositoryFixture::exec(
+            u"UPDATE tenancy_agreements SET start_date = 'not a date' WHERE tenant_id = 'TNT_A'"_s);
+        signIn(mira());
+        runSync(model.loadTenantData(mira().id));
+        QVERIFY(!model.lastError());
+        QCOMPARE(model.tenant()->id, u"TNT_A"_s);
+        QVERIFY(!model.agreement());
+        QCOMPARE(model.unreadableCount(u"tenancy_agreements"_s), 1);
+        QCOMPARE(model.bills().size(), 4);
+        QCOMPARE(model.payments().size(), 2);
     }
 
     // The reload after a database switch reads only for the renter the portal asked for.

@@ -8,6 +8,7 @@
 #include "core/utils/currency_formatter.h"
 #include "shared/components/themed_label.h"
 #include "shared/dialogs/date_picker_dialog.h"
+#include "shared/dialogs/responsive_dialog.h"
 #include "shared/forms/adaptive_form_row.h"
 #include "shared/forms/app_date_picker.h"
 #include "shared/forms/app_dropdown.h"
@@ -24,7 +25,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -193,14 +197,60 @@ private slots:
         QCOMPARE(rent->errorText(), QStringLiteral("Rent is required"));
         QVERIFY(!hidden->hasError());
 
-        // Typing does not re-run the rule; the next press does.
+        // A message shown goes once its value is valid; another still shows the current fault.
         QTest::keyClicks(name->lineEdit(), QStringLiteral("Priya"));
-        QVERIFY(name->hasError());
-        QTest::keyClicks(rent->lineEdit(), QStringLiteral("18,500"));
-        QVERIFY(AppForm::validate(&form));
-        QVERIFY(!name->hasError());
+        QTRY_VERIFY(!name->hasError());
         QVERIFY(!name->messageLabel()->isVisible());
         QVERIFY(!name->frame()->hasError());
+        QTest::keyClicks(rent->lineEdit(), QStringLiteral("-5"));
+        QTRY_COMPARE(rent->errorText(), QStringLiteral("Rent cannot be negative"));
+        rent->lineEdit()->clear();
+        QTest::keyClicks(rent->lineEdit(), QStringLiteral("18,500"));
+        QTRY_VERIFY(!rent->hasError());
+        // A field without a message is left alone while the user types: none shows before the
+        // next press of the main button.
+        name->lineEdit()->clear();
+        QTest::keyClicks(rent->lineEdit(), QStringLiteral("0"));
+        QCoreApplication::processEvents();
+        QVERIFY(!name->hasError());
+        QVERIFY(!AppForm::validate(&form));
+        QCOMPARE(name->errorText(), QStringLiteral("Full name is required"));
+    }
+
+    // A rule that reads another field (an end date after a start date) is asked again when that
+    // other field changes.
+    void aMessageFollowsTheValueItDependsOn()
+    {
+        QWidget form;
+        auto *column = new QVBoxLayout(&form);
+        auto *start = new AppTextField({ .label = QStringLiteral("Start") });
+        auto *end = new AppTextField({ .label = QStringLiteral("End"),
+            .validator = [start](const QString &text) -> std::optional<QString> {
+                if (text.toInt() <= start->text().toInt())
+                    return QStringLiteral("The end must be after the start.");
+                return std::nullopt;
+            } });
+        auto *unit = new AppDropdown({ .label = QStringLiteral("Unit"),
+            .items = { { 1, QStringLiteral("A-101"), {} } },
+            .validator = [](const QVariant &v) -> std::optional<QString> {
+                if (!v.isValid())
+                    return QStringLiteral("Please select a unit");
+                return std::nullopt;
+            } });
+        column->addWidget(start);
+        column->addWidget(end);
+        column->addWidget(unit);
+        start->setText(QStringLiteral("10"));
+        end->setText(QStringLiteral("5"));
+        QVERIFY(!AppForm::validate(&form));
+        QVERIFY(end->hasError());
+        QVERIFY(unit->hasError());
+
+        start->setText(QStringLiteral("2")); // set by the form, as a picked date is
+        QTRY_VERIFY(!end->hasError());
+        QVERIFY(unit->hasError());
+        unit->setValue(1);
+        QTRY_VERIFY(!unit->hasError());
     }
 
     void dropdownValuesAndRule()
@@ -227,6 +277,96 @@ private slots:
         QCOMPARE(changedTo.toInt(), 1);
         dropdown.setValue(QVariant(7));
         QVERIFY(!dropdown.value().isValid());
+    }
+
+    // Every entry of an open list is in view, or the list scrolls to it, in a dialog as on a
+    // screen and in both themes; a list of one entry shows that entry.
+    void dropdownListShowsEveryEntry_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("inDialog");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("chosen"); // a value set before the list opens
+        for (const int count : { 1, 2, 5, 10, 30 }) {
+            for (const bool inDialog : { false, true }) {
+                for (const bool dark : { false, true }) {
+                    const QString name = QStringLiteral("%1 %2 %3 %4")
+                                             .arg(count)
+                                             .arg(count == 1 ? u"entry" : u"entries")
+                                             .arg(inDialog ? u"in a dialog" : u"on a screen")
+                                             .arg(dark ? u"dark" : u"light");
+                    QTest::newRow(qPrintable(name)) << count << inDialog << dark << false;
+                    QTest::newRow(qPrintable(name + QStringLiteral(", last chosen")))
+                        << count << inDialog << dark << true;
+                }
+            }
+        }
+    }
+    void dropdownListShowsEveryEntry()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, inDialog);
+        QFETCH(bool, dark);
+        QFETCH(bool, chosen);
+        ThemeController::instance().setDarkMode(dark);
+        const auto light = qScopeGuard([] { ThemeController::instance().setDarkMode(false); });
+        QList<AppDropdown::Item> items;
+        for (int i = 0; i < count; ++i)
+            items.append({ i, QStringLiteral("Lakeview Residency %1").arg(i + 1), {} });
+        QWidget window;
+        window.resize(700, 560);
+        auto *dropdown = new AppDropdown({ .label = QStringLiteral("Property"),
+            .value = chosen ? QVariant(count - 1) : QVariant(),
+            .items = items,
+            .hint = QStringLiteral("Select property") });
+        QPointer<ResponsiveDialog> dialog;
+        if (inDialog) {
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            column->addWidget(new AppTextField({ .label = QStringLiteral("Tenant") }));
+            column->addWidget(dropdown);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            dialog = new ResponsiveDialog(
+                &window, { .title = QStringLiteral("New Agreement"), .content = content });
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+            QTRY_VERIFY(dropdown->isVisible());
+        } else {
+            auto *column = new QVBoxLayout(&window);
+            column->addWidget(dropdown);
+            column->addStretch();
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+
+        QComboBox *combo = dropdown->comboBox();
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QWidget *popup = view->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QRect screen = popup->screen()->availableGeometry();
+        QVERIFY(screen.contains(popup->geometry()));
+        const QRect viewport = view->viewport()->rect();
+        const bool scrolls = view->verticalScrollBar()->maximum() > 0;
+        // Only a list taller than the screen scrolls.
+        QCOMPARE(scrolls, count * view->sizeHintForRow(0) > screen.height());
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            if (scrolls)
+                view->scrollTo(index);
+            const QRect entry = view->visualRect(index);
+            QVERIFY2(viewport.contains(entry),
+                qPrintable(QStringLiteral("entry %1 at %2..%3 outside the list's %4..%5")
+                               .arg(row)
+                               .arg(entry.top())
+                               .arg(entry.bottom())
+                               .arg(viewport.top())
+                               .arg(viewport.bottom())));
+        }
+        combo->hidePopup();
+        if (dialog)
+            dialog->close();
     }
 
     // The list drops from the field's left edge and is at least as wide as the whole field.

@@ -4,6 +4,7 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/theme_controller.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -109,26 +110,22 @@ class TestWheelGuard : public QObject
 private slots:
     void initTestCase() { ThemeController::instance().setTransitionMs(0); }
 
+    // Focused (a value just picked keeps the focus) or not, the wheel scrolls the form.
     void wheelOverControl_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("focused");
-        QTest::addColumn<bool>("changes");
         for (const char *kind :
             { "dropdown", "combo box", "spin box", "decimal box", "date box", "date field" }) {
             const QString name = QString::fromLatin1(kind);
-            QTest::newRow(qPrintable(name + QStringLiteral(" without focus scrolls the form")))
-                << name << false << false;
-            // The read-only date field never takes a value from the wheel.
-            QTest::newRow(qPrintable(name + QStringLiteral(" with focus")))
-                << name << true << (name != u"date field");
+            QTest::newRow(qPrintable(name + QStringLiteral(" without focus"))) << name << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(" with focus"))) << name << true;
         }
     }
     void wheelOverControl()
     {
         QFETCH(QString, kind);
         QFETCH(bool, focused);
-        QFETCH(bool, changes);
         Form form = makeForm(kind);
         form.area->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.area.get()));
@@ -144,11 +141,44 @@ private slots:
         QCOMPARE(scroll->value(), 0);
 
         turnWheel(form.control, 1);
+        turnWheel(form.control, -1);
+        turnWheel(form.control, 1);
 
-        QCOMPARE(form.value() != before, changes);
-        QCOMPARE(scroll->value() > 0, !changes);
+        QCOMPARE(form.value(), before);
+        QVERIFY(scroll->value() > 0);
         // The wheel gives no focus.
         QCOMPARE(form.focusTarget->hasFocus(), focused);
+        // The keys still change the value.
+        if (focused && kind != u"date field") {
+            QTest::keyClick(form.focusTarget, Qt::Key_Down);
+            QVERIFY(form.value() != before);
+        }
+    }
+
+    // An open list scrolls under the wheel; the value is still only what is picked.
+    void anOpenListScrollsWithTheWheel()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QList<AppDropdown::Item> items;
+        for (int i = 0; i < 60; ++i)
+            items << AppDropdown::Item { .value = i, .text = QStringLiteral("Tenant %1").arg(i) };
+        auto *dropdown
+            = new AppDropdown({ .label = QStringLiteral("Tenant"), .value = 0, .items = items });
+        layout->addWidget(dropdown);
+        window.resize(400, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QComboBox *combo = dropdown->comboBox();
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        QTRY_VERIFY(list->window()->isVisible());
+        QScrollBar *scroll = list->verticalScrollBar();
+        QCOMPARE(scroll->value(), 0);
+        turnWheel(list->viewport(), 3);
+        QTRY_VERIFY(scroll->value() > 0);
+        QCOMPARE(dropdown->value(), QVariant(0));
+        combo->hidePopup();
     }
 };
 

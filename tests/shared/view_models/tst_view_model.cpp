@@ -144,33 +144,32 @@ private slots:
         QVERIFY(!model.isLoading());
     }
 
-    void rowsThatDoNotReadAreToldOncePerLoad()
+    void eachLoadThatLeftRowsOutCountsOnce()
     {
         Source source;
         ListModel model(source);
         model.startLoad();
-        QVERIFY(model.takeUnreadableNotice().isEmpty()); // still loading
+        QCOMPARE(model.unreadableNoticeSerial(), 0u); // still loading
         source.reads[0]->succeed({ "a", "!x" });
         QCOMPARE(model.items(), QStringList { "a" });
         QCOMPARE(model.unreadableCount(QStringLiteral("tenancy_agreements")), 1);
-        QCOMPARE(model.takeUnreadableNotice().size(), 1);
-        QVERIFY(model.takeUnreadableNotice().isEmpty());
-        QCOMPARE(model.unreadableRows().size(), 1); // still missing, only told already
+        QCOMPARE(model.unreadableNoticeSerial(), 1u);
+        QCOMPARE(model.unreadableRows().size(), 1);
 
         model.startLoad();
         source.reads[1]->succeed({ "a", "!x" });
-        QCOMPARE(model.takeUnreadableNotice().size(), 1);
+        QCOMPARE(model.unreadableNoticeSerial(), 2u);
 
         model.startLoad();
         source.reads[2]->succeed({ "a", "x" });
-        QVERIFY(model.takeUnreadableNotice().isEmpty());
+        QCOMPARE(model.unreadableNoticeSerial(), 2u);
         QVERIFY(model.unreadableRows().isEmpty());
 
         model.startLoad();
         source.reads[3]->succeed({ "!y" });
+        QCOMPARE(model.unreadableNoticeSerial(), 3u);
         UserDatabaseEvents::instance().announceSwitch("API_B");
         QVERIFY(model.unreadableRows().isEmpty());
-        QVERIFY(model.takeUnreadableNotice().isEmpty());
     }
 
     void theNoticeNamesWhatIsMissing_data()

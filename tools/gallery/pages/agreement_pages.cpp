@@ -9,6 +9,7 @@
 #include "features/agreements/create_agreement_dialog.h"
 #include "support/memory_app_context.h"
 
+#include <QHBoxLayout>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -120,6 +121,20 @@ void listPage(QWidget *host, const GalleryContext &)
     settleFor(host);
 }
 
+// The list beside a band as wide as the docked sidebar: the window's width, not the screen's,
+// sets the cards' arrangement and the margin.
+void besideSidebarPage(QWidget *host, const GalleryContext &)
+{
+    PortfolioHolder *holder = portfolio(host);
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addSpacing(260);
+    row->addWidget(new AgreementListScreen(holder->app->context, host), 1);
+    holder->outliveSiblings();
+    settleFor(host);
+}
+
 void detailPage(QWidget *host, const GalleryContext &)
 {
     PortfolioHolder *holder = portfolio(host);
@@ -172,6 +187,8 @@ void editPage(QWidget *host, const GalleryContext &)
 } // namespace
 
 GALLERY_PAGE(agreementList, { QStringLiteral("agreements_list"), listPage, 900 })
+GALLERY_PAGE(
+    agreementBesideSidebar, { QStringLiteral("agreements_beside_sidebar"), besideSidebarPage, 900 })
 GALLERY_PAGE(agreementDetail, { QStringLiteral("agreements_detail"), detailPage, 1100 })
 GALLERY_PAGE(agreementDetailFallbacks,
     { QStringLiteral("agreements_detail_fallbacks"), detailFallbacksPage, 1000 })

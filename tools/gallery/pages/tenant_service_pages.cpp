@@ -12,6 +12,7 @@
 #include "shared/forms/app_text_field.h"
 #include "support/memory_app_context.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using TestSupport::MemoryAppContext;
@@ -257,6 +258,18 @@ void servicesPage(QWidget *host, const GalleryContext &)
     servicesWithSearch(host, QString());
 }
 
+// Beside a band as wide as the docked sidebar: the grid's columns follow the room it has.
+void servicesBesideSidebarPage(QWidget *host, const GalleryContext &)
+{
+    MemoryAppContext &made = portfolio();
+    made.context.model<ServiceViewModel>().setSearchQuery(QString());
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addSpacing(260);
+    row->addWidget(new ServiceListScreen(made.context), 1);
+}
+
 void servicesNoMatchPage(QWidget *host, const GalleryContext &)
 {
     servicesWithSearch(host, QStringLiteral("helipad"));
@@ -321,6 +334,8 @@ void tenantDialogPage(QWidget *host, bool edit, bool errors)
 } // namespace
 
 GALLERY_PAGE(services, ({ "services_catalogue", servicesPage, 1400 }));
+GALLERY_PAGE(
+    services_beside_sidebar, ({ "services_beside_sidebar", servicesBesideSidebarPage, 1400 }));
 GALLERY_PAGE(services_no_match, ({ "services_no_match", servicesNoMatchPage, 900 }));
 GALLERY_PAGE(services_empty, ({ "services_empty", emptyServicesPage, 900 }));
 GALLERY_PAGE(service_dialog_add,

@@ -25,6 +25,13 @@ void commit(SqliteConnection &connection)
     connection.execute(sql);
 }
 
+void commitWritten(SqliteConnection &connection, const Transaction &tx)
+{
+    if (tx.hasWritten())
+        connection.refuseIfMoved();
+    commit(connection);
+}
+
 void rollback(SqliteConnection &connection) noexcept
 {
     if (!connection.inTransaction())

@@ -60,6 +60,9 @@ constexpr bool
 
 void begin(SqliteConnection &connection, bool readOnly = false);
 void commit(SqliteConnection &connection);
+// Commits; refused (and so rolled back by the caller) when the transaction wrote to a file that
+// was moved or deleted since it was opened.
+void commitWritten(SqliteConnection &connection, const Transaction &tx);
 void rollback(SqliteConnection &connection) noexcept;
 
 // Runs the body between BEGIN IMMEDIATE (or, for a read, a plain BEGIN that takes no write
@@ -72,10 +75,10 @@ R run(SqliteConnection &connection, Body &&body, bool readOnly = false)
         Transaction tx(connection);
         if constexpr (std::is_void_v<R>) {
             body(tx);
-            commit(connection);
+            commitWritten(connection, tx);
         } else {
             R result = body(tx);
-            commit(connection);
+            commitWritten(connection, tx);
             return result;
         }
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "core/database/connection/database_error.h"
 
+#include <QDir>
+
 namespace {
 std::string describe(int code, const QString &message)
 {
@@ -13,3 +15,11 @@ DatabaseError::DatabaseError(int extendedCode, const QString &message, const QSt
     , _message(message)
     , _sql(sql)
 { }
+
+DatabaseError DatabaseError::fileMoved(const QString &path)
+{
+    return DatabaseError(kFileMoved,
+        QStringLiteral("The data file \"%1\" was moved or deleted while the app was open; the "
+                       "change was not saved. Restart the app.")
+            .arg(QDir::toNativeSeparators(path)));
+}

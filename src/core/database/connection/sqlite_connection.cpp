@@ -14,6 +14,8 @@ namespace {
 [[noreturn]] void fail(sqlite3 *db, int code, const QString &sql = {})
 {
     const int extended = db ? sqlite3_extended_errcode(db) : code;
+    if (db && extended == DatabaseError::kFileMoved)
+        throw DatabaseError::fileMoved(QString::fromUtf8(sqlite3_db_filename(db, "main")));
     const QString message
         = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     throw DatabaseError(extended ? extended : code, message, sql);
@@ -379,6 +381,8 @@ QList<QVariantMap> SqliteConnection::_query(const QString &sql, const Values &va
 {
     Lease statement(*this, sql);
     statement->bind(values);
+    if (!statement->readOnly() && !inTransaction())
+        refuseIfMoved();
     QList<QVariantMap> rows;
     if (!statement->step())
         return rows;
@@ -394,6 +398,10 @@ qint64 SqliteConnection::_execute(const QString &sql, const Values &values)
 {
     Lease statement(*this, sql);
     statement->bind(values);
+    // A write on its own commits as it steps: asked before it, as a transaction asks before
+    // its commit.
+    if (!statement->readOnly() && !inTransaction())
+        refuseIfMoved();
     const sqlite3_int64 before = sqlite3_total_changes64(_db);
     while (statement->step()) { }
     // sqlite3_changes keeps the count of the last data change, so a DDL or PRAGMA would
@@ -451,6 +459,21 @@ qint64 SqliteConnection::lastInsertRowId() const
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(_db) == 0;
+}
+
+bool SqliteConnection::hasMoved() const
+{
+    int moved = 0;
+    // A file layer that cannot tell (an in-memory database) answers other than SQLITE_OK.
+    if (sqlite3_file_control(_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
+
+void SqliteConnection::refuseIfMoved() const
+{
+    if (hasMoved())
+        throw DatabaseError::fileMoved(_path);
 }
 
 DatabaseStamp SqliteConnection::stamp()

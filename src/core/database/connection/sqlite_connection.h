@@ -86,6 +86,11 @@ public:
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+    // Whether the file is no longer at its path (deleted, or its folder moved or renamed): what
+    // is written then goes to a file nobody opens again. Asks SQLite's file layer.
+    bool hasMoved() const;
+    // Throws DatabaseError::fileMoved when hasMoved().
+    void refuseIfMoved() const;
     // Where the file stands now (see DatabaseStamp); asks SQLite, writes nothing.
     DatabaseStamp stamp();
 

@@ -65,7 +65,9 @@ SyncService::SyncService(SyncQueueRepository &queue, QObject *parent)
     StartedTask::logFailures(_startUp(), u"SyncService start-up"_s);
     // Another user's file holds other counts.
     connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this, [this] {
+        _openFilePulled = false;
         StartedTask::logFailures(refreshStats(), u"[SyncService] Counting the queue"_s);
+        StartedTask::logFailures(_readPulledState(), u"[SyncService] Reading the pull cursor"_s);
     });
     // Each saved record waits in the queue: the header counts it at once. One count for the
     // changes of one turn (a batch of dues announces every bill).
@@ -139,6 +141,19 @@ QCoro::Task<void> SyncService::_startUp()
     if (!self)
         co_return;
     co_await refreshStats();
+    if (self)
+        co_await _readPulledState();
+}
+
+QCoro::Task<void> SyncService::_readPulledState()
+{
+    QPointer<SyncService> self(this);
+    const QString key = SyncMetaRepository::kLastPullCursorKey;
+    const std::optional<QString> cursor = co_await SyncMetaRepository::instance().getString(key);
+    if (!self || _openFilePulled == cursor.has_value())
+        co_return;
+    _openFilePulled = cursor.has_value();
+    emit changed();
 }
 
 QCoro::Task<void> SyncService::_recoverInFlightRows()
@@ -220,6 +235,8 @@ QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
         _lastResult = result;
         _isSyncing = false;
         if (result.success) {
+            if (pull)
+                _openFilePulled = true;
             _lastSyncedTime = result.serverTimestamp
                 ? QDateTime::fromSecsSinceEpoch(*result.serverTimestamp)
                 : Platform::clock().now();
@@ -271,6 +288,7 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
                 outcome = pull;
             } else {
                 _lastSyncedTime = Platform::clock().now();
+                _openFilePulled = true;
                 QString message = u"Sync completed successfully."_s;
                 if (!pull.skippedRecords.isEmpty())
                     message += u' ' + skippedText(int(pull.skippedRecords.size())) + u'.';

@@ -61,6 +61,9 @@ public:
     const std::optional<QDateTime> &lastSyncedTime() const { return _lastSyncedTime; }
     // Whole seconds since 1970; 0 before any sync.
     qint64 lastSyncedAt() const;
+    // The open user's file has merged a pull (a file moved aside, deleted or new has not, whatever
+    // this computer synced before); read when the file opens, set by a pull that succeeds.
+    bool openFileHasPulled() const { return _openFilePulled; }
     const std::optional<SyncResult> &lastResult() const { return _lastResult; }
 
     // Reloads the counts (a failure is logged and keeps the previous ones) and notifies.
@@ -118,9 +121,11 @@ protected:
     void _setStats(const Stats &stats);
     void _setLastResult(const std::optional<SyncResult> &result);
     void _setLastSyncedTime(const std::optional<QDateTime> &time);
+    void _setOpenFilePulled(bool pulled) { _openFilePulled = pulled; }
 
 private:
     QCoro::Task<void> _startUp();
+    QCoro::Task<void> _readPulledState();
     // Once per database file and run, before its first push: rows an earlier run left in flight
     // go back to PENDING.
     QCoro::Task<void> _recoverInFlightRows();
@@ -134,4 +139,5 @@ private:
     std::optional<SyncResult> _lastResult;
     QSet<QString> _recoveredFiles;
     bool _recovering = false;
+    bool _openFilePulled = false;
 };

@@ -2,6 +2,7 @@
 
 #include "domain/services/documents/doc_page.h"
 
+#include <QList>
 #include <QRectF>
 #include <memory>
 
@@ -30,4 +31,15 @@ public:
     // at least the first indivisible piece even when that is higher, so a page is never empty.
     // The default keeps the block whole: it fits, or goes to the next page.
     virtual DocSplit split(qreal width, qreal available, bool force) const;
+
+    // The least width at which no word is cut: the widest word (a figure such as
+    // "INR 12,500.50", whose space does not break) with what surrounds it. 0 for blocks that
+    // take any width.
+    virtual qreal minimumWidth() const { return 0; }
+
+    // `width` shared by weight, except that a part whose share is below its least width takes
+    // that from the parts with room to spare; when the least widths do not fit together, each
+    // part takes the width in proportion to its least width.
+    static QList<qreal> shareWidth(
+        const QList<qreal> &weights, const QList<qreal> &least, qreal width);
 };

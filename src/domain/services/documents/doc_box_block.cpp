@@ -55,3 +55,8 @@ DocSplit DocBoxBlock::split(qreal width, qreal available, bool force) const
         return { shared_from_this(), nullptr };
     return { make(part.head, _look), make(part.tail, _look) };
 }
+
+qreal DocBoxBlock::minimumWidth() const
+{
+    return (_child ? _child->minimumWidth() : 0) + _look.padding.left() + _look.padding.right();
+}

@@ -24,6 +24,7 @@ public:
     qreal height(qreal width) const override;
     void paint(DocPage &page, const QRectF &rect) const override;
     DocSplit split(qreal width, qreal available, bool force) const override;
+    qreal minimumWidth() const override;
 
 private:
     qreal _innerWidth(qreal width) const;

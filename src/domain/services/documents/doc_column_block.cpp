@@ -66,3 +66,11 @@ DocSplit DocColumnBlock::split(qreal width, qreal available, bool force) const
     }
     return { shared_from_this(), nullptr };
 }
+
+qreal DocColumnBlock::minimumWidth() const
+{
+    qreal widest = 0;
+    for (const auto &child : _children)
+        widest = qMax(widest, child->minimumWidth());
+    return widest;
+}

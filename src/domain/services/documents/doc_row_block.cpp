@@ -22,10 +22,20 @@ QList<qreal> DocRowBlock::_widths(qreal width) const
             weights += item.weight;
     }
     const qreal free = qMax<qreal>(0, width - fixed);
+    QList<qreal> shareWeights;
+    QList<qreal> least;
+    for (const Item &item : _items) {
+        if (item.fixedWidth > 0)
+            continue;
+        shareWeights << item.weight;
+        least << (item.block ? item.block->minimumWidth() : 0);
+    }
+    const QList<qreal> shared = weights > 0 ? shareWidth(shareWeights, least, free)
+                                            : QList<qreal>(shareWeights.size(), 0);
     QList<qreal> widths;
+    qsizetype next = 0;
     for (const Item &item : _items)
-        widths << (item.fixedWidth > 0 ? item.fixedWidth
-                                       : (weights > 0 ? free * item.weight / weights : 0));
+        widths << (item.fixedWidth > 0 ? item.fixedWidth : shared[next++]);
     return widths;
 }
 
@@ -52,4 +62,13 @@ void DocRowBlock::paint(DocPage &page, const QRectF &rect) const
         }
         x += widths[i] + _gap;
     }
+}
+
+qreal DocRowBlock::minimumWidth() const
+{
+    qreal total = _gap * qMax<qsizetype>(0, _items.size() - 1);
+    for (const Item &item : _items)
+        total += item.fixedWidth > 0 ? item.fixedWidth
+                                     : (item.block ? item.block->minimumWidth() : 0);
+    return total;
 }

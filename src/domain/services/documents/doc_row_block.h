@@ -4,8 +4,8 @@
 
 #include <QList>
 
-// Blocks side by side. Each item takes a fixed width, or a share of what is left by its weight.
-// Kept whole at a page break.
+// Blocks side by side. Each item takes a fixed width, or a share of what is left by its weight,
+// but no less than its widest word while the row has room for that. Kept whole at a page break.
 class DocRowBlock final : public DocBlock
 {
 public:
@@ -23,6 +23,7 @@ public:
 
     qreal height(qreal width) const override;
     void paint(DocPage &page, const QRectF &rect) const override;
+    qreal minimumWidth() const override;
 
 private:
     QList<qreal> _widths(qreal width) const;

@@ -8,6 +8,7 @@ struct DocTableBlock::Body
     // Measured once per width, for all rows.
     qreal width = -1;
     QList<qreal> offsets;
+    QList<qreal> least; // of the whole table, header included; empty until asked
 };
 
 DocTableBlock::DocTableBlock(Look look, Row header, QList<Row> rows)
@@ -43,13 +44,38 @@ QMarginsF DocTableBlock::_padding() const
 
 QList<qreal> DocTableBlock::_columnWidths(qreal width) const
 {
+    return shareWidth(_look->columnWeights, _leastWidths(), width);
+}
+
+const QList<qreal> &DocTableBlock::_leastWidths() const
+{
+    Body &body = *_body;
+    if (!body.least.isEmpty() || _look->columnWeights.isEmpty())
+        return body.least;
+    const QMarginsF pad = _padding();
+    QList<qreal> least(_look->columnWeights.size(), 0);
+    const auto take = [&least](const Row &row) {
+        for (qsizetype c = 0; c < row.size() && c < least.size(); ++c) {
+            if (row[c])
+                least[c] = qMax(least[c], row[c]->minimumWidth());
+        }
+    };
+    // The header of every part is the first part's, or none.
+    take(_header);
+    for (const Row &row : body.rows)
+        take(row);
+    for (qreal &w : least)
+        w += pad.left() + pad.right();
+    body.least = least;
+    return body.least;
+}
+
+qreal DocTableBlock::minimumWidth() const
+{
     qreal total = 0;
-    for (qreal w : _look->columnWeights)
+    for (qreal w : _leastWidths())
         total += w;
-    QList<qreal> widths;
-    for (qreal w : _look->columnWeights)
-        widths << (total > 0 ? width * w / total : 0);
-    return widths;
+    return total;
 }
 
 qreal DocTableBlock::_rowHeight(const Row &row, const QList<qreal> &widths) const

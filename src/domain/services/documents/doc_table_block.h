@@ -6,8 +6,10 @@
 #include <QMarginsF>
 #include <optional>
 
-// A table of cells (any blocks) in columns sized by weight. It breaks between rows; each part
-// after a break starts with the header row again when `repeatHeader` is set.
+// A table of cells (any blocks) in columns sized by weight, each column no narrower than the
+// widest word of its cells (an amount with its currency, a receipt number) while the table has
+// room for them all. It breaks between rows; each part after a break starts with the header row
+// again when `repeatHeader` is set.
 //
 // The parts of a table cut at page breaks share its rows and their measured heights, so laying
 // out a long table costs the same per row however many pages it runs over.
@@ -34,6 +36,7 @@ public:
     qreal height(qreal width) const override;
     void paint(DocPage &page, const QRectF &rect) const override;
     DocSplit split(qreal width, qreal available, bool force) const override;
+    qreal minimumWidth() const override;
 
     // The body rows this part holds.
     qsizetype rowCount() const { return _end - _begin; }
@@ -45,6 +48,8 @@ private:
 
     QMarginsF _padding() const;
     QList<qreal> _columnWidths(qreal width) const;
+    // Per column, the widest word of its header and of every body row, with the padding.
+    const QList<qreal> &_leastWidths() const;
     qreal _rowHeight(const Row &row, const QList<qreal> &widths) const;
     // Running sums of the body rows' heights at this width: entry i is the height of rows < i.
     const QList<qreal> &_offsets(qreal width) const;

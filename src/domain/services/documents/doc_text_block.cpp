@@ -4,6 +4,50 @@
 
 #include <QtMath>
 
+namespace {
+constexpr QChar noBreakSpace(0x00A0);
+
+bool breaksLine(QChar c)
+{
+    return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r';
+}
+
+// Where a word too wide for its line is cut first: after one of these (a no-break space first).
+bool isSeparator(QChar c)
+{
+    return c == noBreakSpace || c == u'-' || c == u'_' || c == u'/' || c == u'\\' || c == u'.'
+        || c == u',' || c == u':' || c == u'|' || c == u'@';
+}
+
+// How many characters of `word` go on a line `room` wide: up to its last no-break space that
+// fits, else its last other separator, else as many as fit; at least one.
+qsizetype cutAt(const QString &word, const QFontMetricsF &fm, qreal room)
+{
+    qsizetype n = 1;
+    while (n < word.size() && fm.horizontalAdvance(DocTextBlock::shown(word.left(n + 1))) <= room)
+        ++n;
+    // A figure parts from its code before anything else.
+    for (qsizetype i = n; i > 1; --i) {
+        if (word.at(i - 1) == noBreakSpace && i < word.size())
+            return i;
+    }
+    for (qsizetype i = n; i > 1; --i) {
+        if (isSeparator(word.at(i - 1)) && i < word.size())
+            return i;
+    }
+    return n;
+}
+} // namespace
+
+QString DocTextBlock::shown(const QString &text)
+{
+    if (!text.contains(noBreakSpace))
+        return text;
+    QString drawn = text;
+    drawn.replace(noBreakSpace, u' ');
+    return drawn;
+}
+
 DocTextBlock::DocTextBlock(QList<Span> spans, Qt::Alignment alignment, qreal lineSpacing)
     : _spans(std::move(spans))
     , _alignment(alignment)
@@ -42,7 +86,7 @@ const QList<DocTextBlock::Line> &DocTextBlock::_lines(qreal width) const
         cur.descent = qMax(cur.descent, fm.descent());
     };
     auto append = [&](const QString &text, int span) {
-        const qreal w = _spans[span].style.metrics().horizontalAdvance(text);
+        const qreal w = _spans[span].style.metrics().horizontalAdvance(shown(text));
         if (!cur.pieces.isEmpty() && cur.pieces.last().span == span) {
             cur.pieces.last().text += text;
             cur.pieces.last().width += w;
@@ -63,7 +107,7 @@ const QList<DocTextBlock::Line> &DocTextBlock::_lines(qreal width) const
                 break;
             cur.width -= last.width;
             last.text.truncate(end);
-            last.width = _spans[last.span].style.metrics().horizontalAdvance(last.text);
+            last.width = _spans[last.span].style.metrics().horizontalAdvance(shown(last.text));
             cur.width += last.width;
             if (!last.text.isEmpty())
                 break;
@@ -99,28 +143,29 @@ const QList<DocTextBlock::Line> &DocTextBlock::_lines(qreal width) const
                 continue;
             }
             qsizetype j = i;
-            while (j < text.size() && text.at(j) != u' ' && text.at(j) != u'\n'
-                && text.at(j) != u'\t' && text.at(j) != u'\r')
+            while (j < text.size() && !breaksLine(text.at(j)))
                 ++j;
             QString word = text.mid(i, j - i);
             i = j;
-            qreal w = fm.horizontalAdvance(word);
+            qreal w = fm.horizontalAdvance(shown(word));
             if (curHasWord && cur.width + w > width + 0.01)
                 finish(s);
-            // A word wider than the column is cut where it reaches the edge.
+            // Only a word wider than the whole column is cut.
             while (w > width - cur.width + 0.01 && word.size() > 1) {
                 if (cur.width > 0) {
                     finish(s);
                     continue;
                 }
-                qsizetype n = 1;
-                while (n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= width + 0.01)
-                    ++n;
-                append(word.left(n), s);
+                const qsizetype n = cutAt(word, fm, width + 0.01);
+                QString head = word.left(n);
+                // A no-break space where the word is cut ends the line like a space.
+                if (head.endsWith(noBreakSpace))
+                    head.chop(1);
+                append(head, s);
                 word = word.mid(n);
                 curHasWord = true;
                 finish(s);
-                w = fm.horizontalAdvance(word);
+                w = fm.horizontalAdvance(shown(word));
             }
             append(word, s);
             curHasWord = true;
@@ -157,7 +202,7 @@ void DocTextBlock::paint(DocPage &page, const QRectF &rect) const
         else if (_alignment & Qt::AlignHCenter)
             x = rect.left() + (rect.width() - line.width) / 2;
         for (const Piece &piece : line.pieces) {
-            page.addText(QPointF(x, baseline), piece.text, _spans[piece.span].style);
+            page.addText(QPointF(x, baseline), shown(piece.text), _spans[piece.span].style);
             x += piece.width;
         }
         y += line.height;
@@ -197,4 +242,29 @@ DocSplit DocTextBlock::split(qreal width, qreal available, bool force) const
         return { nullptr, shared_from_this() };
     return { make(_spansOf(lines, 0, n, _spans), _alignment, _lineSpacing),
         make(_spansOf(lines, n, lines.size(), _spans), _alignment, _lineSpacing) };
+}
+
+qreal DocTextBlock::minimumWidth() const
+{
+    if (_minimumWidth >= 0)
+        return _minimumWidth;
+    qreal widest = 0;
+    for (const Span &span : _spans) {
+        const QFontMetricsF &fm = span.style.metrics();
+        const QString &text = span.text;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            if (breaksLine(text.at(i))) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < text.size() && !breaksLine(text.at(j)))
+                ++j;
+            widest = qMax(widest, fm.horizontalAdvance(shown(text.mid(i, j - i))));
+            i = j;
+        }
+    }
+    _minimumWidth = widest;
+    return widest;
 }

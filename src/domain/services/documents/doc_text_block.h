@@ -5,7 +5,10 @@
 #include <QList>
 
 // A paragraph of styled runs, wrapped at spaces to the width it is given ("\n" breaks a line).
-// It can break between lines at a page end.
+// A no-break space (U+00A0) joins its neighbours into one word and is drawn as a space. A word
+// wider than the whole width is cut: after its last separator that fits (a no-break space, "-",
+// "_", "/" and the like), or else where it reaches the edge. It can break between lines at a page
+// end.
 class DocTextBlock final : public DocBlock
 {
 public:
@@ -26,6 +29,10 @@ public:
     qreal height(qreal width) const override;
     void paint(DocPage &page, const QRectF &rect) const override;
     DocSplit split(qreal width, qreal available, bool force) const override;
+    qreal minimumWidth() const override;
+
+    // The text as drawn: no-break spaces become spaces.
+    static QString shown(const QString &text);
 
 private:
     struct Piece
@@ -53,4 +60,5 @@ private:
     qreal _lineSpacing;
     mutable qreal _cachedWidth = -1;
     mutable QList<Line> _cachedLines;
+    mutable qreal _minimumWidth = -1;
 };

@@ -11,20 +11,46 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QToolButton>
 
+namespace {
+// "1995-05-15", "1995-5-15" or "19950515".
+std::optional<QDate> readDate(const QString &text)
+{
+    static const QRegularExpression dashed(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression plain(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    QRegularExpressionMatch match = dashed.match(text);
+    if (!match.hasMatch())
+        match = plain.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(
+        match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+} // namespace
+
 DobTextField::DobTextField(Params params, QWidget *parent)
-    : AppTextField(
-        {
-            .label = params.label,
-            .hint = params.hint,
-            .validator = std::move(params.validator),
-            .readOnly = true,
-            .onTap = [this] { _startPick(); },
-            .prefixIcon = new IconGlyph(QStringLiteral("cake"), 20, TextRole::muted),
-            .isRequired = params.isRequired,
-        },
+    : AppTextField({
+                       .label = params.label,
+                       .hint = params.hint,
+                       .validator =
+                           [rule = std::move(params.validator)](const QString &text) {
+                               if (rule) {
+                                   if (std::optional<QString> refusal = rule(text))
+                                       return refusal;
+                               }
+                               return checkTyped(text);
+                           },
+                       .onTap = [this] { _startPick(); },
+                       .prefixIcon = new IconGlyph(QStringLiteral("cake"), 20, TextRole::muted),
+                       .isRequired = params.isRequired,
+                   },
         parent)
 {
     _calendar = new QToolButton(frame());
@@ -43,6 +69,46 @@ DobTextField::DobTextField(Params params, QWidget *parent)
     refreshIcon();
     connect(&ThemeController::instance(), &ThemeController::themeChanged, _calendar, refreshIcon);
     connect(_calendar, &QToolButton::clicked, this, &DobTextField::_startPick);
+    // Typing is for dates only: a letter is refused by the field and opens nothing.
+    lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9-]{0,10}")), lineEdit()));
+    lineEdit()->setInputMethodHints(Qt::ImhPreferNumbers);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &DobTextField::_typed);
+}
+
+void DobTextField::_typed(const QString &text)
+{
+    _chosen = parse(text);
+}
+
+std::optional<QDate> DobTextField::parse(const QString &text)
+{
+    const std::optional<QDate> date = readDate(text.trimmed());
+    if (!date || *date < earliestDate() || *date > Platform::clock().today())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<QString> DobTextField::checkTyped(const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return std::nullopt;
+    const std::optional<QDate> date = readDate(typed);
+    if (!date)
+        return QStringLiteral("Enter the date as YYYY-MM-DD (e.g. 1995-05-15)");
+    if (*date > Platform::clock().today())
+        return QStringLiteral("The date of birth cannot be in the future");
+    if (*date < earliestDate())
+        return QStringLiteral("Enter a date from 1920-01-01 on");
+    return std::nullopt;
+}
+
+QString DobTextField::dateText() const
+{
+    if (const std::optional<QDate> date = parse(text()))
+        return format(*date);
+    return text().trimmed();
 }
 
 void DobTextField::setChosenDate(const QDate &date)
