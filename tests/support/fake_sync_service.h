@@ -22,6 +22,8 @@ public:
         _setStats({ pending, failed });
     }
 
+    void setWaiting(int count) { _setWaitingCount(count); }
+
     void setOutcome(const std::optional<SyncResult> &result, qint64 lastSyncedAt)
     {
         _setLastSyncedTime(lastSyncedAt > 0

@@ -49,6 +49,7 @@ public:
         _service.setProgressRule(std::chrono::seconds(30), 16 * 1024);
         _service.setLastNotifiedVersionCode(std::nullopt);
         _service.setPrompt(nullptr);
+        _service.setFreeSpaceProbe({});
     }
     UpdateFixture(const UpdateFixture &) = delete;
     UpdateFixture &operator=(const UpdateFixture &) = delete;

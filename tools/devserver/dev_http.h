@@ -41,6 +41,11 @@ struct HttpResponse
     std::optional<qsizetype> stallAfterBytes {};
     // When set, the headers go out at once and the body one byte per interval.
     std::optional<std::chrono::milliseconds> trickleEvery {};
+    // When set, the body is this many bytes: `body` followed by filler made as the client reads
+    // it, so the server never holds it (a reply far larger than memory). It goes out as fast as
+    // the client takes it, or with trickleEvery a small piece per interval; then the connection
+    // closes. Content-Length announces the whole when sendContentLength is set.
+    std::optional<qint64> streamBytes {};
 
     static HttpResponse json(int status, const QJsonObject &object);
     static HttpResponse html(int status, const QByteArray &page);

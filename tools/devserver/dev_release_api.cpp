@@ -101,6 +101,10 @@ QJsonObject manifestOf(const DevRelease &release)
         latest.insert(key("id", "releaseId"), release.id);
     if (release.digest != DevRelease::Digest::missing)
         latest.insert(QStringLiteral("sha256"), digestOf(release));
+    const qint64 size
+        = release.fileSize < 0 ? ReleaseFiles::bodyOf(release.file).size() : release.fileSize;
+    if (size > 0)
+        latest.insert(key("file_size", "fileSize"), size);
     return QJsonObject {
         { key("update_available", "updateAvailable"), true },
         { key("is_critical_force", "isMandatory"), release.mandatory },

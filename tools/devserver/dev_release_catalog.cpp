@@ -40,6 +40,12 @@ DevRelease releaseOf(const QJsonObject &object)
     release.mandatory = object.value(QStringLiteral("mandatory")).toBool();
     release.fileExtension = textMember(object, QStringLiteral("file_extension"));
     release.fileSizeFormatted = textMember(object, QStringLiteral("file_size_formatted"));
+    const QJsonValue size = object.value(QStringLiteral("file_size"));
+    if (!size.isUndefined()) {
+        if (!size.isDouble())
+            refuse(QStringLiteral("\"file_size\" must be a number of bytes"));
+        release.fileSize = qint64(size.toDouble());
+    }
     for (const QJsonValue note : object.value(QStringLiteral("release_notes")).toArray())
         release.releaseNotes << note.toString();
     release.releaseDate = textMember(object, QStringLiteral("release_date"));

@@ -26,6 +26,7 @@ struct DevRelease
     bool mandatory = false;
     QString fileExtension;
     QString fileSizeFormatted; // empty: the served file's size
+    qint64 fileSize = -1; // bytes named in the manifest; -1: the served file's size, 0: none
     QStringList releaseNotes;
     QString releaseDate;
     // One of the plain files below "/files/", or the absolute path of a file on this machine (a
@@ -38,7 +39,8 @@ struct DevRelease
 
 // The releases of a "--releases FILE": {"releases": [{...}, ...]} with the member names of
 // the manifest ("id", "version_name", "version_code", "platform", "channel", "mandatory",
-// "file_extension", "file_size_formatted", "release_notes", "release_date", "download_url")
+// "file_extension", "file_size_formatted", "file_size", "release_notes", "release_date",
+// "download_url")
 // and three of the server's own: "file" (which plain file to serve), "digest" ("correct",
 // "wrong" or "missing") and "spelling" ("snake" or "camel" manifest keys).
 struct ReleaseCatalog

@@ -459,6 +459,10 @@ void Server::_send(
         QTextStream(stderr) << request.method << ' ' << _options.basePath << request.path << " -> "
                             << response.status << Qt::endl;
     }
+    if (response.streamBytes) {
+        _stream(socket, response);
+        return;
+    }
     if (response.trickleEvery) {
         const QByteArray whole = response.serialise(keepAlive);
         const qsizetype headers = whole.size() - response.body.size();
@@ -495,6 +499,61 @@ void Server::_send(
         it->lastActive = _clock.elapsed();
         it->idle->start();
     }
+}
+
+void Server::_stream(QTcpSocket *socket, const HttpResponse &response)
+{
+    HttpResponse head = response;
+    head.body.clear();
+    head.sendContentLength = false;
+    if (response.sendContentLength)
+        head.headers.append({ "Content-Length", QByteArray::number(*response.streamBytes) });
+    socket->write(head.serialise(false));
+    if (const auto it = _connections.find(socket); it != _connections.end())
+        it->busy = true;
+
+    static constexpr qint64 fastPiece = 64 * 1024;
+    static constexpr qint64 slowPiece = 64;
+    const qint64 total = *response.streamBytes;
+    const QByteArray start = response.body;
+    const QByteArray filler(fastPiece, 'a');
+    auto sent = std::make_shared<qint64>(0);
+    const bool slow = response.trickleEvery.has_value();
+    // Writes the next piece; false once everything is out and the connection is closing.
+    const auto writeNext = [socket, total, start, filler, sent, slow]() -> bool {
+        if (*sent >= total) {
+            socket->disconnectFromHost();
+            return false;
+        }
+        const qint64 size = std::min<qint64>(total - *sent, slow ? slowPiece : fastPiece);
+        QByteArray piece;
+        if (*sent < start.size())
+            piece = start.mid(*sent, size);
+        piece += filler.left(size - piece.size());
+        const qint64 written = socket->write(piece);
+        if (written <= 0)
+            return false; // the client went away
+        *sent += written;
+        return true;
+    };
+    if (slow) {
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [timer, writeNext] {
+            if (!writeNext())
+                timer->stop();
+        });
+        timer->start(*response.trickleEvery);
+        return;
+    }
+    // A few pieces in the socket's buffer at a time: the body never piles up in memory.
+    const auto fill = [socket, writeNext] {
+        while (socket->bytesToWrite() < 4 * fastPiece) {
+            if (!writeNext())
+                return;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, fill);
+    fill();
 }
 
 } // namespace DevServer

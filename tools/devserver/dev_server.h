@@ -154,6 +154,7 @@ private:
     HttpResponse _route(const HttpRequest &request) const;
     void _send(QTcpSocket *socket, const HttpResponse &response, bool keepAlive,
         const HttpRequest &request);
+    void _stream(QTcpSocket *socket, const HttpResponse &response);
 
     Options _options;
     std::unique_ptr<AccountStore> _accounts;

@@ -16,9 +16,10 @@ public:
     bool isConnected() const override { return true; }
 
     void show(bool syncing, const std::optional<SyncResult> &result, qint64 lastSyncedAt,
-        Stats stats = {})
+        Stats stats = {}, int waiting = 0)
     {
         _setStats(stats);
+        _setWaitingCount(waiting);
         _setLastResult(result);
         _setLastSyncedTime(lastSyncedAt > 0
                 ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(lastSyncedAt))

@@ -83,6 +83,21 @@ int wholeNumberOf(const QJsonValue &value, const char *field)
     return int(cut);
 }
 
+// A size in bytes; none when absent or 0.
+std::optional<qint64> byteCountOf(const QJsonValue &value, const char *field)
+{
+    if (!isPresent(value))
+        return std::nullopt;
+    const double number = value.toDouble(-1.0);
+    // Whole numbers are exact in a JSON number up to 2^53.
+    if (!value.isDouble() || number != std::trunc(number) || number < 0
+        || number > 9007199254740992.0)
+        unreadable(field, "a whole number of bytes");
+    if (number == 0)
+        return std::nullopt;
+    return qint64(number);
+}
+
 QStringList notesOf(const QJsonValue &value)
 {
     if (value.isArray()) {
@@ -158,6 +173,9 @@ AppUpdateModel AppUpdateModel::fromJson(const QJsonObject &top)
             { t, L("file_size_formatted") }, { t, L("fileSizeFormatted") } }));
     if (model.fileSizeFormatted.isEmpty() || model.fileSizeFormatted == QLatin1String("0.0 MB"))
         model.fileSizeFormatted = fallbackSizeText();
+    model.fileSize = byteCountOf(firstOf({ { r, L("file_size") }, { r, L("fileSize") },
+                                     { t, L("file_size") }, { t, L("fileSize") } }),
+        "file size");
 
     model.platform
         = textOf(firstOf({ { r, L("platform") }, { t, L("platform") } })).trimmed().toLower();

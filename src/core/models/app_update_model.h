@@ -25,6 +25,8 @@ struct AppUpdateModel
     int minRequiredVersionCode = 0; // carried along; nothing decides on it
     QString downloadUrl {};
     QString fileSizeFormatted {};
+    // The release file's size in bytes, when the manifest names it ("file_size").
+    std::optional<qint64> fileSize {};
     std::optional<QString> sha256 {};
     QStringList releaseNotes {};
     QString releaseDate {};

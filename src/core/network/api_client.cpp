@@ -127,6 +127,27 @@ QString ApiClient::unreadableReplyMessage()
     return QStringLiteral("The server sent a reply this app cannot read.");
 }
 
+QString ApiClient::replyTooLargeMessage(qint64 limit)
+{
+    const qint64 megabyte = 1024 * 1024;
+    const QString size = limit >= megabyte && limit % megabyte == 0
+        ? QStringLiteral("%1 MB").arg(limit / megabyte)
+        : QStringLiteral("%1 bytes").arg(limit);
+    return QStringLiteral("The server's reply was larger than %1 and was not read.").arg(size);
+}
+
+QString ApiClient::stoppedAnsweringMessage()
+{
+    return QStringLiteral("The server stopped answering in time, so the request was given up. "
+                          "Please try again later.");
+}
+
+QString ApiClient::redirectRefusedMessage()
+{
+    return QStringLiteral("The server redirected the request to another address. The redirect "
+                          "was refused and nothing was sent there.");
+}
+
 void ApiClient::initFromEnv()
 {
     setBaseUrl(ApiEndpoints::defaultBaseUrl());
@@ -173,7 +194,7 @@ bool ApiClient::_mayContact(const QUrl &url) const
 }
 
 QCoro::Task<ApiClient::RawReply> ApiClient::_send(
-    QByteArray method, QString path, std::optional<QByteArray> body)
+    QByteArray method, QString path, std::optional<QByteArray> body, ApiCallOptions options)
 {
     try {
         _ensureTokenLoaded();
@@ -189,11 +210,11 @@ QCoro::Task<ApiClient::RawReply> ApiClient::_send(
         if (!_mayContact(url))
             co_return RawReply::failed(insecureAddressMessage());
 
-        RawReply first = co_await _exchange(method, url, body);
+        RawReply first = co_await _exchange(method, url, body, options);
         if (first.failureMessage || first.status != 401 || !_shouldAttemptRefresh(path))
             co_return first;
         if (co_await _tryRefreshToken())
-            co_return co_await _exchange(method, url, body);
+            co_return co_await _exchange(method, url, body, options);
         if (onUnauthorized)
             onUnauthorized();
         co_return first;
@@ -202,8 +223,8 @@ QCoro::Task<ApiClient::RawReply> ApiClient::_send(
     }
 }
 
-QCoro::Task<ApiClient::RawReply> ApiClient::_exchange(
-    const QByteArray &method, const QUrl &url, const std::optional<QByteArray> &body)
+QCoro::Task<ApiClient::RawReply> ApiClient::_exchange(const QByteArray &method, const QUrl &url,
+    const std::optional<QByteArray> &body, const ApiCallOptions &options)
 {
     // A fresh header set for every request, so a resend carries the token current at that time.
     QNetworkRequest request(url);
@@ -224,25 +245,72 @@ QCoro::Task<ApiClient::RawReply> ApiClient::_exchange(
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
 
     bool timedOut = false;
+    // The server took the request: a time-out then means it stopped answering, not that it
+    // cannot be reached.
+    bool reached = false;
+    bool tooLarge = false;
+    QByteArray received;
+    const qint64 limit = std::max<qint64>(0, options.maxReplyBytes);
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
         timedOut = true;
         raw->abort();
     });
+    const auto refuseTooLarge = [&tooLarge, &received, raw] {
+        if (tooLarge)
+            return;
+        tooLarge = true;
+        received.clear();
+        received.squeeze();
+        // Not from inside the reply's own signal.
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(raw, &QNetworkReply::requestSent, raw, [&reached] { reached = true; });
+    connect(raw, &QNetworkReply::metaDataChanged, raw, [&reached, &refuseTooLarge, raw, limit] {
+        reached = true;
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limit)
+            refuseTooLarge();
+    });
+    // The body is taken as it comes, so the reply never holds more than one piece of it.
+    const auto take = [&] {
+        reached = true;
+        const QByteArray piece = raw->readAll();
+        if (tooLarge)
+            return;
+        if (received.size() + piece.size() > limit) {
+            refuseTooLarge();
+            return;
+        }
+        received += piece;
+    };
+    connect(raw, &QNetworkReply::readyRead, raw, take);
     timer.start(_timeout);
     co_await raw;
     timer.stop();
+    if (!tooLarge && raw->bytesAvailable() > 0)
+        take();
+    // The handlers above refer to this frame, which ends before the reply is deleted.
+    QObject::disconnect(raw, nullptr, raw, nullptr);
 
+    if (tooLarge) {
+        qWarning().noquote()
+            << QStringLiteral("[ApiClient] A reply past %1 bytes was stopped.").arg(limit);
+        co_return RawReply::failed(replyTooLargeMessage(limit));
+    }
     if (timedOut)
-        co_return RawReply::failed(cannotConnectMessage());
+        co_return RawReply::failed(reached ? stoppedAnsweringMessage() : cannotConnectMessage());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
+    // Qt stops at a redirect to another origin (the policy above) with this error.
+    if (error == QNetworkReply::InsecureRedirectError)
+        co_return RawReply::failed(redirectRefusedMessage());
     if (status.isValid() && status.toInt() > 0 && HttpSafety::isHttpStatusError(error)) {
         co_return RawReply {
             .status = status.toInt(),
             .reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-            .body = reply->readAll(),
+            .body = received,
             .failureMessage = std::nullopt,
         };
     }
@@ -279,7 +347,9 @@ QCoro::Task<bool> ApiClient::_executeTokenRefresh()
     const QUrl url(_baseUrl + QStringLiteral("/auth/refresh"), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !_mayContact(url))
         co_return false;
-    const RawReply reply = co_await _exchange(QByteArrayLiteral("POST"), url, std::nullopt);
+    const ApiCallOptions options;
+    const RawReply reply
+        = co_await _exchange(QByteArrayLiteral("POST"), url, std::nullopt, options);
     if (reply.failureMessage || reply.status < 200 || reply.status > 299)
         co_return false;
     const std::optional<QJsonObject> json = _decodeObject(reply.body);
@@ -321,7 +391,9 @@ QCoro::Task<bool> ApiClient::_executeTokenRefresh()
 
 void ApiClient::_logUnreadable(const RawReply &reply, QString problem)
 {
-    if (problem.isEmpty()) {
+    if (problem.isEmpty() && reply.body.trimmed().isEmpty()) {
+        problem = QStringLiteral("an empty body");
+    } else if (problem.isEmpty()) {
         QByteArray bytes = reply.body;
         if (bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);

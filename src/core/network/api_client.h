@@ -17,6 +17,23 @@
 
 class QNetworkAccessManager;
 
+// What one call reads of its reply. A body past `maxReplyBytes` is not read: the transfer is
+// stopped as soon as it passes the bound, or at once when its announced length does.
+struct ApiCallOptions
+{
+    // Account calls answer with a user or a token.
+    static constexpr qint64 kAccountReplyLimit = 1024 * 1024;
+    // A page of 500 records at the longest texts the app stores, several times over.
+    static constexpr qint64 kSyncReplyLimit = 32 * 1024 * 1024;
+
+    qint64 maxReplyBytes = kAccountReplyLimit;
+    // A 2xx reply without a body is unreadable rather than a success: every sync call answers
+    // with an envelope.
+    bool requiresBody = false;
+
+    static ApiCallOptions sync() { return { kSyncReplyLimit, true }; }
+};
+
 // The one REST channel of the process: JSON over HTTP with a bearer token. get and post never
 // throw; every outcome, a lost connection included, arrives as an ApiResponse.
 class ApiClient : public QObject
@@ -41,6 +58,12 @@ public:
     // A 2xx reply whose body is no envelope: an HTML page, invalid UTF-8, a value of the wrong
     // type.
     static QString unreadableReplyMessage();
+    // "The server's reply was larger than 32 MB and was not read."
+    static QString replyTooLargeMessage(qint64 limit);
+    // A server that took the request but did not finish its answer within the time-out.
+    static QString stoppedAnsweringMessage();
+    // A redirect to another origin, which is never followed.
+    static QString redirectRefusedMessage();
 
     void initFromEnv();
     void setBaseUrl(const QString &url);
@@ -56,20 +79,23 @@ public:
     void setRequestTimeout(std::chrono::milliseconds timeout) { _timeout = timeout; }
     std::chrono::milliseconds requestTimeout() const { return _timeout; }
 
-    template<typename T = QJsonObject> QCoro::Task<ApiResponse<T>> get(QString path)
+    template<typename T = QJsonObject>
+    QCoro::Task<ApiResponse<T>> get(QString path, ApiCallOptions options = {})
     {
-        const RawReply reply = co_await _send(QByteArrayLiteral("GET"), path, std::nullopt);
-        co_return _toResponse<T>(reply);
+        const RawReply reply
+            = co_await _send(QByteArrayLiteral("GET"), path, std::nullopt, options);
+        co_return _toResponse<T>(reply, options);
     }
 
     template<typename T = QJsonObject>
-    QCoro::Task<ApiResponse<T>> post(QString path, std::optional<JsonBody> body = std::nullopt)
+    QCoro::Task<ApiResponse<T>> post(
+        QString path, std::optional<JsonBody> body = std::nullopt, ApiCallOptions options = {})
     {
         std::optional<QByteArray> bytes;
         if (body)
             bytes = body->encode();
-        const RawReply reply = co_await _send(QByteArrayLiteral("POST"), path, bytes);
-        co_return _toResponse<T>(reply);
+        const RawReply reply = co_await _send(QByteArrayLiteral("POST"), path, bytes, options);
+        co_return _toResponse<T>(reply, options);
     }
 
     // Run when a refresh could not cure a 401 reply.
@@ -99,9 +125,10 @@ private:
 
     ApiClient();
 
-    QCoro::Task<RawReply> _send(QByteArray method, QString path, std::optional<QByteArray> body);
-    QCoro::Task<RawReply> _exchange(
-        const QByteArray &method, const QUrl &url, const std::optional<QByteArray> &body);
+    QCoro::Task<RawReply> _send(
+        QByteArray method, QString path, std::optional<QByteArray> body, ApiCallOptions options);
+    QCoro::Task<RawReply> _exchange(const QByteArray &method, const QUrl &url,
+        const std::optional<QByteArray> &body, const ApiCallOptions &options);
     void _ensureTokenLoaded();
     QUrl _buildUri(const QString &path) const;
     bool _shouldAttemptRefresh(const QString &path) const;
@@ -109,14 +136,16 @@ private:
     QCoro::Task<bool> _executeTokenRefresh();
     bool _mayContact(const QUrl &url) const;
 
-    template<typename T> static ApiResponse<T> _toResponse(const RawReply &reply)
+    template<typename T>
+    static ApiResponse<T> _toResponse(const RawReply &reply, const ApiCallOptions &options)
     {
         if (reply.failureMessage)
             return ApiResponse<T>::failure(*reply.failureMessage);
-        return _parseResponse<T>(reply);
+        return _parseResponse<T>(reply, options);
     }
 
-    template<typename T> static ApiResponse<T> _parseResponse(const RawReply &reply)
+    template<typename T>
+    static ApiResponse<T> _parseResponse(const RawReply &reply, const ApiCallOptions &options)
     {
         QString problem;
         try {
@@ -136,8 +165,9 @@ private:
         fallback.statusCode = reply.status;
         const bool ok = reply.status >= 200 && reply.status <= 299;
         // An error status says enough on its own; a "successful" body that cannot be read must
-        // not pass for a success (a captive portal, a proxy's page, a broken server).
-        if (ok && !reply.body.trimmed().isEmpty()) {
+        // not pass for a success (a captive portal, a proxy's page, a broken server), nor may
+        // an empty one where the call always has an answer.
+        if (ok && (options.requiresBody || !reply.body.trimmed().isEmpty())) {
             _logUnreadable(reply, problem);
             fallback.message = unreadableReplyMessage();
             return fallback;

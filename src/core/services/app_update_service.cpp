@@ -22,6 +22,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
@@ -154,6 +155,53 @@ QString AppUpdateService::digestMismatchMessage()
 {
     return QStringLiteral("The downloaded file does not match the release's SHA-256 digest. "
                           "It was deleted and not opened.");
+}
+
+namespace {
+QString bytesText(qint64 bytes)
+{
+    if (bytes >= 1024LL * 1024 * 1024)
+        return QString::number(double(bytes) / (1024.0 * 1024 * 1024), 'f', 1)
+            + QStringLiteral(" GB");
+    return QString::number(double(bytes) / bytesPerMegabyte, 'f', 1) + QStringLiteral(" MB");
+}
+} // namespace
+
+QString AppUpdateService::announcedTooLargeMessage(qint64 announced, std::optional<qint64> named)
+{
+    if (named)
+        return QStringLiteral("The server announced %1 for a release of %2, so the download was "
+                              "refused.")
+            .arg(bytesText(announced), bytesText(*named));
+    return QStringLiteral("The server announced %1, more than the %2 this app downloads for a "
+                          "release that names no size, so the download was refused.")
+        .arg(bytesText(announced), bytesText(kUnnamedSizeCeiling));
+}
+
+QString AppUpdateService::sentTooMuchMessage(std::optional<qint64> named)
+{
+    if (named)
+        return QStringLiteral("The server sent more than the %1 the release names, so the "
+                              "download was stopped.")
+            .arg(bytesText(*named));
+    return QStringLiteral("The server sent more than the %1 this app downloads for a release "
+                          "that names no size, so the download was stopped.")
+        .arg(bytesText(kUnnamedSizeCeiling));
+}
+
+QString AppUpdateService::diskFullMessage(qint64 freeBytes)
+{
+    return QStringLiteral("The disk is too full for the update (%1 free). Free some space and "
+                          "try again.")
+        .arg(bytesText(std::max<qint64>(0, freeBytes)));
+}
+
+qint64 AppUpdateService::_freeSpaceIn(const QString &folder) const
+{
+    if (_freeSpace)
+        return _freeSpace(folder);
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
 QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
@@ -420,8 +468,8 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_download(AppUpdateModel release,
     const QString path = ReleaseFile::pathInside(folder, *name);
     debugLine(QStringLiteral("AppUpdateService: Downloading release from ") + url.toString());
 
-    const Transfer transfer
-        = co_await _transfer(url, path, release.fileSizeFormatted, onProgress, cancellation);
+    const Transfer transfer = co_await _transfer(
+        url, path, release.fileSizeFormatted, release.fileSize, onProgress, cancellation);
     if (transfer.cancelled || (cancellation && cancellation->isCancelled())) {
         QFile::remove(path);
         debugLine(QStringLiteral("AppUpdateService: Download cancelled."));
@@ -439,9 +487,15 @@ QCoro::Task<AppUpdateResult> AppUpdateService::_download(AppUpdateModel release,
 }
 
 QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QString path,
-    QString sizeText, ProgressCallback onProgress,
+    QString sizeText, std::optional<qint64> namedSize, ProgressCallback onProgress,
     std::shared_ptr<DownloadCancellation> cancellation)
 {
+    // Never more than the release names (or, naming nothing, than the ceiling), nor than the
+    // disk holds.
+    const qint64 ceiling = namedSize.value_or(kUnnamedSizeCeiling);
+    const qint64 freeAtStart = _freeSpaceIn(QFileInfo(path).absolutePath());
+    // Some room is left over for the system and this app's own files.
+    const qint64 room = freeAtStart < 0 ? -1 : std::max<qint64>(0, freeAtStart - kDiskReserve);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         UpdateTransport::get(*_network, url, QByteArrayLiteral("*/*")));
     QNetworkReply *raw = reply.get();
@@ -461,6 +515,13 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QS
         transfer.error = error;
         stopping = true;
         abortLater(raw);
+    };
+    // A write that fails on a disk with no room left says so; the file's own words do not.
+    const auto writeFailure = [&]() -> QString {
+        const qint64 free = _freeSpaceIn(QFileInfo(path).absolutePath());
+        if (file.error() == QFileDevice::ResourceError || (free >= 0 && free < kDiskReserve))
+            return diskFullMessage(free);
+        return QStringLiteral("The file cannot be written: ") + file.errorString();
     };
     const auto openTarget = [&]() -> bool {
         if (QFileInfo(path).isSymLink() || QFileInfo::exists(path))
@@ -530,14 +591,30 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QS
             return;
         }
         if (!file.isOpen()) {
+            total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (total > ceiling) {
+                stop(announcedTooLargeMessage(total, namedSize));
+                return;
+            }
+            if (room >= 0 && std::max(total, namedSize.value_or(0)) > room) {
+                stop(diskFullMessage(freeAtStart));
+                return;
+            }
             if (!openTarget())
                 return;
-            total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         }
         while (raw->bytesAvailable() > 0) {
             const QByteArray piece = raw->read(readPiece);
+            if (received + piece.size() > ceiling) {
+                stop(sentTooMuchMessage(namedSize));
+                return;
+            }
+            if (room >= 0 && received + piece.size() > room) {
+                stop(diskFullMessage(freeAtStart));
+                return;
+            }
             if (file.write(piece) != piece.size()) {
-                stop(QStringLiteral("The file cannot be written: ") + file.errorString());
+                stop(writeFailure());
                 return;
             }
             received += piece.size();
@@ -563,7 +640,7 @@ QCoro::Task<AppUpdateService::Transfer> AppUpdateService::_transfer(QUrl url, QS
         onData();
     const bool wasOpen = file.isOpen();
     if (wasOpen && !file.flush() && transfer.error.isEmpty())
-        transfer.error = QStringLiteral("The file cannot be written: ") + file.errorString();
+        transfer.error = writeFailure();
     file.close();
     if (transfer.cancelled || !transfer.error.isEmpty() || transfer.refusedStatus)
         co_return transfer;

@@ -110,8 +110,23 @@ public:
     // Where downloads are kept; empty: our folder below the system's temporary folder.
     void setDownloadFolder(const QString &folder) { _downloadFolder = folder; }
 
+    // Where a download's free space is read (QStorageInfo of the folder when none is set);
+    // a negative answer means unknown.
+    using FreeSpaceProbe = std::function<qint64(const QString &folder)>;
+    void setFreeSpaceProbe(FreeSpaceProbe probe) { _freeSpace = std::move(probe); }
+
+    // A release that names no size is not downloaded past this.
+    static constexpr qint64 kUnnamedSizeCeiling = 1024LL * 1024 * 1024;
+    // A download stops before the disk has less than this free.
+    static constexpr qint64 kDiskReserve = 32LL * 1024 * 1024;
+
     static QString missingDigestMessage();
     static QString digestMismatchMessage();
+    // "The server announced 8.0 GB for a release of 1.9 MB, so the download was refused."
+    static QString announcedTooLargeMessage(qint64 announced, std::optional<qint64> named);
+    // "The server sent more than the 1.9 MB the release names, so the download was stopped."
+    static QString sentTooMuchMessage(std::optional<qint64> named);
+    static QString diskFullMessage(qint64 freeBytes);
 
 signals:
     // Emitted when a check starts, whoever started it.
@@ -124,7 +139,9 @@ private:
     QCoro::Task<AppUpdateResult> _download(AppUpdateModel release, ProgressCallback onProgress,
         std::shared_ptr<DownloadCancellation> cancellation);
     QCoro::Task<Transfer> _transfer(QUrl url, QString path, QString sizeText,
-        ProgressCallback onProgress, std::shared_ptr<DownloadCancellation> cancellation);
+        std::optional<qint64> namedSize, ProgressCallback onProgress,
+        std::shared_ptr<DownloadCancellation> cancellation);
+    qint64 _freeSpaceIn(const QString &folder) const;
     QCoro::Task<AppUpdateResult> _verifyAndLaunch(
         AppUpdateModel release, QString path, std::shared_ptr<DownloadCancellation> cancellation);
 
@@ -136,4 +153,5 @@ private:
     std::chrono::milliseconds _progressWindow { 30000 };
     qint64 _minimumProgressBytes = 16 * 1024;
     QString _downloadFolder;
+    FreeSpaceProbe _freeSpace;
 };

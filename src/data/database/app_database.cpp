@@ -2,6 +2,7 @@
 
 #include "core/database/connection/database_manager.h"
 #include "core/database/connection/database_path_resolver.h"
+#include "data/repositories/sqlite_sync_queue_repository.h"
 
 #include <QDebug>
 #include <exception>
@@ -89,6 +90,11 @@ constexpr const char *kSyncOutboxColumns
       "operation TEXT NOT NULL, payload TEXT NOT NULL, created_at INTEGER NOT NULL, status TEXT "
       "NOT NULL DEFAULT 'PENDING', attempt_count INTEGER NOT NULL DEFAULT 0, last_attempt_at "
       "INTEGER, last_error TEXT";
+// Pulled records waiting for a parent the file does not hold yet, oldest first by seq.
+constexpr const char *kSyncHeldColumns
+    = "seq INTEGER PRIMARY KEY, table_name TEXT NOT NULL, record_id TEXT NOT NULL, record TEXT "
+      "NOT NULL, reason TEXT NOT NULL, parent_table TEXT NOT NULL, parent_id TEXT NOT NULL, "
+      "held_at INTEGER NOT NULL, UNIQUE (table_name, record_id)";
 constexpr const char *kSyncMetaColumns
     = "key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at INTEGER NOT NULL";
 constexpr const char *kCustomServicesColumns
@@ -185,6 +191,22 @@ void AppDatabase::_runOpenSteps(Transaction &tx)
     _ensureUsersColumns(tx);
     _ensureCustomServicesTables(tx);
     _ensureBillsAndPaymentsTables(tx);
+    _settleOrphanSyncEntries(tx);
+}
+
+void AppDatabase::_settleOrphanSyncEntries(Transaction &tx)
+{
+    // Changes still queued for records a delete removed without settling them (older versions
+    // left them behind): pushed, they would make the server hold children of nothing.
+    try {
+        const int settled
+            = SqliteSyncQueueRepository::settleOrphanEntries(tx, OrphanUpdates::becomeDeletions);
+        if (settled > 0)
+            log(QStringLiteral("[AppDatabase] Settled %1 queued changes of removed records")
+                    .arg(settled));
+    } catch (const std::exception &error) {
+        log(QStringLiteral("[AppDatabase] Warning settling queued changes: ") + errorText(error));
+    }
 }
 
 QSet<QString> AppDatabase::_columnNames(Transaction &tx, const QString &table)
@@ -235,6 +257,8 @@ void AppDatabase::_ensureSyncQueueTable(Transaction &tx)
     createIndex(tx, "idx_sync_outbox_status", "sync_outbox", "status");
     createIndex(tx, "idx_sync_outbox_created", "sync_outbox", "created_at");
     createTable(tx, "sync_meta", kSyncMetaColumns, true);
+    createTable(tx, "sync_held", kSyncHeldColumns, true);
+    createIndex(tx, "idx_sync_held_parent", "sync_held", "parent_table, parent_id");
 }
 
 void AppDatabase::_ensureUsersColumns(Transaction &tx)

@@ -12,7 +12,7 @@
 //     co_await AppDatabase::switchUser(userId);       // at sign-in; close() at sign-out
 //
 // The schema steps run on the database worker inside the open (see DatabaseManager): the
-// creation step once for a new file, the four open-time steps after every open, in order. Each
+// creation step once for a new file, the open-time steps after every open, in order. Each
 // open-time step is idempotent.
 class AppDatabase
 {
@@ -33,8 +33,9 @@ public:
     static void _ensureUsersColumns(Transaction &tx);
     static void _ensureCustomServicesTables(Transaction &tx);
     static void _ensureBillsAndPaymentsTables(Transaction &tx);
+    static void _settleOrphanSyncEntries(Transaction &tx);
 
-    // The four open-time steps in their order.
+    // The open-time steps in their order.
     static void _runOpenSteps(Transaction &tx);
     // Registers the creation and open hooks once per run.
     static void _bindCallbacks();

@@ -32,7 +32,10 @@ QueuedWrites::Job QueuedWrites::remove(const SqliteSyncQueueRepository &queue,
             payload = payloadBefore(tx, id);
         if (!payload)
             payload = QVariantMap { { u"id"_s, id } };
+        // The rows the schema's delete rules take along, read while they are still there.
+        const auto removed = SqliteSyncQueueRepository::cascadeOf(tx, table.name, id);
         tx.execute(u"DELETE FROM "_s + table.name + u" WHERE id = ?"_s, { id });
         queue.enqueueIn(tx, SyncOperation::delete_, *payload, id, table.name, now);
+        SqliteSyncQueueRepository::settleCascade(tx, removed, table.name, id);
     };
 }

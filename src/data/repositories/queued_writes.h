@@ -30,7 +30,8 @@ void saveIn(Transaction &tx, const SqliteSyncQueueRepository &queue, const SqlRo
 // only "id".
 using PayloadBefore = std::function<std::optional<QVariantMap>(Transaction &, const QString &id)>;
 
-// Deletes the row by identifier and queues `delete` with its payload.
+// Deletes the row by identifier and queues `delete` with its payload; the queued changes of the
+// rows the delete rules remove with it are settled in the same transaction.
 Job remove(const SqliteSyncQueueRepository &queue, const SqlRows::Table &table, QString id,
     PayloadBefore payloadBefore = {});
 

@@ -50,7 +50,8 @@ QCoro::Task<void> SqlitePropertyRepository::deleteProperty(QString id)
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     // The payload is the property as read before the delete. The buildings, units and unit
-    // services removed by the cascade are not queued: the server applies the same cascade.
+    // services removed by the cascade get no DELETE of their own: the server applies the same
+    // cascade. Their changes still waiting are settled with the delete (QueuedWrites::remove).
     const auto before = [](Transaction &tx, const QString &id) -> std::optional<QVariantMap> {
         const auto property = SqlRows::readFirst<Property>(tx, kById, { id });
         if (!property)

@@ -9,6 +9,8 @@
 #include "domain/entities/record_map.h"
 #include "domain/entities/record_row.h"
 
+#include <QHash>
+#include <QSet>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -139,7 +141,146 @@ void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &pa
         { entry.id, tableName, recordId, operationText, json, nowSeconds, kOutboxPending });
 }
 
+// The tables whose changes are queued, parents before children; the only names spliced into the
+// statements below.
+const QStringList &queuedTables()
+{
+    static const QStringList tables { u"properties"_s, u"buildings"_s, u"custom_services"_s,
+        u"units"_s, u"unit_services"_s, u"tenants"_s, u"tenancy_agreements"_s, u"bills"_s,
+        u"payments"_s };
+    return tables;
+}
+
+// An open entry of a record that is gone, settled as `updates` says. True when it changed.
+bool settleEntry(
+    Transaction &tx, const QString &entryId, const QString &operation, OrphanUpdates updates)
+{
+    const std::optional<SyncOperation> parsed = Enums::parse<SyncOperation>(operation);
+    const SyncOperation op = parsed.value_or(SyncOperation::create);
+    if (op == SyncOperation::delete_)
+        return false;
+    if (op == SyncOperation::create || updates == OrphanUpdates::dropped) {
+        tx.execute(u"DELETE FROM sync_queue WHERE id = ?"_s, { entryId });
+        tx.bestEffort([&] { tx.execute(u"DELETE FROM sync_outbox WHERE id = ?"_s, { entryId }); });
+        return true;
+    }
+    const QString deletion = Enums::stored(SyncOperation::delete_);
+    tx.execute(
+        u"UPDATE sync_queue SET operation = ?, status = ?, error_message = NULL WHERE id = ?"_s,
+        { deletion, kPending, entryId });
+    tx.bestEffort([&] {
+        const qint64 changed
+            = tx.execute(u"UPDATE sync_outbox SET operation = ?, status = ? WHERE id = ?"_s,
+                { deletion, kOutboxPending, entryId });
+        if (changed > 0)
+            return;
+        // The mirror row went missing: made again from the entry, at the entry's own time.
+        tx.execute(u"INSERT OR REPLACE INTO sync_outbox (id, table_name, row_id, operation, "
+                   "payload, created_at, status, attempt_count, last_attempt_at, last_error) "
+                   "SELECT id, table_name, record_id, ?, payload, "
+                   "COALESCE(CAST(strftime('%s', created_at, 'utc') AS INTEGER), 0), ?, 0, NULL, "
+                   "NULL FROM sync_queue WHERE id = ?"_s,
+            { deletion, kOutboxPending, entryId });
+    });
+    return true;
+}
+
 } // namespace
+
+QList<SqliteSyncQueueRepository::RowKey> SqliteSyncQueueRepository::cascadeOf(
+    Transaction &tx, const QString &table, const QString &id)
+{
+    struct Rule
+    {
+        QString child;
+        QString column;
+    };
+    // parent table -> the children its delete removes, from the file's own schema.
+    QHash<QString, QList<Rule>> rules;
+    for (const QString &child : queuedTables()) {
+        for (const QVariantMap &key : tx.query(u"PRAGMA foreign_key_list("_s + child + u')')) {
+            if (key.value(u"on_delete"_s).toString().compare(u"CASCADE"_s, Qt::CaseInsensitive)
+                != 0)
+                continue;
+            const QString parent = key.value(u"table"_s).toString();
+            const QString column = key.value(u"from"_s).toString();
+            if (queuedTables().contains(parent))
+                rules[parent].append({ child, column });
+        }
+    }
+    QList<RowKey> removed;
+    QList<RowKey> parents { { table, id } };
+    QSet<QString> seen;
+    while (!parents.isEmpty()) {
+        const RowKey parent = parents.takeFirst();
+        for (const Rule &rule : rules.value(parent.first)) {
+            // The column comes from the schema of the table named in our own list.
+            const QString sql = u"SELECT id FROM "_s + rule.child + u" WHERE \""_s
+                + QString(rule.column).replace(u'"', u"\"\""_s) + u"\" = ?"_s;
+            for (const QVariantMap &row : tx.query(sql, { parent.second })) {
+                const RowKey child { rule.child, row.value(u"id"_s).toString() };
+                const QString key = child.first + u'\n' + child.second;
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                removed << child;
+                parents << child;
+            }
+        }
+    }
+    return removed;
+}
+
+void SqliteSyncQueueRepository::settleCascade(
+    Transaction &tx, const QList<RowKey> &removed, const QString &table, const QString &id)
+{
+    if (removed.isEmpty())
+        return;
+    const bool parentReachesServer = tx.exists(
+        u"SELECT 1 FROM sync_queue WHERE table_name = ? AND record_id = ? AND status IN (?, ?) "
+        "AND operation = ?"_s,
+        { table, id, kPending, kFailed, Enums::stored(SyncOperation::delete_) });
+    const OrphanUpdates updates
+        = parentReachesServer ? OrphanUpdates::dropped : OrphanUpdates::becomeDeletions;
+    QSet<QString> tables;
+    for (const RowKey &row : removed) {
+        const QList<QVariantMap> open = tx.query(
+            u"SELECT id, operation FROM sync_queue WHERE table_name = ? AND record_id = ? AND "
+            "status IN (?, ?)"_s,
+            { row.first, row.second, kPending, kFailed });
+        for (const QVariantMap &entry : open) {
+            if (settleEntry(tx, entry.value(u"id"_s).toString(),
+                    entry.value(u"operation"_s).toString(), updates))
+                tables.insert(row.first);
+        }
+    }
+    for (const QString &changed : std::as_const(tables))
+        RecordChangeEvents::instance().announce(changed);
+}
+
+int SqliteSyncQueueRepository::settleOrphanEntries(Transaction &tx, OrphanUpdates updates)
+{
+    int settled = 0;
+    for (const QString &table : queuedTables()) {
+        // A file that lacks the table (a test's bare file) has no rows to hold entries against.
+        if (tx.query(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"_s, { table })
+                .isEmpty())
+            continue;
+        const QList<QVariantMap> orphans = tx.query(u"SELECT q.id, q.operation FROM sync_queue q "
+                                                    "WHERE q.status IN (?, ?) AND q.table_name = ? "
+                                                    "AND NOT EXISTS (SELECT 1 FROM "_s
+                + table + u" t WHERE t.id = q.record_id)"_s,
+            { kPending, kFailed, table });
+        for (const QVariantMap &entry : orphans) {
+            if (settleEntry(tx, entry.value(u"id"_s).toString(),
+                    entry.value(u"operation"_s).toString(), updates))
+                ++settled;
+        }
+        if (!orphans.isEmpty())
+            RecordChangeEvents::instance().announce(table);
+    }
+    return settled;
+}
 
 QCoro::Task<void> SqliteSyncQueueRepository::enqueue(
     SyncOperation operation, QVariantMap payload, QString recordId, QString tableName)

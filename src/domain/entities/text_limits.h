@@ -13,8 +13,8 @@ struct TenancyAgreement;
 struct Unit;
 
 // The longest text each kind of field takes, in characters. Forms show the limit when a text
-// goes over it and the view models refuse such a record; records pulled from the server are
-// taken as they are (screens elide what does not fit).
+// goes over it and the view models refuse such a record; a record pulled from the server with a
+// longer text is not stored.
 namespace TextLimits {
 
 constexpr int name = 100; // property, building, tenant, service and contact names

@@ -193,6 +193,24 @@ private slots:
         QCOMPARE(read(json).fileSizeFormatted, expected);
     }
 
+    void theFileSizeIsAWholeNumberOfBytes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("expected"); // -1: none
+        QTest::newRow("in the release")
+            << QByteArray(R"({"latest":{"file_size":2000000}})") << qint64(2000000);
+        QTest::newRow("camel case at the top")
+            << QByteArray(R"({"fileSize":35861299})") << qint64(35861299);
+        QTest::newRow("absent") << QByteArray("{}") << qint64(-1);
+        QTest::newRow("zero names nothing") << QByteArray(R"({"file_size":0})") << qint64(-1);
+    }
+    void theFileSizeIsAWholeNumberOfBytes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, expected);
+        QCOMPARE(read(json).fileSize.value_or(-1), expected);
+    }
+
     void valueOfTheWrongKindIsUnreadable_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -205,6 +223,9 @@ private slots:
             << QByteArray(R"({"min_required_version_code":true})");
         QTest::newRow("version code out of range") << QByteArray(R"({"version_code":1e20})");
         QTest::newRow("digest as number") << QByteArray(R"({"sha256":123})");
+        QTest::newRow("file size as text") << QByteArray(R"({"file_size":"2 MB"})");
+        QTest::newRow("file size with a fraction") << QByteArray(R"({"file_size":1.5})");
+        QTest::newRow("negative file size") << QByteArray(R"({"file_size":-1})");
     }
     void valueOfTheWrongKindIsUnreadable()
     {

@@ -5,6 +5,7 @@
 #include "support/dev_server_support.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
+#include "support/process_memory.h"
 #include "support/request_capture.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
@@ -424,7 +425,7 @@ private slots:
         QTest::newRow("closed port") << 0 << ApiClient::cannotConnectMessage();
         QTest::newRow("server stopped") << 1 << ApiClient::cannotConnectMessage();
         QTest::newRow("connection closed without reply") << 2 << ApiClient::cannotConnectMessage();
-        QTest::newRow("stall beyond the time-out") << 3 << ApiClient::cannotConnectMessage();
+        QTest::newRow("stall beyond the time-out") << 3 << ApiClient::stoppedAnsweringMessage();
         QTest::newRow("unparsable address") << 4 << ApiClient::invalidFormatMessage();
         QTest::newRow("unknown scheme") << 5 << ApiClient::invalidFormatMessage();
         QTest::newRow("plain http to another host") << 6 << ApiClient::insecureAddressMessage();
@@ -547,8 +548,96 @@ private slots:
         const auto reply = me();
         QVERIFY(!reply.success);
         QCOMPARE(reply.statusCode, 0);
-        QCOMPARE(reply.message, ApiClient::networkFailedMessage());
+        QCOMPARE(reply.message, ApiClient::redirectRefusedMessage());
         QCOMPARE(other->requests().size(), 0);
+    }
+
+    // Every sync call answers with an envelope: an empty success is no success.
+    void anEmptySuccessToASyncCallIsUnreadable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("200") << 200;
+        QTest::newRow("204") << 204;
+    }
+
+    void anEmptySuccessToASyncCallIsUnreadable()
+    {
+        QFETCH(int, status);
+        client().setToken("secret-token");
+        _server->respondNext("/sync/pull", jsonReply(status, QByteArray()));
+        const auto reply
+            = runSync(client().get<QJsonValue>("/sync/pull?from_cursor=0", ApiCallOptions::sync()));
+        QVERIFY(!reply.success);
+        QCOMPARE(reply.message, ApiClient::unreadableReplyMessage());
+        QCOMPARE(reply.statusCode, status);
+    }
+
+    // A server may send a reply of any size: past the call's bound it is neither read nor kept,
+    // and the memory of this process stays flat while it streams.
+    void repliesPastTheirBoundAreNotRead_data()
+    {
+        QTest::addColumn<bool>("syncCall");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QString>("message");
+        const qint64 gigabyte = 1024LL * 1024 * 1024;
+        const QString account = ApiClient::replyTooLargeMessage(ApiCallOptions::kAccountReplyLimit);
+        const QString sync = ApiClient::replyTooLargeMessage(ApiCallOptions::kSyncReplyLimit);
+        QTest::newRow("account call, 2 MB announced")
+            << false << qint64(2 * 1024 * 1024) << true << account;
+        QTest::newRow("account call, 2 MB without a length")
+            << false << qint64(2 * 1024 * 1024) << false << account;
+        QTest::newRow("sync call, 1 GB announced") << true << gigabyte << true << sync;
+        QTest::newRow("sync call, 1 GB streamed fast without a length")
+            << true << gigabyte << false << sync;
+    }
+
+    void repliesPastTheirBoundAreNotRead()
+    {
+        QFETCH(bool, syncCall);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, announced);
+        QFETCH(QString, message);
+        QCOMPARE(ApiClient::replyTooLargeMessage(ApiCallOptions::kSyncReplyLimit),
+            QStringLiteral("The server's reply was larger than 32 MB and was not read."));
+        client().setToken("secret-token");
+        HttpResponse endless = jsonReply(200, "{\"success\":true,\"data\":{\"name\":\"");
+        endless.streamBytes = bytes;
+        endless.sendContentLength = announced;
+        const QString path = syncCall ? "/sync/pull" : "/auth/me";
+        _server->respondNext(path, endless);
+
+        const std::optional<qint64> before = TestSupport::processMemoryKiB("VmRSS");
+        const bool peakReset = TestSupport::resetPeakMemory();
+        const auto reply = syncCall
+            ? runSync(client().get<QJsonObject>(path, ApiCallOptions::sync()), 60000)
+            : runSync(client().get<QJsonObject>(path), 60000);
+        QVERIFY(!reply.success);
+        QCOMPARE(reply.statusCode, 0);
+        QCOMPARE(reply.message, message);
+        if (!before || !peakReset)
+            QSKIP("This system does not tell a process's memory.");
+        // The bound itself, a copy of it while it grows, and the network's buffers: far below
+        // the gigabyte that was offered.
+        const qint64 grownKiB = *TestSupport::processMemoryKiB("VmHWM") - *before;
+        QVERIFY2(grownKiB < 160 * 1024, qPrintable(QString::number(grownKiB) + " KiB"));
+    }
+
+    // Bytes that keep coming, too slowly to make a reply within the time-out: the server is
+    // there, it just does not finish.
+    void aBodyTricklingPastTheTimeOutSaysSo()
+    {
+        client().setToken("secret-token");
+        client().setRequestTimeout(std::chrono::milliseconds(300));
+        HttpResponse slow = jsonReply(200, "{\"success\":true,\"data\":{\"name\":\"");
+        // Within the bound, so only the time can stop it: at 64 bytes a piece it takes minutes.
+        slow.streamBytes = 1024LL * 1024;
+        slow.trickleEvery = std::chrono::milliseconds(5);
+        _server->respondNext("/sync/pull", slow);
+        const auto reply = runSync(client().get<QJsonValue>("/sync/pull", ApiCallOptions::sync()));
+        QVERIFY(!reply.success);
+        QCOMPARE(reply.statusCode, 0);
+        QCOMPARE(reply.message, ApiClient::stoppedAnsweringMessage());
     }
 };
 

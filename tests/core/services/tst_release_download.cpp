@@ -551,6 +551,82 @@ private slots:
             success);
     }
 
+    // A release naming its size is held to it, one naming none to the ceiling: a server sending
+    // 8 GiB fills no disk. Nothing of a refused download stays.
+    void downloadsAreHeldToTheSizeTheReleaseNames_data()
+    {
+        QTest::addColumn<qint64>("named"); // 0: none
+        QTest::addColumn<bool>("announced"); // the reply says its length
+        QTest::addColumn<QString>("message");
+        QTest::newRow("announcing more than the manifest")
+            << qint64(2000000) << true
+            << "Download failed: The server announced 8.0 GB for a release of 1.9 MB, so the "
+               "download was refused.";
+        QTest::newRow("sending more than the manifest")
+            << qint64(2000000) << false
+            << "Download failed: The server sent more than the 1.9 MB the release names, so the "
+               "download was stopped.";
+        QTest::newRow("naming no size and announcing more than the ceiling")
+            << qint64(0) << true
+            << "Download failed: The server announced 8.0 GB, more than the 1.0 GB this app "
+               "downloads for a release that names no size, so the download was refused.";
+    }
+    void downloadsAreHeldToTheSizeTheReleaseNames()
+    {
+        QFETCH(qint64, named);
+        QFETCH(bool, announced);
+        QFETCH(QString, message);
+        UpdateFixture fixture;
+        fixture.server->addRoute(
+            "GET", QStringLiteral("/files/endless"), [announced](const DevServer::HttpRequest &) {
+                DevServer::HttpResponse response;
+                response.contentType = "application/octet-stream";
+                response.streamBytes = 8LL * 1024 * 1024 * 1024;
+                response.sendContentLength = announced;
+                return response;
+            });
+        AppUpdateModel model = fixture.model(QStringLiteral("endless"));
+        if (named > 0)
+            model.fileSize = named;
+        const Download outcome = download(AppUpdateService::instance(), model);
+        QCOMPARE(outcome.result.message, message);
+        QVERIFY(!outcome.result.filePath);
+        QVERIFY(filesIn(fixture.folder.path()).isEmpty());
+        QVERIFY(fixture.platform.shellLauncher.opened.isEmpty());
+        const double mostMegabytes = double(named) / 1048576.0;
+        for (const ProgressStep &step : outcome.steps)
+            QVERIFY2(step.received.chopped(2).toDouble() <= mostMegabytes + 0.05,
+                qPrintable(step.received));
+        if (announced)
+            QVERIFY(outcome.steps.isEmpty());
+    }
+
+    void aFullDiskSaysSo_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the announced length does not fit") << "installer.bin";
+        QTest::newRow("the data outgrows the room") << "installer-unsized.bin";
+    }
+    void aFullDiskSaysSo()
+    {
+        QFETCH(QString, file);
+        UpdateFixture fixture;
+        QStringList asked;
+        // Room for half a megabyte past what is kept free.
+        const qint64 free = AppUpdateService::kDiskReserve + 500000;
+        AppUpdateService::instance().setFreeSpaceProbe([&asked, free](const QString &folder) {
+            asked << folder;
+            return free;
+        });
+        const Download outcome = download(AppUpdateService::instance(), fixture.model(file));
+        QCOMPARE(outcome.result.message,
+            QStringLiteral("Download failed: The disk is too full for the update (32.5 MB free). "
+                           "Free some space and try again."));
+        QVERIFY(filesIn(fixture.folder.path()).isEmpty());
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(), QDir(fixture.folder.path()).canonicalPath());
+    }
+
     void aStalledDownloadFails()
     {
         UpdateFixture fixture;

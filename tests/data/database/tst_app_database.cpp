@@ -273,6 +273,11 @@ private slots:
                    "row_id TEXT nn", "operation TEXT nn", "payload TEXT nn",
                    "created_at INTEGER nn", "status TEXT nn ='PENDING'",
                    "attempt_count INTEGER nn =0", "last_attempt_at INTEGER", "last_error TEXT" };
+        QTest::newRow("sync_held")
+            << "sync_held"
+            << QStringList { "seq INTEGER pk", "table_name TEXT nn", "record_id TEXT nn",
+                   "record TEXT nn", "reason TEXT nn", "parent_table TEXT nn", "parent_id TEXT nn",
+                   "held_at INTEGER nn" };
         QTest::newRow("sync_meta")
             << "sync_meta"
             << QStringList { "key TEXT pk", "value TEXT nn", "updated_at INTEGER nn" };
@@ -319,8 +324,8 @@ private slots:
                 QStringLiteral("name"));
         QCOMPARE(tables,
             (QStringList { "app_settings", "audit_records", "bills", "buildings", "custom_services",
-                "payments", "properties", "rental_terms", "sync_meta", "sync_outbox", "sync_queue",
-                "tenancy_agreements", "tenants", "unit_services", "units", "users",
+                "payments", "properties", "rental_terms", "sync_held", "sync_meta", "sync_outbox",
+                "sync_queue", "tenancy_agreements", "tenants", "unit_services", "units", "users",
                 "utility_configs" }));
 
         QStringList indexes;
@@ -342,6 +347,7 @@ private slots:
                 "idx_bills_due bills(due_date,status)", "idx_bills_tenant bills(tenant_id)",
                 "idx_custom_services_active custom_services(is_active)",
                 "idx_payments_bill payments(bill_id)",
+                "idx_sync_held_parent sync_held(parent_table,parent_id)",
                 "idx_sync_outbox_created sync_outbox(created_at)",
                 "idx_sync_outbox_status sync_outbox(status)",
                 "idx_sync_queue_status sync_queue(status)",

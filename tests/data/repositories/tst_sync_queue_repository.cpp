@@ -1,9 +1,12 @@
 #include "data/repositories/repository_fixture.h"
 #include "support/test_main.h"
 
+#include "core/database/connection/database_manager.h"
 #include "core/services/record_change_events.h"
+#include "data/repositories/sqlite_building_repository.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
+#include "data/repositories/sqlite_unit_repository.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +34,42 @@ class TestSyncQueueRepository : public QObject
     static QVariantMap json(const QVariant &text)
     {
         return QJsonDocument::fromJson(text.toString().toUtf8()).object().toVariantMap();
+    }
+
+    // The entries still to be pushed, as "OPERATION table id", and the outbox rows that mirror
+    // them: the two lists must match.
+    static QStringList open()
+    {
+        QStringList queue, outbox;
+        for (const QVariantMap &row :
+            rows(u"SELECT operation, table_name, record_id FROM sync_queue WHERE status IN "
+                 "('pending', 'failed') ORDER BY table_name, record_id"_s))
+            queue << row.value("operation").toString() + u' ' + row.value("table_name").toString()
+                    + u' ' + row.value("record_id").toString();
+        for (const QVariantMap &row : rows(u"SELECT operation, table_name, row_id FROM "
+                                           "sync_outbox ORDER BY table_name, row_id"_s))
+            outbox << row.value("operation").toString() + u' ' + row.value("table_name").toString()
+                    + u' ' + row.value("row_id").toString();
+        if (queue != outbox)
+            return { u"queue: "_s + queue.join(u", "_s), u"outbox: "_s + outbox.join(u", "_s) };
+        return queue;
+    }
+
+    // What a push the server accepted leaves of the entries of `tables` (all when empty).
+    static void markPushed(const QStringList &tables = {})
+    {
+        const QString which = tables.isEmpty()
+            ? QString()
+            : u" WHERE table_name IN ('"_s + tables.join(u"', '"_s) + u"')"_s;
+        exec(u"UPDATE sync_queue SET status = 'synced'"_s + which);
+        exec(u"DELETE FROM sync_outbox"_s + which);
+    }
+
+    static void verifySound()
+    {
+        QCOMPARE(
+            rows(u"PRAGMA integrity_check"_s).first().value("integrity_check").toString(), u"ok"_s);
+        QVERIFY(rows(u"PRAGMA foreign_key_check"_s).isEmpty());
     }
 
 private slots:
@@ -107,6 +146,100 @@ private slots:
         QCOMPARE(o.value("created_at").toLongLong(), last.toSecsSinceEpoch());
         QCOMPARE(o.value("attempt_count").toInt(), 0);
         QVERIFY(o.value("business_id").isNull());
+    }
+
+    // A property's delete removes its buildings, units and their services through the schema's
+    // delete rules; their changes still waiting go with them as the property's own does.
+    void aDeleteSettlesTheChangesOfWhatItsCascadeRemoves_data()
+    {
+        QTest::addColumn<QStringList>("pushedFirst"); // tables pushed before the edits
+        QTest::addColumn<bool>("editChildren"); // the children are saved again after that push
+        QTest::addColumn<QStringList>("left");
+        const QStringList children { u"buildings"_s, u"units"_s, u"unit_services"_s };
+        QTest::newRow("never pushed: nothing reaches the server")
+            << QStringList() << false << QStringList();
+        QTest::newRow("the property pushed, its children not")
+            << QStringList { u"properties"_s } << false
+            << QStringList { u"DELETE properties P1"_s };
+        QTest::newRow("everything pushed, the children edited since")
+            << QStringList { u"properties"_s, u"buildings"_s, u"units"_s, u"unit_services"_s }
+            << true << QStringList { u"DELETE properties P1"_s };
+        // The server holds the children but never heard of the parent: it is told to remove them.
+        QTest::newRow("only the children pushed, then edited")
+            << children << true
+            << QStringList { u"DELETE buildings B1"_s, u"DELETE unit_services US1"_s,
+                   u"DELETE unit_services US2"_s, u"DELETE units U1"_s, u"DELETE units U2"_s };
+    }
+
+    void aDeleteSettlesTheChangesOfWhatItsCascadeRemoves()
+    {
+        QFETCH(QStringList, pushedFirst);
+        QFETCH(bool, editChildren);
+        QFETCH(QStringList, left);
+        SqlitePropertyRepository properties(_queue);
+        SqliteBuildingRepository buildings(_queue);
+        SqliteUnitRepository units(_queue);
+        runSync(properties.saveProperty(makeProperty(u"P1"_s)));
+        runSync(buildings.saveBuilding(makeBuilding(u"B1"_s, u"P1"_s)));
+        Unit inBlock = makeUnit(u"U1"_s, u"P1"_s);
+        inBlock.buildingId = u"B1"_s;
+        inBlock.services
+            = { makeUnitService(u"US1"_s, u"U1"_s), makeUnitService(u"US2"_s, u"U1"_s, 1) };
+        runSync(units.saveUnit(inBlock));
+        runSync(units.saveUnit(makeUnit(u"U2"_s, u"P1"_s, u"102"_s)));
+        // Another property's changes are none of the delete's business.
+        runSync(properties.saveProperty(makeProperty(u"P2"_s)));
+        runSync(units.saveUnit(makeUnit(u"U9"_s, u"P2"_s)));
+        if (!pushedFirst.isEmpty())
+            markPushed(pushedFirst);
+        if (editChildren) {
+            runSync(buildings.saveBuilding(makeBuilding(u"B1"_s, u"P1"_s)));
+            runSync(units.saveUnit(inBlock));
+            runSync(units.saveUnit(makeUnit(u"U2"_s, u"P1"_s, u"202"_s)));
+        }
+
+        runSync(properties.deleteProperty(u"P1"_s));
+        QStringList expected = left;
+        for (const QString &other : { u"properties P2"_s, u"units U9"_s }) {
+            if (!pushedFirst.contains(other.section(u' ', 0, 0)))
+                expected << u"CREATE "_s + other;
+        }
+        expected.sort();
+        QStringList actual = open();
+        actual.sort();
+        QCOMPARE(actual, expected);
+        QCOMPARE(count(u"units"_s), 1);
+        verifySound();
+    }
+
+    // Entries an earlier version left behind for records a delete removed are settled once the
+    // file opens: never-sent creations dropped, edits turned into deletions.
+    void aFileWithOrphanEntriesIsCleanedWhenItOpens()
+    {
+        SqlitePropertyRepository properties(_queue);
+        SqliteUnitRepository units(_queue);
+        runSync(properties.saveProperty(makeProperty(u"P1"_s)));
+        runSync(units.saveUnit(makeUnit(u"U1"_s, u"P1"_s)));
+        runSync(units.saveUnit(makeUnit(u"U2"_s, u"P1"_s, u"102"_s)));
+        markPushed({ u"units"_s });
+        runSync(units.saveUnit(makeUnit(u"U2"_s, u"P1"_s, u"202"_s)));
+        runSync(properties.saveProperty(makeProperty(u"P2"_s)));
+        // As the delete of an earlier version left it: the rows gone, their entries queued.
+        exec(u"DELETE FROM properties WHERE id = 'P1'"_s);
+        QCOMPARE(count(u"units"_s), 0);
+        QCOMPARE(open(),
+            QStringList(
+                { u"CREATE properties P1"_s, u"CREATE properties P2"_s, u"UPDATE units U2"_s }));
+
+        const QString user = *DatabaseManager::activeUserId();
+        runSync(AppDatabase::close());
+        runSync(AppDatabase::switchUser(user));
+        QCOMPARE(open(), QStringList({ u"CREATE properties P2"_s, u"DELETE units U2"_s }));
+        // Once settled, a second open finds nothing to do.
+        runSync(AppDatabase::close());
+        runSync(AppDatabase::switchUser(user));
+        QCOMPARE(open(), QStringList({ u"CREATE properties P2"_s, u"DELETE units U2"_s }));
+        verifySound();
     }
 
     // Every queued change tells the screens which table changed, on the event loop: inside a

@@ -178,6 +178,55 @@ private slots:
         QVERIFY(card.button("pushToCloudButton")->isEnabled());
     }
 
+    // "Already synchronized" only while nothing waits, as the header counts it; records waiting
+    // for their parent are counted apart from skipped ones.
+    void aPullWithNothingNewSaysWhatStillWaits_data()
+    {
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<QString>("message");
+        const QString none = u"No new records from cloud. "_s;
+        QTest::newRow("nothing waits") << 0 << 0 << 0 << SyncService::kUpToDateMessage;
+        QTest::newRow("changes to send")
+            << 27 << 0 << 0 << none + u"27 changes wait to be sent to the cloud."_s;
+        QTest::newRow("one change to send")
+            << 1 << 0 << 0 << none + u"1 change waits to be sent to the cloud."_s;
+        QTest::newRow("changes that failed")
+            << 0 << 2 << 0 << none + u"2 changes could not be sent."_s;
+        QTest::newRow("records waiting for their parent")
+            << 0 << 0 << 3 << none + u"3 records wait for their parent."_s;
+        QTest::newRow("all of it") << 4 << 1 << 1
+                                   << none
+                + u"4 changes wait to be sent to the cloud. 1 change could not be sent. 1 "
+                  "record waits for its parent."_s;
+    }
+
+    void aPullWithNothingNewSaysWhatStillWaits()
+    {
+        QFETCH(int, pending);
+        QFETCH(int, failed);
+        QFETCH(int, waiting);
+        QFETCH(QString, message);
+        TestSupport::FakeSyncService sync;
+        Card card(&sync);
+        SyncResult upToDate = SyncResult::succeeded(SyncService::kUpToDateMessage);
+        upToDate.upToDate = true;
+        sync.setOutcome(upToDate, 100);
+        sync.setState(false, pending, failed, true);
+        sync.setWaiting(waiting);
+        QCOMPARE(card.message(), message);
+        QCOMPARE(card.box("waitingRecordsBox")->isVisible(), waiting > 0);
+        if (waiting > 0)
+            QCOMPARE(card.section.findChild<ThemedLabel *>(u"waitingRecordsText"_s)->text(),
+                SyncService::waitingText(waiting));
+        QVERIFY(!card.box("skippedRecordsBox")->isVisible());
+
+        // A result that claims nothing is shown as it is.
+        sync.setOutcome(SyncResult::succeeded(u"Successfully pushed 3 records."_s), 100);
+        QCOMPARE(card.message(), u"Successfully pushed 3 records."_s);
+    }
+
     void pushWithNothingToSendSucceedsNow()
     {
         Card card(realService());

@@ -15,10 +15,11 @@ qint64 lastSync()
     return QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)).toSecsSinceEpoch();
 }
 
-void card(QWidget *host, bool syncing, const std::optional<SyncResult> &result, qint64 at)
+void card(QWidget *host, bool syncing, const std::optional<SyncResult> &result, qint64 at,
+    SyncService::Stats stats = {}, int waiting = 0)
 {
     auto *sync = new GallerySync(host);
-    sync->show(syncing, result, at);
+    sync->show(syncing, result, at, stats, waiting);
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(24, 24, 24, 24);
     column->addWidget(new SettingsSyncSection(sync, host));
@@ -68,3 +69,12 @@ GALLERY_PAGE(sync_card_skipped,
           };
           card(host, false, pulled, lastSync());
       } }));
+
+// A pull with nothing new while local changes wait and pulled records wait for their parent.
+GALLERY_PAGE(sync_card_waiting, ({ "sync_card_waiting", [](QWidget *host, const GalleryContext &) {
+                                      SyncResult pulled = SyncResult::succeeded(QStringLiteral(
+                                          "Local database is already synchronized with cloud."));
+                                      pulled.upToDate = true;
+                                      pulled.pulledSummary = PulledSummary {};
+                                      card(host, false, pulled, lastSync(), { 27, 0 }, 3);
+                                  } }));

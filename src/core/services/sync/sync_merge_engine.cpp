@@ -8,6 +8,7 @@
 #include "core/services/sync/sync_record_check.h"
 #include "core/services/sync/sync_tables.h"
 #include "core/utils/app_date_utils.h"
+#include "data/repositories/sqlite_sync_queue_repository.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -372,6 +373,13 @@ TablePage splitTable(const QString &table, const QJsonArray &records, const QSet
             logSkipped(skipped.last());
             continue;
         }
+        if (id->size() > SyncRecordCheck::kOtherTextLimit) {
+            skipped << SkippedRecord { table, QString(),
+                u"its identifier is longer than %1 characters"_s.arg(
+                    SyncRecordCheck::kOtherTextLimit) };
+            logSkipped(skipped.last());
+            continue;
+        }
         if (unsent.contains(*id))
             continue;
         (isDeletion(record) ? page.deletions : page.upserts).append({ *id, record });
@@ -386,7 +394,8 @@ struct ReadyRow
     QVariantList values;
 };
 
-// The rows whose parents are all stored; the others are held back with the parent they name.
+// The rows whose parents are all stored; the others are held back with the first parent they
+// lack.
 QList<ReadyRow> withParents(Transaction &tx, const QString &table, const TableWriter &writer,
     QList<ReadyRow> rows, QList<HeldRecord> &held)
 {
@@ -420,14 +429,134 @@ QList<ReadyRow> withParents(Transaction &tx, const QString &table, const TableWr
                 kept << std::move(row);
                 continue;
             }
-            held << HeldRecord { table, row.pending->id, row.pending->record,
+            QVariantMap built;
+            for (qsizetype i = 0; i < writer.columns.size(); ++i)
+                built.insert(writer.columns.at(i).name, row.values.at(i));
+            held << HeldRecord { table, row.pending->id, built,
                 u"the %1 record \"%2\" it refers to is not stored"_s.arg(
-                    key.parent, value.toString()) };
+                    key.parent, value.toString()),
+                key.parent, value.toString() };
         }
         rows = std::move(kept);
     }
     return rows;
 }
+
+// The file's records that wait for their parent ("sync_held"). Its rows are written only here,
+// inside the page's transaction, so they are committed or rolled back with the page.
+namespace Waiting {
+
+QString encode(const QVariantMap &row)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact));
+}
+
+QVariantMap decode(const QVariant &text)
+{
+    return QJsonDocument::fromJson(text.toString().toUtf8()).object().toVariantMap();
+}
+
+bool any(Transaction &tx)
+{
+    return tx.exists(u"SELECT 1 FROM sync_held LIMIT 1"_s, {});
+}
+
+// The waiting records of the table whose recorded parent is stored by now, oldest first.
+QList<PendingRecord> ready(Transaction &tx, const QString &table, const TableWriter &writer)
+{
+    QList<PendingRecord> found;
+    const QList<QVariantMap> parents = tx.query(
+        u"SELECT DISTINCT parent_table FROM sync_held WHERE table_name = ?"_s, { table });
+    QStringList parentTables;
+    for (const QVariantMap &row : parents)
+        parentTables << row.value(u"parent_table"_s).toString();
+    // Only the parents this table's own keys name: a table name is never taken from a row.
+    QList<std::pair<qint64, PendingRecord>> ordered;
+    for (const ForeignKey &key : writer.foreignKeys) {
+        if (!parentTables.contains(key.parent))
+            continue;
+        parentTables.removeAll(key.parent);
+        const QString sql = u"SELECT h.seq, h.record_id, h.record FROM sync_held h WHERE "
+                            "h.table_name = ? AND h.parent_table = ? AND EXISTS (SELECT 1 FROM "_s
+            + quoted(key.parent) + u" p WHERE p."_s + key.parentKey + u" = h.parent_id)"_s;
+        for (const QVariantMap &row : tx.query(sql, { table, key.parent }))
+            ordered.append({ row.value(u"seq"_s).toLongLong(),
+                { row.value(u"record_id"_s).toString(), decode(row.value(u"record"_s)) } });
+    }
+    std::sort(ordered.begin(), ordered.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[seq, record] : ordered)
+        found << std::move(record);
+    return found;
+}
+
+void forget(Transaction &tx, const QString &table, const QString &id)
+{
+    tx.execute(u"DELETE FROM sync_held WHERE table_name = ? AND record_id = ?"_s, { table, id });
+}
+
+// A record waiting already keeps its place in the order.
+void keep(Transaction &tx, const HeldRecord &record, qint64 nowSeconds)
+{
+    tx.execute(u"INSERT INTO sync_held (table_name, record_id, record, reason, parent_table, "
+               "parent_id, held_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (table_name, "
+               "record_id) DO UPDATE SET record = excluded.record, reason = excluded.reason, "
+               "parent_table = excluded.parent_table, parent_id = excluded.parent_id"_s,
+        { record.table, record.id, encode(record.row), record.reason, record.parentTable,
+            record.parentId, nowSeconds });
+}
+
+// The parent was deleted: whatever waits for it, and whatever waits for those, is given up.
+void giveUpChildrenOf(
+    Transaction &tx, const QString &table, const QString &id, QList<SkippedRecord> &skipped)
+{
+    QList<std::pair<QString, QString>> parents { { table, id } };
+    while (!parents.isEmpty()) {
+        const auto [parentTable, parentId] = parents.takeFirst();
+        const QList<QVariantMap> children = tx.query(
+            u"SELECT table_name, record_id FROM sync_held WHERE parent_table = ? AND parent_id = ? "
+            "ORDER BY seq"_s,
+            { parentTable, parentId });
+        for (const QVariantMap &child : children) {
+            const QString childTable = child.value(u"table_name"_s).toString();
+            const QString childId = child.value(u"record_id"_s).toString();
+            skipped << SkippedRecord { childTable, childId,
+                u"the %1 record \"%2\" it waited for was deleted"_s.arg(parentTable, parentId) };
+            logSkipped(skipped.last());
+            forget(tx, childTable, childId);
+            parents.append({ childTable, childId });
+        }
+    }
+}
+
+// Past the bound the records that waited longest are given up.
+void trim(Transaction &tx, QList<SkippedRecord> &skipped)
+{
+    const qint64 total
+        = tx.query(u"SELECT COUNT(*) AS n FROM sync_held"_s).first().value(u"n"_s).toLongLong();
+    if (total <= SyncMergeEngine::kMaxWaiting)
+        return;
+    const QList<QVariantMap> oldest = tx.query(
+        u"SELECT seq, table_name, record_id, reason FROM sync_held ORDER BY seq LIMIT ?"_s,
+        { total - SyncMergeEngine::kMaxWaiting });
+    for (const QVariantMap &row : oldest) {
+        skipped << SkippedRecord { row.value(u"table_name"_s).toString(),
+            row.value(u"record_id"_s).toString(),
+            row.value(u"reason"_s).toString()
+                + u", and too many records wait for their parent to keep it any longer"_s };
+        logSkipped(skipped.last());
+        tx.execute(u"DELETE FROM sync_held WHERE seq = ?"_s, { row.value(u"seq"_s) });
+    }
+}
+
+int count(Transaction &tx)
+{
+    return int(
+        tx.query(u"SELECT COUNT(*) AS n FROM sync_held"_s).first().value(u"n"_s).toLongLong());
+}
+
+} // namespace Waiting
 
 // Writes the rows with one statement per chunk; should the database refuse the chunk, each row
 // goes on its own and only the refused ones are skipped. The number written.
@@ -471,11 +600,11 @@ SyncMergeEngine &SyncMergeEngine::instance()
 }
 
 QCoro::Task<MergeOutcome> SyncMergeEngine::applyPullPayload(
-    QJsonObject changes, DatabaseConnection db, qint64 toCursor, QList<HeldRecord> held)
+    QJsonObject changes, DatabaseConnection db, qint64 toCursor)
 {
     const QDateTime now = Platform::clock().now();
-    const auto apply = [changes, toCursor, now, held](
-                           Transaction &tx) { return applyPage(tx, changes, toCursor, now, held); };
+    const auto apply = [changes, toCursor, now](
+                           Transaction &tx) { return applyPage(tx, changes, toCursor, now); };
     const MergeOutcome outcome = co_await db.transaction(apply);
     for (auto it = outcome.counts.cbegin(); it != outcome.counts.cend(); ++it) {
         if (it.value().total() > 0)
@@ -484,49 +613,66 @@ QCoro::Task<MergeOutcome> SyncMergeEngine::applyPullPayload(
     co_return outcome;
 }
 
-MergeOutcome SyncMergeEngine::applyPage(Transaction &tx, const QJsonObject &changes,
-    qint64 toCursor, const QDateTime &now, const QList<HeldRecord> &held)
+QCoro::Task<int> SyncMergeEngine::waitingCount(DatabaseConnection db)
+{
+    const QList<QVariantMap> rows = co_await db.query(u"SELECT COUNT(*) AS n FROM sync_held"_s);
+    co_return rows.isEmpty() ? 0 : int(rows.first().value(u"n"_s).toLongLong());
+}
+
+MergeOutcome SyncMergeEngine::applyPage(
+    Transaction &tx, const QJsonObject &changes, qint64 toCursor, const QDateTime &now)
 {
     MergeOutcome outcome;
+    const qint64 nowSeconds = now.toMSecsSinceEpoch() / 1000;
     // Rows whose own change has not reached the server yet keep the local version.
     QHash<QString, QSet<QString>> unsent;
     for (const QVariantMap &row : tx.query(SyncOutboxRepository::unsentRowsSql()))
         unsent[row.value(u"table_name"_s).toString()].insert(row.value(u"row_id"_s).toString());
+    const bool anyWaiting = Waiting::any(tx);
 
     QHash<QString, TablePage> pages;
-    QHash<QString, TableWriter> writers;
     for (const QString &table : SyncTables::all()) {
         const QJsonValue list = changes.value(table);
-        TablePage page;
         if (list.isArray())
-            page = splitTable(table, list.toArray(), unsent.value(table), outcome.skipped);
-        // Records held back by earlier pages go first; a copy this page brings is newer.
-        QSet<QString> sent;
-        for (const PendingRecord &pending : std::as_const(page.upserts))
-            sent.insert(pending.id);
-        for (const PendingRecord &pending : std::as_const(page.deletions))
-            sent.insert(pending.id);
-        QList<PendingRecord> waiting;
-        for (const HeldRecord &record : held) {
-            if (record.table == table && !sent.contains(record.id)
-                && !unsent.value(table).contains(record.id))
-                waiting.append({ record.id, record.record });
-        }
-        if (page.upserts.isEmpty() && page.deletions.isEmpty() && waiting.isEmpty())
-            continue;
-        page.upserts = waiting + page.upserts;
-        pages.insert(table, page);
-        writers.insert(table, writerFor(tx, table));
+            pages.insert(
+                table, splitTable(table, list.toArray(), unsent.value(table), outcome.skipped));
     }
+
+    QHash<QString, TableWriter> writers;
+    const auto writerOf = [&](const QString &table) -> const TableWriter & {
+        auto found = writers.find(table);
+        if (found == writers.end())
+            found = writers.insert(table, writerFor(tx, table));
+        return *found;
+    };
 
     PulledSummary &summary = outcome.counts;
     DateTimeMemo dates;
     for (const QString &table : SyncTables::all()) {
-        const auto page = pages.constFind(table);
-        if (page == pages.constEnd())
+        TablePage page = pages.value(table);
+        // Records waiting for a parent that is stored by now (earlier in this pass, on an
+        // earlier page or pull) go first; a copy this page brings is newer and wins.
+        QList<PendingRecord> waiting;
+        QSet<QString> tried;
+        if (anyWaiting) {
+            QSet<QString> sent;
+            for (const PendingRecord &pending : std::as_const(page.upserts))
+                sent.insert(pending.id);
+            for (const PendingRecord &pending : std::as_const(page.deletions))
+                sent.insert(pending.id);
+            for (const PendingRecord &record : Waiting::ready(tx, table, writerOf(table))) {
+                tried.insert(record.id);
+                if (!sent.contains(record.id) && !unsent.value(table).contains(record.id))
+                    waiting.append(record);
+            }
+        }
+        if (page.upserts.isEmpty() && page.deletions.isEmpty() && waiting.isEmpty()
+            && tried.isEmpty())
             continue;
-        const TableWriter &writer = writers[table];
+        page.upserts = waiting + page.upserts;
+        const TableWriter &writer = writerOf(table);
         SyncCounts &counts = summary[table];
+        const qsizetype heldBefore = outcome.held.size();
         // Records with distinct ids are written together; a repeated id starts a new batch, so
         // a later copy of a record lands after the earlier one.
         QList<ReadyRow> batch;
@@ -545,7 +691,7 @@ MergeOutcome SyncMergeEngine::applyPage(Transaction &tx, const QJsonObject &chan
             counts.inserted += writeRows(tx, table, writer, inserts, true, outcome.skipped);
             counts.updated += writeRows(tx, table, writer, updates, false, outcome.skipped);
         };
-        for (const PendingRecord &pending : page->upserts) {
+        for (const PendingRecord &pending : std::as_const(page.upserts)) {
             BuiltRow built = buildRow(table, writer, pending.id, pending.record, now, dates);
             if (built.problem) {
                 outcome.skipped << SkippedRecord { table, pending.id, *built.problem };
@@ -558,12 +704,33 @@ MergeOutcome SyncMergeEngine::applyPage(Transaction &tx, const QJsonObject &chan
             batchIds.insert(pending.id);
         }
         flush();
+
+        // What waits now is kept (in its old place when it waited already); every other record
+        // this pass looked at waits no longer.
+        QSet<QString> stillWaiting;
+        for (qsizetype i = heldBefore; i < outcome.held.size(); ++i)
+            stillWaiting.insert(outcome.held.at(i).id);
+        if (anyWaiting) {
+            QSet<QString> seen = tried;
+            for (const PendingRecord &pending : std::as_const(page.upserts))
+                seen.insert(pending.id);
+            for (const PendingRecord &pending : std::as_const(page.deletions))
+                seen.insert(pending.id);
+            for (const QString &id : std::as_const(seen)) {
+                if (!stillWaiting.contains(id))
+                    Waiting::forget(tx, table, id);
+            }
+        }
+        for (qsizetype i = heldBefore; i < outcome.held.size(); ++i)
+            Waiting::keep(tx, outcome.held.at(i), nowSeconds);
     }
+    const bool anyWaitingNow = anyWaiting || !outcome.held.isEmpty();
+    bool removedAny = false;
     for (auto table = SyncTables::all().crbegin(); table != SyncTables::all().crend(); ++table) {
         const auto page = pages.constFind(*table);
-        if (page == pages.constEnd())
+        if (page == pages.constEnd() || page->deletions.isEmpty())
             continue;
-        const QString deleteSql = u"DELETE FROM "_s + writers[*table].table + u" WHERE id = ?"_s;
+        const QString deleteSql = u"DELETE FROM "_s + writerOf(*table).table + u" WHERE id = ?"_s;
         for (const PendingRecord &pending : page->deletions) {
             qint64 removed = 0;
             const std::optional<DatabaseError> refused
@@ -574,10 +741,23 @@ MergeOutcome SyncMergeEngine::applyPage(Transaction &tx, const QJsonObject &chan
                         ? u"its deletion is refused: other records still refer to it"_s
                         : refusal(*refused) };
                 logSkipped(outcome.skipped.last());
-            } else if (removed > 0) {
-                ++summary[*table].deleted;
+                continue;
             }
+            if (removed > 0) {
+                ++summary[*table].deleted;
+                removedAny = true;
+            }
+            if (anyWaitingNow)
+                Waiting::giveUpChildrenOf(tx, *table, pending.id, outcome.skipped);
         }
+    }
+    // Children the deletions took with them have no change left to push.
+    if (removedAny)
+        SqliteSyncQueueRepository::settleOrphanEntries(tx, OrphanUpdates::becomeDeletions);
+
+    if (anyWaitingNow) {
+        Waiting::trim(tx, outcome.skipped);
+        outcome.waiting = Waiting::count(tx);
     }
 
     for (auto it = summary.begin(); it != summary.end();) {
@@ -587,19 +767,8 @@ MergeOutcome SyncMergeEngine::applyPage(Transaction &tx, const QJsonObject &chan
             ++it;
     }
     if (toCursor > 0)
-        SyncMetaRepository::instance().setLastPullCursor(
-            tx, toCursor, now.toMSecsSinceEpoch() / 1000);
+        SyncMetaRepository::instance().setLastPullCursor(tx, toCursor, nowSeconds);
     return outcome;
-}
-
-QList<SkippedRecord> SyncMergeEngine::giveUp(const QList<HeldRecord> &held)
-{
-    QList<SkippedRecord> skipped;
-    for (const HeldRecord &record : held) {
-        skipped << SkippedRecord { record.table, record.id, record.reason };
-        logSkipped(skipped.last());
-    }
-    return skipped;
 }
 
 QVariant SyncMergeEngine::normaliseStatus(const QVariant &value)

@@ -11,22 +11,29 @@
 #include <optional>
 
 // A pulled record that names a parent this file does not hold yet: a server may send a child
-// before its parent, so it waits and is tried again after each later page of the same pull.
+// before its parent, even pages or pulls apart. It waits in the file's "sync_held" table, written
+// in the transaction of the page that brought it, and is tried again whenever its parent is
+// there. It is given up (skipped) only when a deletion of that parent arrives, or when more than
+// SyncMergeEngine::kMaxWaiting records wait (the oldest first).
 struct HeldRecord
 {
     QString table;
     QString id;
-    QVariantMap record;
-    QString reason; // why it waits, and why it is skipped should the parent never come
+    QVariantMap row; // the record as it would be stored, column -> value
+    QString reason; // why it waits
+    QString parentTable;
+    QString parentId;
 };
 
 // What one page did: the counts of the tables in which something changed, the records that were
-// not stored and why, and the records still waiting for their parent.
+// not stored and why, the records of this page (or waiting from earlier) that wait for their
+// parent now, and how many records wait in the file in all.
 struct MergeOutcome
 {
     PulledSummary counts;
     QList<SkippedRecord> skipped;
     QList<HeldRecord> held;
+    int waiting = 0;
 };
 
 // Writes one page of server changes into the local tables, in one transaction together with the
@@ -39,30 +46,32 @@ struct MergeOutcome
 // A record that does not fit the schema (a date that is not a date, a word in a number column,
 // an unknown status, a required column missing after the fallbacks, a row the database refuses)
 // is skipped, logged with its table, id and reason, and the rest of the page is stored: one bad
-// record never stops the pages after it. A record whose parent is missing is held back (see
-// HeldRecord); one whose parent never arrives is skipped at the end of the pull (giveUp).
+// record never stops the pages after it. A record whose parent is missing waits (HeldRecord).
 //
 // Upserts go first, parents before children (the fixed table order), then deletions, children
 // before parents, so a page that removes a bill with its payments commits.
 class SyncMergeEngine
 {
 public:
+    // More waiting records than this and the oldest are given up.
+    static constexpr int kMaxWaiting = 10000;
+
     static SyncMergeEngine &instance();
 
-    // `changes`: table name -> list of records; `held`: what earlier pages of the same pull held
-    // back, tried again after this page's own records (a newer copy in this page wins). Completes
+    // `changes`: table name -> list of records. The records waiting for their parent are tried
+    // again in the same pass, before the page's own (a newer copy in this page wins). Completes
     // after the commit; on an error (one the database reports for the whole page, not a refused
-    // record) nothing of the page, nor its cursor, is stored and the error reaches the caller. A
-    // cursor of 0 or less is not stored.
+    // record) nothing of the page, nor its cursor, nor what it would have held back, is stored
+    // and the error reaches the caller. A cursor of 0 or less is not stored.
     QCoro::Task<MergeOutcome> applyPullPayload(
-        QJsonObject changes, DatabaseConnection db, qint64 toCursor, QList<HeldRecord> held = {});
+        QJsonObject changes, DatabaseConnection db, qint64 toCursor);
 
     // The same work on an open transaction, with the moment that fallbacks and the cursor take.
-    static MergeOutcome applyPage(Transaction &tx, const QJsonObject &changes, qint64 toCursor,
-        const QDateTime &now, const QList<HeldRecord> &held = {});
+    static MergeOutcome applyPage(
+        Transaction &tx, const QJsonObject &changes, qint64 toCursor, const QDateTime &now);
 
-    // The end of a pull: the records still held back are skipped, each logged.
-    static QList<SkippedRecord> giveUp(const QList<HeldRecord> &held);
+    // How many records of the file wait for their parent.
+    static QCoro::Task<int> waitingCount(DatabaseConnection db);
 
     // A value for a local column that the record names differently; consulted only when the
     // record does not name the column at all. None when it has none.

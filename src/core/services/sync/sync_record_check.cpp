@@ -11,6 +11,7 @@
 #include "domain/entities/rental_term.h"
 #include "domain/entities/tenancy_agreement.h"
 #include "domain/entities/tenant.h"
+#include "domain/entities/text_limits.h"
 #include "domain/entities/unit.h"
 #include "domain/entities/unit_service.h"
 
@@ -74,6 +75,45 @@ bool isDateColumn(const QString &column)
     static const QSet<QString> names { u"created_at"_s, u"updated_at"_s, u"start_date"_s,
         u"end_date"_s, u"due_date"_s, u"payment_date"_s, u"date_of_birth"_s };
     return names.contains(column);
+}
+
+// Dates and numbers are never longer than this; a longer text is not read at all.
+constexpr qsizetype kShortValue = 64;
+
+// The longest text a column takes: the forms' limit of its kind, and for the columns no form
+// fills (identifiers, references to other records, periods) a bound of their own.
+int textLimitOf(const QString &table, const QString &column)
+{
+    static const QHash<QString, int> byColumn {
+        { u"name"_s, TextLimits::name },
+        { u"full_name"_s, TextLimits::name },
+        { u"emergency_name"_s, TextLimits::name },
+        { u"service_name"_s, TextLimits::name },
+        { u"title"_s, TextLimits::name },
+        { u"pincode"_s, TextLimits::code },
+        { u"number"_s, TextLimits::code },
+        { u"unit_number"_s, TextLimits::code },
+        { u"id_number"_s, TextLimits::code },
+        { u"meter_number"_s, TextLimits::code },
+        { u"reference_number"_s, TextLimits::reference },
+        { u"receipt_number"_s, TextLimits::reference },
+        { u"city"_s, TextLimits::place },
+        { u"state"_s, TextLimits::place },
+        { u"landmark"_s, TextLimits::place },
+        { u"occupation"_s, TextLimits::place },
+        { u"address"_s, TextLimits::address },
+        { u"email"_s, TextLimits::contact },
+        { u"phone"_s, TextLimits::contact },
+        { u"emergency_phone"_s, TextLimits::contact },
+        { u"description"_s, TextLimits::notes },
+        { u"notes"_s, TextLimits::notes },
+        { u"reversal_reason"_s, TextLimits::notes },
+        { u"terms_text"_s, TextLimits::terms },
+    };
+    // A rental term's description is a clause of the agreement's terms.
+    if (table == u"rental_terms"_s && column == u"description"_s)
+        return TextLimits::terms;
+    return byColumn.value(column, SyncRecordCheck::kOtherTextLimit);
 }
 
 bool isFlagColumn(const QString &column)
@@ -153,10 +193,15 @@ std::optional<QString> SyncRecordCheck::valueProblem(const QString &table, const
         return name + u" holds a list"_s;
 
     if (isDateColumn(column)) {
-        if (!isText(value) || !memo.parse(value.toString()))
+        if (!isText(value) || value.toString().size() > kShortValue
+            || !memo.parse(value.toString()))
             return name + u" is not a date"_s;
         return std::nullopt;
     }
+    if (isText(value) && value.toString().size() > kShortValue
+        && (isFlagColumn(column) || isNumberColumn(declaredType)))
+        return name
+            + (isFlagColumn(column) ? u" is not true, false, 0 or 1"_s : u" is not a number"_s);
     if (isFlagColumn(column)) {
         if (isBool(value))
             return std::nullopt;
@@ -183,6 +228,9 @@ std::optional<QString> SyncRecordCheck::valueProblem(const QString &table, const
     }
     if (!isText(value) && !isNumber(value))
         return name + u" is not text"_s;
+    const int limit = textLimitOf(table, column);
+    if (isText(value) && value.toString().size() > limit)
+        return name + u" is longer than %1 characters"_s.arg(limit);
     return std::nullopt;
 }
 

@@ -53,13 +53,17 @@ struct SyncResult
     std::optional<PulledSummary> pulledSummary;
     // The pulled records that were not stored (a pull's, or a cycle's pull).
     QList<SkippedRecord> skippedRecords;
+    // Pulled records in the file still waiting for their parent after the pull.
+    int waitingForParent = 0;
+    // A pull that found nothing to merge and left nothing skipped or waiting.
+    bool upToDate = false;
 
     static SyncResult failure(const QString &message)
     {
-        return { false, message, {}, {}, {}, {}, {}, {} };
+        return { false, message, {}, {}, {}, {}, {}, {}, 0, false };
     }
     static SyncResult succeeded(const QString &message)
     {
-        return { true, message, {}, {}, {}, {}, {}, {} };
+        return { true, message, {}, {}, {}, {}, {}, {}, 0, false };
     }
 };

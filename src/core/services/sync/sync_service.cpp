@@ -7,6 +7,7 @@
 #include "core/platform/preferences.h"
 #include "core/services/provider_scope.h"
 #include "core/services/record_change_events.h"
+#include "core/services/sync/sync_merge_engine.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/user_database_events.h"
@@ -39,6 +40,8 @@ const QString SyncService::kAlreadyRunningMessage = u"Sync already in progress."
 const QString SyncService::kSessionExpiredMessage = u"Session expired. Please log in again."_s;
 const QString SyncService::kSyncDisabledMessage
     = u"Cloud sync feature is disabled on the server for this account."_s;
+const QString SyncService::kUpToDateMessage
+    = u"Local database is already synchronized with cloud."_s;
 
 QString SyncService::tooLargeMessage(const QString &serverMessage)
 {
@@ -199,6 +202,11 @@ QCoro::Task<void> SyncService::refreshStats()
         if (!self)
             co_return;
         _stats = stats;
+        const DatabaseConnection db = co_await AppDatabase::database();
+        const int waiting = co_await SyncMergeEngine::waitingCount(db);
+        if (!self)
+            co_return;
+        _waiting = waiting;
     } catch (const std::exception &error) {
         qDebug().noquote() << u"Error refreshing sync stats: "_s + _errorText(error);
     }
@@ -232,6 +240,12 @@ QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
             result = co_await executePushToCloud();
         if (!self)
             co_return false;
+        // Also after a failure: its rows now count as failed, and the header shows the errors.
+        co_await refreshStats();
+        if (!self)
+            co_return false;
+        // The run ends only now, so whoever sees it finished finds its counts read and the
+        // screens reloading.
         _lastResult = result;
         _isSyncing = false;
         if (result.success) {
@@ -241,10 +255,6 @@ QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
                 ? QDateTime::fromSecsSinceEpoch(*result.serverTimestamp)
                 : Platform::clock().now();
         }
-        // Also after a failure: its rows now count as failed, and the header shows the errors.
-        co_await refreshStats();
-        if (!self)
-            co_return false;
         if (pull && result.success && context.shownScope) {
             if (ProviderScope *scope = context.shownScope())
                 refreshAllProviders(*scope);
@@ -292,6 +302,8 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
                 QString message = u"Sync completed successfully."_s;
                 if (!pull.skippedRecords.isEmpty())
                     message += u' ' + skippedText(int(pull.skippedRecords.size())) + u'.';
+                if (pull.waitingForParent > 0)
+                    message += u' ' + waitingText(pull.waitingForParent) + u'.';
                 outcome = SyncResult::succeeded(message);
                 outcome.serverTimestamp = pull.serverTimestamp;
                 outcome.serverCursor = pull.serverCursor;
@@ -299,6 +311,7 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
                 outcome.pushedSummaryOrder = push.pushedSummaryOrder;
                 outcome.pulledSummary = pull.pulledSummary;
                 outcome.skippedRecords = pull.skippedRecords;
+                outcome.waitingForParent = pull.waitingForParent;
             }
         }
     } catch (const std::exception &e) {
@@ -308,10 +321,10 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
     }
     if (!self)
         co_return outcome;
-    _isSyncing = false;
     co_await refreshStats();
     if (!self)
         co_return outcome;
+    _isSyncing = false;
     _lastResult = outcome;
     emit changed();
     co_return outcome;
@@ -384,6 +397,33 @@ void SyncService::_setStats(const Stats &stats)
 {
     _stats = stats;
     emit changed();
+}
+
+void SyncService::_setWaitingCount(int count)
+{
+    _waiting = count;
+    emit changed();
+}
+
+QString SyncService::shownMessage(const SyncResult &result) const
+{
+    if (!result.success || !result.upToDate)
+        return result.message;
+    const Stats counts = stats();
+    QStringList still;
+    if (counts.pendingCount > 0)
+        still << (counts.pendingCount == 1
+                ? u"1 change waits to be sent to the cloud."_s
+                : u"%1 changes wait to be sent to the cloud."_s.arg(counts.pendingCount));
+    if (counts.failedCount > 0)
+        still << (counts.failedCount == 1
+                ? u"1 change could not be sent."_s
+                : u"%1 changes could not be sent."_s.arg(counts.failedCount));
+    if (waitingCount() > 0)
+        still << waitingText(waitingCount()) + u'.';
+    if (still.isEmpty())
+        return result.message;
+    return u"No new records from cloud. "_s + still.join(u' ');
 }
 
 void SyncService::_setLastResult(const std::optional<SyncResult> &result)

@@ -42,6 +42,8 @@ public:
     static const QString kAlreadyRunningMessage; // "Sync already in progress."
     static const QString kSessionExpiredMessage; // "Session expired. Please log in again."
     static const QString kSyncDisabledMessage;
+    // "Local database is already synchronized with cloud."
+    static const QString kUpToDateMessage;
     // A push the server refused as too large (HTTP 413), with the server's own words if any.
     static QString tooLargeMessage(const QString &serverMessage);
 
@@ -55,6 +57,8 @@ public:
 
     virtual bool isSyncing() const { return _isSyncing; }
     virtual Stats stats() const { return _stats; }
+    // Pulled records of the open file that wait for their parent.
+    virtual int waitingCount() const { return _waiting; }
     int pendingCount() const { return stats().pendingCount; }
     // True when the REST client holds a token that is not empty.
     virtual bool isConnected() const;
@@ -65,8 +69,12 @@ public:
     // this computer synced before); read when the file opens, set by a pull that succeeds.
     bool openFileHasPulled() const { return _openFilePulled; }
     const std::optional<SyncResult> &lastResult() const { return _lastResult; }
+    // The result's sentence as it stands now: a pull that found nothing new says the file is
+    // synchronised only while no change waits to be sent and no pulled record for its parent.
+    QString shownMessage(const SyncResult &result) const;
 
-    // Reloads the counts (a failure is logged and keeps the previous ones) and notifies.
+    // Reloads the counts, the waiting records' among them (a failure is logged and keeps the
+    // previous ones), and notifies.
     QCoro::Task<void> refreshStats();
     // User-started push and pull; false at once while another operation runs.
     QCoro::Task<bool> pushToCloud();
@@ -102,6 +110,8 @@ public:
     static QString _errorText(const std::exception &error);
     // "1 record skipped", "2 records skipped".
     static QString skippedText(int count);
+    // "1 record waits for its parent", "3 records wait for their parent".
+    static QString waitingText(int count);
     // A number of a reply, its fraction cut off; none when it is not a number.
     static std::optional<qint64> _wholeNumber(const QJsonValue &value);
     // Why a reply whose "data" is no object cannot be used, as the end of a sentence.
@@ -119,6 +129,7 @@ protected:
 
     void _setSyncing(bool syncing);
     void _setStats(const Stats &stats);
+    void _setWaitingCount(int count);
     void _setLastResult(const std::optional<SyncResult> &result);
     void _setLastSyncedTime(const std::optional<QDateTime> &time);
     void _setOpenFilePulled(bool pulled) { _openFilePulled = pulled; }
@@ -135,6 +146,7 @@ private:
     SyncQueueRepository *_queue = nullptr;
     bool _isSyncing = false;
     Stats _stats;
+    int _waiting = 0;
     std::optional<QDateTime> _lastSyncedTime;
     std::optional<SyncResult> _lastResult;
     QSet<QString> _recoveredFiles;

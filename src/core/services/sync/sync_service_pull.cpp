@@ -13,6 +13,7 @@
 #include "data/database/app_database.h"
 
 #include <QDebug>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +28,17 @@ struct Page
     qint64 serverCursor = 0;
     bool hasMore = false;
     QJsonObject changes;
+    // Why the page cannot be taken; its changes are then not stored.
+    QString refusal;
 };
+
+// Cursors travel as JSON numbers, which hold whole numbers exactly only up to 2^53.
+constexpr double kLargestCursor = 9007199254740992.0;
+
+bool isPresent(const QJsonValue &value)
+{
+    return !value.isUndefined() && !value.isNull();
+}
 
 Page readPage(const QJsonObject &data, qint64 fromCursor)
 {
@@ -38,7 +49,24 @@ Page readPage(const QJsonObject &data, qint64 fromCursor)
     const QJsonValue sync = data.value(u"sync"_s);
     if (sync.isObject()) {
         const QJsonObject meta = sync.toObject();
-        page.toCursor = SyncService::_wholeNumber(meta.value(u"to_cursor"_s)).value_or(fromCursor);
+        const QJsonValue to = meta.value(u"to_cursor"_s);
+        if (isPresent(to)) {
+            const double number = to.toDouble();
+            if (!to.isDouble() || number != std::trunc(number) || number < -kLargestCursor
+                || number > kLargestCursor) {
+                page.refusal = u"The server sent a page whose cursor is not a whole number, so "
+                               "the page was not stored. Please try again later."_s;
+                return page;
+            }
+            page.toCursor = qint64(number);
+            // Stored, an older cursor would bring older versions back over newer ones.
+            if (page.toCursor < fromCursor) {
+                page.refusal = u"The server sent a page that goes back to cursor %1 from %2, so "
+                               "the page was not stored. Please try again later."_s.arg(
+                                   QString::number(page.toCursor), QString::number(fromCursor));
+                return page;
+            }
+        }
         page.serverCursor
             = SyncService::_wholeNumber(meta.value(u"server_cursor"_s)).value_or(page.toCursor);
         page.hasMore = meta.value(u"has_more"_s) == QJsonValue(true);
@@ -102,48 +130,42 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
 
         PulledSummary totals;
         QList<SkippedRecord> skipped;
-        // Records waiting for a parent that a later page may bring; what is left at the end of
-        // the pull, whichever way it ends, is skipped.
-        QList<HeldRecord> held;
-        const auto giveUpHeld
-            = [&held, &skipped] { skipped += SyncMergeEngine::giveUp(std::exchange(held, {})); };
+        // Records waiting for their parent stay in the file from page to page and pull to pull.
+        std::optional<int> waiting;
         qint64 fromCursor = storedCursor;
         qint64 serverTimestamp = 0;
         qint64 serverCursor = 0;
+        const ApiCallOptions options = ApiCallOptions::sync();
         for (int pageNumber = 0; pageNumber < kMaxPages; ++pageNumber) {
             const QString path
                 = u"/sync/pull?from_cursor=%1&limit=%2&last_sync_timestamp=%3"_s.arg(fromCursor)
                       .arg(SyncOutboxRepository::kBatchLimit)
                       .arg(lastSync);
             const ApiResponse<QJsonValue> reply
-                = co_await ApiClient::instance().get<QJsonValue>(path);
-            if (reply.statusCode == 401) {
-                giveUpHeld();
+                = co_await ApiClient::instance().get<QJsonValue>(path, options);
+            if (reply.statusCode == 401)
                 co_return SyncResult::failure(kSessionExpiredMessage);
-            }
-            if (reply.statusCode == 403) {
-                giveUpHeld();
+            if (reply.statusCode == 403)
                 co_return SyncResult::failure(kSyncDisabledMessage);
-            }
             if (!reply.success || !reply.data) {
-                giveUpHeld();
                 const QString message = reply.message.isEmpty()
                     ? u"Failed to pull cloud updates (%1)."_s.arg(reply.statusCode)
                     : reply.message;
                 co_return SyncResult::failure(message);
             }
-            if (!reply.data->isObject()) {
-                giveUpHeld();
+            if (!reply.data->isObject())
                 throw Failure(SyncService::_dataShapeProblem(*reply.data));
-            }
             const Page page = readPage(reply.data->toObject(), fromCursor);
-            const QList<HeldRecord> waiting = std::exchange(held, {});
+            if (!page.refusal.isEmpty()) {
+                qWarning().noquote() << u"SyncService: page refused: "_s + page.refusal;
+                co_return SyncResult::failure(page.refusal);
+            }
             const MergeOutcome merged = co_await SyncMergeEngine::instance().applyPullPayload(
-                page.changes, db, page.toCursor, waiting);
+                page.changes, db, page.toCursor);
             for (auto it = merged.counts.cbegin(); it != merged.counts.cend(); ++it)
                 totals[it.key()] += it.value();
             skipped += merged.skipped;
-            held = merged.held;
+            waiting = merged.waiting;
             setLastPullTimestamp(page.serverTimestamp);
             setLastSyncTimestamp(page.serverTimestamp);
             // The merge stored the cursor in the page's own transaction; this is the copy.
@@ -154,22 +176,31 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
                 break;
             fromCursor = page.toCursor;
         }
-
-        giveUpHeld();
+        if (!waiting)
+            waiting = co_await SyncMergeEngine::waitingCount(db);
 
         int merged = 0;
         for (const SyncCounts &counts : std::as_const(totals))
             merged += counts.total();
-        QString message = merged == 0
-            ? u"Local database is already synchronized with cloud."_s
-            : u"Successfully pulled and merged %1 records from cloud."_s.arg(merged);
+        const bool nothingNew = merged == 0 && skipped.isEmpty() && *waiting == 0;
+        QString message;
+        if (nothingNew)
+            message = kUpToDateMessage;
+        else if (merged == 0)
+            message = u"No new records were merged from cloud."_s;
+        else
+            message = u"Successfully pulled and merged %1 records from cloud."_s.arg(merged);
         if (!skipped.isEmpty())
             message += u' ' + skippedText(int(skipped.size())) + u'.';
+        if (*waiting > 0)
+            message += u' ' + waitingText(*waiting) + u'.';
         SyncResult result = SyncResult::succeeded(message);
         result.serverTimestamp = serverTimestamp;
         result.serverCursor = serverCursor;
         result.pulledSummary = totals;
         result.skippedRecords = skipped;
+        result.waitingForParent = *waiting;
+        result.upToDate = nothingNew;
         co_return result;
     } catch (const std::exception &e) {
         qDebug().noquote() << u"Pull error: "_s + SyncService::_errorText(e);
@@ -184,4 +215,10 @@ QCoro::Task<SyncResult> SyncService::executePullFromCloud()
 QString SyncService::skippedText(int count)
 {
     return count == 1 ? u"1 record skipped"_s : u"%1 records skipped"_s.arg(count);
+}
+
+QString SyncService::waitingText(int count)
+{
+    return count == 1 ? u"1 record waits for its parent"_s
+                      : u"%1 records wait for their parent"_s.arg(count);
 }

@@ -165,8 +165,9 @@ QCoro::Task<SyncResult> SyncService::executePushToCloud()
         });
         body.appendMember(u"changes"_s, JsonBody::orderedObject(batch.changes));
         const QString path = u"/sync/push"_s;
+        const ApiCallOptions options = ApiCallOptions::sync();
         const ApiResponse<QJsonValue> reply
-            = co_await ApiClient::instance().post<QJsonValue>(path, body);
+            = co_await ApiClient::instance().post<QJsonValue>(path, body, options);
 
         std::optional<QString> refusal;
         if (reply.statusCode == 401)

@@ -246,6 +246,22 @@ SettingsSyncSection::SettingsSyncSection(SyncService *sync, QWidget *parent)
     skippedColumn->addWidget(_skippedList);
     card->contentLayout()->addWidget(_skippedBox);
 
+    // Pulled records kept until their parent arrives: not lost, so counted apart from the
+    // skipped ones.
+    auto *waiting = new TintBox(toneColors(TextRole::text), 10, card);
+    _waitingBox = waiting;
+    _waitingBox->setObjectName(QStringLiteral("waitingRecordsBox"));
+    auto *waitingRow = new QHBoxLayout(_waitingBox);
+    waitingRow->setContentsMargins(14, 12, 14, 12);
+    waitingRow->setSpacing(8);
+    waitingRow->addWidget(
+        new IconGlyph(QStringLiteral("hourglass_empty"), 18, TextRole::muted, _waitingBox));
+    _waitingText = new ThemedLabel(QString(), &boxTitleStyle, TextRole::text, _waitingBox);
+    _waitingText->setObjectName(QStringLiteral("waitingRecordsText"));
+    _waitingText->setWordWrap(true);
+    waitingRow->addWidget(_waitingText, 1);
+    card->contentLayout()->addWidget(_waitingBox);
+
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     _pullButton = AppButton::outlined(
@@ -394,7 +410,7 @@ void SettingsSyncSection::_refresh()
         _resultIcon->setName(
             result->success ? QStringLiteral("check_circle") : QStringLiteral("error"));
         _resultIcon->setRole(tone);
-        _resultMessage->setText(result->message);
+        _resultMessage->setText(_sync->shownMessage(*result));
     }
 
     const QStringList pulled
@@ -411,6 +427,9 @@ void SettingsSyncSection::_refresh()
     _skippedBox->setVisible(!skipped.isEmpty());
     _skippedTitle->setText(SyncService::skippedText(int(skipped.size())));
     _skippedList->setText(skippedLines(skipped).join(u'\n'));
+    const int waitingCount = _sync ? _sync->waitingCount() : 0;
+    _waitingBox->setVisible(waitingCount > 0);
+    _waitingText->setText(SyncService::waitingText(waitingCount));
 
     const bool busy = _sync && _sync->isSyncing();
     _pullButton->setEnabled(_sync && !busy);
@@ -437,7 +456,7 @@ QCoro::Task<void> SettingsSyncSection::_pull(UiAction::Guard guard)
     const std::optional<SyncResult> stored = sync->lastResult();
     if (pulled) {
         ErrorHandler::showSuccessSnackBar(stored && stored->success
-                ? stored->message
+                ? sync->shownMessage(*stored)
                 : QStringLiteral("Pull & Merge completed successfully!"));
     } else {
         ErrorHandler::showErrorSnackBar(

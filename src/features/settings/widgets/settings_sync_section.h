@@ -59,6 +59,8 @@ private:
     QWidget *_skippedBox = nullptr;
     ThemedLabel *_skippedTitle = nullptr;
     ThemedLabel *_skippedList = nullptr;
+    QWidget *_waitingBox = nullptr;
+    ThemedLabel *_waitingText = nullptr;
     AppButton *_pullButton = nullptr;
     AppButton *_pushButton = nullptr;
     ProgressSpinner *_pullSpinner = nullptr;

@@ -48,11 +48,17 @@ QJsonObject base(const QString &table, const QString &id)
     return record;
 }
 
+// A text of ten million characters, made where it is used: a table of cases holding one per row
+// would keep them all.
+const QString kHuge = u"<10 MB>"_s;
+
 QJsonObject with(QJsonObject record, const QJsonObject &changes)
 {
     for (auto it = changes.begin(); it != changes.end(); ++it) {
         if (it.value() == QJsonValue(u"<removed>"_s))
             record.remove(it.key());
+        else if (it.value() == QJsonValue(kHuge))
+            record.insert(it.key(), QString(10'000'000, u'7'));
         else
             record.insert(it.key(), it.value());
     }
@@ -89,11 +95,16 @@ class TestSyncMergeEngine : public QObject
     TestSupport::FakePlatform _platform;
     SyncMergeEngine &_engine = SyncMergeEngine::instance();
 
-    MergeOutcome apply(
-        const QJsonObject &changes, qint64 toCursor = 0, const QList<HeldRecord> &held = {})
+    MergeOutcome apply(const QJsonObject &changes, qint64 toCursor = 0)
     {
         const DatabaseConnection db = runSync(AppDatabase::database());
-        return runSync(_engine.applyPullPayload(changes, db, toCursor, held));
+        return runSync(_engine.applyPullPayload(changes, db, toCursor));
+    }
+
+    int waiting()
+    {
+        const DatabaseConnection db = runSync(AppDatabase::database());
+        return runSync(SyncMergeEngine::waitingCount(db));
     }
 
     PulledSummary merge(const QJsonObject &changes, qint64 toCursor = 0)
@@ -151,6 +162,12 @@ private slots:
         QTest::addColumn<QVariant>("expected");
         const QJsonValue removed(u"<removed>"_s);
 
+        QTest::newRow("a name at its limit")
+            << u"properties"_s << QJsonObject { { "name", QString(100, u'n') } } << u"name"_s
+            << QVariant(QString(100, u'n'));
+        QTest::newRow("terms at their limit")
+            << u"tenancy_agreements"_s << QJsonObject { { "terms_text", QString(10000, u't') } }
+            << u"terms_text"_s << QVariant(QString(10000, u't'));
         QTest::newRow("waived with spaces: nothing remains")
             << u"bills"_s << QJsonObject { { "status", " WAIVED " }, { "amount", 1200 } }
             << u"remaining_amount"_s << QVariant(0.0);
@@ -409,6 +426,34 @@ private slots:
                                 << u"\"name\" holds a list"_s;
         QTest::newRow("text a flag")
             << u"properties"_s << QJsonObject { { "city", true } } << u"\"city\" is not text"_s;
+        // Ten million characters in each kind of text column.
+        QTest::newRow("a 10 MB name") << u"properties"_s << QJsonObject { { "name", kHuge } }
+                                      << u"\"name\" is longer than 100 characters"_s;
+        QTest::newRow("a 10 MB PIN code") << u"properties"_s << QJsonObject { { "pincode", kHuge } }
+                                          << u"\"pincode\" is longer than 30 characters"_s;
+        QTest::newRow("a 10 MB payment reference")
+            << u"payments"_s << QJsonObject { { "reference_number", kHuge } }
+            << u"\"reference_number\" is longer than 60 characters"_s;
+        QTest::newRow("a 10 MB city") << u"properties"_s << QJsonObject { { "city", kHuge } }
+                                      << u"\"city\" is longer than 80 characters"_s;
+        QTest::newRow("a 10 MB address") << u"tenants"_s << QJsonObject { { "address", kHuge } }
+                                         << u"\"address\" is longer than 250 characters"_s;
+        QTest::newRow("a 10 MB e-mail address")
+            << u"tenants"_s << QJsonObject { { "email", kHuge } }
+            << u"\"email\" is longer than 120 characters"_s;
+        QTest::newRow("a 10 MB description")
+            << u"custom_services"_s << QJsonObject { { "description", kHuge } }
+            << u"\"description\" is longer than 2000 characters"_s;
+        QTest::newRow("10 MB of terms")
+            << u"tenancy_agreements"_s << QJsonObject { { "terms_text", kHuge } }
+            << u"\"terms_text\" is longer than 10000 characters"_s;
+        QTest::newRow("a 10 MB reference to another record")
+            << u"units"_s << QJsonObject { { "property_id", kHuge } }
+            << u"\"property_id\" is longer than 200 characters"_s;
+        QTest::newRow("a 10 MB date") << u"bills"_s << QJsonObject { { "due_date", kHuge } }
+                                      << u"\"due_date\" is not a date"_s;
+        QTest::newRow("a 10 MB number") << u"units"_s << QJsonObject { { "monthly_rent", kHuge } }
+                                        << u"\"monthly_rent\" is not a number"_s;
         QTest::newRow("required column missing")
             << u"properties"_s << QJsonObject { { "owner_id", removed } }
             << u"the required \"owner_id\" is missing"_s;
@@ -445,17 +490,22 @@ private slots:
     {
         const MergeOutcome outcome = apply(page({ { u"tenants"_s,
             { 42, "T10", QJsonObject { { "full_name", "No Id" } },
-                QJsonObject { { "id", QJsonObject { { "x", 1 } } } } } } }));
-        QCOMPARE(outcome.skipped.size(), 4);
+                QJsonObject { { "id", QJsonObject { { "x", 1 } } } },
+                with(base(u"tenants"_s, u"T11"_s), { { "id", kHuge } }) } } }));
+        QCOMPARE(outcome.skipped.size(), 5);
         for (const SkippedRecord &skipped : outcome.skipped)
             QCOMPARE(skipped.table, u"tenants"_s);
         QCOMPARE(outcome.skipped.at(0).reason, u"it is not an object"_s);
         QCOMPARE(outcome.skipped.at(2).reason, u"it has no identifier"_s);
+        // Named without its identifier, which no line could show.
+        QCOMPARE(outcome.skipped.at(4),
+            (SkippedRecord {
+                u"tenants"_s, QString(), u"its identifier is longer than 200 characters"_s }));
         QCOMPARE(count(u"tenants"_s), 0);
     }
 
-    // A server may send a child before its parent: the child waits for the later pages of the
-    // pull and goes in once its parent is stored; one whose parent never comes is given up.
+    // A server may send a child before its parent: the child waits in the file, through later
+    // pages, and goes in once its parent is stored; the deletion of its parent gives it up.
     void aChildBeforeItsParentWaitsForIt()
     {
         seedParents();
@@ -470,29 +520,66 @@ private slots:
         QCOMPARE(first.held.size(), 2);
         QCOMPARE(first.held.at(0).reason,
             u"the tenancy_agreements record \"A2\" it refers to is not stored"_s);
+        QCOMPARE(first.waiting, 2);
+        QCOMPARE(count(u"sync_held"_s), 2);
         QVERIFY(stored(u"bills"_s, u"B2"_s, u"id"_s).isNull());
         QVERIFY(!stored(u"properties"_s, u"P2"_s, u"id"_s).isNull());
         QCOMPARE(cursor(), 10);
 
-        // The next page brings the parent: the child follows it within that page.
+        // A later page brings the parent: the child follows it within that page.
         const MergeOutcome second = apply(
-            page({ { u"tenancy_agreements"_s, { base(u"tenancy_agreements"_s, u"A2"_s) } } }), 11,
-            first.held);
+            page({ { u"tenancy_agreements"_s, { base(u"tenancy_agreements"_s, u"A2"_s) } } }), 11);
         QCOMPARE(second.counts.value(u"bills"_s).inserted, 1);
         QCOMPARE(second.counts.value(u"tenancy_agreements"_s).inserted, 1);
         QCOMPARE(stored(u"bills"_s, u"B2"_s, u"agreement_id"_s).toString(), u"A2"_s);
-        QCOMPARE(second.held.size(), 1);
+        QCOMPARE(second.waiting, 1);
 
         // A newer copy of a waiting record replaces it.
         const QJsonObject newer = with(orphan, { { "bill_id", "B1" }, { "amount", 750 } });
-        const MergeOutcome third = apply(page({ { u"payments"_s, { newer } } }), 12, second.held);
-        QVERIFY(third.held.isEmpty());
+        const MergeOutcome third = apply(page({ { u"payments"_s, { newer } } }), 12);
+        QCOMPARE(third.waiting, 0);
         QCOMPARE(stored(u"payments"_s, u"PAY9"_s, u"amount"_s).toDouble(), 750.0);
 
-        const QList<SkippedRecord> givenUp = SyncMergeEngine::giveUp(second.held);
-        QCOMPARE(givenUp,
-            QList<SkippedRecord>({ { u"payments"_s, u"PAY9"_s,
-                u"the bills record \"B404\" it refers to is not stored"_s } }));
+        // Its parent's deletion ends the wait, and that of what waits for the record in turn.
+        const QJsonObject unit = with(base(u"units"_s, u"U7"_s), { { "property_id", "P7" } });
+        const QJsonObject service { { "id", "US7" }, { "unit_id", "U7" }, { "service_id", "S1" },
+            { "service_name", "Gym" }, { "cost", 500 }, { "costing_interval", "monthly" } };
+        QCOMPARE(apply(page({ { u"units"_s, { unit } }, { u"unit_services"_s, { service } } }), 13)
+                     .waiting,
+            2);
+        const MergeOutcome deleted
+            = apply(page({ { u"properties"_s,
+                        { QJsonObject {
+                            { "id", "P7" }, { "deleted_at", "2026-03-14T09:00:00.000" } } } } }),
+                14);
+        QCOMPARE(deleted.skipped,
+            QList<SkippedRecord>(
+                { { u"units"_s, u"U7"_s,
+                      u"the properties record \"P7\" it waited for was deleted"_s },
+                    { u"unit_services"_s, u"US7"_s,
+                        u"the units record \"U7\" it waited for was deleted"_s } }));
+        QCOMPARE(deleted.waiting, 0);
+        QCOMPARE(count(u"sync_held"_s), 0);
+        verifySound();
+    }
+
+    // Past the bound, the records that waited longest are given up, each named.
+    void theOldestWaitingRecordsAreGivenUpPastTheBound()
+    {
+        seedParents();
+        QJsonArray orphans;
+        for (int i = 0; i < SyncMergeEngine::kMaxWaiting + 2; ++i)
+            orphans.append(with(base(u"payments"_s, u"PW%1"_s.arg(i, 5, 10, QChar(u'0'))),
+                { { "bill_id", "B404" } }));
+        const MergeOutcome outcome = apply(page({ { u"payments"_s, orphans } }), 3);
+        QCOMPARE(outcome.waiting, SyncMergeEngine::kMaxWaiting);
+        QCOMPARE(outcome.skipped.size(), 2);
+        QCOMPARE(outcome.skipped.at(0).id, u"PW00000"_s);
+        QCOMPARE(outcome.skipped.at(1).id, u"PW00001"_s);
+        QCOMPARE(outcome.skipped.at(0).reason,
+            u"the bills record \"B404\" it refers to is not stored, and too many records wait "
+            "for their parent to keep it any longer"_s);
+        QCOMPARE(waiting(), SyncMergeEngine::kMaxWaiting);
         verifySound();
     }
 
@@ -546,6 +633,19 @@ private slots:
         const DatabaseConnection db = runSync(AppDatabase::database());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, runSync(_engine.applyPullPayload(changes, db, 6)));
         QVERIFY(stored(u"properties"_s, u"P2"_s, u"id"_s).isNull());
+        QCOMPARE(cursor(), 5);
+
+        // Nor what it held back before it failed.
+        exec(u"CREATE TRIGGER break_payments BEFORE INSERT ON payments WHEN NEW.id = 'PAY8' "
+             "BEGIN SELECT RAISE(ROLLBACK, 'disk I/O error'); END"_s);
+        const QJsonObject holding = page({
+            { u"bills"_s,
+                { with(base(u"bills"_s, u"B3"_s),
+                    { { "agreement_id", "A404" }, { "billing_period", "2026-04" } }) } },
+            { u"payments"_s, { base(u"payments"_s, u"PAY8"_s) } },
+        });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, runSync(_engine.applyPullPayload(holding, db, 7)));
+        QCOMPARE(waiting(), 0);
         QCOMPARE(cursor(), 5);
         verifySound();
     }

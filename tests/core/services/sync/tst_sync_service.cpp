@@ -11,6 +11,7 @@
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
 #include "core/services/provider_scope.h"
+#include "core/services/sync/sync_merge_engine.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/sync/sync_service.h"
@@ -185,7 +186,7 @@ private slots:
         QTest::newRow("success without data") << 4 << u"Push failed with server error."_s;
         QTest::newRow("an HTML page with status 200") << 5 << ApiClient::unreadableReplyMessage();
         QTest::newRow("refused by the server") << 6 << u"Push refused."_s;
-        QTest::newRow("no answer in time") << 7 << ApiClient::cannotConnectMessage();
+        QTest::newRow("no answer in time") << 7 << ApiClient::stoppedAnsweringMessage();
         QTest::newRow("invalid UTF-8 with status 200") << 8 << ApiClient::unreadableReplyMessage();
         QTest::newRow("data is a list")
             << 9
@@ -548,11 +549,13 @@ private slots:
             { u"properties/P_TYPE"_s, u"\"type\" is not one of its known values"_s },
             { u"properties/P_OBJECT"_s, u"\"city\" holds an object"_s },
             { u"units/U_RENT"_s, u"\"monthly_rent\" is not a number"_s },
-            { u"units/U_ORPHAN"_s, u"the properties record \"P404\" it refers to is not stored"_s },
         };
         QCOMPARE(reasons, expected);
+        // The unit of a property not stored is not bad: it waits for its parent.
+        QCOMPARE(result.waitingForParent, 1);
         QCOMPARE(result.message,
-            u"Successfully pulled and merged 2 records from cloud. 7 records skipped."_s);
+            u"Successfully pulled and merged 2 records from cloud. 6 records skipped. 1 record "
+            "waits for its parent."_s);
         QCOMPARE(count(u"properties"_s), 2);
         QCOMPARE(count(u"units"_s), 0);
         QCOMPARE(cursor(), 10);
@@ -841,6 +844,149 @@ private slots:
         QCOMPARE(scope.started.size(), 6);
         QCOMPARE(
             _sync->lastResult()->message, u"Local database is already synchronized with cloud."_s);
+    }
+
+    // A page whose cursor goes back, or is no whole number, is refused: nothing of it is stored
+    // and the cursor and the sync times stay where they were.
+    void theCursorOnlyMovesForward_data()
+    {
+        QTest::addColumn<QJsonValue>("toCursor");
+        QTest::addColumn<QString>("message"); // empty: the page is taken
+        const QString notWhole = u"The server sent a page whose cursor is not a whole number, so "
+                                 "the page was not stored. Please try again later."_s;
+        QTest::newRow("backwards") << QJsonValue(3)
+                                   << u"The server sent a page that goes back to cursor 3 from "
+                                      "2000, so the page was not stored. Please try again later."_s;
+        QTest::newRow("negative") << QJsonValue(-1)
+                                  << u"The server sent a page that goes back to cursor -1 from "
+                                     "2000, so the page was not stored. Please try again later."_s;
+        QTest::newRow("equal") << QJsonValue(2000) << QString();
+        QTest::newRow("forward") << QJsonValue(2001) << QString();
+        QTest::newRow("fractional") << QJsonValue(2000.5) << notWhole;
+        QTest::newRow("huge") << QJsonValue(1e300) << notWhole;
+        QTest::newRow("past what a number holds exactly")
+            << QJsonValue(9007199254740994.0) << notWhole;
+        QTest::newRow("a text") << QJsonValue(u"2001"_s) << notWhole;
+    }
+
+    void theCursorOnlyMovesForward()
+    {
+        QFETCH(QJsonValue, toCursor);
+        QFETCH(QString, message);
+        runSync(SyncMetaRepository::instance().setLastPullCursor(2000));
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        _platform->preferences.setInt(SyncService::kLastPullTimestampKey, 5);
+        _platform->preferences.setInt(SyncService::kLastServerCursorKey, 2000);
+        _server->respondNext(u"/sync/pull"_s,
+            HttpResponse::envelope(200, true, u"ok"_s,
+                QJsonObject { { "server_timestamp", 1900000000 },
+                    { "sync",
+                        QJsonObject { { "from_cursor", 2000 }, { "to_cursor", toCursor },
+                            { "has_more", false } } },
+                    { "cloud_updates",
+                        QJsonObject {
+                            { "properties", QJsonArray { serverProperty(u"P5"_s) } } } } }));
+        const SyncResult result = runSync(_sync->executePullFromCloud());
+        if (message.isEmpty()) {
+            QVERIFY2(result.success, qPrintable(result.message));
+            QCOMPARE(cursor(), qint64(toCursor.toDouble()));
+            QCOMPARE(count(u"properties"_s), 1);
+            QCOMPARE(pref(SyncService::kLastSyncTimestampKey).toLongLong(), 1900000000);
+        } else {
+            QVERIFY(!result.success);
+            QCOMPARE(result.message, message);
+            QCOMPARE(cursor(), 2000);
+            QCOMPARE(count(u"properties"_s), 0);
+            QCOMPARE(pref(SyncService::kLastSyncTimestampKey).toLongLong(), 5);
+            QCOMPARE(pref(SyncService::kLastPullTimestampKey).toLongLong(), 5);
+            QCOMPARE(pref(SyncService::kLastServerCursorKey).toLongLong(), 2000);
+        }
+        QCOMPARE(requestsTo(u"/sync/pull"_s).size(), 1);
+    }
+
+    // Children whose parent comes pages, caps or pulls later are kept in the file until it comes,
+    // through restarts and another user's sign-in; a parent deleted instead gives them up.
+    void childrenWaitAcrossThePageCapForTheirParent_data()
+    {
+        QTest::addColumn<int>("parentPage"); // 0: never sent
+        QTest::addColumn<bool>("deleted"); // the page brings the parent's deletion instead
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("one page past the cap") << 21 << false << 3 << 0 << 0;
+        QTest::newRow("three caps later") << 61 << false << 3 << 0 << 0;
+        QTest::newRow("never") << 0 << false << 0 << 3 << 0;
+        QTest::newRow("deleted instead") << 21 << true << 0 << 0 << 3;
+    }
+
+    void childrenWaitAcrossThePageCapForTheirParent()
+    {
+        QFETCH(int, parentPage);
+        QFETCH(bool, deleted);
+        QFETCH(int, stored);
+        QFETCH(int, waiting);
+        QFETCH(int, skipped);
+        _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
+        // Page n reaches cursor n, up to 65: the units come on the first page.
+        constexpr int lastPage = 65;
+        _server->addRoute("GET", u"/sync/pull"_s, [=](const DevServer::HttpRequest &request) {
+            const qint64 from = request.query.queryItemValue(u"from_cursor"_s).toLongLong();
+            const qint64 to = std::min<qint64>(from + 1, lastPage);
+            QJsonObject updates;
+            if (to == 1 && from == 0) {
+                QJsonArray units;
+                for (const char *id : { "U1", "U2", "U3" })
+                    units.append(QJsonObject::fromVariantMap(
+                        makeUnit(QString::fromLatin1(id), u"P1"_s).toMap()));
+                updates.insert("units", units);
+            }
+            if (to == parentPage && from + 1 == to) {
+                const QJsonObject parent = deleted
+                    ? QJsonObject { { "id", "P1" }, { "deleted_at", "2026-03-14T09:00:00.000" } }
+                    : serverProperty(u"P1"_s);
+                updates.insert("properties", QJsonArray { parent });
+            }
+            return pageReply(from, to, to < lastPage, updates);
+        });
+        const QString user = *DatabaseManager::activeUserId();
+        QList<SkippedRecord> given;
+        QStringList messages;
+        for (int pull = 0; pull < 4; ++pull) {
+            const SyncResult result = runSync(_sync->executePullFromCloud());
+            QVERIFY2(result.success, qPrintable(result.message));
+            given += result.skippedRecords;
+            messages << result.message;
+            if (pull == 0) {
+                QCOMPARE(count(u"units"_s), 0);
+                QCOMPARE(result.waitingForParent, 3);
+                QVERIFY2(result.message.endsWith(u" 3 records wait for their parent."_s),
+                    qPrintable(result.message));
+                // Another user's file holds none of them, and theirs stay through the visit.
+                runSync(AppDatabase::switchUser(u"another_user"_s));
+                QCOMPARE(
+                    runSync(SyncMergeEngine::waitingCount(runSync(AppDatabase::database()))), 0);
+                runSync(AppDatabase::switchUser(user));
+            }
+            // A restart between pulls: a new run finds them in the file.
+            _sync.reset();
+            runSync(AppDatabase::close());
+            runSync(AppDatabase::switchUser(user));
+            makeService();
+            if (cursor() == lastPage)
+                break;
+        }
+        QCOMPARE(cursor(), lastPage);
+        QCOMPARE(count(u"units"_s), stored);
+        QCOMPARE(_sync->waitingCount(), waiting);
+        QCOMPARE(given.size(), skipped);
+        for (const SkippedRecord &record : given)
+            QCOMPARE(record.reason, u"the properties record \"P1\" it waited for was deleted"_s);
+        if (stored > 0)
+            QCOMPARE(rows(u"SELECT DISTINCT property_id FROM units"_s).first().value("property_id"),
+                QVariant(u"P1"_s));
+        QCOMPARE(
+            rows(u"PRAGMA integrity_check"_s).first().value("integrity_check").toString(), u"ok"_s);
+        QVERIFY(rows(u"PRAGMA foreign_key_check"_s).isEmpty());
     }
 
     void syncTimesLiveInThePreferences()

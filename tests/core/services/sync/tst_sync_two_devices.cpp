@@ -250,6 +250,70 @@ private slots:
                 qPrintable(
                     table + u": "_s + firstDifference(finalA.value(table), finalB.value(table))));
     }
+
+    // A property removed with its buildings, units and services before they went out: the
+    // server never hears of the children, and the other device skips nothing.
+    void aPropertyDeletedBeforeItsChildrenWentOutLeavesNothingBehind()
+    {
+        const auto children = [this](const QString &property) {
+            const QString building = property + u"_BLDG"_s;
+            runSync(_repos.buildings.saveBuilding(makeBuilding(building, property)));
+            Unit unit = makeUnit(property + u"_UNIT_1"_s, property);
+            unit.buildingId = building;
+            unit.services = { makeUnitService(property + u"_USVC_1"_s, unit.id),
+                makeUnitService(property + u"_USVC_2"_s, unit.id, 1) };
+            runSync(_repos.units.saveUnit(unit));
+            runSync(_repos.units.saveUnit(makeUnit(property + u"_UNIT_2"_s, property, u"102"_s)));
+        };
+        const auto onServer = [this](const QString &table, const QString &id) {
+            return _server->sync().store().record(_account.account.id, table, id);
+        };
+        const auto childrenOnServer = [&](const QString &property) {
+            QStringList found;
+            const QList<std::pair<QString, QString>> rows { { u"buildings"_s, u"_BLDG"_s },
+                { u"units"_s, u"_UNIT_1"_s }, { u"units"_s, u"_UNIT_2"_s },
+                { u"unit_services"_s, u"_USVC_1"_s }, { u"unit_services"_s, u"_USVC_2"_s } };
+            for (const auto &[table, suffix] : rows) {
+                if (onServer(table, property + suffix))
+                    found << property + suffix;
+            }
+            return found;
+        };
+
+        activate(_a);
+        // Created and deleted before any push.
+        runSync(_repos.properties.saveProperty(makeProperty(u"PROP_X"_s)));
+        children(u"PROP_X"_s);
+        runSync(_repos.properties.deleteProperty(u"PROP_X"_s));
+        // Pushed, then its children made and the whole deleted before they went out.
+        runSync(_repos.properties.saveProperty(makeProperty(u"PROP_Y"_s)));
+        QVERIFY(runSync(_a.sync->pushToCloud()));
+        children(u"PROP_Y"_s);
+        runSync(_repos.properties.deleteProperty(u"PROP_Y"_s));
+        QVERIFY(runSync(_a.sync->pushToCloud()));
+        QCOMPARE(_a.sync->stats().pendingCount, 0);
+
+        QVERIFY(!onServer(u"properties"_s, u"PROP_X"_s));
+        QCOMPARE(childrenOnServer(u"PROP_X"_s), QStringList());
+        QVERIFY(onServer(u"properties"_s, u"PROP_Y"_s)->contains(u"deleted_at"_s));
+        QCOMPARE(childrenOnServer(u"PROP_Y"_s), QStringList());
+
+        activate(_b);
+        const SyncResult pulled = runSync(_b.sync->executePullFromCloud());
+        QVERIFY2(pulled.success, qPrintable(pulled.message));
+        QVERIFY(pulled.skippedRecords.isEmpty());
+        QCOMPARE(pulled.waitingForParent, 0);
+        QVERIFY(value(u"properties"_s, u"PROP_Y"_s, u"id"_s).isNull());
+        QCOMPARE(
+            rows(u"SELECT COUNT(*) AS n FROM units WHERE property_id IN ('PROP_X', 'PROP_Y')"_s)
+                .first()
+                .value("n")
+                .toInt(),
+            0);
+        QCOMPARE(
+            rows(u"PRAGMA integrity_check"_s).first().value("integrity_check").toString(), u"ok"_s);
+        QVERIFY(rows(u"PRAGMA foreign_key_check"_s).isEmpty());
+    }
 };
 
 TOLVEX_TEST_MAIN(TestSyncTwoDevices)
