@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QScopeGuard>
 #include <chrono>
 #include <future>
 #include <sqlite3.h>
@@ -129,6 +130,12 @@ qint64 totalChanges(SqliteConnection &connection)
 #endif
 }
 
+int busyTimeout(SqliteConnection &connection)
+{
+    const auto rows = connection.query(QStringLiteral("PRAGMA busy_timeout"));
+    return rows.isEmpty() ? 0 : int(rows.first().value(QStringLiteral("timeout")).toLongLong());
+}
+
 bool writtenSinceCheckpoint(const ConnectionState &state)
 {
     return state.sqlite && totalChanges(*state.sqlite) != state.checkpointedChanges;
@@ -141,11 +148,22 @@ void releaseWaiters(ConnectionState &state)
 }
 } // namespace
 
-void DatabaseWorker::_checkpoint(ConnectionState &state)
+void DatabaseWorker::_checkpoint(ConnectionState &state, Readers readers)
 {
     if (!state.sqlite)
         return;
     try {
+        // Between requests a reader of another process must not hold the worker for the busy
+        // timeout: the checkpoint is then postponed at once.
+        int kept = -1;
+        if (readers == Readers::skipWhenBusy) {
+            kept = busyTimeout(*state.sqlite);
+            sqlite3_busy_timeout(state.sqlite->handle(), 0);
+        }
+        const auto restore = qScopeGuard([&] {
+            if (kept >= 0)
+                sqlite3_busy_timeout(state.sqlite->handle(), kept);
+        });
         // TRUNCATE: every frame copied into the file and the log emptied; WAL stays the mode.
         static const QString sql = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
         const QList<QVariantMap> rows = state.sqlite->query(sql);
@@ -169,8 +187,10 @@ void DatabaseWorker::_checkpoint(ConnectionState &state)
 void DatabaseWorker::_checkpointWritten()
 {
     for (const auto &state : std::as_const(_connections)) {
+        // A file no longer at its path is left alone: a second connection opened by the path
+        // would reach another file, or none.
         if (state->copyingLog || !writtenSinceCheckpoint(*state)
-            || totalChanges(*state->sqlite) == state->copiedAtChanges)
+            || totalChanges(*state->sqlite) == state->copiedAtChanges || state->sqlite->hasMoved())
             continue;
         state->copyingLog = true;
         state->copiedAtChanges = totalChanges(*state->sqlite);
@@ -180,7 +200,7 @@ void DatabaseWorker::_checkpointWritten()
             // closed meanwhile was checkpointed as it closed.
             _post([state] {
                 state->copyingLog = false;
-                _checkpoint(*state);
+                _checkpoint(*state, Readers::skipWhenBusy);
             });
         });
         if (!posted)
@@ -193,7 +213,9 @@ void DatabaseWorker::_copyLog(const QString &path)
     try {
         auto it = _logCopiers.find(path);
         if (it == _logCopiers.end()) {
-            auto copier = std::make_unique<SqliteConnection>(path);
+            // Never made anew: a file that went meanwhile stays gone.
+            auto copier
+                = std::make_unique<SqliteConnection>(path, SqliteConnection::Open::existingOnly);
             copier->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
             it = _logCopiers.emplace(path, std::move(copier)).first;
         }

@@ -164,7 +164,9 @@ private:
     DatabaseConnection _open(const QString &path, const OpenOptions &options);
     // Worker thread only.
     void _checkpointWritten();
-    static void _checkpoint(ConnectionState &state);
+    // Waits for other processes' readers (as a file closes), or postpones instead.
+    enum class Readers { waitForThem, skipWhenBusy };
+    static void _checkpoint(ConnectionState &state, Readers readers = Readers::waitForThem);
     // Worker thread only: waits until the checkpoint thread has let go of the file.
     void _releaseFile(const QString &path);
     // Checkpoint thread only.
