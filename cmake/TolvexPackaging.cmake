@@ -55,7 +55,7 @@ foreach(family inter outfit noto material-icons)
         DESTINATION ${TOLVEX_INSTALL_LICENSEDIR}/fonts/${family})
 endforeach()
 # The faces' folder goes beside the program too (src/CMakeLists.txt): the installed program reads
-# them from it as the built one does, through fontconfig or, on Windows, by path.
+# them from it by path as the built one does.
 if(DEFINED TOLVEX_FACES_FOLDER_NAME)
     install(DIRECTORY ${PROJECT_BINARY_DIR}/bin/${TOLVEX_FACES_FOLDER_NAME}
         DESTINATION ${TOLVEX_INSTALL_BINDIR})

@@ -13,6 +13,7 @@ Exit status 1 when anything is found; each finding is printed as file:line: mess
 
 import argparse
 import os
+import posixpath
 import re
 import sys
 
@@ -102,8 +103,9 @@ def widget_include(target, widget_names):
 def check_text(relative, text, widget_names=None, exists=None):
     """The findings of one source under src/ (its path relative to src/) as (line, message).
 
-    `exists(path)` says whether a quoted include names a file under src/; includes of anything
-    else (generated files, other folders) are not judged."""
+    `exists(path)` says whether a path relative to src/ names a file there; a quoted include is
+    judged by the file it reaches (see resolve), and one of anything else (generated files, other
+    folders) is not judged."""
     layer = layer_of(relative)
     if layer is None:
         return []
@@ -120,7 +122,8 @@ def check_text(relative, text, widget_names=None, exists=None):
                 findings.append((number, f"{layer} includes the widget header <{target}>; "
                                          f"widgets start at the interface kit"))
             continue
-        if exists is not None and not exists(target):
+        target = resolve(relative, target, exists)
+        if target is None:
             continue
         other = layer_of(target)
         if other is None or other == layer or other in ALLOWED[layer]:
@@ -130,6 +133,23 @@ def check_text(relative, text, widget_names=None, exists=None):
         findings.append((number, f"{layer} includes {other} (\"{target}\"): "
                                  f"{layer} may include only {describe(layer)}"))
     return findings
+
+
+def resolve(relative, target, exists=None):
+    """The file under src/ (relative to src/) that a quoted include in `relative` names, as the
+    compiler finds it: beside the including file first, then from src/. None for anything outside
+    src/, and, where `exists` is given, for a name that no file under src/ has (a generated one).
+    Without `exists`, the include is read from src/ unless it starts with "./" or "../"."""
+    beside = posixpath.normpath(posixpath.join(posixpath.dirname(relative), target))
+    from_src = posixpath.normpath(target)
+    if exists is None:
+        candidates = [beside] if target.startswith(("./", "../")) else [from_src]
+    else:
+        candidates = [c for c in (beside, from_src) if not c.startswith("../") and exists(c)]
+    for candidate in candidates:
+        if candidate != ".." and not candidate.startswith("../"):
+            return candidate
+    return None
 
 
 def describe(layer):

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
     qt6-qpa-plugins libqt6svg6 libgl-dev
     qcoro-qt6-dev
-    libsqlite3-dev sqlite3 libsodium-dev libfontconfig-dev
+    libsqlite3-dev sqlite3 libsodium-dev
     poppler-utils
     fonts-material-design-icons-iconfont fonts-dejavu-core fonts-wqy-microhei
     xvfb xauth python3 tzdata

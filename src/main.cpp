@@ -6,18 +6,12 @@
 #include "app/widget_document_output.h"
 #include "app/window_placement.h"
 #include "core/app_resources.h"
-#include "core/constants/app_assets.h"
-#include "core/network/api_client.h"
-#include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/platform/process_exit.h"
-#include "core/platform/process_heap.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
-#include "shared/components/app_images.h"
 #include "shared/dialogs/app_update_dialog.h"
-#include "shared/shell/shell_session.h"
 #include "shared/theme/theme_controller.h"
 
 #include <QApplication>
@@ -61,14 +55,6 @@ constexpr std::chrono::seconds kTeardownGrace { 10 };
 
 static int runApplication(int argc, char *argv[])
 {
-    // While this is the only thread: the heap is set up, and the environment is changed here if
-    // at all.
-    ProcessHeap::prepare();
-    SystemClock::readZoneOnce();
-    AppStartup::leaveOutUnreachableSessionBus();
-    // The system's font configuration is read on a thread of its own while the window system
-    // starts; the faces are loaded once both are done.
-    AppFonts::prepare();
     // The names first: they name the data folder. The signed-in user's file (else the default
     // file) opens on the database worker while the window system starts.
     QApplication::setApplicationName(QStringLiteral("TolvexIvrel"));
@@ -83,7 +69,6 @@ static int runApplication(int argc, char *argv[])
     if (!onlyCopy)
         return single.activateRunningCopy();
     single.listen();
-    AppStartup::connectSessionBusEarly();
     // One style on every desktop: the theme's style sheet is drawn over Fusion, and a desktop's
     // own style (GTK, Windows) would add focus frames and metrics the theme does not expect.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -102,41 +87,16 @@ static int runApplication(int argc, char *argv[])
     parser.process(app);
 
     AppResources::init();
-    // The REST client's network stack looks for its plugins before the image decoding below
-    // starts: the pool thread holds the plugin loaders' lock for the whole of its own look-up,
-    // and the start would wait on it before it can hand the file to the database worker.
-    ApiClient::instance();
-    // A recorded (signed-in) user's start opens on the shell, any other on the sign-in page: the
-    // first screen's images are decoded on the thread pool while the start goes on (the shell's
-    // logo in either theme and its brand strip, or the sign-in page's icon). The window icon
-    // follows the first frame.
-    const bool userRecorded = !AppStartup::recordedUserId(Platform::preferences()).isEmpty();
-    if (userRecorded)
-        AppImages::prefetch({ AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding });
-    else
-        AppImages::prefetchAppIcon();
-
-    // The start-up steps run up to their first wait for the database worker, which opens the
-    // file while this thread loads the faces. The faces for the Indian scripts
-    // wait until it is known whether the first frame can show the user's text.
-    AppServices services;
-    QCoro::Task<void> starting = AppStartup::run(services, AppEnvironment::defaultFolder());
-    AppFonts::deferFallbacks();
     AppFonts::load();
-    // The data folder is made on the thread pool: when it is ready by now, its continuation
-    // hands the file to the database worker here, which opens it while the theme is made.
-    QCoreApplication::processEvents();
+    AppStartup::setApplicationIcon();
     // The theme (palette, style sheet, the application's font) is in place before any window is
-    // made, as in the gallery: a window made before it kept the platform's font ("Sans Serif")
-    // for all it inherits, and its first layout loaded that face for nothing.
+    // made: a window made before it keeps the platform's font for all it inherits.
     ThemeController::instance();
-    // A signed-in user's start will show their text: their faces load while the file opens.
-    if (userRecorded)
-        AppFonts::loadFallbacks();
 
+    AppServices services;
     std::optional<StartupFailure> failure;
     try {
-        AppStartup::waitFor(std::move(starting));
+        AppStartup::waitFor(AppStartup::run(services, AppEnvironment::defaultFolder()));
     } catch (const StartupFailure &error) {
         failure = error;
     } catch (const std::exception &error) {
@@ -148,8 +108,6 @@ static int runApplication(int argc, char *argv[])
         // The page says which file and what to do; the engine's words only under its details.
         // The dark-mode flag lives in the file that could not be opened: the light theme, as
         // applied above.
-        AppFonts::loadFallbacks();
-        AppStartup::setApplicationIcon();
         StartupFailurePage page(*failure);
         single.setWindow(&page);
         QObject::connect(&page, &StartupFailurePage::quitRequested, &app, &QCoreApplication::quit);
@@ -165,27 +123,16 @@ static int runApplication(int argc, char *argv[])
     // The automatic offer after the first frame opens the update dialog.
     AppUpdateService::instance().setPrompt(&AppUpdateDialog::prompt());
     AppServicesContext context(services);
-    // The sign-in page draws none of the user's text: its first frame goes out before the faces
-    // for the Indian scripts load. Any other face can (the owner's name, the records), so they
-    // are loaded before it is built (already, for a recorded user). The appearance and the
-    // session are made in the window's order.
+    // The appearance and the session are made in the window's order.
     context.appearance();
-    const ShellSession &session = context.session();
+    context.session();
     // The window is made in the stored theme. Made before the settings are read (again, once
     // the restored session has announced its file), a dark user's first frame would be a light
     // one, then built again and cross-faded to dark.
     AppStartup::waitFor(context.storedSettingsRead());
-    const bool signInFirst
-        = RealEstateApp::faceFor(session.isCheckingAuth(), session.currentUser().has_value())
-        == RealEstateApp::Face::login;
-    if (!signInFirst)
-        AppFonts::loadFallbacks();
     RealEstateApp root(context);
     single.setWindow(&root);
     WindowPlacement::place(root);
-    if (signInFirst)
-        AppStartup::loadFallbacksAfterFirstFrame(root);
-    AppStartup::setApplicationIconAfterFirstFrame(root);
     // The reporter watches from before the window is shown, so that no paint of it comes first
     // (one that did left the reporter waiting for a second paint that never came).
     FirstFrameReporter reporter;

@@ -29,7 +29,6 @@
 #include <ctime>
 #include <sqlite3.h>
 
-#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 
 using namespace Qt::StringLiterals;
@@ -312,7 +311,6 @@ int run(int agreementCount, int monthsAhead)
 
 int main(int argc, char *argv[])
 {
-    BenchSupport::prepareProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QCommandLineParser parser;

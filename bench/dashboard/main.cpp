@@ -42,7 +42,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 
 using namespace Qt::StringLiterals;
@@ -227,8 +226,6 @@ int run(int unitCount, int months)
     std::printf("Dashboard and reports benchmark: %d properties, %d units, tenants and agreements, "
                 "%lld bills, %lld payments (seeding took %.0f ms)\n",
         propertyCount, unitCount, qint64(billList.size()), qint64(paymentList.size()), seedMs);
-    // The screens open after the application's first frame, and the warm-up that follows it.
-    BenchSupport::warmUpFonts();
     std::printf("\n%-48s %10s %23s\n", "run", "ms", "longest stall ms");
     std::printf("%-48s %10s %12s %10s\n", "", "", "wall", "main CPU");
     billList.clear();
@@ -393,12 +390,8 @@ int run(int unitCount, int months)
 
 int main(int argc, char *argv[])
 {
-    BenchSupport::prepareProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the application starts: without it, a system's own copy of a shipped face (the icons'
-    // WOFF2 file) is the one drawn, decoded on first use.
-    AppFonts::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QCommandLineParser parser;

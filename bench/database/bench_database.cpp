@@ -1,6 +1,5 @@
 // Figures for the database worker: one awaited statement's round trip, a burst of statements in
 // flight at once, one transaction of many inserts, and an open of a current file (schema steps).
-#include "../support/app_process.h"
 #include "core/database/connection/database_manager.h"
 #include "data/database/app_database.h"
 
@@ -63,7 +62,6 @@ QCoro::Task<void> run()
 
 int main(int argc, char *argv[])
 {
-    BenchSupport::prepareProcess();
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());

@@ -1,4 +1,3 @@
-#include "../support/app_process.h"
 #include "core/app_resources.h"
 #include "core/theme/app_fonts.h"
 #include "domain/services/report_engine.h"
@@ -19,8 +18,8 @@ Bill makeBill(int i)
     b.propertyId = QStringLiteral("PROP_1");
     b.unitId = QStringLiteral("UNIT_1");
     b.billingType = i % 3 ? BillingType::rent : BillingType::electricity;
-    b.billingPeriod = QStringLiteral("%1-%2").arg(2000 + i / 12).arg(i % 12 + 1, 2, 10,
-                                                                     QLatin1Char('0'));
+    b.billingPeriod
+        = QStringLiteral("%1-%2").arg(2000 + i / 12).arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
     b.dueDate = QDateTime(QDate(2000 + i / 12, i % 12 + 1, 5), QTime(0, 0));
     b.totalAmount = b.baseAmount = 25000 + i;
     b.paidAmount = i % 2 ? b.totalAmount : 0;
@@ -34,8 +33,7 @@ Bill makeBill(int i)
     return b;
 }
 
-template<typename F>
-double bestOf(int repeats, F &&f)
+template<typename F> double bestOf(int repeats, F &&f)
 {
     double best = 1e18;
     for (int r = 0; r < repeats; ++r) {
@@ -50,14 +48,13 @@ double bestOf(int repeats, F &&f)
 
 int main(int argc, char *argv[])
 {
-    BenchSupport::prepareProcess();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     QCommandLineOption billsOption(QStringLiteral("bills"), QStringLiteral("Largest bill count."),
-                                   QStringLiteral("n"), QStringLiteral("3000"));
+        QStringLiteral("n"), QStringLiteral("3000"));
     QCommandLineOption repeatsOption(QStringLiteral("repeats"), QStringLiteral("Repeats."),
-                                     QStringLiteral("n"), QStringLiteral("3"));
-    parser.addOptions({billsOption, repeatsOption});
+        QStringLiteral("n"), QStringLiteral("3"));
+    parser.addOptions({ billsOption, repeatsOption });
     parser.process(app);
     const int maxBills = parser.value(billsOption).toInt();
     const int repeats = qMax(1, parser.value(repeatsOption).toInt());
@@ -89,11 +86,10 @@ int main(int argc, char *argv[])
         QList<Bill> bills;
         for (int i = 0; i < n; ++i)
             bills << makeBill(i);
-        const ReportEngine::StatementInput input{agreement, bills, property, tenant, unit};
+        const ReportEngine::StatementInput input { agreement, bills, property, tenant, unit };
         ReportDocument doc;
-        const double layout = bestOf(repeats, [&] {
-            doc = ReportEngine::buildAgreementStatement(input);
-        });
+        const double layout
+            = bestOf(repeats, [&] { doc = ReportEngine::buildAgreementStatement(input); });
         QByteArray pdf;
         const double write = bestOf(repeats, [&] { pdf = doc.pdf(); });
         statementLayout[n] = layout;
@@ -106,12 +102,11 @@ int main(int argc, char *argv[])
                    .arg(pdf.size(), 7);
         out.flush();
 
-        const ReportEngine::FinancialReportInput report{
-            bills, {{tenant.id, tenant}}, {{property.id, property}}, {{unit.id, unit}}};
+        const ReportEngine::FinancialReportInput report { bills, { { tenant.id, tenant } },
+            { { property.id, property } }, { { unit.id, unit } } };
         ReportDocument reportDoc;
-        const double reportMs = bestOf(repeats, [&] {
-            reportDoc = ReportEngine::buildFinancialReport(report);
-        });
+        const double reportMs
+            = bestOf(repeats, [&] { reportDoc = ReportEngine::buildFinancialReport(report); });
         QByteArray reportPdf;
         const double reportWriteMs = bestOf(repeats, [&] { reportPdf = reportDoc.pdf(); });
         reportLayout[n] = reportMs;
@@ -136,7 +131,7 @@ int main(int argc, char *argv[])
                .arg(ratio(reportWrite, 3000, 300), 0, 'f', 1);
     ReportDocument invoice;
     const double invoiceLayout = bestOf(repeats, [&] {
-        invoice = ReportEngine::buildBillInvoice({makeBill(0), {}, property, tenant, unit});
+        invoice = ReportEngine::buildBillInvoice({ makeBill(0), {}, property, tenant, unit });
     });
     QByteArray invoicePdf;
     const double invoiceWrite = bestOf(repeats, [&] { invoicePdf = invoice.pdf(); });
@@ -152,8 +147,8 @@ int main(int argc, char *argv[])
         bills << makeBill(i);
     QString csv;
     const double csvMs = bestOf(repeats, [&] {
-        csv = ReportEngine::generateBillsCsv(bills, {{tenant.id, tenant}},
-                                             {{property.id, property}}, {{unit.id, unit}});
+        csv = ReportEngine::generateBillsCsv(
+            bills, { { tenant.id, tenant } }, { { property.id, property } }, { { unit.id, unit } });
     });
     out << QStringLiteral("bills csv        %1 %2 %3 %4 %5\n")
                .arg(bills.size(), 10)

@@ -24,7 +24,6 @@
 #include <ctime>
 #include <memory>
 
-#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 
 namespace {
@@ -454,12 +453,8 @@ double percentile(QList<double> values, double p)
 
 int main(int argc, char *argv[])
 {
-    BenchSupport::prepareProcess();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the application starts: without it, a system's own copy of a shipped face (the icons'
-    // WOFF2 file) is the one drawn, decoded on first use.
-    AppFonts::prepare();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     QCommandLineOption cardsOption(
@@ -479,8 +474,6 @@ int main(int argc, char *argv[])
     AppResources::init();
     AppFonts::load();
     ThemeController::instance(); // the app's fonts, palette and style sheet, as in the app
-    // The lists open after the application's first frame, and the warm-up that follows it.
-    BenchSupport::warmUpFonts();
 
     AppContext context(nullptr);
     QWidget window;

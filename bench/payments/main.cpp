@@ -32,7 +32,6 @@
 #include "shared/theme/theme_controller.h"
 
 #include "../../tools/seed-records/portfolio_seed.h"
-#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 
 #include <QAbstractButton>
@@ -476,8 +475,6 @@ int run(const Sizes &sizes)
     NoticeBar notices(&window);
     ErrorHandler::setPresenter(&notices);
     window.show();
-    // The screens open after the application's first frame, and the warm-up that follows it.
-    BenchSupport::warmUpFonts();
     Walk walk(context, window, databasePath, copy);
 
     header();
@@ -665,13 +662,9 @@ int run(const Sizes &sizes)
 
 int main(int argc, char *argv[])
 {
-    BenchSupport::prepareProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     StatementLog::install();
-    // As the application starts: without it, a system's own copy of a shipped face (the icons'
-    // WOFF2 file) is the one drawn, decoded on first use.
-    AppFonts::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QCommandLineParser parser;

@@ -1,7 +1,6 @@
 // Repository benchmark: how much the worker thread, the records and the sync queue cost over
 // plain SQLite for the portfolio sizes a landlord may have.
 
-#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 #include "core/database/connection/database_connection.h"
 #include "core/database/connection/database_worker.h"
@@ -743,7 +742,6 @@ int run(const Sizes &sizes)
 
 int main(int argc, char *argv[])
 {
-    BenchSupport::prepareProcess();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);

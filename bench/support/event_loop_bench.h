@@ -4,8 +4,6 @@
 // longest time the loop could not turn (what the window feels), and the font warm-up the
 // application runs after its first frame.
 
-#include "core/theme/font_warm_up.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -98,23 +96,5 @@ private:
     double _lastCpuMs = 0;
     Result _longest;
 };
-
-// The font warm-up the application starts once its first frame is up, run to its end with the
-// event loop turning, as before any screen the benchmark opens next; says once what it took.
-inline void warmUpFonts()
-{
-    FontWarmUp &warmUp = FontWarmUp::instance();
-    FontWarmUp::start();
-    QElapsedTimer wall;
-    wall.start();
-    while (!warmUp.isFinished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const FontWarmUp::Report &report = warmUp.report();
-    std::printf("Font warm-up after the first frame: %d fonts over %d turns in %.0f ms, %.1f ms "
-                "of it loading, the longest turn %.1f ms\n",
-        report.fonts, report.turns, wall.nsecsElapsed() / 1e6, report.busyMs,
-        report.longestTurnMs);
-    std::fflush(stdout);
-}
 
 } // namespace BenchSupport

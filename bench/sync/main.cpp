@@ -1,7 +1,6 @@
 // Sync benchmark: what the merge of pulled pages costs over plain transactional upserts of the
 // same rows, and how long a push of many queued changes takes and how large its requests are.
 
-#include "../support/app_process.h"
 #include "../support/event_loop_bench.h"
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
@@ -352,7 +351,6 @@ void benchPush(int changes)
 
 int main(int argc, char *argv[])
 {
-    BenchSupport::prepareProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"TolvexIvrelBench"_s);
     QStandardPaths::setTestModeEnabled(true);

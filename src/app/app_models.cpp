@@ -17,10 +17,8 @@ namespace AppModels {
 
 void registerDefaults(AppContext &context, AppServices &s)
 {
-    context.setFactory<MockAuthProvider>([&s](AppContext &c) {
-        auto session = std::make_unique<MockAuthProvider>(*s.tenants, *s.users, *s.userDatabase);
-        session->setRestoredSessionScope(&c);
-        return session;
+    context.setFactory<MockAuthProvider>([&s](AppContext &) {
+        return std::make_unique<MockAuthProvider>(*s.tenants, *s.users, *s.userDatabase);
     });
     context.setFactory<SettingsViewModel>([&s](AppContext &) {
         return std::make_unique<SettingsViewModel>(*s.settings, *s.userDatabase);

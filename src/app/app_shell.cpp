@@ -7,7 +7,6 @@
 #include "core/errors/started_task.h"
 #include "core/network/api_client.h"
 #include "core/services/app_update_service.h"
-#include "core/theme/font_warm_up.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/billing_view_model.h"
 #include "features/dashboard/owner_dashboard_screen.h"
@@ -193,8 +192,6 @@ void AppShell::paintEvent(QPaintEvent *)
             QTimer::singleShot(0, dashboard, &OwnerDashboardScreen::finishBuilding);
         QTimer::singleShot(0, this, &AppShell::_startUpdateCheck);
         QTimer::singleShot(0, this, &AppShell::_warmUpOwnerModels);
-        // The faces of the screens not yet opened load while the window is idle, a few per turn.
-        FontWarmUp::start();
     }
 }
 

@@ -8,186 +8,33 @@
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
 #include "core/services/sync/sync_scheduler.h"
-#include "core/theme/app_fonts.h"
 #include "core/utils/app_environment.h"
 #include "core/utils/currency_formatter.h"
 #include "data/database/app_database.h"
 #include "shared/components/app_images.h"
 
 #include <QDebug>
-#ifdef TOLVEX_HAVE_QTDBUS
-#include <QDBusConnection>
-#include <QThreadPool>
-#endif
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QStandardPaths>
-#include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QtEndian>
 #include <exception>
-#include <functional>
 #include <utility>
-
-namespace {
-
-// The window system is handed every size of the icon when a window is made, so the sizes stop
-// where title bars, task bars and window switchers do.
-constexpr int kLargestWindowIconSize = 128;
-
-// The PNG pictures of an .ico file (a directory of 16-byte entries after a 6-byte header), read
-// here rather than through the image plugin, which start-up would otherwise load for this alone.
-QList<QImage> picturesFromIco(const QByteArray &file)
-{
-    QList<QImage> pictures;
-    if (file.size() < 6 || qFromLittleEndian<quint16>(file.constData() + 2) != 1)
-        return pictures;
-    const int count = qFromLittleEndian<quint16>(file.constData() + 4);
-    for (int i = 0; i < count; ++i) {
-        const qsizetype entry = 6 + 16 * qsizetype(i);
-        if (entry + 16 > file.size())
-            break;
-        const int edge = quint8(file.at(entry)) == 0 ? 256 : quint8(file.at(entry));
-        const quint32 size = qFromLittleEndian<quint32>(file.constData() + entry + 8);
-        const quint32 offset = qFromLittleEndian<quint32>(file.constData() + entry + 12);
-        if (edge > kLargestWindowIconSize || offset > quint32(file.size())
-            || size > quint32(file.size()) - offset)
-            continue;
-        const QImage image = AppImages::decodePng(file.mid(offset, size));
-        if (!image.isNull())
-            pictures << image;
-    }
-    return pictures;
-}
-
-QList<QImage> windowIconPictures()
-{
-    QFile file(AppAssets::resourcePath(AppAssets::windowIcon));
-    return file.open(QIODevice::ReadOnly) ? picturesFromIco(file.readAll()) : QList<QImage>();
-}
-
-// The window icon's pictures being decoded on the thread pool, until setApplicationIcon() takes
-// them.
-QFuture<QList<QImage>> &prefetchedWindowIcon()
-{
-    static QFuture<QList<QImage>> decoding;
-    return decoding;
-}
-
-// Waits for the window's first paint; the rest of that frame is drawn in the same call, so the
-// step runs on the next turn of the loop.
-class AfterFirstPaint final : public QObject
-{
-public:
-    AfterFirstPaint(QWidget &window, std::function<void()> step)
-        : QObject(&window)
-        , _step(std::move(step))
-    {
-        window.installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(qApp, std::move(_step), Qt::QueuedConnection);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _step;
-};
-
-} // namespace
-
-void AppStartup::loadFallbacksAfterFirstFrame(QWidget &window)
-{
-    new AfterFirstPaint(window, [] { AppFonts::loadFallbacks(); });
-}
-
-void AppStartup::setApplicationIconAfterFirstFrame(QWidget &window)
-{
-    new AfterFirstPaint(window, [] {
-        prefetchApplicationIcon();
-        auto *decoding = new QFutureWatcher<QList<QImage>>(qApp);
-        QObject::connect(decoding, &QFutureWatcherBase::finished, qApp, [decoding] {
-            setApplicationIcon();
-            decoding->deleteLater();
-        });
-        decoding->setFuture(prefetchedWindowIcon());
-    });
-}
-
-bool AppStartup::sessionBusReachable(
-    const QString &address, const QString &runtimeFolder, const QStringList &launcherFolders)
-{
-    if (!address.isEmpty())
-        return true;
-    if (!runtimeFolder.isEmpty() && QFileInfo::exists(runtimeFolder + QStringLiteral("/bus")))
-        return true;
-    return !launcherFolders.isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("dbus-launch"), launcherFolders)
-                .isEmpty();
-}
-
-#ifdef TOLVEX_HAVE_QTDBUS
-namespace {
-bool sessionBusLeftOut = false;
-}
-#endif
-
-void AppStartup::leaveOutUnreachableSessionBus()
-{
-#ifdef TOLVEX_HAVE_QTDBUS
-    // The library's own folder first, then the search path, as it looks for the launcher.
-    QStringList launcherFolders { QStringLiteral("/usr/bin") };
-    launcherFolders << qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (sessionBusReachable(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
-            qEnvironmentVariable("XDG_RUNTIME_DIR"), launcherFolders))
-        return;
-    // An address of no known kind: D-Bus refuses it without trying anything.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    sessionBusLeftOut = true;
-#endif
-}
-
-void AppStartup::connectSessionBusEarly()
-{
-#ifdef TOLVEX_HAVE_QTDBUS
-    static bool started = false;
-    if (started || sessionBusLeftOut)
-        return;
-    started = true;
-    QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });
-#endif
-}
-
-void AppStartup::prefetchApplicationIcon()
-{
-    AppResources::init();
-    if (!prefetchedWindowIcon().isValid())
-        prefetchedWindowIcon() = QtConcurrent::run(windowIconPictures);
-}
 
 bool AppStartup::setApplicationIcon()
 {
     AppResources::init();
-    const QFuture<QList<QImage>> decoding = std::exchange(prefetchedWindowIcon(), {});
+    // Every size a title bar, a task bar or a window switcher draws. Read as PNG outright: an
+    // icon made from the file names looks their format up among the image plugins, loading them.
     QIcon icon;
-    for (const QImage &picture : decoding.isValid() ? decoding.result() : windowIconPictures())
-        icon.addPixmap(QPixmap::fromImage(picture));
-    if (icon.availableSizes().isEmpty())
-        icon = QIcon(AppAssets::resourcePath(AppAssets::appIcon));
-    if (icon.availableSizes().isEmpty())
+    for (const int size : AppAssets::appIconSizes) {
+        const QImage picture
+            = AppImages::readPng(AppAssets::resourcePath(AppAssets::appIconAt(size)));
+        if (!picture.isNull())
+            icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    if (icon.isNull())
         return false;
     QGuiApplication::setWindowIcon(icon);
     return true;
@@ -202,7 +49,7 @@ void AppStartup::initRestClient()
 {
     ApiClient &client = ApiClient::instance();
     client.initFromEnv();
-    qDebug().noquote() << "Vorsanth API Base URL initialized: " + client.baseUrl();
+    qDebug().noquote() << "Tolvex Ivrel API Base URL initialized: " + client.baseUrl();
 }
 
 QString AppStartup::recordedUserId(Preferences &preferences)

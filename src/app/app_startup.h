@@ -3,12 +3,10 @@
 #include "app/app_services.h"
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
 class Preferences;
-class QWidget;
 class SettingsRepository;
 
 // The start-up steps before the root screen is shown, in their order, each finished before the
@@ -23,32 +21,9 @@ public:
         std::function<QCoro::Task<void>()> open; // the current user's file, else the default one
     };
 
-    // Whether a session bus can be reached from here: an address in the environment
-    // (`address`), the user's bus in the runtime folder, or the launcher D-Bus runs to find or
-    // start one for the display (looked for in `launcherFolders`, in order).
-    static bool sessionBusReachable(
-        const QString &address, const QString &runtimeFolder, const QStringList &launcherFolders);
-    // Before anything starts a thread: where no session bus can be reached, the address in the
-    // environment says so, and the connections Qt makes (this start's and its accessibility
-    // bridge's) fail at once instead of forking the whole program to look for the launcher.
-    static void leaveOutUnreachableSessionBus();
-    // Starts the connection to the desktop's session bus on the thread pool, where the platform
-    // offers one. The accessibility bridge makes it, waiting, the first time a widget tells of a
-    // change (the first text set on a button), which is while the first window is built; begun
-    // here, it is made while the start goes on. Harmless to call more than once.
-    static void connectSessionBusEarly();
-    // Gives every window the application icon from the shipped image (title bar, task bar, the
-    // window switcher); false when the image cannot be loaded.
+    // Gives every window the application icon from the shipped images (title bar, task bar, the
+    // window switcher); false when none of them is in the resources.
     static bool setApplicationIcon();
-    // Starts decoding the icon's pictures on the thread pool; setApplicationIcon() takes them.
-    static void prefetchApplicationIcon();
-    // The faces for the Indian scripts, left out of the first frame (AppFonts::deferFallbacks),
-    // are loaded as soon as `window` has drawn that frame, before anything that follows it.
-    static void loadFallbacksAfterFirstFrame(QWidget &window);
-    // The window icon's pictures are decoded on the thread pool once the window has drawn its
-    // first frame, and the icon is set when they are: the window system needs it only for the
-    // title bar and the task bar, not for the window's first frame.
-    static void setApplicationIconAfterFirstFrame(QWidget &window);
     // Reads "<folder>/.env", else "<folder>/assets/.env"; one warning when both fail.
     static bool loadEnvironment(const QString &folder);
     // Sets the REST client's base address from the environment and logs it.

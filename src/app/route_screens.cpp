@@ -43,8 +43,6 @@ QWidget *create(const QString &route, AppContext &context, QWidget *parent)
     const QString shown = AppRoutes::isKnown(route) ? route : AppRoutes::dashboard;
     if (shown == AppRoutes::settings && context.canMake<SettingsViewModel>()) {
         auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
-        // A pull from the sync card reloads the view models the context has made.
-        screen->setProviderScope(&context);
         if (context.hasNavigator())
             screen->setNavigator(&context.navigator());
         screen->setProperty("route", shown);
@@ -99,7 +97,6 @@ QWidget *createRenterSettings(AppContext &context, QWidget *parent)
 {
     auto *screen = new SettingsScreen(context.settingsViewModel(), parent);
     screen->setRenterView(true);
-    screen->setProviderScope(&context);
     if (context.hasNavigator())
         screen->setNavigator(&context.navigator());
     screen->setProperty("route", AppRoutes::settings);
@@ -110,7 +107,7 @@ QWidget *createLogin(AppContext &context, QWidget *parent)
 {
     // A sign-in from here reloads the view models published under the context.
     if (context.canMake<MockAuthProvider>())
-        return new LoginScreen(context.authProvider(), &context, parent);
+        return new LoginScreen(context.authProvider(), parent);
     auto *page = new RoutePlaceholderPage(
         QStringLiteral("Sign In"), QStringLiteral("Sign in to Tolvex Ivrel to continue."), parent);
     page->setObjectName(QStringLiteral("loginScreen"));

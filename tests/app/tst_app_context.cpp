@@ -1,4 +1,3 @@
-#include "core/services/sync/sync_service.h"
 #include "shared/context/app_context.h"
 #include "shared/view_models/view_model.h"
 #include "support/test_main.h"
@@ -18,10 +17,9 @@ class RecordingModel : public ViewModel
 {
     Q_OBJECT
 public:
-    RecordingModel(const QString &name, std::optional<ProviderScope::Model> key)
+    explicit RecordingModel(const QString &name)
         : ViewModel(name)
         , _name(name)
-        , _key(key)
     {
         events() << "made " + name;
     }
@@ -32,14 +30,12 @@ public:
         events() << "load " + _name;
         co_return;
     }
-    std::optional<ProviderScope::Model> reloadKey() const override { return _key; }
 
 protected:
     void clearLoadedData() override { }
 
 private:
     QString _name;
-    std::optional<ProviderScope::Model> _key;
 };
 
 class TenantModel final : public RecordingModel
@@ -47,7 +43,7 @@ class TenantModel final : public RecordingModel
     Q_OBJECT
 public:
     TenantModel()
-        : RecordingModel("tenants", ProviderScope::Model::tenant)
+        : RecordingModel("tenants")
     { }
 };
 
@@ -56,7 +52,7 @@ class ServiceModel final : public RecordingModel
     Q_OBJECT
 public:
     ServiceModel()
-        : RecordingModel("services", ProviderScope::Model::service)
+        : RecordingModel("services")
     { }
 };
 
@@ -66,7 +62,7 @@ class PortalModel final : public RecordingModel
     Q_OBJECT
 public:
     explicit PortalModel(TenantModel &tenants)
-        : RecordingModel("portal", std::nullopt)
+        : RecordingModel("portal")
         , tenantModel(tenants)
     { }
     TenantModel &tenantModel;
@@ -119,26 +115,6 @@ private slots:
         });
         QVERIFY_THROWS_EXCEPTION(std::logic_error, context.model<ServiceModel>());
         QVERIFY(!context.existing<ServiceModel>());
-    }
-
-    void reloadAfterSignInReachesTheModelsMadeSoFar()
-    {
-        AppContext context(nullptr);
-        context.setFactory<TenantModel>(
-            [](AppContext &) { return std::make_unique<TenantModel>(); });
-        context.setFactory<ServiceModel>(
-            [](AppContext &) { return std::make_unique<ServiceModel>(); });
-        context.setFactory<PortalModel>(
-            [](AppContext &c) { return std::make_unique<PortalModel>(c.model<TenantModel>()); });
-        context.model<ServiceModel>();
-        context.model<PortalModel>();
-        events().clear();
-
-        SyncService::refreshAllProviders(context);
-        // The tenant and service models reload; the property model was never made and the
-        // portal has no place in the reload.
-        QCOMPARE(events(), (QStringList { "load tenants", "load services" }));
-        QVERIFY(!context.startReload(ProviderScope::Model::property));
     }
 };
 

@@ -91,7 +91,7 @@ private slots:
             = expectedAddress.isEmpty() ? ApiEndpoints::builtInBaseUrl() : expectedAddress;
         QCOMPARE(ApiClient::instance().baseUrl(), address);
         QVERIFY(
-            captured.contains(QStringLiteral("D:Vorsanth API Base URL initialized: ") + address));
+            captured.contains(QStringLiteral("D:Tolvex Ivrel API Base URL initialized: ") + address));
     }
 
     void readsKeyValueLines()

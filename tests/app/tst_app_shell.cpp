@@ -1,9 +1,8 @@
 #include "app/app_routes.h"
 #include "app/app_shell.h"
-#include "core/services/app_update_service.h"
 #include "app/shell_theme.h"
 #include "app/sync_chip.h"
-#include "core/theme/font_warm_up.h"
+#include "core/services/app_update_service.h"
 #include "domain/services/billing_engine.h"
 #include "domain/services/payment_service.h"
 #include "features/billing/billing_view_model.h"
@@ -768,20 +767,6 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(checks.count(), 1);
         QCOMPARE(requests.count(), 1);
-    }
-
-    // Nothing else starts it: the faces of screens opened later load once the shell is drawn.
-    void fontWarmUpStartsOnceTheFirstFrameIsUp()
-    {
-        Fixture f;
-        auto shell = std::make_unique<AppShell>(f.context);
-        QSignalSpy checks(shell.get(), &AppShell::updateCheckStarted);
-        shell->resize(1024, 700);
-        shell->show();
-        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
-        QTRY_COMPARE(checks.count(), 1);
-        QVERIFY(FontWarmUp::instance().isStarted());
-        QTRY_VERIFY(FontWarmUp::instance().isFinished());
     }
 
     void ownersBillsAreReadOnceTheFirstFrameIsUp_data()

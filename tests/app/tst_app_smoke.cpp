@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -25,5 +25,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestAppSmoke)
+TOLVEX_CORE_TEST_MAIN(TestAppSmoke)
 #include "tst_app_smoke.moc"

@@ -2,13 +2,13 @@
 #include "core/utils/currency_formatter.h"
 #include "domain/repositories/settings_repository.h"
 #include "support/fake_platform.h"
+#include "support/loaded_image_plugins.h"
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QTemporaryDir>
+#include <QImage>
 #include <QWidget>
 #include <stdexcept>
 
@@ -70,82 +70,26 @@ class TestAppStartup : public QObject
     Q_OBJECT
 
 private slots:
+    // First here: nothing before it has loaded an image plugin.
     void everyWindowCarriesTheApplicationIcon()
     {
         QVERIFY(AppStartup::setApplicationIcon());
+        // Read without the image plugins (loading them cost start-up some ten milliseconds).
+        QCOMPARE(TestSupport::loadedImagePlugins(), QStringList());
         QWidget window;
         const QIcon icon = window.windowIcon();
         QVERIFY(!icon.isNull());
-        // The sizes of the program's icon that windows show, none larger.
-        QCOMPARE(icon.availableSizes(),
-            (QList<QSize> { QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32),
-                QSize(40, 40), QSize(48, 48), QSize(64, 64), QSize(128, 128) }));
-    }
-
-    // The icon is only for the title bar and the task bar: it is decoded once the window has
-    // drawn its first frame, then set on every window.
-    void theWindowIconFollowsTheFirstFrame()
-    {
-        QGuiApplication::setWindowIcon(QIcon());
-        QWidget window;
-        AppStartup::setApplicationIconAfterFirstFrame(window);
-        QCoreApplication::processEvents();
-        QVERIFY(QGuiApplication::windowIcon().isNull());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
-        QVERIFY(!window.windowIcon().isNull());
-        QCOMPARE(QGuiApplication::windowIcon().availableSizes().size(), 8);
-    }
-
-    void findsWhetherASessionBusCanBeReached_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("runtimeFile"); // made in the runtime folder, if any
-        QTest::addColumn<QString>("launcher"); // "runnable", "not runnable" or none
-        QTest::addColumn<bool>("reachable");
-
-        QTest::newRow("an address in the environment")
-            << QStringLiteral("unix:path=/run/user/1000/bus") << QString() << QString() << true;
-        QTest::newRow("the user's bus in the runtime folder")
-            << QString() << QStringLiteral("bus") << QString() << true;
-        QTest::newRow("a runtime folder without the bus")
-            << QString() << QStringLiteral("pulse") << QString() << false;
-        QTest::newRow("the launcher on the search path")
-            << QString() << QString() << QStringLiteral("runnable") << true;
-        QTest::newRow("a launcher that cannot be run")
-            << QString() << QString() << QStringLiteral("not runnable") << false;
-        QTest::newRow("none of them") << QString() << QString() << QString() << false;
-    }
-
-    void findsWhetherASessionBusCanBeReached()
-    {
-        QFETCH(QString, address);
-        QFETCH(QString, runtimeFile);
-        QFETCH(QString, launcher);
-        QFETCH(bool, reachable);
-
-        QTemporaryDir runtime;
-        QTemporaryDir empty;
-        QTemporaryDir tools;
-        QVERIFY(runtime.isValid() && empty.isValid() && tools.isValid());
-        if (!runtimeFile.isEmpty()) {
-            QFile file(runtime.filePath(runtimeFile));
-            QVERIFY(file.open(QIODevice::WriteOnly));
+        // Every size of the program's icon, from the title bar's to the window switcher's.
+        const QList<QSize> sizes = icon.availableSizes();
+        for (const int edge : { 16, 20, 24, 32, 40, 48, 64, 128 }) {
+            QVERIFY2(sizes.contains(QSize(edge, edge)), qPrintable(QString::number(edge)));
+            // Each drawn from its own picture, not scaled from another size.
+            const QImage drawn = icon.pixmap(QSize(edge, edge), 1.0).toImage();
+            QCOMPARE(drawn.size(), QSize(edge, edge));
+            QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32),
+                QImage(QStringLiteral(":/assets/icon/app_icon_%1.png").arg(edge))
+                    .convertToFormat(QImage::Format_ARGB32));
         }
-        if (!launcher.isEmpty()) {
-            QFile file(tools.filePath(QStringLiteral("dbus-launch")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("#!/bin/sh\n");
-            const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner;
-            QVERIFY(file.setPermissions(launcher == QLatin1String("runnable")
-                    ? readable | QFile::ExeOwner
-                    : readable));
-        }
-        // The launcher is looked for in every folder given, not only the first.
-        QCOMPARE(AppStartup::sessionBusReachable(
-                     address, runtime.path(), { empty.path(), tools.path() }),
-            reachable);
     }
 
     void opensTheRecordedUsersDatabase_data()

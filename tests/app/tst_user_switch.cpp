@@ -84,8 +84,7 @@ class TestUserSwitch : public QObject
     void signIn(const TestSupport::DevAccount &account)
     {
         MockAuthProvider &auth = _context->authProvider();
-        MockAuthProvider::ScreenContext screen { &_loginScreen, _context.get() };
-        QVERIFY(runSync(auth.loginWithApi(account.account.email, account.password, screen)));
+        QVERIFY(runSync(auth.loginWithApi(account.account.email, account.password)));
         QVERIFY(settled());
     }
 

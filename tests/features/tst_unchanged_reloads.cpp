@@ -170,13 +170,13 @@ private slots:
         QCOMPARE(_dashboard->thisMonthExpectedRent(), 21000.0);
         QCOMPARE(_dashboard->recentPayments().first().amount, 7000.0);
 
-        // A write to a table the billing model does not list: our connection tells which table
-        // changed, so the bills stay the very list; another connection's commit reads again.
+        // A write to a table the billing model does not list: the bills read again are the same
+        // records, so they stay the very list held, whoever wrote.
         const QList<Bill> bills = _billing->bills();
         write(writer == Writer::repositorySave ? Writer::ourConnection : writer,
             u"UPDATE tenants SET full_name = 'Asha Rao' WHERE id = 'TNT_1'"_s, {});
         reload();
-        QCOMPARE(_billing->bills().isSharedWith(bills), writer != Writer::anotherConnection);
+        QVERIFY(_billing->bills().isSharedWith(bills));
         QCOMPARE(_dashboard->getTenant(u"TNT_1"_s)->fullName, u"Asha Rao"_s);
         QCOMPARE(_tenantModel->tenants().first().fullName, u"Asha Rao"_s);
 

@@ -46,6 +46,10 @@ CAUGHT = [
      "#include <QApplication>", "widget header"),
     ("spaces in the directive", "core/utils/validators.cpp",
      '#  include   "features/units/unit_card.h"', "core includes features"),
+    ("a relative include climbing into a feature", "core/utils/validators.h",
+     '#include "../../features/units/unit_card.h"', "core includes features"),
+    ("a relative include climbing into the app", "features/units/unit_list_screen.cpp",
+     '#include "../../app/app_services.h"', "features includes app"),
 ]
 
 PASSED = [
@@ -70,12 +74,23 @@ PASSED = [
     ("a generated file", "core/theme/app_theme.cpp", '#include "app_theme.moc"'),
     ("a commented-out include is no include", "core/utils/validators.cpp",
      '// #include "features/units/unit_card.h"'),
+    ("a relative include inside the layer", "core/utils/validators.cpp",
+     '#include "../errors/failure.h"'),
+    ("a bare name beside the file", "features/units/unit_list_screen.cpp",
+     '#include "unit_card.h"'),
+    ("a relative include out of the tree", "core/utils/validators.cpp",
+     '#include "../../../tests/support/run_sync.h"'),
 ]
+
+# The files of the tree the cases name: every include given from src/, and the files the
+# relative ones reach.
+TREE = {line.split('"')[1] for _, _, line, *_ in CAUGHT + PASSED
+        if '"' in line and not line.split('"')[1].startswith(".") and "/" in line.split('"')[1]}
+TREE |= {"features/units/unit_card.h", "core/errors/failure.h"}
 
 
 def exists(target):
-    # Every folder-qualified include names a source; a bare name is generated.
-    return "/" in target
+    return target in TREE
 
 
 class TestLayerChecker(unittest.TestCase):

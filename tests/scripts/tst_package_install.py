@@ -56,7 +56,7 @@ def main() -> int:
         if not any(p.endswith("/plugins/platforms/libqoffscreen.so") and str(prefix) in p
                    for p in loaded):
             failures.append("the offscreen platform plugin did not come from the package")
-        # The faces' folder beside the program, which fontconfig reads the shipped faces from.
+        # The faces' folder beside the program, which the shipped faces are added from.
         if "from the faces' folder" not in run.stdout:
             failures.append("the installed program did not read its faces from their folder")
         if failures:

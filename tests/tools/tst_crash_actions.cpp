@@ -1,7 +1,7 @@
 #include "core/database/connection/sqlite_connection.h"
 #include "support/crash_runner.h"
 #include "support/isolated_home.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -243,5 +243,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestCrashActions)
+TOLVEX_CORE_TEST_MAIN(TestCrashActions)
 #include "tst_crash_actions.moc"

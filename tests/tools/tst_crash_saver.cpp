@@ -2,7 +2,7 @@
 #include "core/database/connection/sqlite_connection.h"
 #include "support/crash_runner.h"
 #include "support/isolated_home.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,5 +162,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestCrashSaver)
+TOLVEX_CORE_TEST_MAIN(TestCrashSaver)
 #include "tst_crash_saver.moc"

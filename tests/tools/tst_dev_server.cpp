@@ -2,7 +2,7 @@
 #include "support/file_modes.h"
 #include "support/isolated_home.h"
 #include "support/request_capture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -395,5 +395,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDevServer)
+TOLVEX_CORE_TEST_MAIN(TestDevServer)
 #include "tst_dev_server.moc"

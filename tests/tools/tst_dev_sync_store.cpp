@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "devserver/dev_sync_store.h"
 
@@ -140,5 +140,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDevSyncStore)
+TOLVEX_CORE_TEST_MAIN(TestDevSyncStore)
 #include "tst_dev_sync_store.moc"

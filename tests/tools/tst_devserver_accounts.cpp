@@ -3,7 +3,7 @@
 #include "support/dev_server_support.h"
 #include "support/fake_platform.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QJsonArray>
 
@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDevserverAccounts)
+TOLVEX_CORE_TEST_MAIN(TestDevserverAccounts)
 #include "tst_devserver_accounts.moc"

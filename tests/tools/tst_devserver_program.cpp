@@ -3,7 +3,7 @@
 #include "support/fake_platform.h"
 #include "support/isolated_home.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -181,5 +181,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDevserverProgram)
+TOLVEX_CORE_TEST_MAIN(TestDevserverProgram)
 #include "tst_devserver_program.moc"

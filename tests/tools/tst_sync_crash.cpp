@@ -1,5 +1,5 @@
 #include "support/dev_server_support.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -265,5 +265,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncCrash)
+TOLVEX_CORE_TEST_MAIN(TestSyncCrash)
 #include "tst_sync_crash.moc"

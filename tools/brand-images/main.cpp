@@ -161,10 +161,12 @@ int main(int argc, char *argv[])
     }
     const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
 
+    const QList<int> sizes { 16, 20, 24, 32, 40, 48, 64, 128, 256 };
     bool ok = save(appIcon(512), out + QStringLiteral("/icon/app_icon.png"));
-    ok = saveIcon(
-             { 16, 20, 24, 32, 40, 48, 64, 128, 256 }, out + QStringLiteral("/icon/app_icon.ico"))
-        && ok;
+    // The sizes once more as files of their own, for the windows and logos of the program.
+    for (const int size : sizes)
+        ok = save(appIcon(size), out + QStringLiteral("/icon/app_icon_%1.png").arg(size)) && ok;
+    ok = saveIcon(sizes, out + QStringLiteral("/icon/app_icon.ico")) && ok;
     ok = save(lockup(family, 160, navy, 0.9), out + QStringLiteral("/tolvex-logo.png")) && ok;
     ok = save(lockup(family, 160, Qt::white, 0.9), out + QStringLiteral("/tolvex-logo-dark.png"))
         && ok;

@@ -47,8 +47,6 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The faces the program draws, whatever copies of them the system has.
-    AppFonts::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TolvexIvrelGallery"));
     QCommandLineParser parser;

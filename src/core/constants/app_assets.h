@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Names of the images shipped in the resource file (":/" + name).
 namespace AppAssets {
 
 inline const QString appIcon = QStringLiteral("assets/icon/app_icon.png");
-// The same picture drawn at the sizes a window shows it (16 to 256 pixels), also the program's
-// own icon on Windows: a window handed the 512-pixel picture decodes it and passes all of it to
-// the window system at start-up.
-inline const QString windowIcon = QStringLiteral("assets/icon/app_icon.ico");
+// The same picture drawn at each size a window or a logo shows it, one PNG file each (the
+// program's icon file on Windows holds the same images): Qt reads PNG itself, while reading an
+// ICO file loads the image plugins.
+inline const QList<int> appIconSizes { 16, 20, 24, 32, 40, 48, 64, 128, 256 };
+inline QString appIconAt(int size)
+{
+    return QStringLiteral("assets/icon/app_icon_%1.png").arg(size);
+}
 inline const QString logoLight = QStringLiteral("assets/tolvex-logo.png");
 inline const QString logoDark = QStringLiteral("assets/tolvex-logo-dark.png");
 inline const QString branding = QStringLiteral("assets/tolvex-branding.png");

@@ -10,40 +10,27 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QHash>
 #include <QResource>
 #include <QStringList>
-#include <future>
-
-// Qt draws text through fontconfig where the build found it; never on Windows.
-#if defined(TOLVEX_HAVE_FONTCONFIG) && !defined(Q_OS_WIN)
-#define TOLVEX_READS_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
 
 namespace {
 struct Families
 {
     bool loaded = false;
     bool ok = true;
-    bool fallbacksDeferred = false;
-    bool fallbacksLoaded = false;
     QString heading = QStringLiteral("Outfit");
     QString body = QStringLiteral("Inter");
-    QString icon = QStringLiteral("Material Icons");
+    // Material Icons under a name of its own, so that no copy of the system's is drawn instead
+    // (scripts/name_icon_face.py).
+    QString icon = QStringLiteral("Tolvex Material Icons");
     QStringList fallbacks;
-    // The family of each shipped face (by its path under the fonts folder) that fontconfig read
-    // from the folder beside the program; empty where the faces come from the resources.
-    QHash<QString, QString> folderFaces;
-    // Where no fontconfig reads that folder: the folder the faces are added from by path, empty
-    // where they come from the resources. A face added from memory on Windows is drawn by
-    // DirectWrite through GDI's realisation of it, and under Wine that reading fails once GDI
-    // has let the realisation go: the face has no glyphs then, and its text falls back to a
-    // system face (a serif one there). A face added from a file is read from the file.
+    // The folder the faces are added from by path, empty where they come from the resources. A
+    // face added from memory on Windows is drawn by DirectWrite through GDI's realisation of it,
+    // and under Wine that reading fails once GDI has let the realisation go: the face has no
+    // glyphs then, and its text falls back to a system face (a serif one there). A face added
+    // from a file is read from the file.
     QString facesFiles;
-#ifndef TOLVEX_READS_FONTCONFIG
     bool facesFilesChosen = false;
-#endif
 };
 
 Families &families()
@@ -74,22 +61,12 @@ const QString &fontFolder()
     return folder;
 }
 
-// The family of the faces in `files` (paths under the fonts folder): taken from the folder
-// beside the program where fontconfig read them there, else loaded from the resources.
+// The family of the faces in `files` (paths under the fonts folder), added from the faces' folder
+// where there is one, else from the resources.
 QString loadFamily(const QStringList &files, bool &ok)
 {
     QString family;
     for (const QString &file : files) {
-        // Checked against the database's list: looking a name up by itself goes through
-        // fontconfig's substitution rules, costlier than the whole list.
-        static const QStringList listed
-            = families().folderFaces.isEmpty() ? QStringList() : QFontDatabase::families();
-        const QString known = families().folderFaces.value(file);
-        if (!known.isEmpty() && listed.contains(known)) {
-            if (family.isEmpty())
-                family = known;
-            continue;
-        }
         int id = -1;
         if (!families().facesFiles.isEmpty())
             id = QFontDatabase::addApplicationFont(
@@ -143,12 +120,6 @@ QStringList fallbackFaces(const char *script)
     return files;
 }
 
-std::future<QHash<QString, QString>> &configuration()
-{
-    static std::future<QHash<QString, QString>> reading;
-    return reading;
-}
-
 QStringList shippedFaces()
 {
     QStringList files = headingFaces() + bodyFaces() + iconFaces();
@@ -157,7 +128,6 @@ QStringList shippedFaces()
     return files;
 }
 
-#ifndef TOLVEX_READS_FONTCONFIG
 // `folder` when every shipped face is a file in it, else nothing.
 QString wholeFacesFolder(const QString &folder)
 {
@@ -169,109 +139,6 @@ QString wholeFacesFolder(const QString &folder)
     }
     return folder;
 }
-#endif
-
-#ifdef TOLVEX_READS_FONTCONFIG
-QByteArray escaped(const QString &text)
-{
-    return text.toHtmlEscaped().toUtf8();
-}
-
-// The shipped faces fontconfig took from `folder`, by path under it, with their families; empty
-// unless it took every one of them.
-QHash<QString, QString> facesRead(
-    FcConfig *config, const QString &folder, const QStringList &expected)
-{
-    QHash<QString, QString> byPath;
-    if (FcFontSet *set = FcConfigGetFonts(config, FcSetApplication)) {
-        QHash<QString, QString> byFile;
-        for (int i = 0; i < set->nfont; ++i) {
-            FcChar8 *file = nullptr;
-            FcChar8 *family = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch
-                && FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
-                byFile.insert(QFile::decodeName(reinterpret_cast<const char *>(file)),
-                    QString::fromUtf8(reinterpret_cast<const char *>(family)));
-        }
-        for (const QString &face : expected) {
-            const QString family = byFile.value(QDir(folder).filePath(face));
-            if (family.isEmpty())
-                return {};
-            byPath.insert(face, family);
-        }
-    }
-    return byPath;
-}
-
-// The system's configuration as fontconfig would read it on first use, less the system's copies
-// of the families shipped here. With both present, Qt draws whichever copy it lists last, which
-// on a desktop with the Material Icons package was the system's WOFF2 file: decoded on the first
-// icon, at a cost of several milliseconds, and a face other than the shipped one.
-// With every shipped face as a file in `folder`, they join it from there (as fontconfig's
-// application faces, read from its cache after the first start), and the result says which
-// family each one has. Else, and where fontconfig took fewer than all of them, the configuration
-// leaves the folder out and load() reads the faces from the resources.
-QHash<QString, QString> readConfiguration(const QString &folder)
-{
-    const QStringList shippedFiles = shippedFaces();
-    bool useFolder = !folder.isEmpty();
-    for (const QString &face : shippedFiles)
-        useFolder = useFolder && QFileInfo(QDir(folder).filePath(face)).isFile();
-    for (;; useFolder = false) {
-        QByteArray rule = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
-                          "<fontconfig><selectfont><rejectfont>";
-        QList<QByteArray> shipped { "Outfit", "Inter", "Material Icons" };
-        for (const char *script : indianScripts)
-            shipped << QByteArray("Noto Sans ") + script;
-        for (const QByteArray &family : shipped)
-            rule += "<pattern><patelt name=\"family\"><string>" + family
-                + "</string></patelt></pattern>";
-        rule += "</rejectfont>";
-        // The shipped files themselves are kept, by their exact paths.
-        if (useFolder) {
-            rule += "<acceptfont>";
-            for (const QString &face : shippedFiles)
-                rule += "<pattern><patelt name=\"file\"><string>"
-                    + escaped(QDir(folder).filePath(face)) + "</string></patelt></pattern>";
-            rule += "</acceptfont>";
-        }
-        rule += "</selectfont></fontconfig>";
-
-        FcConfig *config = FcInitLoadConfig();
-        if (!config)
-            return {};
-        FcConfigParseAndLoadFromMemory(
-            config, reinterpret_cast<const FcChar8 *>(rule.constData()), FcTrue);
-        QHash<QString, QString> faces;
-        bool built = FcConfigBuildFonts(config);
-        if (built && useFolder) {
-            const QByteArray path = QFile::encodeName(folder);
-            if (FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8 *>(path.constData())))
-                faces = facesRead(config, folder, shippedFiles);
-            if (faces.isEmpty()) {
-                FcConfigDestroy(config);
-                continue;
-            }
-        }
-        // The current configuration keeps its own reference.
-        if (built)
-            FcConfigSetCurrent(config);
-        FcConfigDestroy(config);
-        return faces;
-    }
-}
-
-// The folder of the shipped faces beside the running program, where the build puts them.
-QString facesBesideProgram()
-{
-#ifdef TOLVEX_FACES_FOLDER_NAME
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (!program.isEmpty())
-        return QFileInfo(program).dir().filePath(QStringLiteral(TOLVEX_FACES_FOLDER_NAME));
-#endif
-    return {};
-}
-#endif
 
 // Qt reports every fallback face it tries for a script that face does not cover. With one face
 // per Indian script behind the text faces, each such line is expected; anything else passes on.
@@ -297,31 +164,13 @@ QStringList loadFallbackFaces(bool &ok)
 }
 } // namespace
 
-void AppFonts::prepare()
+void AppFonts::setFacesFolder(const QString &folder)
 {
-#ifdef TOLVEX_READS_FONTCONFIG
-    prepare(facesBesideProgram());
-#endif
-}
-
-void AppFonts::prepare(const QString &facesFolder)
-{
-#ifdef TOLVEX_READS_FONTCONFIG
-    if (!families().loaded && !configuration().valid())
-        configuration() = std::async(std::launch::async, readConfiguration, facesFolder);
-#else
     Families &f = families();
     if (!f.loaded) {
-        f.facesFiles = wholeFacesFolder(facesFolder);
+        f.facesFiles = wholeFacesFolder(folder);
         f.facesFilesChosen = true;
     }
-#endif
-}
-
-void AppFonts::deferFallbacks()
-{
-    if (!families().fallbacksLoaded)
-        families().fallbacksDeferred = true;
 }
 
 bool AppFonts::load()
@@ -329,9 +178,7 @@ bool AppFonts::load()
     Families &f = families();
     if (f.loaded)
         return f.ok;
-    if (configuration().valid())
-        f.folderFaces = configuration().get();
-#if !defined(TOLVEX_READS_FONTCONFIG) && defined(TOLVEX_FACES_FOLDER_NAME)
+#ifdef TOLVEX_FACES_FOLDER_NAME
     // The program's folder is known once the application object is.
     if (!f.facesFilesChosen && QCoreApplication::instance())
         f.facesFiles = wholeFacesFolder(QDir(QCoreApplication::applicationDirPath())
@@ -356,27 +203,7 @@ bool AppFonts::load()
     // one of the files shows here (and in the warning above) rather than only on screen.
     qInfo().noquote() << "[AppFonts] Loaded"
                       << loaded.join(QStringLiteral(", "))
-            + (f.folderFaces.isEmpty() && f.facesFiles.isEmpty()
-                    ? QString()
-                    : QStringLiteral(" from the faces' folder"));
-    // Faces read from the folder are in the font database already: their place behind the
-    // text faces costs nothing, so it is not put off.
-    if (!f.fallbacksDeferred || !f.folderFaces.isEmpty())
-        loadFallbacks();
-    return f.ok;
-}
-
-bool AppFonts::loadFallbacks()
-{
-    Families &f = families();
-    if (!f.loaded) {
-        f.fallbacksDeferred = false;
-        return load();
-    }
-    if (f.fallbacksLoaded)
-        return f.ok;
-    f.fallbacksLoaded = true;
-    f.fallbacksDeferred = false;
+            + (f.facesFiles.isEmpty() ? QString() : QStringLiteral(" from the faces' folder"));
     // A character the text faces lack is looked up in these, in order, before the system's
     // faces: on screen, in style sheets and in PDFs alike.
     f.fallbacks = loadFallbackFaces(f.ok);

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -36,6 +37,37 @@ const QString &periodFormat()
 
 } // namespace
 
+const QTimeZone &AppDateUtils::localZone()
+{
+    struct Looked
+    {
+        bool done = false;
+        bool tzSet = false;
+        QByteArray tz;
+        QTimeZone zone;
+    };
+    thread_local Looked looked;
+    const char *tz = std::getenv("TZ");
+    if (!looked.done || looked.tzSet != (tz != nullptr) || (tz && looked.tz != tz)) {
+        looked.done = true;
+        looked.tzSet = tz != nullptr;
+        looked.tz = tz ? QByteArray(tz) : QByteArray();
+        looked.zone = QTimeZone::systemTimeZone();
+    }
+    return looked.zone;
+}
+
+bool AppDateUtils::isLocalTime(const QDateTime &dateTime)
+{
+    const Qt::TimeSpec spec = dateTime.timeSpec();
+    return spec == Qt::LocalTime || (spec == Qt::TimeZone && dateTime.timeZone() == localZone());
+}
+
+QDate AppDateUtils::localDate(const QDateTime &dateTime)
+{
+    return isLocalTime(dateTime) ? dateTime.date() : dateTime.toLocalTime().date();
+}
+
 QString AppDateUtils::formatDate(const QDate &date)
 {
     if (date.isNull())
@@ -47,12 +79,13 @@ QString AppDateUtils::formatDate(const QDateTime &dateTime)
 {
     if (dateTime.isNull())
         return QStringLiteral("-");
-    return formatDate(dateTime.toLocalTime().date());
+    return formatDate(localDate(dateTime));
 }
 
 QString AppDateUtils::formatDateTime(const QDateTime &dateTime)
 {
-    return english().toString(dateTime.toLocalTime(), dateTimeFormat());
+    return english().toString(
+        isLocalTime(dateTime) ? dateTime : dateTime.toLocalTime(), dateTimeFormat());
 }
 
 QString AppDateUtils::formatPeriod(const QString &period)
@@ -90,7 +123,7 @@ bool AppDateUtils::isPastDue(const QDate &dueDate)
 
 bool AppDateUtils::isPastDue(const QDateTime &dueDate)
 {
-    return isPastDue(dueDate.toLocalTime().date());
+    return isPastDue(localDate(dueDate));
 }
 
 int AppDateUtils::daysOverdue(const QDate &dueDate)
@@ -102,7 +135,7 @@ int AppDateUtils::daysOverdue(const QDate &dueDate)
 
 int AppDateUtils::daysOverdue(const QDateTime &dueDate)
 {
-    return daysOverdue(dueDate.toLocalTime().date());
+    return daysOverdue(localDate(dueDate));
 }
 
 QDateTime AppDateUtils::calculateDueDate(int dueDay, int month, int year)
@@ -128,7 +161,7 @@ QString AppDateUtils::toIsoDateTime(const QDateTime &dateTime)
     // usual case, are spelt here (Qt formats each field through printf); the rest go to Qt.
     const QDate date = dateTime.date();
     const int year = date.year();
-    if (dateTime.timeSpec() != Qt::LocalTime || year < 1 || year > 9999)
+    if (!isLocalTime(dateTime) || year < 1 || year > 9999)
         return dateTime.toString(Qt::ISODateWithMs);
     const QTime time = dateTime.time();
     char16_t text[23];

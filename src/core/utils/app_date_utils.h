@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 // Date texts of screens and documents (English month names, local dates), billing-period keys
 // and due-date arithmetic. "Today" is read from Platform::clock().
@@ -28,6 +29,17 @@ public:
     // time skipped by a clock change) is refused with a ValidationFailure, so no record is ever
     // stored without its date-time.
     static QString toIsoDateTime(const QDateTime &dateTime);
+
+    // The zone of local times: TZ's, else the system's. Looked up once per thread, and again when
+    // TZ changes; a change of the system's zone while TZ is not set is seen by the next start.
+    // Reading a stored local time builds it in this zone: a Qt::LocalTime value asks the C
+    // library for the zone on every construction (where TZ is not set, a look at /etc/localtime
+    // each time), which made reading a list's dates ten times dearer than the rest of its rows.
+    static const QTimeZone &localZone();
+    // A local time: Qt::LocalTime, or in localZone().
+    static bool isLocalTime(const QDateTime &dateTime);
+    // The calendar day of `dateTime` in local time.
+    static QDate localDate(const QDateTime &dateTime);
 
     // True when today is after the due date; times of day are ignored.
     static bool isPastDue(const QDateTime &dueDate);

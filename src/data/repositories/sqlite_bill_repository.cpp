@@ -9,8 +9,6 @@
 #include "domain/entities/record_map.h"
 #include "domain/entities/record_row.h"
 
-#include <QHash>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,7 +20,10 @@ const SqlRows::Table &table()
 }
 
 const QString kById = u"SELECT * FROM bills WHERE id = ?"_s;
-const QString kAllInOrder = u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC"_s;
+// Latest due date first, then latest created; ties in the order they were written, newest first,
+// so the order never rests on the plan SQLite picks.
+const QString kAllInOrder
+    = u"SELECT * FROM bills ORDER BY due_date DESC, created_at DESC, status DESC, rowid DESC"_s;
 const QString kRecurringWhere
     = u" FROM bills WHERE agreement_id = ? AND billing_type = ? AND billing_period = ? LIMIT 1"_s;
 const QString kRecurringServiceWhere
@@ -49,11 +50,6 @@ bool anyRow(Transaction &tx, const QString &sql, const QVariantList &values)
 
 SqliteBillRepository::SqliteBillRepository(SqliteSyncQueueRepository &syncQueueRepository)
     : syncQueueRepository(syncQueueRepository)
-    // Latest due date first, then latest created; the rest as the due-date index gives them.
-    , _keptBills(std::make_shared<SqlRows::KeptTable<Bill>>(u"bills"_s, QString(),
-          QList<SqlRows::SortColumn> {
-              { u"due_date"_s, true }, { u"created_at"_s, true }, { u"status"_s, true } },
-          true))
 { }
 
 QCoro::Task<RecordList<Bill>> SqliteBillRepository::getAllBills(std::optional<QString> tenantId)
@@ -66,37 +62,22 @@ QCoro::Task<RecordList<Bill>> SqliteBillRepository::getAllBills(std::optional<QS
             "ORDER BY due_date DESC, created_at DESC"_s,
             values);
     }
-    const std::shared_ptr<SqlRows::KeptTable<Bill>> kept = _keptBills;
-    const auto read = [kept](Transaction &tx) { return kept->read(tx); };
-    co_return co_await db.read(read);
+    co_return co_await SqlRows::readAll<Bill>(db, kAllInOrder);
 }
 
 QCoro::Task<BillOverview> SqliteBillRepository::getBillOverview()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
     // The sums follow the records as read (status spellings, service types, rows that do not
-    // read) and add up in list order. The overview depends on nothing but the bills, so while
-    // they are the list the last one was gathered from, that one is given again.
-    const std::shared_ptr<SqlRows::KeptTable<Bill>> bills = _keptBills;
-    const std::shared_ptr<KeptOverview> kept = _keptOverview;
-    const auto gather = [bills, kept](Transaction &tx) {
-        quint64 revision = 0;
-        const RecordList<Bill> all = bills->read(tx, &revision);
-        {
-            const QMutexLocker lock(&kept->mutex);
-            if (revision != 0 && kept->revision == revision)
-                return kept->overview;
-        }
+    // read) and add up in list order.
+    const auto gather = [](Transaction &tx) {
+        const RecordList<Bill> all = SqlRows::readRecords<Bill>(tx, kAllInOrder);
         BillOverviewBuilder builder;
         for (const Bill &bill : all)
             builder.add(bill);
         for (const UnreadableRow &row : all.unreadable)
             builder.leftOut(row);
-        BillOverview overview = builder.finish();
-        const QMutexLocker lock(&kept->mutex);
-        kept->revision = revision;
-        kept->overview = overview;
-        return overview;
+        return builder.finish();
     };
     co_return co_await db.read(gather);
 }
@@ -200,9 +181,8 @@ QList<BillRepository::StatusFacts> SqliteBillRepository::getStatusFacts(WriteSco
 {
     Transaction &tx = SqliteWriteScope::of(scope).tx;
     // The bills that read as records: a row that does not read has no status to work out, nor a
-    // record to queue. Until the unit writes, those are the kept bills.
-    const RecordList<Bill> all
-        = tx.hasWritten() ? SqlRows::readRecords<Bill>(tx, kAllInOrder) : _keptBills->read(tx);
+    // record to queue.
+    const RecordList<Bill> all = SqlRows::readRecords<Bill>(tx, kAllInOrder);
     QList<StatusFacts> facts;
     facts.reserve(all.size());
     for (const Bill &bill : all) {
@@ -230,42 +210,13 @@ void SqliteBillRepository::updateBillStatuses(WriteScope &scope, const QList<Sta
         return;
     const SqliteWriteScope &in = SqliteWriteScope::of(scope);
     Transaction &tx = in.tx;
-    // Before the unit writes, each bill's kept record is what reading its row back gives, but for
-    // the columns written here: those are put in as the read would give them, so the entries are
-    // the ones updateBillStatus queues without reading every changed bill again.
-    QList<std::optional<Bill>> records(changes.size());
-    if (!tx.hasWritten()) {
-        QHash<QString, qsizetype> wanted;
-        wanted.reserve(changes.size());
-        for (qsizetype i = 0; i < changes.size(); ++i)
-            wanted.insert(changes.at(i).billId, i);
-        // A bill changed twice reads back what its first change wrote.
-        if (wanted.size() == changes.size()) {
-            // Read through a const list: the kept one is shared, and a detach would copy it.
-            const RecordList<Bill> kept = _keptBills->read(tx);
-            for (const Bill &bill : kept) {
-                const auto at = wanted.constFind(bill.id);
-                if (at != wanted.cend())
-                    records[*at] = bill;
-            }
-        }
-    }
+    // The change's time is worked out once for all of them; each entry is the bill as its row
+    // now reads, as updateBillStatus queues it.
     const QString stamp = RecordMap::formatDateTime(in.now);
-    const QVariantMap storedStamp { { u"updated_at"_s, stamp } };
-    const QDateTime readStamp = RecordMap::requiredDateTime(storedStamp, u"updated_at"_s);
     const SqliteSyncQueueRepository::Moment moment(in.now);
-    for (qsizetype i = 0; i < changes.size(); ++i) {
-        const StatusChange &change = changes.at(i);
+    for (const StatusChange &change : changes) {
         _writeStatus(tx, change.billId, change.status, stamp);
-        std::optional<Bill> updated = std::move(records[i]);
-        if (updated) {
-            updated->status = Bill::parseBillStatus(Enums::stored(change.status));
-            updated->updatedAt = readStamp;
-            if (isVoided(change.status))
-                updated->remainingAmount = 0.0;
-        } else {
-            updated = SqlRows::readFirst<Bill>(tx, kById, { change.billId });
-        }
+        const std::optional<Bill> updated = SqlRows::readFirst<Bill>(tx, kById, { change.billId });
         if (updated)
             syncQueueRepository.enqueueIn(
                 tx, SyncOperation::update, updated->toMap(), change.billId, table().name, moment);

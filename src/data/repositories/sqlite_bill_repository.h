@@ -1,20 +1,14 @@
 #pragma once
 
-#include "data/repositories/kept_table.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/bill_repository.h"
-
-#include <QMutex>
-#include <memory>
 
 class SqliteBillRepository final : public BillRepository
 {
 public:
     explicit SqliteBillRepository(SqliteSyncQueueRepository &syncQueueRepository);
 
-    // All bills are kept between reads: only rows written since are read again.
     QCoro::Task<RecordList<Bill>> getAllBills(std::optional<QString> tenantId) override;
-    // Gathered again only when a bill changed since the last one.
     QCoro::Task<BillOverview> getBillOverview() override;
     QCoro::Task<std::optional<DatabaseStamp>> changeStamp() override;
     QCoro::Task<std::optional<Bill>> getBillById(QString id) override;
@@ -43,15 +37,4 @@ private:
         const QString &billId, BillStatus status, const QDateTime &now);
 
     SqliteSyncQueueRepository &syncQueueRepository;
-
-    // Every bill, kept on the worker between reads (see SqlRows::KeptTable).
-    std::shared_ptr<SqlRows::KeptTable<Bill>> _keptBills;
-    // The last overview gathered and the list of bills it was gathered from.
-    struct KeptOverview
-    {
-        QMutex mutex;
-        quint64 revision = 0;
-        BillOverview overview;
-    };
-    std::shared_ptr<KeptOverview> _keptOverview = std::make_shared<KeptOverview>();
 };

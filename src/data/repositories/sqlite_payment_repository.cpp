@@ -19,9 +19,6 @@ const SqlRows::Table &table()
 
 SqlitePaymentRepository::SqlitePaymentRepository(SqliteSyncQueueRepository &syncQueueRepository)
     : syncQueueRepository(syncQueueRepository)
-    // Latest payment date first, then latest created.
-    , _keptPayments(std::make_shared<SqlRows::KeptTable<Payment>>(u"payments"_s, QString(),
-          QList<SqlRows::SortColumn> { { u"payment_date"_s, true }, { u"created_at"_s, true } }))
 { }
 
 QCoro::Task<RecordList<Payment>> SqlitePaymentRepository::getAllPayments(
@@ -34,9 +31,9 @@ QCoro::Task<RecordList<Payment>> SqlitePaymentRepository::getAllPayments(
             u"SELECT * FROM payments WHERE tenant_id = ? ORDER BY payment_date DESC, created_at DESC"_s,
             values);
     }
-    const std::shared_ptr<SqlRows::KeptTable<Payment>> kept = _keptPayments;
-    const auto read = [kept](Transaction &tx) { return kept->read(tx); };
-    co_return co_await db.read(read);
+    // Latest payment date first, then latest created; ties in the order they were written.
+    co_return co_await SqlRows::readAll<Payment>(
+        db, u"SELECT * FROM payments ORDER BY payment_date DESC, created_at DESC, rowid ASC"_s);
 }
 
 QCoro::Task<RecordList<Payment>> SqlitePaymentRepository::getRecentPayments(int limit)

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "data/repositories/kept_table.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/payment_repository.h"
-
-#include <memory>
 
 class SqlitePaymentRepository final : public PaymentRepository
 {
 public:
     explicit SqlitePaymentRepository(SqliteSyncQueueRepository &syncQueueRepository);
 
-    // All payments are kept between reads: only rows written since are read again.
     QCoro::Task<RecordList<Payment>> getAllPayments(std::optional<QString> tenantId) override;
     QCoro::Task<RecordList<Payment>> getRecentPayments(int limit) override;
     QCoro::Task<std::optional<Payment>> getPaymentById(QString id) override;
@@ -19,7 +15,4 @@ public:
     void savePayment(WriteScope &scope, const Payment &payment) override;
 
     SqliteSyncQueueRepository &syncQueueRepository;
-
-private:
-    std::shared_ptr<SqlRows::KeptTable<Payment>> _keptPayments;
 };

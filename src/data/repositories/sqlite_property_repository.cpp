@@ -20,16 +20,14 @@ const QString kById = u"SELECT * FROM properties WHERE id = ?"_s;
 
 SqlitePropertyRepository::SqlitePropertyRepository(SqliteSyncQueueRepository &syncQueueRepository)
     : syncQueueRepository(syncQueueRepository)
-    , _keptProperties(std::make_shared<SqlRows::KeptTable<Property>>(u"properties"_s,
-          u"is_archived = 0"_s, QList<SqlRows::SortColumn> { { u"name"_s, false } }))
 { }
 
 QCoro::Task<RecordList<Property>> SqlitePropertyRepository::getAllProperties()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const std::shared_ptr<SqlRows::KeptTable<Property>> kept = _keptProperties;
-    const auto read = [kept](Transaction &tx) { return kept->read(tx); };
-    co_return co_await db.read(read);
+    // By name; properties of one name in the order they were written.
+    co_return co_await SqlRows::readAll<Property>(
+        db, u"SELECT * FROM properties WHERE is_archived = 0 ORDER BY name ASC, rowid ASC"_s);
 }
 
 QCoro::Task<std::optional<Property>> SqlitePropertyRepository::getPropertyById(QString id)

@@ -4,7 +4,6 @@
 #include "core/database/connection/sqlite_connection.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
-#include "core/services/record_change_events.h"
 #include "data/database/app_database.h"
 #include "domain/entities/record_map.h"
 #include "domain/entities/record_row.h"
@@ -77,9 +76,6 @@ void writeOutbox(Transaction &tx, const QString &updateSql, const QVariantList &
 void applyChange(Transaction &tx, SyncOperation operation, const QVariantMap &payload,
     const QString &recordId, const QString &tableName, const SqliteSyncQueueRepository::Moment &now)
 {
-    // Delivered on the event loop, where whoever reads again queues behind this transaction
-    // (one that rolls back only costs a needless read).
-    RecordChangeEvents::instance().announce(tableName);
     // The open entry's identifier and operation; its payload is read only when it is merged.
     std::optional<OpenEntry> open;
     tx.forEachRow(u"SELECT id, operation FROM sync_queue WHERE table_name = ? AND record_id = ? "
@@ -242,20 +238,15 @@ void SqliteSyncQueueRepository::settleCascade(
         { table, id, kPending, kFailed, Enums::stored(SyncOperation::delete_) });
     const OrphanUpdates updates
         = parentReachesServer ? OrphanUpdates::dropped : OrphanUpdates::becomeDeletions;
-    QSet<QString> tables;
     for (const RowKey &row : removed) {
         const QList<QVariantMap> open = tx.query(
             u"SELECT id, operation FROM sync_queue WHERE table_name = ? AND record_id = ? AND "
             "status IN (?, ?)"_s,
             { row.first, row.second, kPending, kFailed });
-        for (const QVariantMap &entry : open) {
-            if (settleEntry(tx, entry.value(u"id"_s).toString(),
-                    entry.value(u"operation"_s).toString(), updates))
-                tables.insert(row.first);
-        }
+        for (const QVariantMap &entry : open)
+            settleEntry(tx, entry.value(u"id"_s).toString(),
+                entry.value(u"operation"_s).toString(), updates);
     }
-    for (const QString &changed : std::as_const(tables))
-        RecordChangeEvents::instance().announce(changed);
 }
 
 int SqliteSyncQueueRepository::settleOrphanEntries(Transaction &tx, OrphanUpdates updates)
@@ -276,8 +267,6 @@ int SqliteSyncQueueRepository::settleOrphanEntries(Transaction &tx, OrphanUpdate
                     entry.value(u"operation"_s).toString(), updates))
                 ++settled;
         }
-        if (!orphans.isEmpty())
-            RecordChangeEvents::instance().announce(table);
     }
     return settled;
 }

@@ -19,16 +19,14 @@ const SqlRows::Table &table()
 
 SqliteTenantRepository::SqliteTenantRepository(SqliteSyncQueueRepository &syncQueueRepository)
     : syncQueueRepository(syncQueueRepository)
-    , _keptTenants(std::make_shared<SqlRows::KeptTable<Tenant>>(
-          u"tenants"_s, QString(), QList<SqlRows::SortColumn> { { u"full_name"_s, false } }))
 { }
 
 QCoro::Task<RecordList<Tenant>> SqliteTenantRepository::getAllTenants()
 {
     const DatabaseConnection db = co_await AppDatabase::database();
-    const std::shared_ptr<SqlRows::KeptTable<Tenant>> kept = _keptTenants;
-    const auto read = [kept](Transaction &tx) { return kept->read(tx); };
-    co_return co_await db.read(read);
+    // By name; tenants of one name in the order they were written.
+    co_return co_await SqlRows::readAll<Tenant>(
+        db, u"SELECT * FROM tenants ORDER BY full_name ASC, rowid ASC"_s);
 }
 
 QCoro::Task<std::optional<Tenant>> SqliteTenantRepository::getTenantById(QString id)

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "data/repositories/kept_table.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/tenant_repository.h"
-
-#include <memory>
 
 class SqliteTenantRepository final : public TenantRepository
 {
 public:
     explicit SqliteTenantRepository(SqliteSyncQueueRepository &syncQueueRepository);
 
-    // Kept between reads: only rows written since are read again.
     QCoro::Task<RecordList<Tenant>> getAllTenants() override;
     QCoro::Task<std::optional<DatabaseStamp>> changeStamp() override;
     QCoro::Task<std::optional<Tenant>> getTenantById(QString id) override;
@@ -20,7 +16,4 @@ public:
     void saveTenant(WriteScope &scope, const Tenant &tenant) override;
 
     SqliteSyncQueueRepository &syncQueueRepository;
-
-private:
-    std::shared_ptr<SqlRows::KeptTable<Tenant>> _keptTenants;
 };

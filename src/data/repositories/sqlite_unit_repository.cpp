@@ -41,12 +41,6 @@ SqliteUnitRepository::SqliteUnitRepository(SqliteSyncQueueRepository &syncQueueR
     : syncQueueRepository(syncQueueRepository)
 { }
 
-SqliteUnitRepository::KeptUnits::KeptUnits()
-    : units(u"units"_s, QString(), QList<SqlRows::SortColumn> { { u"unit_number"_s, false } })
-    , services(
-          u"unit_services"_s, QString(), QList<SqlRows::SortColumn> { { u"created_at"_s, false } })
-{ }
-
 QVariantMap SqliteUnitRepository::_rowOf(const Unit &unit)
 {
     QVariantMap row = unit.toMap();
@@ -62,31 +56,18 @@ QCoro::Task<RecordList<Unit>> SqliteUnitRepository::getAllUnits()
     // unit service, grouped by unit, gives each unit the same list as its own query would
     // (oldest first) without a round trip per unit.
     // A unit service that does not read is left out of its unit and counted with the units.
-    const std::shared_ptr<KeptUnits> kept = _kept;
-    const auto read = [kept](Transaction &tx) {
-        quint64 unitsRevision = 0;
-        quint64 servicesRevision = 0;
-        RecordList<Unit> units = kept->units.read(tx, &unitsRevision);
-        const RecordList<UnitService> services = kept->services.read(tx, &servicesRevision);
-        const bool keep = unitsRevision != 0 && servicesRevision != 0;
-        {
-            const QMutexLocker lock(&kept->mutex);
-            if (keep && kept->unitsRevision == unitsRevision
-                && kept->servicesRevision == servicesRevision)
-                return kept->list;
-        }
+    // Ties in the order the rows were written, so the order never rests on SQLite's plan.
+    const auto read = [](Transaction &tx) {
+        RecordList<Unit> units = SqlRows::readRecords<Unit>(
+            tx, u"SELECT * FROM units ORDER BY unit_number ASC, rowid ASC"_s);
+        const RecordList<UnitService> services = SqlRows::readRecords<UnitService>(
+            tx, u"SELECT * FROM unit_services ORDER BY created_at ASC, rowid ASC"_s);
         QHash<QString, QList<UnitService>> servicesByUnit;
         for (const UnitService &service : services)
             servicesByUnit[service.unitId].append(service);
         for (Unit &unit : units)
             unit.services = servicesByUnit.value(unit.id);
         units.unreadable += services.unreadable;
-        if (keep) {
-            const QMutexLocker lock(&kept->mutex);
-            kept->unitsRevision = unitsRevision;
-            kept->servicesRevision = servicesRevision;
-            kept->list = units;
-        }
         return units;
     };
     co_return co_await db.read(read);

@@ -1,18 +1,13 @@
 #pragma once
 
-#include "data/repositories/kept_table.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
 #include "domain/repositories/unit_repository.h"
-
-#include <QMutex>
-#include <memory>
 
 class SqliteUnitRepository final : public UnitRepository
 {
 public:
     explicit SqliteUnitRepository(SqliteSyncQueueRepository &syncQueueRepository);
 
-    // Units and their services are kept between reads: only rows written since are read again.
     QCoro::Task<RecordList<Unit>> getAllUnits() override;
     QCoro::Task<std::optional<Unit>> getUnitById(QString id) override;
     QCoro::Task<RecordList<UnitService>> getServicesForUnit(QString unitId) override;
@@ -28,19 +23,6 @@ public:
     SqliteSyncQueueRepository &syncQueueRepository;
 
 private:
-    // Every unit and every unit service, and the last list made of them.
-    struct KeptUnits
-    {
-        KeptUnits();
-        SqlRows::KeptTable<Unit> units;
-        SqlRows::KeptTable<UnitService> services;
-        QMutex mutex;
-        quint64 unitsRevision = 0;
-        quint64 servicesRevision = 0;
-        RecordList<Unit> list;
-    };
-    std::shared_ptr<KeptUnits> _kept = std::make_shared<KeptUnits>();
-
     // The row map with a blank building reference written as none.
     static QVariantMap _rowOf(const Unit &unit);
     // On the worker: the unit's service rows become exactly `services`, and each removed, kept

@@ -75,6 +75,9 @@ struct Bill
     bool hasUnknownStatus() const { return keptTexts.has(QStringLiteral("status")); }
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Bill &) const = default;
 };
 
 // Its members hold no pointers into themselves, so lists move bills by copying bytes: growing a

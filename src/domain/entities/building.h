@@ -38,4 +38,7 @@ struct Building
     Building copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Building &) const = default;
 };

@@ -42,4 +42,7 @@ struct CustomService
     CustomService copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const CustomService &) const = default;
 };

@@ -38,12 +38,16 @@ public:
     // Puts each kept text back into the row map of the record where it still holds the fallback.
     void restore(QVariantMap &map) const;
 
+    bool operator==(const KeptTexts &) const = default;
+
 private:
     struct Entry
     {
         QString column;
         QString stored;
         QString fallback;
+
+        bool operator==(const Entry &) const = default;
     };
     QList<Entry> _entries; // empty for nearly every record
 };

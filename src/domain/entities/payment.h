@@ -37,4 +37,7 @@ struct Payment
     QVariantMap toMap() const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Payment &) const = default;
 };

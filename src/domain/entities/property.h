@@ -53,4 +53,7 @@ struct Property
 
     // The table's columns in table order.
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Property &) const = default;
 };

@@ -94,7 +94,7 @@ int digits(const QString &text, qsizetype from, qsizetype count)
 
 // The form every record writes, "yyyy-MM-ddTHH:mm:ss" with none or three or more digits of a
 // fraction and no zone, read without the general parser. Anything else, and any value out of
-// range, is left to QDateTime::fromString, which gives the same result for this form.
+// range, is left to QDateTime::fromString, which gives the same local time for this form.
 std::optional<QDateTime> parsePlainLocal(const QString &text)
 {
     const qsizetype size = text.size();
@@ -113,7 +113,9 @@ std::optional<QDateTime> parsePlainLocal(const QString &text)
     const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2), msec);
     if (!date.isValid() || !time.isValid() || date.year() < 1)
         return std::nullopt;
-    const QDateTime parsed(date, time);
+    // In the local zone looked up once (see AppDateUtils::localZone), not as Qt::LocalTime.
+    const QTimeZone &zone = AppDateUtils::localZone();
+    const QDateTime parsed = zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time);
     if (!parsed.isValid())
         return std::nullopt;
     return parsed;

@@ -61,4 +61,7 @@ struct TenancyAgreement
     TenancyAgreement copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const TenancyAgreement &) const = default;
 };

@@ -57,4 +57,7 @@ struct Tenant
     Tenant copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Tenant &) const = default;
 };

@@ -65,4 +65,7 @@ struct Unit
     Unit copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const Unit &) const = default;
 };

@@ -39,4 +39,7 @@ struct UnitService
     UnitService copyWith(const Changes &changes) const;
 
     static const QStringList &columns();
+
+    // Every field the same (date-times: the same moment).
+    bool operator==(const UnitService &) const = default;
 };

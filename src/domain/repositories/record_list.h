@@ -34,6 +34,17 @@ public:
     QList<UnreadableRow> unreadable;
 };
 
+// Takes `read` into `held` unless both hold the same records in the same order: a list read
+// again over unchanged rows stays the very list held, so what a screen made of it stays too
+// (screens tell a list they have seen by QList::isSharedWith). True when `held` took `read`.
+template<typename Record> bool takeIfChanged(QList<Record> &held, const QList<Record> &read)
+{
+    if (held.isSharedWith(read) || held == read)
+        return false;
+    held = read;
+    return true;
+}
+
 // A single record whose row does not read. Names the table and the row's identifier.
 class UnreadableRecordFailure : public Failure
 {

@@ -44,6 +44,7 @@ AgreementViewModel::AgreementViewModel(AgreementRepository &agreementRepository,
     , _unitRepository(unitRepository)
     , _unitOfWork(unitOfWork)
 {
+    readsTables({ u"tenancy_agreements"_s });
     startLoad();
 }
 
@@ -87,7 +88,7 @@ QCoro::Task<void> AgreementViewModel::loadAgreements()
         const RecordList<TenancyAgreement> agreements = co_await repository.getAllAgreements();
         if (!run.isCurrent())
             co_return;
-        _agreements = agreements;
+        takeIfChanged(_agreements, agreements);
         setUnreadable(u"agreements"_s, agreements.unreadable);
     } catch (const std::exception &error) {
         run.fail(error);

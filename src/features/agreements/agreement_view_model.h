@@ -82,10 +82,6 @@ public:
     // A failed read keeps the previous list.
     QCoro::Task<void> loadAgreements();
     QCoro::Task<void> load() override { return loadAgreements(); }
-    std::optional<ProviderScope::Model> reloadKey() const override
-    {
-        return ProviderScope::Model::agreement;
-    }
 
     void setStatusFilter(std::optional<AgreementStatus> status);
 

@@ -34,10 +34,9 @@ TextStyle centredBodySmall(const QColor &color)
 }
 } // namespace
 
-LoginScreen::LoginScreen(MockAuthProvider &auth, ProviderScope *providers, QWidget *parent)
+LoginScreen::LoginScreen(MockAuthProvider &auth, QWidget *parent)
     : QWidget(parent)
     , _auth(auth)
-    , _providers(providers)
 {
     setObjectName(QStringLiteral("loginScreen"));
     _stack = new QStackedLayout(this);
@@ -210,12 +209,7 @@ QCoro::Task<void> LoginScreen::_handleLogin()
     // every compiler we build with.
     QString login = _loginField->text().trimmed();
     QString password = _passwordField->text();
-    std::optional<MockAuthProvider::ScreenContext> context;
-    context.emplace();
-    context->screen = this;
-    context->providers = _providers;
-    const bool signedIn
-        = co_await auth.loginWithApi(std::move(login), std::move(password), std::move(context));
+    const bool signedIn = co_await auth.loginWithApi(std::move(login), std::move(password));
     if (!self || !isVisible())
         co_return;
     if (!signedIn && auth.errorMessage())
@@ -226,7 +220,7 @@ void LoginScreen::openRegister()
 {
     if (_register)
         return;
-    _register = new RegisterScreen(_auth, _providers, this);
+    _register = new RegisterScreen(_auth, this);
     connect(_register, &RegisterScreen::closeRequested, this,
         [this, page = _register.data()] { _pop(page); });
     _push(_register);

@@ -11,7 +11,6 @@ class AuthSubmitButton;
 class ForgotPasswordScreen;
 class MockAuthProvider;
 class PasswordTextField;
-class ProviderScope;
 class QLabel;
 class QStackedLayout;
 class RegisterScreen;
@@ -25,9 +24,7 @@ class LoginScreen : public QWidget
     Q_OBJECT
 
 public:
-    // `providers` are the view models that reload after a sign-in from this screen.
-    explicit LoginScreen(
-        MockAuthProvider &auth, ProviderScope *providers = nullptr, QWidget *parent = nullptr);
+    explicit LoginScreen(MockAuthProvider &auth, QWidget *parent = nullptr);
     ~LoginScreen() override;
 
     AppTextField *loginField() const { return _loginField; }
@@ -54,7 +51,6 @@ private:
     void _pop(QWidget *page);
 
     MockAuthProvider &_auth;
-    ProviderScope *_providers;
     QStackedLayout *_stack = nullptr;
     QWidget *_loginPage = nullptr;
     QWidget *_logoHolder = nullptr;

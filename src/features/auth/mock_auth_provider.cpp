@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <stdexcept>
 
 namespace {
@@ -185,36 +186,20 @@ bool MockAuthProvider::_clearSession()
     return cleared;
 }
 
-void MockAuthProvider::_reloadViewModels(const std::optional<ScreenContext> &context)
-{
-    if (!context || !context->providers || !context->screen || !context->screen->isVisible())
-        return;
-    SyncService::refreshAllProviders(*context->providers);
-}
-
 namespace {
-QCoro::Task<void> pullOnce(QPointer<SyncService> sync, SyncService::ScreenContext context)
+QCoro::Task<void> pullOnce(QPointer<SyncService> sync)
 {
-    co_await FirstPull::pullIfNeverPulled(sync, std::move(context));
+    co_await FirstPull::pullIfNeverPulled(sync);
 }
 
-// A first sign-in on a file that never pulled brings the user's records at once; the view
-// models published with the sign-in reload once they are merged.
-void startFirstPull(
-    MockAuthProvider *session, const std::optional<MockAuthProvider::ScreenContext> &context)
+// A first sign-in (or a restored session) on a file that never pulled brings the user's records
+// at once; the view models reading the tables it merges into reload once they are merged.
+void startFirstPull(const QString &logName)
 {
     SyncService *sync = SyncService::instance();
     if (!sync)
         return;
-    // The scope outlives the session (it owns it); the signing-in screen is gone by then.
-    ProviderScope *providers = context ? context->providers : nullptr;
-    QPointer<MockAuthProvider> self(session);
-    SyncService::ScreenContext pullContext;
-    pullContext.shownScope = [self, providers]() -> ProviderScope * {
-        return self && self->currentUser() ? providers : nullptr;
-    };
-    StartedTask::logFailures(pullOnce(sync, std::move(pullContext)),
-        QStringLiteral("[MockAuthProvider] First pull after sign-in"));
+    StartedTask::logFailures(pullOnce(sync), logName);
 }
 } // namespace
 
@@ -289,25 +274,13 @@ QCoro::Task<void> MockAuthProvider::checkAuthStatus()
 void MockAuthProvider::_pullIfRestoredFileNeverPulled()
 {
     // A restored session on a file with nothing pulled yet would show empty books as if they
-    // were all there is.
+    // were all there is; the view models reading what it merges reload as it lands.
     if (!_currentUser || !ApiClient::instance().hasToken())
         return;
-    SyncService *sync = SyncService::instance();
-    if (!sync)
-        return;
-    // The scope is looked up once the pull is in: a restore that needed no wait ends within
-    // the constructor, before the scope is given.
-    QPointer<MockAuthProvider> self(this);
-    SyncService::ScreenContext pullContext;
-    pullContext.shownScope = [self]() -> ProviderScope * {
-        return self && self->currentUser() ? self->_restoredScope : nullptr;
-    };
-    StartedTask::logFailures(pullOnce(sync, std::move(pullContext)),
-        QStringLiteral("[MockAuthProvider] First pull of a restored session"));
+    startFirstPull(QStringLiteral("[MockAuthProvider] First pull of a restored session"));
 }
 
-QCoro::Task<bool> MockAuthProvider::loginWithApi(
-    QString login, QString password, std::optional<ScreenContext> context)
+QCoro::Task<bool> MockAuthProvider::loginWithApi(QString login, QString password)
 {
     _isLoading = true;
     _errorMessage.reset();
@@ -337,8 +310,7 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
                 const ServerUserMapping::Mapped serverUser = _userFromServer(*userObject);
                 co_await _switchDatabase(serverUser.user.id);
                 co_await _establish(serverUser, *token, true);
-                _reloadViewModels(context);
-                startFirstPull(this, context);
+                startFirstPull(QStringLiteral("[MockAuthProvider] First pull after sign-in"));
                 _isLoading = false;
                 _notify();
                 co_return true;
@@ -361,8 +333,7 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(
     co_return false;
 }
 
-QCoro::Task<bool> MockAuthProvider::registerWithApi(
-    Registration registration, std::optional<ScreenContext> context)
+QCoro::Task<bool> MockAuthProvider::registerWithApi(Registration registration)
 {
     _isLoading = true;
     _errorMessage.reset();
@@ -417,9 +388,7 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
                 = _userFromServer(*userObject, &registration);
             co_await _switchDatabase(serverUser.user.id);
             co_await _establish(serverUser, *token, false);
-            // As after a login: the previous user's records must not stay on screen.
-            _reloadViewModels(context);
-            startFirstPull(this, context);
+            startFirstPull(QStringLiteral("[MockAuthProvider] First pull after sign-in"));
             _isLoading = false;
             _notify();
             co_return true;
@@ -432,7 +401,7 @@ QCoro::Task<bool> MockAuthProvider::registerWithApi(
     _notify();
     if (!signInInstead)
         co_return false;
-    co_return co_await loginWithApi(registration.email, registration.password, context);
+    co_return co_await loginWithApi(registration.email, registration.password);
 }
 
 QCoro::Task<bool> MockAuthProvider::resetPasswordWithDob(PasswordReset reset)

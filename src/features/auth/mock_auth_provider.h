@@ -8,13 +8,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class ProviderScope;
 class TenantRepository;
 class UserDatabase;
 class UserRepository;
@@ -27,14 +24,6 @@ class MockAuthProvider : public QObject
     Q_OBJECT
 
 public:
-    // The calling screen and the view models published under it; the view models reload after a
-    // sign-in only while the screen is still shown.
-    struct ScreenContext
-    {
-        QPointer<QWidget> screen;
-        ProviderScope *providers = nullptr;
-    };
-
     struct Registration
     {
         QString name;
@@ -75,15 +64,9 @@ public:
     TenantRepository &tenantRepository() const { return _tenantRepository; }
     UserRepository &userRepository() const { return _userRepository; }
 
-    // The view models that the first pull of a restored session reloads once it has merged (a
-    // file never pulled: moved aside, deleted, new). Not owned; outlives the session.
-    void setRestoredSessionScope(ProviderScope *scope) { _restoredScope = scope; }
-
     QCoro::Task<void> checkAuthStatus();
-    QCoro::Task<bool> loginWithApi(
-        QString login, QString password, std::optional<ScreenContext> context = std::nullopt);
-    QCoro::Task<bool> registerWithApi(
-        Registration registration, std::optional<ScreenContext> context = std::nullopt);
+    QCoro::Task<bool> loginWithApi(QString login, QString password);
+    QCoro::Task<bool> registerWithApi(Registration registration);
     QCoro::Task<bool> resetPasswordWithDob(PasswordReset reset);
     QCoro::Task<void> logout();
     QCoro::Task<void> refreshUsers();
@@ -113,7 +96,7 @@ private:
         const ServerUserMapping::Mapped &serverUser, const QString &token, bool fullCache);
     // False when the stored session could not be removed from the preferences.
     bool _clearSession();
-    static void _reloadViewModels(const std::optional<ScreenContext> &context);
+    // A restored session on a file that never pulled pulls it at once.
     void _pullIfRestoredFileNeverPulled();
     void _notify() { emit changed(); }
 
@@ -122,7 +105,6 @@ private:
     UserDatabase &_userDatabase;
     RemoteApiService _apiService;
     std::optional<User> _currentUser;
-    ProviderScope *_restoredScope = nullptr;
     bool _isLoading = false;
     bool _isCheckingAuth = true;
     std::optional<QString> _errorMessage;

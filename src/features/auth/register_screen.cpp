@@ -102,10 +102,9 @@ protected:
 };
 } // namespace
 
-RegisterScreen::RegisterScreen(MockAuthProvider &auth, ProviderScope *providers, QWidget *parent)
+RegisterScreen::RegisterScreen(MockAuthProvider &auth, QWidget *parent)
     : QWidget(parent)
     , _auth(auth)
-    , _providers(providers)
 {
     setObjectName(QStringLiteral("registerScreen"));
     auto *page = new QVBoxLayout(this);
@@ -299,12 +298,7 @@ QCoro::Task<void> RegisterScreen::_handleRegister()
     registration.passwordConfirmation = _confirmField->text();
     registration.businessName = trimmedOrAbsent(_businessField->text());
     registration.roles = { QStringLiteral("owner") };
-    std::optional<MockAuthProvider::ScreenContext> context;
-    context.emplace();
-    context->screen = this;
-    context->providers = _providers;
-    const bool registered
-        = co_await auth.registerWithApi(std::move(registration), std::move(context));
+    const bool registered = co_await auth.registerWithApi(std::move(registration));
     if (!self || !isVisible())
         co_return;
     if (registered) {

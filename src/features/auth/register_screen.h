@@ -8,7 +8,6 @@ class AuthSubmitButton;
 class AuthTitleBar;
 class DobTextField;
 class MockAuthProvider;
-class ProviderScope;
 class PasswordTextField;
 class QScrollArea;
 
@@ -20,9 +19,7 @@ class RegisterScreen : public QWidget
     Q_OBJECT
 
 public:
-    // `providers` are the view models that reload after a registration from this screen.
-    explicit RegisterScreen(
-        MockAuthProvider &auth, ProviderScope *providers = nullptr, QWidget *parent = nullptr);
+    explicit RegisterScreen(MockAuthProvider &auth, QWidget *parent = nullptr);
     ~RegisterScreen() override;
 
     AuthTitleBar *titleBar() const { return _titleBar; }
@@ -45,7 +42,6 @@ private:
     QCoro::Task<void> _handleRegister();
 
     MockAuthProvider &_auth;
-    ProviderScope *_providers;
     AuthTitleBar *_titleBar = nullptr;
     QScrollArea *_scroll = nullptr;
     AppTextField *_nameField = nullptr;

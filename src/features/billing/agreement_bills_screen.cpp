@@ -550,12 +550,13 @@ QWidget *AgreementBillsScreen::_buildLeaseCard()
     return card;
 }
 
-// Everything _makeCard reads.
+// Everything _makeCard reads, and the day: a card shows an owed bill's due date as late once
+// it has passed.
 QVariant AgreementBillsScreen::_cardKey(int index) const
 {
     const Bill &bill = _filtered.at(index);
     QVariantList key { CardKey::of(bill), CardKey::of(_billing.getPaymentsForBill(bill.id)) };
-    key << _partyKeys << _compact;
+    key << _partyKeys << _compact << _seen.day();
     return key;
 }
 

@@ -321,6 +321,7 @@ BillCard::Face BillCard::_faceOf(const Params &params)
     face.offersEdit = BillTexts::offersEdit(bill);
     face.offersPayment = BillTexts::offersPayment(bill);
     const bool owed = MoneyMath::isPositive(bill.remainingAmount);
+    face.late = BillTexts::isLate(bill);
     face.facts = {
         { u"Total Bill"_s, CurrencyFormatter::format(bill.totalAmount), 0, QColor() },
         { u"Paid Amount"_s, CurrencyFormatter::format(bill.paidAmount), 1,
@@ -328,7 +329,7 @@ BillCard::Face BillCard::_faceOf(const Params &params)
         { u"Remaining Due"_s, CurrencyFormatter::format(bill.remainingAmount), 1,
             owed ? BillingWidgets::owedRed : BillingWidgets::settledGreen },
         { u"Due Date"_s, AppDateUtils::formatDate(bill.dueDate), 2,
-            BillTexts::isLate(bill) ? BillingWidgets::owedRed : QColor() },
+            face.late ? BillingWidgets::owedRed : QColor() },
     };
     if (const std::optional<QString> consumption = BillTexts::meterConsumption(bill))
         face.facts.append({ u"Meter Consumption"_s, *consumption, 2, QColor() });

@@ -54,6 +54,8 @@ public:
     void setParams(Params params);
 
     const Bill &bill() const { return _params.bill; }
+    // The due date shows in the owed colour: something is owed and the day is past it.
+    bool showsLate() const { return _face.late; }
     // The entries of the three-dot menu for a bill, in order.
     static QList<MenuEntry> menuEntries(const Bill &bill);
     // The menu as last opened by the three-dot button.
@@ -89,6 +91,7 @@ private:
         bool offersEdit = false;
         bool offersPayment = false;
         QList<Fact> facts;
+        bool late = false;
         bool meter = false;
         bool electricity = false;
         QString meterIcon;

@@ -60,6 +60,7 @@ BillingViewModel::BillingViewModel(BillRepository &billRepository, BillingEngine
     , _paymentService(paymentService)
     , _unitOfWork(unitOfWork)
 {
+    readsTables({ u"bills"_s, u"payments"_s });
     startLoad();
 }
 
@@ -239,6 +240,8 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
             co_await engine.refreshAllBillStatuses();
             if (!run.isCurrent())
                 co_return;
+            // Its own status writes are read below; they start no further load.
+            run.readsFromHere();
             // Taken after the refresh, so its own writes count as read.
             stamp = co_await billRepository.changeStamp();
             if (!run.isCurrent())
@@ -252,13 +255,15 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
         if (stamp && _listsRead == stamp)
             co_return;
         _listsRead.reset();
-        const RecordList<Bill> bills = co_await billRepository.getAllBills();
+        RecordList<Bill> bills = co_await billRepository.getAllBills();
         if (!run.isCurrent())
             co_return;
-        // A list read again over unchanged rows is the very list held (see KeptTable): what was
-        // worked out from it stays.
-        const bool billsChanged = !_bills.isSharedWith(bills) || !bills.unreadable.isEmpty()
-            || unreadableCount(u"bills"_s) > 0;
+        // A list read again over unchanged rows stays the very list held: what was worked out
+        // from it stays.
+        const bool billsChanged = !(_bills.isSharedWith(bills) || _bills == bills)
+            || !bills.unreadable.isEmpty() || unreadableCount(u"bills"_s) > 0;
+        if (!billsChanged)
+            bills = RecordList<Bill>(_bills);
         RecordList<Payment> payments;
         try {
             payments = co_await paymentRepository.getAllPayments();
@@ -270,8 +275,10 @@ QCoro::Task<void> BillingViewModel::loadBillingData()
         }
         if (!run.isCurrent())
             co_return;
-        const bool paymentsChanged = !_payments.isSharedWith(payments)
+        const bool paymentsChanged = !(_payments.isSharedWith(payments) || _payments == payments)
             || !payments.unreadable.isEmpty() || unreadableCount(u"payments"_s) > 0;
+        if (!paymentsChanged)
+            payments = RecordList<Payment>(_payments);
         if (billsChanged || paymentsChanged) {
             // Worked out on pool threads, a part each, from the lists as they will be held:
             // thousands of records, too long for the event loop. Both lists and what was worked

@@ -114,10 +114,6 @@ public:
     // on the same day, and the reads too: the lists are then the very ones held before.
     QCoro::Task<void> loadBillingData();
     QCoro::Task<void> load() override { return loadBillingData(); }
-    std::optional<ProviderScope::Model> reloadKey() const override
-    {
-        return ProviderScope::Model::billing;
-    }
 
     QCoro::Task<void> cancelBill(QString billId);
     QCoro::Task<void> waiveBill(QString billId);

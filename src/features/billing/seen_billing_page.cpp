@@ -1,5 +1,7 @@
 #include "features/billing/seen_billing_page.h"
 
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
 #include "features/agreements/agreement_view_model.h"
 #include "features/billing/billing_view_model.h"
 #include "features/properties/property_view_model.h"
@@ -27,6 +29,9 @@ SeenBillingPage::Changes SeenBillingPage::take()
         _properties.properties(), _properties.units());
     changes.billing = _billingRevision != _billing.revision();
     _billingRevision = _billing.revision();
+    const QDate today = Platform::clock().today();
+    changes.day = _day != today;
+    _day = today;
     changes.theme = std::exchange(_themeChanged, false);
     return changes;
 }

@@ -27,21 +27,12 @@ QString currentPeriod()
     return AppDateUtils::toIsoPeriod(Platform::clock().now());
 }
 
-// Stores a freshly read list; the old one is freed off the event loop.
+// Stores a freshly read list unless it holds the same records (see takeIfChanged); the old one
+// is freed off the event loop.
 template<typename T> void replace(QList<T> &list, const QList<T> &read)
 {
-    releaseOffThread(std::exchange(list, read));
-}
-
-bool samePayments(const QList<Payment> &a, const QList<Payment> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).toMap() != b.at(i).toMap())
-            return false;
-    }
-    return true;
+    if (!list.isSharedWith(read) && list != read)
+        releaseOffThread(std::exchange(list, read));
 }
 
 } // namespace
@@ -50,6 +41,8 @@ DashboardViewModel::DashboardViewModel(Repositories repositories, QObject *paren
     : ViewModel(QStringLiteral("DashboardViewModel"), parent)
     , _repositories(repositories)
 {
+    readsTables({ u"properties"_s, u"units"_s, u"unit_services"_s, u"tenants"_s, u"bills"_s,
+        u"payments"_s });
     startLoad();
 }
 
@@ -110,8 +103,7 @@ QCoro::Task<void> DashboardViewModel::refreshDashboard()
             = co_await repositories.paymentRepository.getRecentPayments(kShortListSize);
         if (!run.isCurrent())
             co_return;
-        if (!samePayments(payments, _recentPayments))
-            _recentPayments = payments;
+        takeIfChanged(_recentPayments, payments);
         setUnreadable(u"payments"_s, payments.unreadable);
         // Everything was read after the stamp was taken: a write in between reads again.
         _readAt = stamp;

@@ -22,9 +22,8 @@ class UnitRepository;
 // The owner dashboard's own copies of the portfolio, a summary of the bills (sums per period, type
 // and status, and the bills it lists) and the latest payments, gathered by the repositories where
 // the rows are read; the figures, trend and short lists are worked out from them on every read,
-// so they follow the clock. It writes nothing, and it reloads only when asked (the dashboard's
-// refresh, the reload after a sign-in or a pull): what changes elsewhere shows here after the
-// next reload.
+// so they follow the clock. It writes nothing; it reloads on the dashboard's refresh and whenever
+// a table it reads is written (ViewModel::readsTables).
 class DashboardViewModel final : public ViewModel
 {
     Q_OBJECT
@@ -56,10 +55,6 @@ public:
     // BillRepository::changeStamp), nothing is read. Never fails.
     QCoro::Task<void> refreshDashboard();
     QCoro::Task<void> load() override { return refreshDashboard(); }
-    std::optional<ProviderScope::Model> reloadKey() const override
-    {
-        return ProviderScope::Model::dashboard;
-    }
 
     // Rent of the current month: expected leaves cancelled and waived bills out, collected
     // counts what they took in.

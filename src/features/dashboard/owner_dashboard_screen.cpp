@@ -27,12 +27,12 @@
 #include "shared/components/status_badge.h"
 #include "shared/context/app_context.h"
 #include "shared/theme/finance_palette.h"
-#include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,10 +125,6 @@ OwnerDashboardScreen::OwnerDashboardScreen(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("ownerDashboardScreen"));
     UnreadableNotice::watch(this, { &_model });
-    new ReloadWhileShown(this,
-        { { &_model,
-            { QStringLiteral("properties"), QStringLiteral("units"), QStringLiteral("tenants"),
-                QStringLiteral("bills"), QStringLiteral("payments") } } });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _scroll = new QScrollArea(this);
@@ -327,12 +323,18 @@ void OwnerDashboardScreen::_refill(QWidget *host, QWidget *content)
     layout->addWidget(content);
 }
 
+void OwnerDashboardScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        _rebuild();
+}
+
 OwnerDashboardScreen::Shown OwnerDashboardScreen::_snapshot() const
 {
     return { _model.billSums(), _model.overdueBills(), _model.upcomingBills(),
         _model.recentPayments(), _model.units(), _model.tenants(), _model.properties(),
-        AppDateUtils::toIsoPeriod(Platform::clock().now()),
-        _model.unreadableCount(QStringLiteral("bills")) };
+        Platform::clock().today(), _model.unreadableCount(QStringLiteral("bills")) };
 }
 
 void OwnerDashboardScreen::_rebuild()
@@ -346,8 +348,10 @@ void OwnerDashboardScreen::_rebuild()
         return before && ((*before).*member).isSharedWith(now.*member);
     };
     const bool names = kept(&Shown::units) && kept(&Shown::tenants);
-    const bool sums = kept(&Shown::billSums) && before->period == now.period;
-    const bool overdue = kept(&Shown::overdue) && before->unreadableBills == now.unreadableBills;
+    const auto month = [](const QDate &day) { return std::pair(day.year(), day.month()); };
+    const bool sums = kept(&Shown::billSums) && month(before->day) == month(now.day);
+    const bool overdue = kept(&Shown::overdue) && before->unreadableBills == now.unreadableBills
+        && before->day == now.day;
     if (_partsBuilt > 2 && (!sums || !overdue))
         _refill(_moneyHost, _moneyTiles());
     if (_partsBuilt > 3 && (!names || !kept(&Shown::properties)))

@@ -7,6 +7,7 @@
 #include "domain/entities/unit.h"
 #include "domain/repositories/bill_overview.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -47,6 +48,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Shown anew: what depends on the month is worked out again, as one may have begun while the
+    // page was hidden.
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The heading's buttons, the heading, the money tiles, the portfolio tiles, the trend row,
@@ -84,7 +88,8 @@ private:
     QWidget *_paymentsHost = nullptr;
     QWidget *_duesHost = nullptr;
     bool _refreshing = false;
-    // What the last rebuild showed: a notification with the same lists and month changes nothing.
+    // What the last rebuild showed: a notification with the same lists on the same day changes
+    // nothing. The month's tiles and the trend follow the month, the overdue days the day.
     struct Shown
     {
         QList<BillOverview::Sums> billSums;
@@ -94,7 +99,7 @@ private:
         QList<Unit> units;
         QList<Tenant> tenants;
         QList<Property> properties;
-        QString period;
+        QDate day;
         int unreadableBills = 0;
     };
     std::optional<Shown> _shown;

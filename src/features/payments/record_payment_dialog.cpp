@@ -19,6 +19,7 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
 #include "shared/forms/money_field.h"
+#include "shared/shell/shell_session.h"
 
 #include <QStringBuilder>
 #include <QVBoxLayout>
@@ -28,9 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Who records a payment while nobody is signed in.
-const QString kUnknownRecorder = QStringLiteral("DKM_PABNF_98");
-
 std::optional<QString> trimmedOrNone(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -239,7 +237,7 @@ QCoro::Task<QString> RecordPaymentDialog::save(UiAction::Guard)
     request.referenceNumber = trimmedOrNone(_reference->text());
     request.notes = trimmedOrNone(_notes->text());
     const std::optional<User> &user = _models.auth.currentUser();
-    request.recordedBy = user ? user->id : kUnknownRecorder;
+    request.recordedBy = user ? user->id : ShellSession::nobodySignedInId;
     // The service may cut a small excess to the balance: the notice names what was recorded.
     const Payment payment = co_await billing.recordPayment(std::move(request));
     co_return u"Payment of "_s + CurrencyFormatter::format(payment.amount, u"₹"_s)

@@ -52,13 +52,11 @@ AppTextField *textField(const FieldSpec &spec, int maxLength)
 
 } // namespace
 
-const QString AddEditPropertyDialog::fallbackOwnerId = QStringLiteral("DKM_PABNF_98");
-
 QCoro::Task<void> AddEditPropertyDialog::show(
     QWidget *parent, AppContext &context, std::optional<Property> property)
 {
     const std::optional<ShellSession::User> user = context.session().currentUser();
-    const QString ownerId = user && !user->id.isEmpty() ? user->id : fallbackOwnerId;
+    const QString ownerId = user && !user->id.isEmpty() ? user->id : ShellSession::nobodySignedInId;
     auto *dialog = new AddEditPropertyDialog(
         parent, context.model<PropertyViewModel>(), ownerId, std::move(property));
     co_await FormDialog::present(dialog);

@@ -18,9 +18,6 @@ class AddEditPropertyDialog final : public FormDialog
     Q_OBJECT
 
 public:
-    // The owner of a property added while nobody is signed in.
-    static const QString fallbackOwnerId;
-
     using QWidget::show;
     // Opens the form over `parent`'s window (a tap outside does not close it); completes once it
     // has closed.

@@ -49,6 +49,7 @@ PropertyViewModel::PropertyViewModel(BuildingRepository &buildingRepository,
     , _propertyRepository(propertyRepository)
     , _unitRepository(unitRepository)
 {
+    readsTables({ u"properties"_s, u"buildings"_s, u"units"_s, u"unit_services"_s });
     startLoad();
 }
 
@@ -127,7 +128,7 @@ QCoro::Task<void> PropertyViewModel::loadAllData()
         const RecordList<Property> properties = co_await propertyRepository.getAllProperties();
         if (!run.isCurrent())
             co_return;
-        _properties = properties;
+        takeIfChanged(_properties, properties);
         setUnreadable(u"properties"_s, properties.unreadable);
         _settleSelection();
 
@@ -142,13 +143,13 @@ QCoro::Task<void> PropertyViewModel::loadAllData()
             buildings += own;
             buildings.unreadable += own.unreadable;
         }
-        _buildings = buildings;
+        takeIfChanged(_buildings, buildings);
         setUnreadable(u"buildings"_s, buildings.unreadable);
 
         const RecordList<Unit> units = co_await unitRepository.getAllUnits();
         if (!run.isCurrent())
             co_return;
-        _units = units;
+        takeIfChanged(_units, units);
         setUnreadable(u"units"_s, units.unreadable);
         // Read after the stamp was taken: a write in between reads again next time.
         _readAt = stamp;

@@ -89,10 +89,6 @@ public:
     // read: the lists are then the very ones held before.
     QCoro::Task<void> loadAllData();
     QCoro::Task<void> load() override { return loadAllData(); }
-    std::optional<ProviderScope::Model> reloadKey() const override
-    {
-        return ProviderScope::Model::property;
-    }
 
     // Each stores its value and notifies; nothing is read.
     void setSearchQuery(const QString &query);

@@ -1,8 +1,20 @@
 #include "features/reports/report_selection.h"
 
+#include "core/utils/app_date_utils.h"
 #include "domain/services/money_math.h"
 
 #include <vector>
+
+namespace {
+
+// The range's ends are in the zone the bills' due dates are read in: comparing a Qt::LocalTime
+// end with them asks the C library for the zone twice per bill.
+QDateTime localAt(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, AppDateUtils::localZone());
+}
+
+} // namespace
 
 void ReportSelection::applyPreset(const QString &key, const QDateTime &now)
 {
@@ -12,14 +24,14 @@ void ReportSelection::applyPreset(const QString &key, const QDateTime &now)
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
     if (key == thisMonth) {
-        startDate = QDateTime(monthStart, QTime(0, 0));
-        endDate = QDateTime(monthEnd, endOfDay);
+        startDate = localAt(monthStart, QTime(0, 0));
+        endDate = localAt(monthEnd, endOfDay);
     } else if (key == last3months) {
-        startDate = QDateTime(monthStart.addMonths(-3), QTime(0, 0));
-        endDate = QDateTime(monthEnd, endOfDay);
+        startDate = localAt(monthStart.addMonths(-3), QTime(0, 0));
+        endDate = localAt(monthEnd, endOfDay);
     } else if (key == thisYear) {
-        startDate = QDateTime(QDate(today.year(), 1, 1), QTime(0, 0));
-        endDate = QDateTime(QDate(today.year(), 12, 31), endOfDay);
+        startDate = localAt(QDate(today.year(), 1, 1), QTime(0, 0));
+        endDate = localAt(QDate(today.year(), 12, 31), endOfDay);
     } else if (key == all) {
         startDate.reset();
         endDate.reset();
@@ -29,8 +41,8 @@ void ReportSelection::applyPreset(const QString &key, const QDateTime &now)
 void ReportSelection::applyCustomRange(const QDate &start, const QDate &end)
 {
     datePreset = custom;
-    startDate = QDateTime(start, QTime(0, 0));
-    endDate = QDateTime(end, QTime(23, 59, 59));
+    startDate = localAt(start, QTime(0, 0));
+    endDate = localAt(end, QTime(23, 59, 59));
 }
 
 void ReportSelection::reset(const QDateTime &now)

@@ -29,7 +29,6 @@
 #include "shared/forms/app_dropdown.h"
 #include "shared/theme/finance_palette.h"
 #include "shared/theme/theme_controller.h"
-#include "shared/view_models/reload_while_shown.h"
 #include "shared/view_models/unreadable_notice.h"
 
 #include <QComboBox>
@@ -137,12 +136,6 @@ ReportsScreen::ReportsScreen(AppContext &context, QWidget *parent)
         _list->verticalScrollBar()->setValue(0);
         _showFigures();
     });
-    new ReloadWhileShown(this,
-        { { &_model.billing(), { QStringLiteral("bills"), QStringLiteral("payments") } },
-            { &_model.properties(),
-                { QStringLiteral("properties"), QStringLiteral("buildings"),
-                    QStringLiteral("units"), QStringLiteral("unit_services") } },
-            { &_model.tenants(), { QStringLiteral("tenants") } } });
 
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);

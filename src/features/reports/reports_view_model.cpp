@@ -42,10 +42,13 @@ void ReportsViewModel::_onModelsChanged()
     const bool propertiesRead = first || !_seenProperties.isSharedWith(_properties.properties())
         || !_seenUnits.isSharedWith(_properties.units());
     const bool billsRead = first || !_seenBills.isSharedWith(_billing.bills());
-    // A load that brings what is shown again (the same names, the same bills) changes nothing
-    // on screen; the records are still taken, for the exports.
+    // A load that brings what is shown again (the same names, the same bills, on the same day)
+    // changes nothing on screen; the records are still taken, for the exports. A new day shows
+    // the owed bills whose due date it passed as late.
     bool choicesDiffer = first;
-    bool shownDiffers = first;
+    const QDate today = now().date();
+    bool shownDiffers = first || today != _seenDay;
+    _seenDay = today;
     if (tenantsRead) {
         _seenTenants = _tenants.tenants();
         QHash<QString, Tenant> byId;

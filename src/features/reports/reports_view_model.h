@@ -7,6 +7,7 @@
 #include "domain/services/report_engine.h"
 #include "features/reports/report_selection.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -108,6 +109,7 @@ private:
     QList<Property> _seenProperties;
     QList<Unit> _seenUnits;
     QList<Tenant> _seenTenants;
+    QDate _seenDay;
     bool _seenAny = false;
     QHash<QString, Tenant> _tenantsById;
     QHash<QString, Property> _propertiesById;

@@ -16,6 +16,7 @@ ServiceViewModel::ServiceViewModel(ServiceRepository &serviceRepository, QObject
     : ViewModel(QStringLiteral("ServiceViewModel"), parent)
     , _serviceRepository(serviceRepository)
 {
+    readsTables({ u"custom_services"_s, u"unit_services"_s });
     startLoad();
 }
 
@@ -64,7 +65,7 @@ QCoro::Task<void> ServiceViewModel::loadServices()
         const RecordList<CustomService> services = co_await repository.getAllServices();
         if (!run.isCurrent())
             co_return;
-        _services = services;
+        takeIfChanged(_services, services);
         setUnreadable(u"services"_s, services.unreadable);
         QHash<QString, int> counts;
         for (const CustomService &service : services) {

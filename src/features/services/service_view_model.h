@@ -49,10 +49,6 @@ public:
     // before it.
     QCoro::Task<void> loadServices();
     QCoro::Task<void> load() override { return loadServices(); }
-    std::optional<ProviderScope::Model> reloadKey() const override
-    {
-        return ProviderScope::Model::service;
-    }
 
     void setSearchQuery(const QString &query);
     void setActiveFilter(std::optional<bool> active);

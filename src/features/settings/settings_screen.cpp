@@ -168,11 +168,6 @@ SettingsScreen::SettingsScreen(SettingsViewModel &viewModel, QWidget *parent)
 
 SettingsScreen::~SettingsScreen() = default;
 
-void SettingsScreen::setProviderScope(ProviderScope *providers)
-{
-    _syncSection->setProviderScope(providers);
-}
-
 void SettingsScreen::setNavigator(Navigator *navigator)
 {
     _navigator = navigator;

@@ -17,7 +17,6 @@ class MoneyField;
 class Navigator;
 class QLabel;
 class QToolButton;
-class ProviderScope;
 class SettingsAppUpdateSection;
 class SettingsSyncSection;
 class SettingsViewModel;
@@ -63,8 +62,6 @@ public:
     QString aboutTitle() const;
     SettingsAppUpdateSection *updateSection() const { return _updateSection; }
     SettingsSyncSection *syncSection() const { return _syncSection; }
-    // The view models the sync card's pull reloads.
-    void setProviderScope(ProviderScope *providers);
     // Opens the update dialog; without one the dialog itself opens.
     void setNavigator(Navigator *navigator);
     // What a renter may use: the theme, the sync, the updates and the about card; the business

@@ -28,6 +28,8 @@ TenantPortalViewModel::TenantPortalViewModel(AgreementRepository &agreementRepos
     , _unitRepository(unitRepository)
     , _session(&session)
 {
+    readsTables({ u"tenants"_s, u"tenancy_agreements"_s, u"rental_terms"_s, u"properties"_s,
+        u"units"_s, u"unit_services"_s, u"bills"_s, u"payments"_s });
     connect(&session, &ShellSession::changed, this, &TenantPortalViewModel::_onSessionChanged);
 }
 

@@ -20,6 +20,7 @@ TenantViewModel::TenantViewModel(TenantRepository &tenantRepository, UserReposit
     , _userRepository(userRepository)
     , _unitOfWork(unitOfWork)
 {
+    readsTables({ u"tenants"_s });
     startLoad();
 }
 
@@ -53,7 +54,7 @@ QCoro::Task<void> TenantViewModel::loadTenants()
         const RecordList<Tenant> tenants = co_await repository.getAllTenants();
         if (!run.isCurrent())
             co_return;
-        _tenants = tenants;
+        takeIfChanged(_tenants, tenants);
         setUnreadable(u"tenants"_s, tenants.unreadable);
         _readAt = stamp;
     } catch (const std::exception &error) {

@@ -50,10 +50,6 @@ public:
     // nothing was written since the last read: the list is then the very one held before.
     QCoro::Task<void> loadTenants();
     QCoro::Task<void> load() override { return loadTenants(); }
-    std::optional<ProviderScope::Model> reloadKey() const override
-    {
-        return ProviderScope::Model::tenant;
-    }
 
     void setSearchQuery(const QString &query);
     void setStatusFilter(std::optional<TenantStatus> status);

@@ -2,11 +2,8 @@
 
 #include "core/constants/app_assets.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QFuture>
 #include <QGuiApplication>
-#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -14,10 +11,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QPromise>
-#include <QThreadPool>
-#include <deque>
-#include <memory>
 
 namespace {
 
@@ -25,14 +18,6 @@ QString &imageRoot()
 {
     static QString root = QStringLiteral(":/");
     return root;
-}
-
-// Images decoded on the thread pool while start-up does other work, by path; each is taken once
-// and then stays in the pixmap cache for the labels that follow.
-QHash<QString, QFuture<QImage>> &prefetched()
-{
-    static QHash<QString, QFuture<QImage>> images;
-    return images;
 }
 
 QString cacheKey(const QString &path)
@@ -66,45 +51,17 @@ QImage lightLettering(QImage image)
     return image;
 }
 
-// The name the brand strip drawn with light lettering goes by among the decoded images.
-QString lightLetteredName(const QString &path)
-{
-    return path + QStringLiteral("#light-lettering");
-}
-
-// The light-lettered strip as it was made from the pixmap of the decoded image (which holds its
-// colours premultiplied), so that the pixels are the same wherever it is made.
-QImage withLightLettering(const QImage &decoded)
-{
-    return decoded.isNull()
-        ? decoded
-        : lightLettering(decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-}
-
-// A decoded image with transparency in the premultiplied form a pixmap keeps it in: made on the
-// thread pool, the pixmap takes it as it is instead of converting it on the interface thread.
-QImage forPainting(const QImage &decoded)
-{
-    return decoded.hasAlphaChannel()
-        ? decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-        : decoded;
-}
-
 // Each image is read once; the labels that follow take it from the pixmap cache.
 QPixmap loadImage(const QString &assetName, bool lightLettered = false)
 {
     const QString path = imageRoot() + assetName;
-    const QString name = lightLettered ? lightLetteredName(path) : path;
-    const QString key = cacheKey(name);
+    const QString key = cacheKey(lightLettered ? path + QStringLiteral("#light-lettering") : path);
     QPixmap pixmap;
-    if (const QFuture<QImage> decoding = prefetched().take(name); decoding.isValid())
-        pixmap = QPixmap::fromImage(decoding.result());
-    else if (QPixmapCache::find(key, &pixmap))
+    if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    if (pixmap.isNull()) {
-        const QImage decoded = AppImages::readPng(path);
-        pixmap = QPixmap::fromImage(lightLettered ? withLightLettering(decoded) : decoded);
-    }
+    const QImage decoded = AppImages::readPng(path);
+    pixmap = QPixmap::fromImage(
+        lightLettered && !decoded.isNull() ? lightLettering(decoded) : decoded);
     if (!pixmap.isNull())
         QPixmapCache::insert(key, pixmap);
     return pixmap;
@@ -187,13 +144,22 @@ QLabel *logoImage(int height, QWidget *parent)
 QLabel *appLogoImage(
     qreal cornerRadius, int size, bool dark, const QColor &primary, QWidget *parent)
 {
-    const QPixmap source = loadImage(AppAssets::appIcon);
+    const qreal ratio = pixelRatio(parent);
+    // The smallest picture of the mark that covers the label's pixels: smaller files decode
+    // sooner, and each size is drawn for itself.
+    QString asset = AppAssets::appIcon;
+    for (const int edge : AppAssets::appIconSizes) {
+        if (edge >= size * ratio) {
+            asset = AppAssets::appIconAt(edge);
+            break;
+        }
+    }
+    const QPixmap source = loadImage(asset);
     if (source.isNull()) {
         QLabel *fallback = logoImage(size, dark, primary, parent);
         fallback->setObjectName(QStringLiteral("appLogoImage"));
         return fallback;
     }
-    const qreal ratio = pixelRatio(parent);
     QPixmap rounded(QSize(size, size) * ratio);
     rounded.setDevicePixelRatio(ratio);
     rounded.fill(Qt::transparent);
@@ -225,77 +191,12 @@ QLabel *brandingImage(QWidget *parent)
     return imageLabel(fitted(source, QSize(110, 18), pixelRatio(parent)), "brandingImage", parent);
 }
 
-void prefetch(const QStringList &assetNames)
-{
-    // One pool task decodes them in turn: a pool thread started for each image cost the
-    // interface thread more than the decoding saved, and the images are wanted only once the
-    // first window is laid out.
-    struct Decoding
-    {
-        QString path;
-        bool lightLettered = false;
-        QPromise<QImage> promise;
-    };
-    auto decodings = std::make_shared<std::deque<Decoding>>();
-    const auto queue = [&decodings](const QString &path, bool lightLettered) {
-        Decoding &decoding = decodings->emplace_back();
-        decoding.path = path;
-        decoding.lightLettered = lightLettered;
-        // Started here, so that taking the image waits for it even before the task begins.
-        decoding.promise.start();
-        prefetched().insert(
-            lightLettered ? lightLetteredName(path) : path, decoding.promise.future());
-    };
-    const auto wanted = [](const QString &name) {
-        QPixmap cached;
-        return !prefetched().contains(name) && !QPixmapCache::find(cacheKey(name), &cached);
-    };
-    for (const QString &name : assetNames) {
-        const QString path = imageRoot() + name;
-        if (wanted(path))
-            queue(path, false);
-        // Both strips, as the first window's theme is read later.
-        if (name == AppAssets::branding && wanted(lightLetteredName(path)))
-            queue(path, true);
-    }
-    if (decodings->empty())
-        return;
-    QThreadPool::globalInstance()->start([decodings] {
-        QString lastPath;
-        QImage lastDecoded;
-        for (Decoding &decoding : *decodings) {
-            // The light-lettered strip is made from the strip decoded just before it.
-            if (decoding.path != lastPath) {
-                lastDecoded = readPng(decoding.path);
-                lastPath = decoding.path;
-            }
-            decoding.promise.addResult(decoding.lightLettered ? withLightLettering(lastDecoded)
-                                                              : forPainting(lastDecoded));
-            decoding.promise.finish();
-        }
-    });
-}
-
-void prefetchAppIcon()
-{
-    prefetch({ AppAssets::appIcon });
-}
-
 QImage readPng(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return readPngFrom(&file);
-}
-
-QImage decodePng(const QByteArray &data)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    return readPngFrom(&buffer);
 }
 
 void setImageRoot(const QString &root)

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <QStringList>
 
 class QLabel;
 class QWidget;
@@ -27,17 +25,10 @@ QLabel *appLogoImage(qreal cornerRadius, int size, QWidget *parent);
 // The branding strip, 18 high and at most 110 wide. Fallback: "TOLVEX" in #1E3A8A.
 QLabel *brandingImage(QWidget *parent = nullptr);
 
-// A shipped PNG (a file or its bytes) read by Qt's own PNG reader; null when it cannot be read.
-// A reader left to guess the format loads every image plugin first (SVG, GIF, ICO, JPEG and
-// their libraries), which a PNG never needs.
+// A shipped PNG read by Qt's own PNG reader; null when it cannot be read. A reader left to guess
+// the format loads every image plugin first (SVG, GIF, ICO, JPEG and their libraries), which a
+// PNG never needs.
 QImage readPng(const QString &path);
-QImage decodePng(const QByteArray &data);
-
-// Starts decoding the named images on the thread pool, for the first screen: start-up calls it as
-// soon as the application object exists. Images read or being read already are skipped.
-void prefetch(const QStringList &assetNames);
-// The application icon, for the logo of the sign-in page.
-void prefetchAppIcon();
 
 // Where the images are looked up, ":/" by default. Tests point it at a folder without them.
 void setImageRoot(const QString &root);

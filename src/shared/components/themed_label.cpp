@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QStyleOption>
 #include <QTextLayout>
 
 ThemedLabel::ThemedLabel(
@@ -98,19 +97,6 @@ void ThemedLabel::_refresh()
     setPalette(p);
     updateGeometry();
     update();
-}
-
-bool ThemedLabel::_plainLine() const
-{
-    // What the label lays out as one line of plain text in its contents, with nothing around it
-    // or on it: no wrapping, selection, mnemonic, margin or indent, left-to-right, and no tab
-    // (a label expands tabs, which the kept lines do not).
-    constexpr Qt::TextInteractionFlags control
-        = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
-    return !_elide && !wordWrap() && textFormat() == Qt::PlainText && !text().isEmpty()
-        && !(textInteractionFlags() & control) && !buddy() && margin() == 0
-        && (indent() == 0 || (indent() < 0 && frameWidth() == 0)) && !text().isRightToLeft()
-        && !text().contains(QLatin1Char('\t'));
 }
 
 bool ThemedLabel::_customLines() const
@@ -207,23 +193,12 @@ qreal ThemedLabel::_linesHeight(qreal width) const
     return height;
 }
 
-QSize ThemedLabel::_plainLineSize() const
-{
-    // Measured polished, as the label measures itself: the style may set its font.
-    ensurePolished();
-    const QMargins m = contentsMargins();
-    return (CardText::textSize(font(), text()) + QSize(m.left() + m.right(), m.top() + m.bottom()))
-        .expandedTo(minimumSize());
-}
-
 QSize ThemedLabel::sizeHint() const
 {
     if (_elide) {
         const QFontMetrics fm(font());
         return { CardText::advance(font(), text()) + 2, fm.height() };
     }
-    if (_plainLine())
-        return _plainLineSize();
     if (_customLines()) {
         const QFontMetricsF fm(font());
         const int natural = qCeil(fm.horizontalAdvance(text())) + 2;
@@ -241,8 +216,6 @@ QSize ThemedLabel::minimumSizeHint() const
     }
     if (_customLines())
         return { 40, qCeil(textStyle().lineSpacing()) };
-    if (_plainLine())
-        return _plainLineSize();
     if (wordWrap())
         return { 40, QFontMetrics(font()).height() };
     return QLabel::minimumSizeHint();
@@ -271,17 +244,6 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
         const QRect r = contentsRect();
         CardText::drawText(p, r, int(alignment()) | Qt::TextSingleLine,
             CardText::elided(font(), text(), r.width()));
-        return;
-    }
-    if (_plainLine() && isEnabled()) {
-        // As the label draws it (its frame, then the text in the style's pen for the palette's
-        // state), with the line's shaping kept and shared by every label showing it.
-        QPainter p(this);
-        drawFrame(&p);
-        QStyleOption option;
-        option.initFrom(this);
-        p.setPen(QPen(option.palette.brush(foregroundRole()), p.pen().widthF()));
-        CardText::drawText(p, contentsRect(), int(alignment()), text());
         return;
     }
     if (_customLines()) {

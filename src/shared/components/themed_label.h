@@ -57,9 +57,6 @@ protected:
 private:
     void _refresh();
     bool _customLines() const;
-    // One line of plain text, measured and drawn from the kept shaping of card texts.
-    bool _plainLine() const;
-    QSize _plainLineSize() const;
     qreal _layoutLines(qreal width, QPainter *painter) const;
     qreal _linesHeight(qreal width) const;
 

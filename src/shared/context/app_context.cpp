@@ -3,7 +3,6 @@
 #include "shared/context/navigator.h"
 #include "shared/shell/preset_shell_appearance.h"
 #include "shared/shell/preset_shell_session.h"
-#include "shared/view_models/view_model.h"
 
 #include <stdexcept>
 
@@ -65,18 +64,6 @@ QObject *AppContext::_existing(const QMetaObject &type) const
 void AppContext::_setFactory(const QMetaObject &type, AnyFactory factory)
 {
     _entries[&type].factory = std::move(factory);
-}
-
-bool AppContext::startReload(Model model)
-{
-    for (QObject *object : _made) {
-        auto *viewModel = qobject_cast<ViewModel *>(object);
-        if (viewModel && viewModel->reloadKey() == model) {
-            viewModel->startLoad();
-            return true;
-        }
-    }
-    return false;
 }
 
 ShellSession &AppContext::session()

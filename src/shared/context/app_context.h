@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/services/provider_scope.h"
 
 #include <QObject>
 #include <functional>
@@ -29,10 +28,7 @@ class SyncService;
 //     context.setFactory<PropertyViewModel>([&](AppContext &) {
 //         return std::make_unique<PropertyViewModel>(buildings, properties, units);
 //     });
-//
-// As a ProviderScope it starts the reload of the models made so far (after a sign-in or a pull);
-// a model not yet made is skipped, since it loads from the current file when it is made.
-class AppContext : public QObject, public ProviderScope
+class AppContext : public QObject
 {
     Q_OBJECT
 public:
@@ -88,9 +84,6 @@ public:
     {
         _appearanceFactory = std::move(factory);
     }
-
-    // ProviderScope: starts the load of the made view model published under that name.
-    bool startReload(Model model) override;
 
 private:
     using AnyFactory = std::function<std::unique_ptr<QObject>(AppContext &)>;

@@ -21,6 +21,10 @@ public:
         QStringList roleNames; // "owner", "renter"
     };
 
+    // Recorded for what is written while nobody is signed in: the owner of a new property, the
+    // recorder of a payment.
+    static inline const QString nobodySignedInId = QStringLiteral("DKM_PABNF_98");
+
     using QObject::QObject;
 
     // True while the session is being restored at start-up.

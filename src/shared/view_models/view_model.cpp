@@ -1,10 +1,12 @@
 #include "shared/view_models/view_model.h"
 
 #include "core/errors/error_handler.h"
+#include "core/database/connection/table_changes.h"
 #include "core/errors/started_task.h"
 #include "core/services/user_database_events.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <utility>
 
 ViewModel::ViewModel(const QString &logName, QObject *parent)
@@ -13,6 +15,7 @@ ViewModel::ViewModel(const QString &logName, QObject *parent)
 {
     connect(&UserDatabaseEvents::instance(), &UserDatabaseEvents::switched, this,
         &ViewModel::_onDatabaseSwitched);
+    connect(&TableChanges::instance(), &TableChanges::changed, this, &ViewModel::_onTablesChanged);
 }
 
 ViewModel::~ViewModel() = default;
@@ -26,6 +29,9 @@ ViewModel::LoadRun ViewModel::beginLoad()
 {
     ++_generation;
     _isLoading = true;
+    _following = true;
+    _missedWrite = false;
+    _readsAfter = TableChanges::latest();
     emit changed();
     return LoadRun(this, _generation, _epoch);
 }
@@ -65,6 +71,8 @@ void ViewModel::discardLoadedData()
     _unreadable.clear();
     _lastError.reset();
     _isLoading = false;
+    _following = false;
+    _missedWrite = false;
     emit changed();
 }
 
@@ -73,6 +81,22 @@ void ViewModel::_onDatabaseSwitched()
     // Whatever is in flight was read from the previous user's file.
     discardLoadedData();
     startLoad();
+}
+
+void ViewModel::_onTablesChanged(const QHash<QString, quint64> &tables)
+{
+    if (!_following)
+        return;
+    const bool missed = std::any_of(_tables.cbegin(), _tables.cend(),
+        [&](const QString &table) { return tables.value(table) > _readsAfter; });
+    if (!missed)
+        return;
+    // A load still running may have read before the write: it ends as it is, and one more
+    // follows it (a caller awaiting it still gets a finished load).
+    if (_isLoading)
+        _missedWrite = true;
+    else
+        startLoad();
 }
 
 ViewModel::LoadRun::LoadRun(ViewModel *model, quint64 generation, quint64 epoch)
@@ -125,6 +149,14 @@ void ViewModel::LoadRun::_record(const QString &message, const QString &detail)
         _model->_lastError = message;
 }
 
+void ViewModel::LoadRun::readsFromHere()
+{
+    if (!isCurrent())
+        return;
+    _model->_readsAfter = TableChanges::latest();
+    _model->_missedWrite = false;
+}
+
 void ViewModel::LoadRun::finish()
 {
     if (_finished)
@@ -139,4 +171,7 @@ void ViewModel::LoadRun::finish()
     if (isCurrent() && !model->_unreadable.isEmpty())
         ++model->_unreadableNoticeSerial;
     emit model->changed();
+    // A table it reads was written while it ran, perhaps after it read it.
+    if (_model && std::exchange(_model->_missedWrite, false))
+        _model->startLoad();
 }

@@ -1,23 +1,25 @@
 #pragma once
 
-#include "core/services/provider_scope.h"
 #include "domain/repositories/record_list.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 // The base of every view model: the `changed()` signal screens re-render on, `isLoading`, the
-// last load error, loads where the newest one wins, and the reload when the open database
-// changes hands (a sign-in as another user), so one user's records never stay on screen.
+// last load error, loads where the newest one wins, the reload when the open database changes
+// hands (a sign-in as another user), so one user's records never stay on screen, and the reload
+// when a table the model reads is written, whoever wrote it (see readsTables).
 //
 // A derived model implements `load()` (its loadAllData, loadTenants, ...) and
-// `clearLoadedData()`, and starts its first load at the end of its constructor with
-// `startLoad()`. A load is written like this:
+// `clearLoadedData()`, names its tables with `readsTables()` and starts its first load at the end
+// of its constructor with `startLoad()`. A load is written like this:
 //
 //     QCoro::Task<void> PropertyViewModel::loadAllData()
 //     {
@@ -53,10 +55,10 @@ public:
 
     // Starts `load()` without waiting for it; nothing escapes.
     void startLoad();
-    // The model's full load: what the reload after a sign-in or a pull starts.
+    // The model's full load: what a change of the database or of a table it reads starts.
     virtual QCoro::Task<void> load() = 0;
-    // The name under which the reload after a sign-in or a pull reaches it, if any.
-    virtual std::optional<ProviderScope::Model> reloadKey() const { return std::nullopt; }
+    // The tables named with readsTables().
+    const QStringList &tablesRead() const { return _tables; }
 
     // The rows that the stored lists left out because they could not be read.
     QList<UnreadableRow> unreadableRows() const;
@@ -87,6 +89,9 @@ protected:
         void fail(const QString &message);
         // Ends the load now: clears isLoading and notifies when current; idempotent.
         void finish();
+        // What the load reads from here on includes every write so far: a write it made itself
+        // before reading (a status refresh) starts no further load.
+        void readsFromHere();
 
     private:
         friend class ViewModel;
@@ -102,6 +107,14 @@ protected:
     };
 
     explicit ViewModel(const QString &logName, QObject *parent = nullptr);
+
+    // The tables the model's lists are read from. Once its first load has begun, a write to any
+    // of them by anyone (a save here or through another model, a merged page of a scheduled or
+    // manual pull, a dues run) starts load() again: once for all the writes of one turn of the
+    // event loop, and not for writes the newest load began after; a write while a load runs
+    // starts the next one once that load has ended. Screens keep their scroll and selection
+    // across it, as across any reload over rows they show.
+    void readsTables(QStringList tables) { _tables = std::move(tables); }
 
     // Starts a load: it becomes the newest, isLoading turns true and listeners are notified.
     LoadRun beginLoad();
@@ -123,6 +136,7 @@ protected:
 
 private:
     void _onDatabaseSwitched();
+    void _onTablesChanged(const QHash<QString, quint64> &tables);
 
     QString _logName;
     quint64 _generation = 0; // the newest load
@@ -131,4 +145,11 @@ private:
     std::optional<QString> _lastError;
     QMap<QString, QList<UnreadableRow>> _unreadable; // list name -> rows it left out
     quint64 _unreadableNoticeSerial = 0;
+    QStringList _tables;
+    // Writes up to this number (TableChanges::latest) are read by the newest load.
+    quint64 _readsAfter = 0;
+    // A load has begun since the data was last discarded: table writes start reloads.
+    bool _following = false;
+    // A table was written while the newest load ran: another load follows it.
+    bool _missedWrite = false;
 };

@@ -1,6 +1,6 @@
 #include "core/constants/domain_enums.h"
 #include "core/constants/sync_enums.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <functional>
 
@@ -227,5 +227,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDomainEnums)
+TOLVEX_CORE_TEST_MAIN(TestDomainEnums)
 #include "tst_domain_enums.moc"

@@ -1,6 +1,6 @@
 #include "core/coroutines/coroutine_values.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 using namespace CoroutineValues;
 
@@ -61,5 +61,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestCoroutineTemporaries)
+TOLVEX_CORE_TEST_MAIN(TestCoroutineTemporaries)
 #include "tst_coroutine_temporaries.moc"

@@ -3,7 +3,7 @@
 #include "support/isolated_home.h"
 #include "support/log_capture.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -300,5 +300,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDatabaseManager)
+TOLVEX_CORE_TEST_MAIN(TestDatabaseManager)
 #include "tst_database_manager.moc"

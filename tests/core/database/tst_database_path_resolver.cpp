@@ -4,7 +4,7 @@
 #include "support/isolated_home.h"
 #include "support/log_capture.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,5 +247,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDatabasePathResolver)
+TOLVEX_CORE_TEST_MAIN(TestDatabasePathResolver)
 #include "tst_database_path_resolver.moc"

@@ -1,7 +1,7 @@
 #include "core/database/connection/database_connection.h"
 #include "support/isolated_home.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -368,5 +368,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDatabaseWorker)
+TOLVEX_CORE_TEST_MAIN(TestDatabaseWorker)
 #include "tst_database_worker.moc"

@@ -1,7 +1,7 @@
 #include "core/database/connection/database_connection.h"
 #include "support/isolated_home.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QSemaphore>
 #include <QTest>
@@ -66,5 +66,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDatabaseWorkerShutdown)
+TOLVEX_CORE_TEST_MAIN(TestDatabaseWorkerShutdown)
 #include "tst_database_worker_shutdown.moc"

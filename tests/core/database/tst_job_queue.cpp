@@ -1,5 +1,5 @@
 #include "core/database/connection/job_queue.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QSemaphore>
 #include <QStringList>
@@ -155,5 +155,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestJobQueue)
+TOLVEX_CORE_TEST_MAIN(TestJobQueue)
 #include "tst_job_queue.moc"

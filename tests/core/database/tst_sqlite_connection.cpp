@@ -1,7 +1,7 @@
 #include "core/database/connection/database_error.h"
 #include "core/database/connection/sqlite_connection.h"
 #include "support/isolated_home.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -119,5 +119,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSqliteConnection)
+TOLVEX_CORE_TEST_MAIN(TestSqliteConnection)
 #include "tst_sqlite_connection.moc"

@@ -2,7 +2,7 @@
 #include "core/errors/error_handler.h"
 #include "core/errors/failure.h"
 #include "support/recording_notice_presenter.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <functional>
 #include <stdexcept>
@@ -208,5 +208,5 @@ private:
     TestSupport::RecordingNoticePresenter _notices;
 };
 
-TOLVEX_TEST_MAIN(TestErrorHandler)
+TOLVEX_CORE_TEST_MAIN(TestErrorHandler)
 #include "tst_error_handler.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/models/app_update_model.h"
 
@@ -312,5 +312,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestAppUpdateModel)
+TOLVEX_CORE_TEST_MAIN(TestAppUpdateModel)
 #include "tst_app_update_model.moc"

@@ -8,12 +8,15 @@
 #include "support/process_memory.h"
 #include "support/request_capture.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <algorithm>
 
 using DevServer::Fault;
 using DevServer::HttpResponse;
@@ -331,12 +334,19 @@ private slots:
         _server->accounts().expireAllTokens();
         _server->injectFault(Fault::stall, "/auth/refresh");
 
+        // The client's replies as they end; a reply's own handlers (the client's) run first.
+        auto *network = client().findChild<QNetworkAccessManager *>();
+        QVERIFY(network);
+        QStringList ended;
+        QObject listening; // ends the connection with this test
+        connect(network, &QNetworkAccessManager::finished, &listening,
+            [&ended](QNetworkReply *reply) { ended << reply->url().path(); });
         auto first = client().get<QJsonObject>("/auth/me");
         auto second = client().post<ApiNoData>("/auth/logout");
         QTRY_COMPARE(_server->stalledCount(), 1);
-        QTRY_COMPARE(_server->requestCount("/auth/logout"), 1);
-        // Let the second 401 arrive and join the refresh that is running.
-        QTest::qWait(50);
+        // The second 401 has come back and joined the refresh that is running.
+        QTRY_VERIFY(std::any_of(ended.cbegin(), ended.cend(),
+            [](const QString &path) { return path.endsWith(QStringLiteral("/auth/logout")); }));
         QVERIFY(client().isRefreshing());
         _server->releaseStalled();
 
@@ -641,5 +651,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestApiClient)
+TOLVEX_CORE_TEST_MAIN(TestApiClient)
 #include "tst_api_client.moc"

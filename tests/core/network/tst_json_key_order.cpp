@@ -1,5 +1,5 @@
 #include "core/network/json_key_order.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,5 +77,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestJsonKeyOrder)
+TOLVEX_CORE_TEST_MAIN(TestJsonKeyOrder)
 #include "tst_json_key_order.moc"

@@ -1,6 +1,6 @@
 #include "core/network/token_store.h"
 #include "support/fake_platform.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <stdexcept>
 
@@ -63,5 +63,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestTokenStore)
+TOLVEX_CORE_TEST_MAIN(TestTokenStore)
 #include "tst_token_store.moc"

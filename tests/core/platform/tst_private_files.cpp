@@ -2,7 +2,7 @@
 #include "core/platform/private_files.h"
 #include "support/file_modes.h"
 #include "support/isolated_home.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,5 +129,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestPrivateFiles)
+TOLVEX_CORE_TEST_MAIN(TestPrivateFiles)
 #include "tst_private_files.moc"

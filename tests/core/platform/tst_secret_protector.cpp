@@ -1,7 +1,7 @@
 #include "core/platform/secret_protector.h"
 #include "support/file_modes.h"
 #include "support/isolated_home.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,5 +119,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSecretProtector)
+TOLVEX_CORE_TEST_MAIN(TestSecretProtector)
 #include "tst_secret_protector.moc"

@@ -1,7 +1,7 @@
 #include "support/log_capture.h"
 #include "support/request_capture.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 #include "support/update_fixture.h"
 
 #include "core/errors/failure.h"
@@ -419,5 +419,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestAppUpdateService)
+TOLVEX_CORE_TEST_MAIN(TestAppUpdateService)
 #include "tst_app_update_service.moc"

@@ -1,7 +1,7 @@
 #include "support/log_capture.h"
 #include "support/request_capture.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 #include "support/update_fixture.h"
 
 #include "core/network/api_client.h"
@@ -756,5 +756,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestReleaseDownload)
+TOLVEX_CORE_TEST_MAIN(TestReleaseDownload)
 #include "tst_release_download.moc"

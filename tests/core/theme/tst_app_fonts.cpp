@@ -1,7 +1,8 @@
 #include "core/app_resources.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/material_icon_table.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <QTextLayout>
@@ -36,6 +38,17 @@ Drawn draw(const QString &text, const QFont &font)
     }
     return drawn;
 }
+// What the loading said, as it went.
+QStringList loadingLines;
+QtMessageHandler defaultHandler = nullptr;
+
+void captureLoading(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("[AppFonts]")))
+        loadingLines << message;
+    if (defaultHandler)
+        defaultHandler(type, context, message);
+}
 } // namespace
 
 // Names in Indian scripts are drawn with the shipped faces, behind both text faces, in the
@@ -45,42 +58,62 @@ class TestAppFonts : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(AppFonts::load()); }
+    void initTestCase()
+    {
+        defaultHandler = qInstallMessageHandler(captureLoading);
+        QVERIFY(AppFonts::load());
+    }
 
-    // Run with a folder of the faces (as a program beside the build's folder is), they are read
-    // from it, and not loaded again from the resources; a folder that fontconfig cannot take
-    // whole is left out, and every face comes from the resources as without one.
-    void facesComeFromTheFolderOnlyWhenItIsWhole()
+    // Run with a folder of the faces (as the program beside the build's folder is), they are
+    // added from its files; without one, from the resources. A face the folder spoilt comes from
+    // the resources (and is drawn: see below).
+    void facesComeFromTheFolderWhenThereIsOne()
     {
         const QString expected = qEnvironmentVariable("TOLVEX_TEST_FACES_EXPECTED", "resources");
-        const bool fromResources = !QFontDatabase::applicationFontFamilies(0).isEmpty();
-        QCOMPARE(fromResources ? QStringLiteral("resources") : QStringLiteral("folder"), expected);
+        const bool fromFolder
+            = !loadingLines.filter(QStringLiteral("from the faces' folder")).isEmpty();
+        QCOMPARE(fromFolder ? QStringLiteral("folder") : QStringLiteral("resources"), expected);
+        QVERIFY2(loadingLines.filter(QStringLiteral("Could not load")).isEmpty(),
+            qPrintable(loadingLines.join(u'\n')));
         QCOMPARE(QFontDatabase::families().count(AppFonts::bodyFamily()), 1);
         QVERIFY(AppFonts::fallbackFamilies().contains(QStringLiteral("Noto Sans Devanagari")));
     }
 
-    // The shipped files are the faces drawn, also where the system has a copy of the same family
-    // (the Material Icons package of the build machines installs it as TTF, WOFF and WOFF2).
+    // The shipped faces give the outlines drawn, also where the system has a copy of the face
+    // (the Material Icons package of the build machines installs it as TTF, WOFF and WOFF2):
+    // every icon of the table, and text of each face.
     void shippedFacesAreDrawn_data()
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("weight");
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QString icons;
+        for (std::size_t i = 0; i < MaterialIconTable::entryCount; ++i) {
+            const char32_t codepoint = char32_t(MaterialIconTable::entries[i].codepoint);
+            icons += QString::fromUcs4(&codepoint, 1);
+        }
+        const QString latin = QStringLiteral("Rent due 18,000 \u20b9 Pune 411001");
         const QString fonts = QStringLiteral(":/assets/fonts/");
         QTest::newRow("icons") << AppFonts::iconFamily() << int(QFont::Normal)
-                               << fonts + "material-icons/MaterialIcons-Regular.ttf";
+                               << fonts + "material-icons/MaterialIcons-Regular.ttf" << icons;
         QTest::newRow("body") << AppFonts::bodyFamily() << int(QFont::Normal)
-                              << fonts + "inter/inter-400-normal.ttf";
+                              << fonts + "inter/inter-400-normal.ttf" << latin;
+        QTest::newRow("body, medium") << AppFonts::bodyFamily() << int(QFont::Medium)
+                                      << fonts + "inter/inter-500-normal.ttf" << latin;
         QTest::newRow("heading") << AppFonts::headingFamily() << int(QFont::Bold)
-                                 << fonts + "outfit/outfit-700-normal.ttf";
-        QTest::newRow("Devanagari") << QStringLiteral("Noto Sans Devanagari") << int(QFont::Normal)
-                                    << fonts + "noto/NotoSansDevanagari-Regular.ttf";
+                                 << fonts + "outfit/outfit-700-normal.ttf" << latin;
+        QTest::newRow("Devanagari")
+            << QStringLiteral("Noto Sans Devanagari") << int(QFont::Normal)
+            << fonts + "noto/NotoSansDevanagari-Regular.ttf"
+            << QStringLiteral("\u0915\u093f\u0930\u093e\u092f\u093e \u092c\u093e\u0915\u0940");
     }
     void shippedFacesAreDrawn()
     {
         QFETCH(QString, family);
         QFETCH(int, weight);
         QFETCH(QString, file);
+        QFETCH(QString, text);
         QFont font(family);
         font.setPixelSize(20);
         font.setWeight(QFont::Weight(weight));
@@ -89,8 +122,14 @@ private slots:
         const QRawFont shipped(shippedFile.readAll(), 20);
         const QRawFont drawn = QRawFont::fromFont(font);
         QCOMPARE(drawn.familyName(), shipped.familyName());
-        // Another file of the family (a WOFF2 decodes to other outlines tables) differs here.
-        QVERIFY(drawn.fontTable("glyf") == shipped.fontTable("glyf"));
+        // Another version of the face would differ in a glyph or its outline.
+        const QList<quint32> drawnGlyphs = drawn.glyphIndexesForString(text);
+        const QList<quint32> shippedGlyphs = shipped.glyphIndexesForString(text);
+        QCOMPARE(drawnGlyphs, shippedGlyphs);
+        for (qsizetype i = 0; i < shippedGlyphs.size(); ++i) {
+            if (drawn.pathForGlyph(drawnGlyphs[i]) != shipped.pathForGlyph(shippedGlyphs[i]))
+                QFAIL(qPrintable(QStringLiteral("glyph %1 has another outline").arg(i)));
+        }
     }
 
     // Qt's Windows font database takes TrueType and OpenType only: a WOFF or WOFF2 file that
@@ -188,18 +227,15 @@ private slots:
     }
 };
 
-// As the program starts: the font configuration is read before the application object exists.
-// TOLVEX_TEST_FACES_FOLDER names a folder of the faces to read them from, and with
+// TOLVEX_TEST_FACES_FOLDER names a folder of the faces to add them from, and with
 // TOLVEX_TEST_FACES_BROKEN set, a copy of it with one face spoilt.
 int main(int argc, char *argv[])
 {
     const QString folder = qEnvironmentVariable("TOLVEX_TEST_FACES_FOLDER");
     QTemporaryDir copy;
-    if (folder.isEmpty()) {
-        AppFonts::prepare();
-    } else if (!qEnvironmentVariableIsSet("TOLVEX_TEST_FACES_BROKEN")) {
-        AppFonts::prepare(folder);
-    } else {
+    if (!folder.isEmpty() && !qEnvironmentVariableIsSet("TOLVEX_TEST_FACES_BROKEN")) {
+        AppFonts::setFacesFolder(folder);
+    } else if (!folder.isEmpty()) {
         QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString file = files.next();
@@ -212,10 +248,10 @@ int main(int argc, char *argv[])
             || spoilt.write("not a face") < 0)
             return 1;
         spoilt.close();
-        AppFonts::prepare(copy.path());
+        AppFonts::setFacesFolder(copy.path());
     }
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     AppResources::init();
     TestAppFonts tc;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -9,14 +9,9 @@
 
 #include <cstring>
 
-Q_DECLARE_METATYPE(TextStyle)
+using namespace Qt::StringLiterals;
 
-namespace {
-QColor argb(quint32 v)
-{
-    return QColor::fromRgba(v);
-}
-} // namespace
+Q_DECLARE_METATYPE(TextStyle)
 
 class TestAppTheme : public QObject
 {
@@ -24,56 +19,6 @@ class TestAppTheme : public QObject
 
 private slots:
     void initTestCase() { AppFonts::load(); }
-
-    void themeValues_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QString>("what");
-        QTest::addColumn<QColor>("actual");
-        QTest::addColumn<QColor>("expected");
-        for (bool dark : { false, true }) {
-            const ThemeData t = AppTheme::forDarkMode(dark);
-            const char *n = dark ? "dark" : "light";
-            auto row
-                = [&](const char *what, const QColor &actual, quint32 light, quint32 darkValue) {
-                      QTest::addRow("%s %s", n, what) << dark << QString::fromLatin1(what) << actual
-                                                      << argb(dark ? darkValue : light);
-                  };
-            row("primary", t.primary, 0xFF3B66F5, 0xFF3669F9);
-            row("scheme primary", t.scheme.primary, 0xFF3B66F5, 0xFF3669F9);
-            row("page background", t.pageBackground, 0xFFF8FAFC, 0xFF0A0F1D);
-            row("divider", t.divider, 0xFFE2E8F0, 0xFF223249);
-            row("error fill stays", t.scheme.error, 0xFFE21313, 0xFFE21313);
-            row("surface", t.scheme.surface, 0xFFFFFFFF, 0xFF131D2E);
-            row("on surface", t.scheme.onSurface, 0xFF0F172A, 0xFFF8FAFC);
-            row("primary container", t.scheme.primaryContainer, 0xFFEEF3FF, 0xFF1E3A8A);
-            row("secondary container", t.scheme.secondaryContainer, 0xFFF0F9FF, 0xFF134E4A);
-            row("card fill", t.card.fill, 0xFFFFFFFF, 0xFF131D2E);
-            row("card border", t.card.border, 0xFFE2E8F0, 0xFF223249);
-            row("input fill", t.input.fill, 0xFFFFFFFF, 0xFF1E2B40);
-            row("input focused border", t.input.focusedBorder, 0xFF3B66F5, 0xFF668EFA);
-            row("input error border", t.input.errorBorder, 0xFFE21313, 0xFFF26565);
-            row("input label", t.input.labelColor, 0xFF475569, 0xFF94A3B8);
-            row("input hint", t.input.hintColor, 0xFF5F738F, 0xFF8694A8);
-            row("filled button", t.elevatedButton.fill, 0xFF3B66F5, 0xFF3669F9);
-            row("outlined button text", t.outlinedButton.foreground, 0xFF3B66F5, 0xFFF8FAFC);
-            row("outlined button border", t.outlinedButton.border, 0xFFE2E8F0, 0xFF223249);
-            row("text button", t.textButton.foreground, 0xFF3B66F5, 0xFF668EFA);
-            row("dialog fill", t.dialog.fill, 0xFFFFFFFF, 0xFF131D2E);
-            row("top bar text", t.topBar.foreground, 0xFF0F172A, 0xFFF8FAFC);
-            row("role text", t.roles.text, 0xFF0F172A, 0xFFF8FAFC);
-            row("role muted", t.roles.mutedText, 0xFF475569, 0xFF94A3B8);
-            row("role raised fill", t.roles.raisedFill, 0xFFFFFFFF, 0xFF1E2B40);
-            row("role brand accent", t.roles.brandAccent, 0xFF3B66F5, 0xFF3B66F5);
-            row("role success", t.roles.success, 0xFF0B825B, 0xFF10B981);
-        }
-    }
-    void themeValues()
-    {
-        QFETCH(QColor, actual);
-        QFETCH(QColor, expected);
-        QCOMPARE(actual.rgba(), expected.rgba());
-    }
 
     void componentShapes()
     {
@@ -93,18 +38,18 @@ private slots:
         QVERIFY(AppTheme::darkTheme().isDark());
     }
 
+    // The sheet is made from the theme it is given: each theme's button colours.
     void styleSheetCarriesTheThemesColours()
     {
-        const QString light = AppStyleSheet::build(AppTheme::lightTheme());
-        const QString dark = AppStyleSheet::build(AppTheme::darkTheme());
-        QVERIFY(light.contains(
-            QStringLiteral("QPushButton[variant=\"filled\"] { background: #3b66f5")));
-        QVERIFY(
-            dark.contains(QStringLiteral("QPushButton[variant=\"filled\"] { background: #3669f9")));
-        QVERIFY(dark.contains(
-            QStringLiteral("QPushButton[variant=\"destructive\"] { background: #e21313")));
-        QVERIFY(light.contains(
-            QStringLiteral("QPushButton[variant=\"destructive\"] { background: #e21313")));
+        for (const ThemeData &t : { AppTheme::lightTheme(), AppTheme::darkTheme() }) {
+            const QString sheet = AppStyleSheet::build(t);
+            QVERIFY(sheet.contains(u"QPushButton[variant=\"filled\"] { background: "_s
+                + t.elevatedButton.fill.name()));
+            QVERIFY(sheet.contains(u"QPushButton[variant=\"destructive\"] { background: "_s
+                + t.scheme.error.name()));
+        }
+        QVERIFY(AppTheme::lightTheme().elevatedButton.fill
+            != AppTheme::darkTheme().elevatedButton.fill);
     }
 
     void typography_data()

@@ -1,7 +1,7 @@
 #include "core/utils/app_date_utils.h"
 #include "support/fake_platform.h"
 #include "support/scoped_time_zone.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QLocale>
 
@@ -182,5 +182,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestAppDateUtils)
+TOLVEX_CORE_TEST_MAIN(TestAppDateUtils)
 #include "tst_app_date_utils.moc"

@@ -1,6 +1,6 @@
 #include "core/constants/currency_preset.h"
 #include "core/utils/currency_formatter.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QLocale>
 
@@ -301,5 +301,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestCurrencyFormatter)
+TOLVEX_CORE_TEST_MAIN(TestCurrencyFormatter)
 #include "tst_currency_formatter.moc"

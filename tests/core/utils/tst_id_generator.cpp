@@ -1,5 +1,5 @@
 #include "core/utils/id_generator.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -48,5 +48,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestIdGenerator)
+TOLVEX_CORE_TEST_MAIN(TestIdGenerator)
 #include "tst_id_generator.moc"

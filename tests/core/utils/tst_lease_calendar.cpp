@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/utils/lease_calendar.h"
 
@@ -71,5 +71,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestLeaseCalendar)
+TOLVEX_CORE_TEST_MAIN(TestLeaseCalendar)
 #include "tst_lease_calendar.moc"

@@ -1,5 +1,5 @@
 #include "core/utils/validators.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 using Result = std::optional<QString>;
 
@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestValidators)
+TOLVEX_CORE_TEST_MAIN(TestValidators)
 #include "tst_validators.moc"

@@ -1,7 +1,7 @@
 #include "data/repositories/repository_fixture.h"
 #include "data/repositories/sqlite_billing_fixture.h"
 #include "support/recording_notice_presenter.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/database/connection/database_error.h"
 #include "core/errors/error_handler.h"
@@ -311,5 +311,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestMoneyRepositories)
+TOLVEX_CORE_TEST_MAIN(TestMoneyRepositories)
 #include "tst_money_repositories.moc"

@@ -1,5 +1,5 @@
 #include "data/repositories/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/database/connection/database_error.h"
 #include "data/repositories/sqlite_agreement_repository.h"
@@ -444,5 +444,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestPortfolioRepositories)
+TOLVEX_CORE_TEST_MAIN(TestPortfolioRepositories)
 #include "tst_portfolio_repositories.moc"

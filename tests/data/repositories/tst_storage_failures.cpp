@@ -1,5 +1,5 @@
 #include "data/repositories/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/database/connection/database_worker.h"
 #include "core/database/connection/sqlite_connection.h"
@@ -163,5 +163,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestStorageFailures)
+TOLVEX_CORE_TEST_MAIN(TestStorageFailures)
 #include "tst_storage_failures.moc"

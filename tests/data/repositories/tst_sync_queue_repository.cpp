@@ -1,8 +1,7 @@
 #include "data/repositories/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/database/connection/database_manager.h"
-#include "core/services/record_change_events.h"
 #include "data/repositories/sqlite_building_repository.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "data/repositories/sqlite_sync_queue_repository.h"
@@ -10,7 +9,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -244,36 +242,6 @@ private slots:
 
     // Every queued change tells the screens which table changed, on the event loop: inside a
     // record's own write (a property) and as a change of its own (a bill status).
-    void eachQueuedChangeIsAnnounced()
-    {
-        QSignalSpy announced(&RecordChangeEvents::instance(), &RecordChangeEvents::changed);
-        SqlitePropertyRepository properties(_queue);
-        runSync(properties.saveProperty(makeProperty(u"PROP_1"_s)));
-        enqueue(SyncOperation::update, { { "id", "BILL_1" } }, u"BILL_1"_s, u"bills"_s);
-        QTRY_COMPARE(announced.size(), 2);
-        QCOMPARE(announced.at(0).at(0).toString(), u"properties"_s);
-        QCOMPARE(announced.at(1).at(0).toString(), u"bills"_s);
-    }
-
-    // A table changed again before the event loop ran is told once, so a batch of dues does not
-    // make every screen read its bills again per bill; a later change is told again.
-    void changesOfATableBeforeDeliveryAreAnnouncedOnce()
-    {
-        RecordChangeEvents &events = RecordChangeEvents::instance();
-        QSignalSpy announced(&events, &RecordChangeEvents::changed);
-        events.announce(u"bills"_s);
-        events.announce(u"units"_s);
-        events.announce(u"bills"_s);
-        QTRY_COMPARE(announced.size(), 2);
-        QCoreApplication::processEvents();
-        QCOMPARE(announced.size(), 2);
-        QCOMPARE(announced.at(0).at(0).toString(), u"bills"_s);
-        QCOMPARE(announced.at(1).at(0).toString(), u"units"_s);
-        events.announce(u"bills"_s);
-        QTRY_COMPARE(announced.size(), 3);
-        QCOMPARE(announced.at(2).at(0).toString(), u"bills"_s);
-    }
-
     void outboxDropsTheFractionOfASecond()
     {
         _platform.clock.set(QDateTime::fromMSecsSinceEpoch(10900));
@@ -397,5 +365,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncQueueRepository)
+TOLVEX_CORE_TEST_MAIN(TestSyncQueueRepository)
 #include "tst_sync_queue_repository.moc"

@@ -1,6 +1,6 @@
 #include "data/repositories/repository_fixture.h"
 #include "support/log_capture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "data/repositories/sql_rows.h"
 #include "data/repositories/sqlite_agreement_repository.h"
@@ -289,5 +289,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestUnreadableRows)
+TOLVEX_CORE_TEST_MAIN(TestUnreadableRows)
 #include "tst_unreadable_rows.moc"

@@ -4,7 +4,7 @@
 #include "support/fake_platform.h"
 #include "support/request_capture.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include <QJsonArray>
 
@@ -120,5 +120,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestRemoteApiService)
+TOLVEX_CORE_TEST_MAIN(TestRemoteApiService)
 #include "tst_remote_api_service.moc"

@@ -1,5 +1,5 @@
 #include "domain/entities/record_samples.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/audit_record.h"
 #include "domain/entities/bill.h"
@@ -87,5 +87,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestBillRecord)
+TOLVEX_CORE_TEST_MAIN(TestBillRecord)
 #include "tst_bill_record.moc"

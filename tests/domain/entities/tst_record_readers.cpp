@@ -1,5 +1,5 @@
 #include "domain/entities/record_samples.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/bill.h"
 #include "domain/entities/building.h"
@@ -399,5 +399,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestRecordReaders)
+TOLVEX_CORE_TEST_MAIN(TestRecordReaders)
 #include "tst_record_readers.moc"

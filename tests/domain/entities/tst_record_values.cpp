@@ -1,5 +1,7 @@
+#include "core/utils/app_date_utils.h"
 #include "domain/entities/record_samples.h"
-#include "support/test_main.h"
+#include "support/scoped_time_zone.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/bill.h"
 #include "domain/entities/building.h"
@@ -44,7 +46,10 @@ private slots:
         const auto parsed = RecordMap::parseDateTime(text);
         QVERIFY(parsed.has_value());
         QCOMPARE(*parsed, expected);
-        QCOMPARE(parsed->timeSpec(), expected.timeSpec());
+        // The same wall time, local where the expected value is.
+        QCOMPARE(parsed->date(), expected.date());
+        QCOMPARE(parsed->time(), expected.time());
+        QCOMPARE(AppDateUtils::isLocalTime(*parsed), AppDateUtils::isLocalTime(expected));
     }
 
     void refusesWhatIsNotIso_data()
@@ -88,8 +93,38 @@ private slots:
         QCOMPARE(parsed.has_value(), general.isValid());
         if (parsed) {
             QCOMPARE(*parsed, general);
-            QCOMPARE(parsed->timeSpec(), general.timeSpec());
+            QCOMPARE(parsed->date(), general.date());
+            QCOMPARE(parsed->time(), general.time());
+            QCOMPARE(AppDateUtils::isLocalTime(*parsed), AppDateUtils::isLocalTime(general));
         }
+    }
+
+    // A stored local time is read in the zone of the moment (TZ changed within the process here)
+    // and written back as it was read.
+    void readsLocalTimesInTheCurrentZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("utc");
+        const QDate day(2026, 3, 5);
+        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata")
+                                 << QDateTime(day, QTime(4, 45, 30, 250), Qt::UTC);
+        QTest::newRow("New York") << QByteArray("America/New_York")
+                                  << QDateTime(day, QTime(15, 15, 30, 250), Qt::UTC);
+        QTest::newRow("UTC") << QByteArray("UTC")
+                             << QDateTime(day, QTime(10, 15, 30, 250), Qt::UTC);
+    }
+    void readsLocalTimesInTheCurrentZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, utc);
+        const QString text = QStringLiteral("2026-03-05T10:15:30.250");
+        const TestSupport::ScopedTimeZone inZone(zone.constData());
+        const auto parsed = RecordMap::parseDateTime(text);
+        QVERIFY(parsed.has_value());
+        QCOMPARE(parsed->toUTC(), utc);
+        QCOMPARE(*parsed, QDateTime(QDate(2026, 3, 5), QTime(10, 15, 30, 250)));
+        QVERIFY(AppDateUtils::isLocalTime(*parsed));
+        QCOMPARE(RecordMap::formatDateTime(*parsed), text);
     }
 
     void writesMillisecondsWithoutZoneForLocalTimes()
@@ -219,5 +254,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestRecordValues)
+TOLVEX_CORE_TEST_MAIN(TestRecordValues)
 #include "tst_record_values.moc"

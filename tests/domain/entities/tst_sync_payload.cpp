@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/bill.h"
 #include "domain/entities/sync_queue_item.h"
@@ -68,5 +68,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncPayload)
+TOLVEX_CORE_TEST_MAIN(TestSyncPayload)
 #include "tst_sync_payload.moc"

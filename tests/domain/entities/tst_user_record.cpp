@@ -1,5 +1,5 @@
 #include "support/fake_platform.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/record_format_error.h"
 #include "domain/entities/user.h"
@@ -151,5 +151,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestUserRecord)
+TOLVEX_CORE_TEST_MAIN(TestUserRecord)
 #include "tst_user_record.moc"

@@ -2,7 +2,7 @@
 #include "support/fake_platform.h"
 #include "support/memory_repositories.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/services/billing_engine.h"
 
@@ -374,5 +374,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestBillingEngine)
+TOLVEX_CORE_TEST_MAIN(TestBillingEngine)
 #include "tst_billing_engine.moc"

@@ -1,7 +1,7 @@
 #include "data/repositories/repository_fixture.h"
 #include "data/repositories/sqlite_billing_fixture.h"
 #include "support/scoped_time_zone.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/errors/failure.h"
 
@@ -416,5 +416,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestBillingOnSqlite)
+TOLVEX_CORE_TEST_MAIN(TestBillingOnSqlite)
 #include "tst_billing_on_sqlite.moc"

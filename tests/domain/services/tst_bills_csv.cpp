@@ -1,6 +1,6 @@
 #include "report_fixtures.h"
 #include "support/csv_reader.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/services/report_engine.h"
 
@@ -160,5 +160,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestBillsCsv)
+TOLVEX_GUI_TEST_MAIN(TestBillsCsv)
 #include "tst_bills_csv.moc"

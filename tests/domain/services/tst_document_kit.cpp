@@ -1,5 +1,5 @@
 #include "support/pdf_probe.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/services/documents/doc_box_block.h"
 #include "domain/services/documents/doc_column_block.h"
@@ -231,5 +231,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDocumentKit)
+TOLVEX_GUI_TEST_MAIN(TestDocumentKit)
 #include "tst_document_kit.moc"

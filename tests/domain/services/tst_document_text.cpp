@@ -1,7 +1,7 @@
 #include "report_fixtures.h"
 #include "support/fake_platform.h"
 #include "support/pdf_probe.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/services/report_engine.h"
 
@@ -115,5 +115,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestDocumentText)
+TOLVEX_GUI_TEST_MAIN(TestDocumentText)
 #include "tst_document_text.moc"

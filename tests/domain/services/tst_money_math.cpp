@@ -1,5 +1,5 @@
 #include "support/exact_money.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/services/money_math.h"
 #include "domain/services/report_engine.h"
@@ -99,5 +99,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestMoneyMath)
+TOLVEX_GUI_TEST_MAIN(TestMoneyMath)
 #include "tst_money_math.moc"

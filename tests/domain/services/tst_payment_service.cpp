@@ -3,7 +3,7 @@
 #include "support/fake_platform.h"
 #include "support/memory_repositories.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/errors/failure.h"
 #include "domain/services/payment_service.h"
@@ -324,5 +324,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestPaymentService)
+TOLVEX_CORE_TEST_MAIN(TestPaymentService)
 #include "tst_payment_service.moc"

@@ -2,7 +2,7 @@
 #include "support/fake_platform.h"
 #include "support/pdf_probe.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/utils/app_date_utils.h"
 #include "domain/services/report_engine.h"
@@ -713,5 +713,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestReportEngine)
+TOLVEX_GUI_TEST_MAIN(TestReportEngine)
 #include "tst_report_engine.moc"

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QSet>
+#include <QSignalSpy>
 #include <memory>
 #include <qcoro/qcorosignal.h>
 #include <vector>
@@ -66,6 +67,8 @@ public:
         while (held.contains(unitId))
             co_await qCoro(this, &GatedUnits::opened);
         QList<UnitService> services = co_await _inner.getServicesForUnit(unitId);
+        // The caller goes on with the rows before the event loop does.
+        emit answered(unitId);
         co_return services;
     }
     QCoro::Task<void> saveUnit(Unit unit) override { return _inner.saveUnit(std::move(unit)); }
@@ -93,6 +96,7 @@ public:
 
 signals:
     void opened();
+    void answered(const QString &unitId);
 
 private:
     UnitRepository &_inner;
@@ -329,8 +333,9 @@ private slots:
         QVERIFY(dialog->submitButton()->isEnabled());
 
         // The older build for A-101 ends last and is dropped.
+        QSignalSpy answered(_gated.get(), &GatedUnits::answered);
         _gated->open(u"UNIT_1"_s);
-        QTest::qWait(20);
+        QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(rowsShown(dialog).filter(u"ticked"_s), QStringList());
     }
 

@@ -5,7 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/network/token_store.h"
 #include "core/platform/platform.h"
-#include "core/services/provider_scope.h"
+#include "core/database/connection/table_changes.h"
 #include "core/services/sync/first_pull.h"
 #include "core/services/sync/sync_service.h"
 #include "data/database/app_database.h"
@@ -30,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <algorithm>
 #include <stdexcept>
 
 using DevServer::Fault;
@@ -70,17 +71,6 @@ public:
 
 private:
     SqliteUserRepository _real;
-};
-
-class RecordingScope final : public ProviderScope
-{
-public:
-    bool startReload(Model model) override
-    {
-        started << model;
-        return true;
-    }
-    QList<Model> started;
 };
 
 HttpResponse json(int status, const QJsonObject &object)
@@ -392,25 +382,6 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
-    void loginFromAShownScreenReloadsTheViewModels()
-    {
-        const auto account = TestSupport::createDevAccount(*_server);
-        auto session = makeSession();
-        RecordingScope scope;
-        QWidget screen;
-        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
-            MockAuthProvider::ScreenContext { &screen, &scope })));
-        QVERIFY(scope.started.isEmpty()); // the screen is not shown
-
-        screen.show();
-        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
-            MockAuthProvider::ScreenContext { &screen, &scope })));
-        using M = ProviderScope::Model;
-        QCOMPARE(scope.started,
-            (QList<M> {
-                M::property, M::tenant, M::agreement, M::billing, M::dashboard, M::service }));
-    }
-
     // A second computer: the account's records are on the server, this file has never pulled.
     void firstSignInOnAFileThatNeverPulledPullsAtOnce()
     {
@@ -423,21 +394,21 @@ private slots:
         SqliteSyncQueueRepository queue;
         SyncService sync(queue);
         auto session = makeSession();
-        RecordingScope scope;
-        QWidget screen; // the login screen, gone once the frame shows
         bool sawRunning = false;
         connect(&sync, &SyncService::changed, this, [&] { sawRunning |= sync.isSyncing(); });
+        QSignalSpy written(&TableChanges::instance(), &TableChanges::changed);
 
-        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password,
-            MockAuthProvider::ScreenContext { &screen, &scope })));
+        QVERIFY(runSync(session->loginWithApi(account.account.email, account.password)));
         QTRY_VERIFY(sync.lastResult().has_value() && !sync.isSyncing());
         QVERIFY(sawRunning);
         QVERIFY2(sync.lastResult()->success, qPrintable(sync.lastResult()->message));
         QCOMPARE(_server->requestCount(QStringLiteral("/sync/pull")), 1);
         SqliteTenantRepository tenantRows(queue);
         QCOMPARE(runSync(tenantRows.getAllTenants()).size(), 2);
-        // The merged records reach the screens, though the signing-in screen is hidden.
-        QCOMPARE(scope.started.size(), 6);
+        // The models reading the merged table reload (ViewModel::readsTables).
+        QTRY_VERIFY(std::any_of(written.cbegin(), written.cend(), [](const QList<QVariant> &told) {
+            return told.at(0).value<QHash<QString, quint64>>().contains(u"tenants"_s);
+        }));
         QVERIFY(runSync(FirstPull::hasPulledOpenFile()));
 
         // The same user again: the file has pulled, the schedule takes over.
@@ -452,17 +423,13 @@ private slots:
     void registrationSignsTheNewOwnerIn()
     {
         auto session = makeSession();
-        RecordingScope scope;
-        QWidget screen;
-        screen.show();
         MockAuthProvider::Registration registration;
         registration.name = "Devika Nair";
         registration.email = "devika@example.com";
         registration.password = registration.passwordConfirmation = "sunrise-2026";
         registration.businessName = "  ";
         const TestSupport::RequestCapture capture(*_server);
-        QVERIFY(runSync(session->registerWithApi(
-            registration, MockAuthProvider::ScreenContext { &screen, &scope })));
+        QVERIFY(runSync(session->registerWithApi(registration)));
         const QJsonObject sent
             = QJsonDocument::fromJson(capture.lastTo("/auth/register")->body).object();
         QVERIFY(sent.value("phone").isNull() && sent.value("dob").isNull());
@@ -474,7 +441,6 @@ private slots:
         QVERIFY(user.id.startsWith("API_"));
         QCOMPARE(user.name, "Devika Nair");
         QCOMPARE(DatabaseManager::activeUserId(), std::optional<QString>(user.id));
-        QCOMPARE(scope.started.size(), 6); // the previous user's records do not stay on screen
         const QJsonObject cache = QJsonDocument::fromJson(
             prefs().value(MockAuthProvider::userCacheKey()).toString().toUtf8())
                                       .object();
@@ -648,9 +614,8 @@ private slots:
             if (labels.last() != label())
                 labels << label();
         });
-        RecordingScope scope;
+        QSignalSpy written(&TableChanges::instance(), &TableChanges::changed);
         auto session = std::make_unique<MockAuthProvider>(_tenants, _users, _userDatabase);
-        session->setRestoredSessionScope(&scope);
         QTRY_VERIFY(!session->isCheckingAuth());
         QCOMPARE(session->currentUser()->id, id);
         QTRY_VERIFY(sync.lastResult().has_value() && !sync.isSyncing());
@@ -658,7 +623,10 @@ private slots:
         QCOMPARE(_server->requestCount(QStringLiteral("/sync/pull")), 2);
         SqliteTenantRepository tenantRows(queue);
         QCOMPARE(runSync(tenantRows.getAllTenants()).size(), 2);
-        QCOMPARE(scope.started.size(), 6);
+        // The models reading the merged table reload (ViewModel::readsTables).
+        QTRY_VERIFY(std::any_of(written.cbegin(), written.cend(), [](const QList<QVariant> &told) {
+            return told.at(0).value<QHash<QString, quint64>>().contains(u"tenants"_s);
+        }));
         QCOMPARE(labels, QStringList({ u"Not synced yet"_s, u"Syncing..."_s, u"Cloud Synced"_s }));
 
         // The next start on the same file leaves it to the schedule.

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <qcoro/qcorosignal.h>
 
 using namespace BillingDialogFixture;
@@ -258,10 +259,10 @@ private slots:
             _world->storedAgreement(u"AGR_2"_s), u"2026-03"_s, BillingType::rent, 12000);
         runSync(_world->billing().loadBillingData());
         QTRY_VERIFY(!_world->billing().isLoading());
-        QTest::qWait(20);
+        // The list shows its cards again once the reload is in: the very card of before.
+        QTRY_COMPARE(card(u"RENT_MAR"_s), rent.data());
         QVERIFY(lease);
         QVERIFY(lease->isVisible());
-        QCOMPARE(card(u"RENT_MAR"_s), rent.data());
 
         PaymentService::Request request { .billId = u"RENT_MAR"_s,
             .amount = 500,
@@ -439,12 +440,15 @@ private slots:
         _world->repos.bills.hold(u"getAllBills"_s);
         clickOn(confirm->confirmButton());
         QTRY_VERIFY(list->isLoading());
-        QTest::qWait(20);
+        QTRY_COMPARE(_world->repos.bills.waiting(), 1);
+        QCoreApplication::processEvents(); // the spinner's layout
         _world->repos.bills.release();
         QTRY_COMPARE(_world->billing().findBill(id)->status, BillStatus::waived);
         QTRY_VERIFY(!_world->billing().isLoading() && !list->isLoading());
         QTRY_COMPARE(bar->value(), kept);
-        QTest::qWait(20);
+        // Still there once the cards are renewed and laid out.
+        QTRY_VERIFY(!list->isRefreshing());
+        QCoreApplication::processEvents();
         QCOMPARE(bar->value(), kept);
         // A new filter starts again at the top.
         choose(_page->typeField(), int(BillingType::rent));
@@ -500,8 +504,10 @@ private slots:
         card(u"GYM_2026"_s)->runMenuEntry(u"cancel"_s);
         QTRY_VERIFY((confirm = dialog<ConfirmDialog>()));
         QVERIFY(confirm->isDestructive());
+        // The answer reaches the action within the click (QDialog::finished).
+        QSignalSpy answered(confirm, &QDialog::finished);
         clickOn(confirm->cancelButton());
-        QTest::qWait(0);
+        QCOMPARE(answered.count(), 1);
         QCOMPARE(_world->billing().findBill(u"GYM_2026"_s)->status, BillStatus::due);
         QVERIFY(_world->notices.notices.isEmpty());
     }
@@ -605,6 +611,24 @@ private slots:
                 u"billMenuButton"_s }));
     }
 
+    // Midnight at the end of a month with nothing written: a reload that brings the same bills
+    // shows the partly paid bill due that day as late, on its card.
+    void aNewDayShowsWhatFellDueWithNothingWritten()
+    {
+        addBill(u"RENT_MAR"_s, u"2026-03"_s, BillingType::rent, 1000, 400, BillStatus::partiallyPaid);
+        _world->repos.bills.bills.last().dueDate = QDate(2026, 3, 31).startOfDay();
+        const QList<Bill> stored = _world->repos.bills.bills;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 31), QTime(23, 50)));
+        openPage();
+        QTRY_VERIFY(card(u"RENT_MAR"_s));
+        QVERIFY(!card(u"RENT_MAR"_s)->showsLate());
+
+        _world->platform.clock.set(QDateTime(QDate(2026, 4, 1), QTime(0, 10)));
+        runSync(_world->billing().loadBillingData());
+        QVERIFY(_world->repos.bills.bills == stored);
+        QTRY_VERIFY(card(u"RENT_MAR"_s) && card(u"RENT_MAR"_s)->showsLate());
+    }
+
     // The list scrolls as far as its last card and footer, not into blank room below them.
     void listEndsAtItsFooter()
     {
@@ -612,13 +636,14 @@ private slots:
         openPage(1100);
         PagedListView *list = _page->list();
         QTRY_COMPARE(list->cardCount(), 5);
-        QTest::qWait(50);
         QWidget *content = list->widget();
         const QWidget *footer = list->footer();
-        const int footerBottom = footer->mapTo(content, QPoint(0, footer->height())).y();
-        QVERIFY2(content->height() - footerBottom < 40,
+        const auto footerBottom
+            = [&] { return footer->mapTo(content, QPoint(0, footer->height())).y(); };
+        // Once the cards are laid out.
+        QTRY_VERIFY2(content->height() - footerBottom() < 40,
             qPrintable(
-                u"content %1, footer ends at %2"_s.arg(content->height()).arg(footerBottom)));
+                u"content %1, footer ends at %2"_s.arg(content->height()).arg(footerBottom())));
     }
 
     void userTextStaysPlain()

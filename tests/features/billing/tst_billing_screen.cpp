@@ -158,6 +158,25 @@ private slots:
             CurrencyFormatter::format(49000));
     }
 
+    // Midnight at the end of a month with nothing written: a reload that brings the same bills
+    // counts the partly paid bill due at the start of the new day as overdue.
+    void aNewDayCountsWhatFellDueWithNothingWritten()
+    {
+        Bill owed = World::bill(u"B1"_s, _world->storedAgreement(u"AGR_1"_s), u"2026-04"_s,
+            BillingType::rent, 1000, 400);
+        owed.dueDate = QDate(2026, 4, 1).startOfDay();
+        _world->repos.bills.bills << owed;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 31), QTime(23, 50)));
+        auto screen = makeScreen();
+        QCOMPARE(figure(*screen, u"figureOverdueDues"_s)->subtitle(), u"Zero overdue payments"_s);
+
+        _world->platform.clock.set(QDateTime(QDate(2026, 4, 1), QTime(0, 10)));
+        runSync(_world->billing().loadBillingData());
+        QVERIFY(_world->repos.bills.bills == QList<Bill> { owed });
+        QTRY_COMPARE(figure(*screen, u"figureOverdueDues"_s)->value(), CurrencyFormatter::format(600));
+        QCOMPARE(figure(*screen, u"figureOverdueDues"_s)->subtitle(), u"1 overdue notice(s)"_s);
+    }
+
     void figureColumnsFollowTheWidth_data()
     {
         QTest::addColumn<int>("width");

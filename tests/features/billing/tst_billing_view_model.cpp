@@ -621,6 +621,9 @@ private slots:
 
         // A failure is swallowed: listeners hear of it, the result is 0.
         exec(u"DELETE FROM bills"_s);
+        // The model reads the emptied table again by itself.
+        QTRY_VERIFY(model().bills().isEmpty());
+        settle();
         failBillInserts();
         QSignalSpy changes(&model(), &ViewModel::changed);
         QCOMPARE(runSync(model().generateServiceDuesForUnit(unit)), 0);
@@ -809,20 +812,20 @@ private slots:
         QVERIFY(model().getTotalBalanceForAgreement(u"AGR_1"_s) == 0.0);
     }
 
-    void contextMakesItOnceAndReloadsIt()
+    void contextMakesItOnceAndItFollowsItsTables()
     {
         AppContext context(nullptr);
         context.setFactory<BillingViewModel>([this](AppContext &) {
             return std::make_unique<BillingViewModel>(
                 _bills, _engine, _payments, _paymentService, _work);
         });
-        QVERIFY(!context.startReload(ProviderScope::Model::billing));
         BillingViewModel &made = context.model<BillingViewModel>();
         QCOMPARE(&context.model<BillingViewModel>(), &made);
         QTRY_VERIFY(!made.isLoading());
-        seedBill(u"BILL_MAY"_s, u"2024-05"_s, Existing::unpaid);
+        QVERIFY(made.bills().isEmpty());
+        // A bill saved behind the model's back reaches it without anyone asking.
         QSignalSpy changes(&made, &ViewModel::changed);
-        QVERIFY(context.startReload(ProviderScope::Model::billing));
+        seedBill(u"BILL_MAY"_s, u"2024-05"_s, Existing::unpaid);
         QTRY_COMPARE(made.bills().size(), 1);
         QTRY_VERIFY(!made.isLoading());
         QCOMPARE(changes.size(), 2);

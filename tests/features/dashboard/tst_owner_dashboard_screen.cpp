@@ -1,9 +1,9 @@
 #include "../billing/billing_dialog_fixture.h"
 #include "dashboard_fixture.h"
 #include "support/run_sync.h"
+#include "support/table_writes.h"
 #include "support/test_main.h"
 
-#include "core/services/record_change_events.h"
 #include "core/utils/currency_formatter.h"
 #include "features/dashboard/dashboard_view_model.h"
 #include "features/dashboard/financial_trends_chart.h"
@@ -15,6 +15,8 @@
 #include "shared/components/status_badge.h"
 
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -162,7 +164,14 @@ private slots:
         _world->seedPortfolio();
         runSync(model.refreshDashboard());
         if (build == Build::ForFirstFrame) {
-            QTest::qWait(50);
+            // Twice as many turns as the page has parts (six): the held one still waits.
+            for (int turn = 0; turn < 12; ++turn) {
+                QTimer next;
+                next.setSingleShot(true);
+                QSignalSpy fired(&next, &QTimer::timeout);
+                next.start(0);
+                QVERIFY(fired.wait());
+            }
             QVERIFY(!_screen->findChild<QWidget *>(u"listsRow"_s));
             _screen->finishBuilding();
         }
@@ -266,8 +275,47 @@ private slots:
         QCOMPARE(tileTexts(screen, u"portfolioTiles"_s).at(0).section(u" | "_s, 1, 1), u"1"_s);
     }
 
-    // A payment recorded elsewhere shows without a refresh: at once while the page is shown
-    // (its queued change announces the table), and when the page is shown again.
+    // Midnight at the end of a month with nothing written: a refresh brings the same lists, and
+    // the page shows the new month's rent and trend and one more day overdue.
+    void aNewMonthShowsItsFiguresWithNothingWritten()
+    {
+        _world->seedPortfolio();
+        using DashboardFixture::bill;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 31), QTime(23, 50)));
+        addBill(bill(u"R_MAR"_s, BillingType::rent, u"2026-03"_s, BillStatus::paid, 1000, 1000));
+        addBill(bill(u"R_APR"_s, BillingType::rent, u"2026-04"_s, BillStatus::partiallyPaid, 1200,
+            300, QDate(2026, 4, 5)));
+        addBill(bill(u"OVER"_s, BillingType::rent, u"2026-02"_s, BillStatus::overdue, 500, 0,
+            QDate(2026, 3, 1)));
+        OwnerDashboardScreen *screen = open();
+        const auto shown = [screen] {
+            QStringList texts = tileTexts(screen, u"moneyTiles"_s).mid(0, 2);
+            texts << screen->findChild<FinancialTrendsChart *>()->data().last().monthLabel;
+            for (const QString &text : labelTexts(screen->findChild<QWidget *>(u"overdueCard"_s)))
+                if (text.endsWith(u"days overdue"_s))
+                    texts << text.section(u" • "_s, 1);
+            return texts;
+        };
+        QCOMPARE(shown(),
+            (QStringList { u"This Month Expected | ₹1,000 | Rent dues for March 2026"_s,
+                u"This Month Collected | ₹1,000 | 100% collection rate"_s, u"March 2026"_s,
+                u"30 days overdue"_s }));
+
+        _world->platform.clock.set(QDateTime(QDate(2026, 4, 1), QTime(0, 10)));
+        const QList<Bill> stored = _world->repos.bills.bills;
+        screen->activateWindow();
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_VERIFY(!screen->isRefreshing());
+        QVERIFY(_world->repos.bills.bills == stored);
+        QCOMPARE(shown(),
+            (QStringList { u"This Month Expected | ₹1,200 | Rent dues for April 2026"_s,
+                u"This Month Collected | ₹300 | 25% collection rate"_s, u"April 2026"_s,
+                u"31 days overdue"_s }));
+    }
+
+    // Bills written elsewhere reach the figures at once (the model reads its tables again after
+    // any write to them), also while the page is hidden; other tables change nothing.
     void figuresFollowWhatChangesElsewhere()
     {
         _world->seedPortfolio();
@@ -283,25 +331,22 @@ private slots:
         paid.remainingAmount = 600;
         paid.status = BillStatus::partiallyPaid;
         _world->repos.bills.bills.first() = paid;
-        RecordChangeEvents::instance().announce(u"bills"_s);
+        TestSupport::tellWritten({ u"bills"_s });
         QTRY_COMPARE(collected(), u"₹400"_s);
-        // Tables the dashboard does not copy change nothing.
-        const int reads = _world->repos.bills.callCount(u"getAllBills"_s);
-        RecordChangeEvents::instance().announce(u"custom_services"_s);
-        QCoreApplication::processEvents();
-        QCOMPARE(_world->repos.bills.callCount(u"getAllBills"_s), reads);
+        const int reads = _world->repos.bills.callCount(u"getBillOverview"_s);
+        TestSupport::tellWritten({ u"custom_services"_s, u"settings"_s });
+        QCOMPARE(_world->repos.bills.callCount(u"getBillOverview"_s), reads);
 
-        // Hidden, a change waits; shown again, the page reads anew.
         screen->hide();
         paid.paidAmount = 1000;
         paid.remainingAmount = 0;
         paid.status = BillStatus::paid;
         _world->repos.bills.bills.first() = paid;
-        RecordChangeEvents::instance().announce(u"payments"_s);
-        QCoreApplication::processEvents();
-        QCOMPARE(collected(), u"₹400"_s);
+        TestSupport::tellWritten({ u"payments"_s });
+        QCOMPARE(_world->repos.bills.callCount(u"getBillOverview"_s), reads + 1);
+        QTRY_VERIFY(!_world->context->model<DashboardViewModel>().isLoading());
         screen->show();
-        QTRY_COMPARE(collected(), u"₹1,000"_s);
+        QCOMPARE(collected(), u"₹1,000"_s);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "features/payments/record_payment_dialog.h"
 #include "features/tenants/tenant_view_model.h"
 #include "shared/forms/money_field.h"
+#include "shared/shell/shell_session.h"
 
 using namespace BillingDialogFixture;
 
@@ -185,7 +186,7 @@ private slots:
         QCOMPARE(first.referenceNumber, std::optional<QString>(u"UPI/2026/001"_s));
         QCOMPARE(first.notes, std::optional<QString>());
         QCOMPARE(first.paymentDate, QDateTime(QDate(2026, 3, 8), QTime(10, 0)));
-        QCOMPARE(_world->repos.audit.records.first().userId, u"DKM_PABNF_98"_s);
+        QCOMPARE(_world->repos.audit.records.first().userId, ShellSession::nobodySignedInId);
         QCOMPARE(stored(u"BILL_MAR"_s).status, BillStatus::partiallyPaid);
 
         // The rest, proposed from the reloaded bill.

@@ -20,6 +20,7 @@
 #include "shared/dialogs/confirm_dialog.h"
 #include "shared/forms/app_dropdown.h"
 #include "shared/forms/app_text_field.h"
+#include "shared/shell/shell_session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -252,7 +253,7 @@ private slots:
         QCOMPARE(saved.pinCode, u"PIN-x"_s);
         QCOMPARE(saved.type, PropertyType::villa);
         QCOMPARE(saved.landmark, std::nullopt);
-        QCOMPARE(saved.ownerId, AddEditPropertyDialog::fallbackOwnerId);
+        QCOMPARE(saved.ownerId, ShellSession::nobodySignedInId);
         QCOMPARE(_world->notices.lastMessage(), u"Property created successfully."_s);
 
         saved.ownerId = u"USR_9"_s;

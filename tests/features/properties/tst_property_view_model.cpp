@@ -2,6 +2,7 @@
 #include "support/recording_notice_presenter.h"
 #include "support/test_main.h"
 
+#include "core/database/connection/table_changes.h"
 #include "core/errors/error_handler.h"
 #include "data/repositories/sqlite_agreement_repository.h"
 #include "data/repositories/sqlite_building_repository.h"
@@ -227,10 +228,20 @@ private slots:
         saveUnit(u"UNIT_1"_s, u"PROP_A"_s, u"101"_s);
         auto model = makeModel();
 
-        saveProperty(u"PROP_B"_s, u"Beta"_s);
-        runSync(_buildings.saveBuilding(makeBuilding(u"BLDG_2"_s, u"PROP_A"_s)));
-        saveUnit(u"UNIT_2"_s, u"PROP_B"_s, u"102"_s);
+        // Rows the model has not read, in the tables still there: the reload these writes start
+        // (the model follows its tables) ends as the one below does.
+        QSignalSpy delivered(&TableChanges::instance(), &TableChanges::changed);
         exec(u"ALTER TABLE %1 RENAME TO %1_away"_s.arg(table));
+        const auto addNewRows = [&](bool intoTheTable) {
+            if ((table == u"properties"_s) == intoTheTable)
+                saveProperty(u"PROP_B"_s, u"Beta"_s);
+            if ((table == u"buildings"_s) == intoTheTable)
+                runSync(_buildings.saveBuilding(makeBuilding(u"BLDG_2"_s, u"PROP_A"_s)));
+            if ((table == u"units"_s) == intoTheTable)
+                saveUnit(u"UNIT_2"_s, u"PROP_A"_s, u"102"_s);
+        };
+        addNewRows(false);
+        QTRY_VERIFY(!delivered.isEmpty() && !model->isLoading());
         QSignalSpy changed(model.get(), &ViewModel::changed);
         runSync(model->loadAllData());
         exec(u"ALTER TABLE %1_away RENAME TO %1"_s.arg(table));
@@ -241,6 +252,7 @@ private slots:
         QVERIFY(!model->isLoading());
         QCOMPARE(changed.size(), 2);
         QCOMPARE(model->lastError(), u"An unexpected error occurred. Please try again."_s);
+        addNewRows(true);
         runSync(model->loadAllData());
         QCOMPARE(model->units().size(), 2);
         QVERIFY(!model->lastError());

@@ -1,8 +1,8 @@
 #include "../billing/billing_dialog_fixture.h"
 #include "../dashboard/dashboard_fixture.h"
+#include "support/table_writes.h"
 #include "support/test_main.h"
 
-#include "core/services/record_change_events.h"
 #include "core/utils/app_date_utils.h"
 #include "core/utils/currency_formatter.h"
 #include "features/reports/date_range_dialog.h"
@@ -93,8 +93,7 @@ private slots:
         QVERIFY(!screen->findChild<QLabel *>(u"activeFilterCount"_s)->isVisible());
     }
 
-    // Bills added elsewhere show at once while the page is shown; tenants saved elsewhere
-    // reach its lists when the page is shown again.
+    // Bills and tenants written elsewhere reach the page at once, also while it is hidden.
     void followsWhatChangesElsewhere()
     {
         addMonthlyBills(2);
@@ -105,7 +104,7 @@ private slots:
         added.billingPeriod = u"2026-01"_s;
         added.dueDate = QDateTime(QDate(2026, 1, 10), QTime(0, 0));
         _world->repos.bills.bills << added;
-        RecordChangeEvents::instance().announce(u"bills"_s);
+        TestSupport::tellWritten({ u"bills"_s });
         QTRY_COMPARE(screen->selectedBills().size(), 3);
         QCOMPARE_MONEY(screen->totals().totalBilled, 3000);
 
@@ -114,6 +113,7 @@ private slots:
         newcomer.id = u"TNT_9"_s;
         newcomer.fullName = u"Zara Khan"_s;
         _world->repos.tenants.tenants << newcomer;
+        TestSupport::tellWritten({ u"tenants"_s });
         screen->show();
         auto *tenants = screen->findChild<AppDropdown *>(u"tenantFilter"_s);
         QTRY_COMPARE(tenants->items().size(), 1 + _world->repos.tenants.tenants.size());
@@ -245,6 +245,30 @@ private slots:
         QCOMPARE(card->titleText(), title);
         QCOMPARE(card->dueText(), u"Due: "_s + AppDateUtils::formatDate(due));
         QCOMPARE(card->isPastDue(), pastDue);
+    }
+
+    // Midnight at the end of a month with nothing written: a reload that brings the same bills
+    // shows the partly paid bill due that day as past due.
+    void aNewDayShowsWhatFellDueWithNothingWritten()
+    {
+        const TenancyAgreement a = _world->storedAgreement(u"AGR_1"_s);
+        Bill owed = World::bill(u"B1"_s, a, u"2026-03"_s, BillingType::rent, 1000, 400);
+        owed.dueDate = QDateTime(QDate(2026, 3, 31), QTime(0, 0));
+        _world->repos.bills.bills << owed;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 31), QTime(23, 50)));
+        ReportsScreen *screen = open();
+        const auto pastDue = [screen] {
+            auto *card = qobject_cast<TransactionCard *>(screen->list()->cardAt(0));
+            return card && card->isPastDue();
+        };
+        QTRY_COMPARE(screen->list()->cardCount(), 1);
+        QVERIFY(!pastDue());
+
+        _world->platform.clock.set(QDateTime(QDate(2026, 4, 1), QTime(0, 10)));
+        runSync(_world->billing().loadBillingData());
+        QVERIFY(_world->repos.bills.bills == QList<Bill> { owed });
+        QTRY_VERIFY(pastDue());
+        QCOMPARE(screen->selectedBills().size(), 1);
     }
 
     // Another range or filter shows the new selection from its first page; a card that already

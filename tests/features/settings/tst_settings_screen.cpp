@@ -294,8 +294,9 @@ private slots:
         input->setText(text);
         QVERIFY(!input->hasError());
         screen->saveButton()->click();
+        // The refusal comes within the click, before anything is written: nothing is on its
+        // way, and a read queued behind any write would see it.
         QCOMPARE(input->errorText(), error);
-        QTest::qWait(50);
         QVERIFY(_notices.notices.isEmpty());
         QCOMPARE(stored().businessName, AppSettings().businessName);
     }
@@ -564,8 +565,7 @@ private slots:
     {
         auto screen = makeScreen(420);
         screen->chooseCurrency(QStringLiteral("OTHER"));
-        QTest::qWait(20);
-        QVERIFY(screen->currencyCodeField()->y() < screen->currencySymbolField()->y());
+        QTRY_VERIFY(screen->currencyCodeField()->y() < screen->currencySymbolField()->y());
         screen->resize(1100, 900);
         QTRY_COMPARE(screen->currencyCodeField()->y(), screen->currencySymbolField()->y());
     }

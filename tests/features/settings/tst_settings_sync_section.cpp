@@ -3,14 +3,12 @@
 #include "support/fake_sync_service.h"
 #include "support/isolated_home.h"
 #include "support/recording_notice_presenter.h"
-#include "support/recording_provider_scope.h"
 #include "support/test_main.h"
 
 #include "app/sync_chip.h"
 #include "core/database/connection/database_manager.h"
 #include "core/errors/error_handler.h"
 #include "core/network/api_client.h"
-#include "core/services/provider_scope.h"
 #include "core/services/sync/sync_service.h"
 #include "data/repositories/sqlite_property_repository.h"
 #include "features/settings/widgets/settings_sync_section.h"
@@ -238,7 +236,7 @@ private slots:
         QCOMPARE(card.lastSynced(), _platform->clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
     }
 
-    void aPullShowsItsSummaryAndReloadsTheModels()
+    void aPullShowsItsSummary()
     {
         QJsonArray tenants;
         for (const char *id : { "TNT_1", "TNT_2" })
@@ -246,16 +244,13 @@ private slots:
                 QJsonObject::fromVariantMap(makeTenant(QString::fromLatin1(id)).toMap()));
         _server->sync().store().push(_account, { { "tenants", tenants } });
         _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
-        TestSupport::RecordingProviderScope scope;
         Card card(realService());
-        card.section.setProviderScope(&scope);
         card.button("pullFromCloudButton")->click();
         QTRY_COMPARE(_notices.notices.size(), 1);
         QCOMPARE(_notices.notices.first().kind, NoticeKind::success);
         QCOMPARE(_notices.lastMessage(), u"Successfully pulled and merged 2 records from cloud."_s);
         QCOMPARE(
             chipsOf(card.box("pulledSummaryBox")), QStringList({ u"tenants: +2 ins, ~0 upd"_s }));
-        QCOMPARE(scope.started.size(), 6);
     }
 
     void aPullNamesTheRecordsItSkipped()
@@ -305,9 +300,7 @@ private slots:
         _server->injectFault(Fault::stall, u"/sync/pull"_s);
         _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
         SyncService *sync = realService();
-        TestSupport::RecordingProviderScope scope;
         auto card = std::make_unique<Card>(sync);
-        card->section.setProviderScope(&scope);
         card->button("pullFromCloudButton")->click();
         QTRY_COMPARE(_server->stalledCount(), 1);
         QVERIFY(!card->button("pushToCloudButton")->isEnabled());
@@ -315,7 +308,6 @@ private slots:
         _server->releaseStalled();
         QTRY_VERIFY(!sync->isSyncing());
         QVERIFY(_notices.notices.isEmpty());
-        QVERIFY(scope.started.isEmpty());
         QVERIFY(sync->lastResult()->success);
     }
 
@@ -348,7 +340,7 @@ private slots:
         // Nothing of the server's is in this file yet.
         QCOMPARE(chip.look().label, u"Not synced yet"_s);
         QCOMPARE(badge().kind, SidebarNavItem::Badge::Kind::none);
-        QVERIFY(runSync(sync->pullFromCloud({})));
+        QVERIFY(runSync(sync->pullFromCloud()));
         QCOMPARE(chip.look().label, u"Cloud Synced"_s);
 
         // A refused push shows the errors.

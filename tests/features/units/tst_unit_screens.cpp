@@ -201,7 +201,8 @@ private slots:
         _world->show();
         auto task = AddEditUnitDialog::show(_world->window.get(), _world->context(), u"PROP_A"_s);
         auto *dialog = openDialog<AddEditUnitDialog>(_world->window.get());
-        QTest::qWait(20);
+        // The catalogue was asked for (also by its view model) and is held back.
+        QTRY_VERIFY(_world->repos().services.waiting() > 0);
         QVERIFY(!dialog->servicesInitialized());
         QVERIFY(!dialog->submitButton()->isEnabled());
         _world->repos().services.release();
@@ -364,10 +365,12 @@ private slots:
         QVERIFY(!dialog->cancelButton()->isEnabled());
         delete dialog.data();
         runSync(std::move(task));
+        const int reads = _world->repos().units.callCount(u"getAllUnits"_s);
         _world->repos().units.release();
         QTRY_COMPARE(_world->repos().units.units.first().unitNumber, u"A-1b"_s);
-        QTRY_VERIFY(!_world->context().model<PropertyViewModel>().isLoading());
-        QTest::qWait(20);
+        // The save ends with the model's reload; what came after it has run once that is done.
+        QTRY_VERIFY(_world->repos().units.callCount(u"getAllUnits"_s) > reads
+            && !_world->context().model<PropertyViewModel>().isLoading());
         QCOMPARE(_world->notices.notices.size(), 0);
     }
 

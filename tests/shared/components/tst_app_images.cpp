@@ -1,35 +1,13 @@
 #include "core/constants/app_assets.h"
 #include "shared/components/app_images.h"
 #include "support/isolated_home.h"
+#include "support/loaded_image_plugins.h"
 #include "support/test_main.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QPixmapCache>
-
-#ifdef Q_OS_LINUX
-#include <link.h>
-#endif
-
-namespace {
-#ifdef Q_OS_LINUX
-// The image plugins this process has loaded so far.
-QStringList loadedImagePlugins()
-{
-    QStringList found;
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *list) {
-            const QString name = QString::fromLocal8Bit(info->dlpi_name);
-            if (name.contains(QLatin1String("/imageformats/")))
-                static_cast<QStringList *>(list)->append(name);
-            return 0;
-        },
-        &found);
-    return found;
-}
-#endif
-} // namespace
 
 class TestAppImages : public QObject
 {
@@ -43,31 +21,30 @@ private slots:
     // the later cases load the plugins on purpose.
     void firstScreenImagesNeedNoImagePlugin()
     {
-#ifdef Q_OS_LINUX
-        QVERIFY(loadedImagePlugins().isEmpty());
-        AppImages::prefetchAppIcon();
+        if (!TestSupport::canListLoadedLibraries())
+            QSKIP("reads the loaded libraries of a Linux process");
+        QVERIFY(TestSupport::loadedImagePlugins().isEmpty());
         std::unique_ptr<QLabel> icon(AppImages::appLogoImage(14, 64, false, Qt::blue));
         std::unique_ptr<QLabel> logo(AppImages::logoImage(30, false, Qt::blue));
         std::unique_ptr<QLabel> darkLogo(AppImages::logoImage(30, true, Qt::blue));
         std::unique_ptr<QLabel> branding(AppImages::brandingImage());
         for (QLabel *label : { icon.get(), logo.get(), darkLogo.get(), branding.get() })
             QCOMPARE(label->property("fallback").toBool(), false);
-        QCOMPARE(loadedImagePlugins(), QStringList());
-#else
-        QSKIP("reads the loaded libraries of a Linux process");
-#endif
+        QCOMPARE(TestSupport::loadedImagePlugins(), QStringList());
     }
 
     void shippedImagesLoad_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("icon") << AppAssets::appIcon;
+        for (const int size : AppAssets::appIconSizes)
+            QTest::addRow("icon %d", size) << AppAssets::appIconAt(size);
         QTest::newRow("logo") << AppAssets::logoLight;
         QTest::newRow("dark logo") << AppAssets::logoDark;
         QTest::newRow("branding") << AppAssets::branding;
     }
 
-    // The same pixels as Qt's reader that guesses the format, from the file and from its bytes.
+    // The same pixels as Qt's reader that guesses the format.
     void shippedImagesLoad()
     {
         QFETCH(QString, name);
@@ -75,9 +52,6 @@ private slots:
         const QImage guessed(path);
         QVERIFY(!guessed.isNull());
         QCOMPARE(AppImages::readPng(path), guessed);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(AppImages::decodePng(file.readAll()), guessed);
     }
 
     void logoFollowsBrightness()
@@ -106,58 +80,16 @@ private slots:
         QCOMPARE(branding->property("fallback").toBool(), false);
         QVERIFY(branding->height() <= 18 && branding->width() <= 110);
         QVERIFY(branding->height() == 18 || branding->width() == 110);
-    }
 
-    // The icon decoded ahead on a pool thread draws the same logo as one loaded on the spot, the
-    // first time and from the cache after.
-    void prefetchedIconDrawsTheSameLogo()
-    {
-        const auto drawn = [] {
-            std::unique_ptr<QLabel> icon(AppImages::appLogoImage(14, 64, false, Qt::blue));
-            return icon->pixmap().toImage();
-        };
-        const QImage loaded = drawn();
-        AppImages::prefetchAppIcon();
-        QCOMPARE(drawn(), loaded);
-        QCOMPARE(drawn(), loaded);
-    }
-
-    // Images decoded ahead on the pool, in one task and before the theme is known (the brand
-    // strip in both letterings), draw what is made on the spot in either theme, taken at once
-    // (before the task may have begun) or after the other theme's; the dark strip has its
-    // lettering drawn light.
-    void prefetchedImagesDrawTheSame_data()
-    {
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("the brand strip") << QStringList { AppAssets::branding };
-        QTest::newRow("the shell's first window")
-            << QStringList { AppAssets::logoLight, AppAssets::logoDark, AppAssets::branding };
-    }
-    void prefetchedImagesDrawTheSame()
-    {
-        QFETCH(QStringList, names);
-        const auto drawn = [](bool dark) {
-            QWidget parent;
-            QPalette palette;
-            palette.setColor(
-                QPalette::Window, dark ? QColor(0x11, 0x18, 0x27) : QColor(0xF8, 0xFA, 0xFC));
-            parent.setPalette(palette);
-            std::unique_ptr<QLabel> logo(AppImages::logoImage(30, dark, Qt::blue, &parent));
-            std::unique_ptr<QLabel> strip(AppImages::brandingImage(&parent));
-            return QList<QImage> { logo->pixmap().toImage(), strip->pixmap().toImage() };
-        };
-        QPixmapCache::clear();
-        const QList<QImage> light = drawn(false);
-        const QList<QImage> dark = drawn(true);
-        QVERIFY(!light.at(0).isNull() && !light.at(1).isNull());
-        QVERIFY(light.at(0) != dark.at(0));
-        QVERIFY(light.at(1) != dark.at(1));
-        for (bool darkFirst : { false, true }) {
-            QPixmapCache::clear();
-            AppImages::prefetch(names);
-            QCOMPARE(drawn(darkFirst), darkFirst ? dark : light);
-            QCOMPARE(drawn(!darkFirst), darkFirst ? light : dark);
-        }
+        // On a dark window the strip's navy lettering is drawn light.
+        QWidget dark;
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(0x11, 0x18, 0x27));
+        dark.setPalette(palette);
+        std::unique_ptr<QLabel> darkStrip(AppImages::brandingImage(&dark));
+        QCOMPARE(darkStrip->property("fallback").toBool(), false);
+        QCOMPARE(darkStrip->size(), branding->size());
+        QVERIFY(darkStrip->pixmap().toImage() != branding->pixmap().toImage());
     }
 
     void fallbacksWhenImagesAreMissing()

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 class TestListPager : public QObject
 {
@@ -69,12 +70,20 @@ private slots:
 
     void resetCancelsAPendingStep()
     {
-        ListPager pager({ .pageSize = 15, .step = 15, .pauseMs = 30 }, [] { return 100; });
+        ListPager pager({ .pageSize = 15, .step = 15, .pauseMs = 0 }, [] { return 100; });
         pager.loadMore();
         pager.reset();
         QVERIFY(!pager.isLoadingMore());
-        QTest::qWait(60);
+        QSignalSpy changed(&pager, &ListPager::changed);
+        // A timer started after the step's pause falls due after it: once this one has fired,
+        // the cancelled step would have come.
+        QTimer after;
+        after.setSingleShot(true);
+        QSignalSpy fired(&after, &QTimer::timeout);
+        after.start(0);
+        QVERIFY(fired.wait());
         QCOMPARE(pager.displayCount(), 15);
+        QCOMPARE(changed.count(), 0);
     }
 
     void scrollingNearTheEndLoadsMore()

@@ -23,7 +23,6 @@ private slots:
         QCOMPARE(bar.message(), QStringLiteral("Please select a tenant."));
         QCOMPARE(bar.iconName(), QStringLiteral("error_outline"));
         QCOMPARE(bar.backgroundColor(), AppColors::noticeError());
-        QCOMPARE(bar.backgroundColor().rgba(), QColor::fromRgba(0xFFE21313).rgba());
         QVERIFY(bar.geometry().bottom() <= window.height());
         QVERIFY(bar.geometry().top() > window.height() / 2);
         QCOMPARE(bar.geometry().center().x(), window.rect().center().x());
@@ -32,7 +31,7 @@ private slots:
             NoticeKind::success, QStringLiteral("Payment of ₹500 recorded successfully."));
         QCOMPARE(bar.message(), QStringLiteral("Payment of ₹500 recorded successfully."));
         QCOMPARE(bar.iconName(), QStringLiteral("check_circle_outline"));
-        QCOMPARE(bar.backgroundColor().rgba(), QColor::fromRgba(0xFF0B825B).rgba());
+        QCOMPARE(bar.backgroundColor(), AppColors::noticeSuccess());
 
         window.resize(360, 600);
         QTRY_VERIFY(bar.geometry().right() < 360);

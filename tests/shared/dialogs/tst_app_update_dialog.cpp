@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 using namespace TestSupport;
 using namespace std::chrono_literals;
@@ -151,16 +152,18 @@ private slots:
         auto task = AppUpdateDialog::show(_window.get(), QStringLiteral("1.0.0"), model);
         QPointer<AppUpdateDialog> dialog = _window->findChild<AppUpdateDialog *>();
         QVERIFY(dialog);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
         if (how == "escape")
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        // A dialog ends within the key or click that closes it: what follows is already known.
+        QCOMPARE(finished.count(), closes ? 1 : 0);
         if (closes) {
             QTRY_VERIFY(!dialog);
             runSync(std::move(task));
         } else {
-            QTest::qWait(20);
-            QVERIFY(dialog && dialog->isVisible());
+            QVERIFY(dialog->isVisible());
         }
     }
 
@@ -268,11 +271,12 @@ private slots:
         QVERIFY(QDir(fixture.folder.path()).entryList(QDir::Files).isEmpty());
         QVERIFY(fixture.platform.shellLauncher.opened.isEmpty());
 
-        // From the offer, Escape follows the offer's own rule again.
+        // From the offer, Escape follows the offer's own rule again (at once, as above).
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
         QTest::keyClick(dialog, Qt::Key_Escape);
+        QCOMPARE(finished.count(), mandatory ? 0 : 1);
         if (mandatory) {
-            QTest::qWait(20);
-            QVERIFY(dialog && dialog->isVisible());
+            QVERIFY(dialog->isVisible());
             dialog->done(QDialog::Rejected);
         }
         QTRY_VERIFY(!dialog);

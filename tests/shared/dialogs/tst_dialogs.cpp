@@ -1,6 +1,7 @@
 #include "support/run_sync.h"
 #include "support/test_main.h"
 
+#include "core/theme/app_theme.h"
 #include "shared/components/app_button.h"
 #include "shared/components/flow_layout.h"
 #include "shared/dialogs/confirm_dialog.h"
@@ -85,9 +86,11 @@ private slots:
         ConfirmDialog *dialog = openConfirm(window);
         QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Confirm"));
         QVERIFY(!dialog->isDestructive());
-        QCOMPARE(dialog->confirmColor().rgba(), QColor::fromRgba(0xFF3B66F5).rgba());
+        // The brand's accent, the same in both themes.
+        const QColor accent = AppTheme::lightTheme().roles.brandAccent;
+        QCOMPARE(dialog->confirmColor(), accent);
         ThemeController::instance().setDarkMode(true);
-        QCOMPARE(dialog->confirmColor().rgba(), QColor::fromRgba(0xFF3B66F5).rgba());
+        QCOMPARE(dialog->confirmColor(), accent);
         ThemeController::instance().setDarkMode(false);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QCOMPARE(runSync(std::move(task), 2000), false);
@@ -96,7 +99,7 @@ private slots:
             { .title = QStringLiteral("Delete"),
                 .message = QStringLiteral("Sure?"),
                 .isDestructive = true });
-        QCOMPARE(destructive.confirmColor().rgba(), QColor::fromRgba(0xFFE21313).rgba());
+        QCOMPARE(destructive.confirmColor(), AppTheme::lightTheme().scheme.error);
     }
 
     void responsiveBreakpoint_data()

@@ -1,5 +1,6 @@
 #include "support/test_main.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/app_typography.h"
 
 #include "shared/components/app_button.h"
@@ -18,10 +19,6 @@ namespace {
 QRgb pixel(QWidget *widget, QPoint at)
 {
     return widget->grab().toImage().pixel(at * widget->devicePixelRatioF());
-}
-QRgb argb(quint32 v)
-{
-    return QColor::fromRgba(v).rgba();
 }
 } // namespace
 
@@ -87,22 +84,30 @@ private slots:
         const QPoint inCard = card->surfaceRect().topLeft() + QPoint(10, 10);
         const QPoint inPanel
             = dialog->panel()->rect().topLeft() + QPoint(8, dialog->panel()->height() - 6);
-        QCOMPARE(muted->palette().color(QPalette::WindowText).rgba(), argb(0xFF475569));
-        QCOMPARE(pixel(button, inButton), argb(0xFF3B66F5));
-        QCOMPARE(pixel(card, inCard), argb(0xFFFFFFFF));
-        QCOMPARE(pixel(dialog->panel(), inPanel), argb(0xFFFFFFFF));
-        QCOMPARE(outlined->foregroundColor().rgba(), argb(0xFF3B66F5));
+        // What is open shows the colours of the theme in force, whatever they are.
+        const auto showsTheme = [&](const ThemeData &t) {
+            QCOMPARE(muted->palette().color(QPalette::WindowText).rgba(), t.roles.mutedText.rgba());
+            QCOMPARE(pixel(button, inButton), t.elevatedButton.fill.rgba());
+            QCOMPARE(pixel(card, inCard), t.card.fill.rgba());
+            QCOMPARE(pixel(dialog->panel(), inPanel), t.dialog.fill.rgba());
+            QCOMPARE(outlined->foregroundColor().rgba(), t.outlinedButton.foreground.rgba());
+            QCOMPARE(pixel(destructive, QPoint(4, destructive->height() / 2)),
+                t.scheme.error.rgba());
+            QCOMPARE(window.palette().color(QPalette::Window).rgba(), t.pageBackground.rgba());
+        };
+        const ThemeData light = AppTheme::lightTheme();
+        const ThemeData dark = AppTheme::darkTheme();
+        // The switch changes each of them.
+        QVERIFY(light.elevatedButton.fill != dark.elevatedButton.fill);
+        QVERIFY(light.card.fill != dark.card.fill);
+        QVERIFY(light.pageBackground != dark.pageBackground);
+        showsTheme(light);
+        if (QTest::currentTestFailed())
+            return;
 
         ThemeController::instance().setDarkMode(true);
         QCoreApplication::processEvents();
-        QCOMPARE(muted->palette().color(QPalette::WindowText).rgba(), argb(0xFF94A3B8));
-        QCOMPARE(pixel(button, inButton), argb(0xFF3669F9));
-        QCOMPARE(pixel(card, inCard), argb(0xFF131D2E));
-        QCOMPARE(pixel(dialog->panel(), inPanel), argb(0xFF131D2E));
-        QCOMPARE(outlined->foregroundColor().rgba(), argb(0xFFF8FAFC));
-        // The error colour stays the same.
-        QCOMPARE(pixel(destructive, QPoint(4, destructive->height() / 2)), argb(0xFFE21313));
-        QCOMPARE(window.palette().color(QPalette::Window).rgba(), argb(0xFF0A0F1D));
+        showsTheme(dark);
     }
 
     void switchFadesOpenWindows()

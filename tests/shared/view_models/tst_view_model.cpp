@@ -1,3 +1,4 @@
+#include "core/database/connection/table_changes.h"
 #include "core/services/user_database_events.h"
 #include "shared/view_models/unreadable_notice.h"
 #include "shared/view_models/view_model.h"
@@ -7,6 +8,7 @@
 #include <memory>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -63,12 +65,23 @@ public:
     explicit ListModel(Source &source)
         : ViewModel(QStringLiteral("ListModel"))
         , _source(source)
-    { }
+    {
+        readsTables({ QStringLiteral("tenancy_agreements"), QStringLiteral("units") });
+    }
+
+    // The next load first writes the model's table, as a status refresh does, and says so or not.
+    bool writesFirst = false;
+    bool saysItReadsFromThere = false;
 
     QCoro::Task<void> load() override
     {
         LoadRun run = beginLoad();
         Source &source = _source;
+        if (std::exchange(writesFirst, false)) {
+            TableChanges::record({ QStringLiteral("tenancy_agreements") });
+            if (saysItReadsFromThere)
+                run.readsFromHere();
+        }
         try {
             const QStringList read = co_await source.read();
             if (!run.isCurrent())
@@ -91,6 +104,7 @@ public:
     }
 
     const QStringList &items() const { return _items; }
+    void discard() { discardLoadedData(); }
     // What a write does: its list stands, whatever a read in flight brings.
     void write(QStringList items)
     {
@@ -105,6 +119,17 @@ private:
     Source &_source;
     QStringList _items;
 };
+
+// Writes to the tables, as the database worker records them, and waits for their one delivery.
+void writeAndDeliver(const QList<QStringList> &writes)
+{
+    QSignalSpy delivered(&TableChanges::instance(), &TableChanges::changed);
+    for (const QStringList &tables : writes)
+        TableChanges::record(std::vector<QString>(tables.cbegin(), tables.cend()));
+    QVERIFY(delivered.wait(5000));
+    QCOMPARE(delivered.size(), 1);
+    PendingRead::settle();
+}
 
 } // namespace
 
@@ -242,6 +267,113 @@ private slots:
         source.reads[0]->succeed({ "read before the write" });
         QCOMPARE(model.items(), QStringList { "written" });
         QVERIFY(!model.isLoading());
+    }
+
+    // Whoever wrote: one reload for all the writes of a turn to the tables the model reads, none
+    // for other tables.
+    void aWriteToATableItReadsReloadsIt_data()
+    {
+        QTest::addColumn<QList<QStringList>>("writes");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("a table it reads") << QList<QStringList> { { "units" } } << 1;
+        QTest::newRow("another table") << QList<QStringList> { { "tenants", "bills" } } << 0;
+        QTest::newRow("many writes in one turn")
+            << QList<QStringList> { { "units" }, { "tenancy_agreements", "units" }, { "bills" },
+                   { "tenancy_agreements" } }
+            << 1;
+    }
+    void aWriteToATableItReadsReloadsIt()
+    {
+        QFETCH(QList<QStringList>, writes);
+        QFETCH(int, reloads);
+        Source source;
+        ListModel model(source);
+        model.startLoad();
+        source.reads[0]->succeed({ "before" });
+        writeAndDeliver(writes);
+        QCOMPARE(source.reads.size(), 1 + reloads);
+        if (reloads > 0) {
+            QVERIFY(model.isLoading());
+            source.reads[1]->succeed({ "before", "merged" });
+            QCOMPARE(model.items(), (QStringList { "before", "merged" }));
+        }
+        QVERIFY(!model.isLoading());
+    }
+
+    // A load still reading when the write lands may have read before it: it ends, and another
+    // follows. One begun after the write has read it already.
+    void aLoadReadsAgainOnlyWhatItMayHaveMissed_data()
+    {
+        QTest::addColumn<bool>("loadBegunAfterTheWrite");
+        QTest::newRow("write during a load") << false;
+        QTest::newRow("load begun after the write") << true;
+    }
+    void aLoadReadsAgainOnlyWhatItMayHaveMissed()
+    {
+        QFETCH(bool, loadBegunAfterTheWrite);
+        Source source;
+        ListModel model(source);
+        model.startLoad();
+        QSignalSpy delivered(&TableChanges::instance(), &TableChanges::changed);
+        TableChanges::record({ QStringLiteral("units") });
+        if (loadBegunAfterTheWrite)
+            model.startLoad();
+        QVERIFY(delivered.wait(5000));
+        PendingRead::settle();
+        QCOMPARE(source.reads.size(), loadBegunAfterTheWrite ? 2 : 1);
+        source.reads[0]->succeed({ "read before the write" });
+        QCOMPARE(source.reads.size(), 2);
+        QVERIFY(model.isLoading());
+        source.reads[1]->succeed({ "read after it" });
+        QCOMPARE(model.items(), QStringList { "read after it" });
+        QVERIFY(!model.isLoading());
+        QCOMPARE(source.reads.size(), 2);
+    }
+
+    // A load that writes the model's own table before it reads starts no endless round of loads
+    // once it says so; one that does not is read once more.
+    void aLoadsOwnWriteBeforeReading_data()
+    {
+        QTest::addColumn<bool>("saysItReadsFromThere");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("reads from there") << true << 1;
+        QTest::newRow("does not say so") << false << 2;
+    }
+    void aLoadsOwnWriteBeforeReading()
+    {
+        QFETCH(bool, saysItReadsFromThere);
+        QFETCH(int, reads);
+        Source source;
+        ListModel model(source);
+        model.writesFirst = true;
+        model.saysItReadsFromThere = saysItReadsFromThere;
+        QSignalSpy delivered(&TableChanges::instance(), &TableChanges::changed);
+        model.startLoad();
+        QVERIFY(delivered.wait(5000));
+        PendingRead::settle();
+        source.reads[0]->succeed({ "after its write" });
+        QCOMPARE(source.reads.size(), reads);
+    }
+
+    // Nothing is read for a model that never loaded, nor for one whose data was discarded (its
+    // user signed out); the next load follows the tables again.
+    void aModelThatHoldsNothingDoesNotFollowTheTables()
+    {
+        Source source;
+        ListModel model(source);
+        writeAndDeliver({ { "units" } });
+        QCOMPARE(source.reads.size(), 0);
+
+        model.startLoad();
+        source.reads[0]->succeed({ "A's record" });
+        model.discard();
+        writeAndDeliver({ { "units" } });
+        QCOMPARE(source.reads.size(), 1);
+
+        model.startLoad();
+        source.reads[1]->succeed({ "B's record" });
+        writeAndDeliver({ { "units" } });
+        QCOMPARE(source.reads.size(), 3);
     }
 
     void databaseChangingHandsDropsTheListsAndReloads()

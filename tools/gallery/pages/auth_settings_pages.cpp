@@ -103,7 +103,7 @@ template<typename Page> Page *fill(QWidget *host, Page *page)
 
 LoginScreen *login(QWidget *host)
 {
-    return fill(host, new LoginScreen(session(), nullptr, host));
+    return fill(host, new LoginScreen(session(), host));
 }
 
 RegisterScreen *registration(QWidget *host)

@@ -329,6 +329,7 @@ DatabaseConnection DatabaseWorker::_open(const QString &path, const OpenOptions 
     }
     if (options.onOpen)
         DatabaseTransactions::run<void>(*sqlite, [&](Transaction &tx) { options.onOpen(tx); });
+    TableChanges::record(sqlite->takeWrittenTables());
 
     auto state = std::make_shared<ConnectionState>();
     state->path = path;

@@ -3,6 +3,7 @@
 #include "core/database/connection/database_error.h"
 #include "core/database/connection/job_queue.h"
 #include "core/database/connection/sqlite_connection.h"
+#include "core/database/connection/table_changes.h"
 
 #include <QFuture>
 #include <QHash>
@@ -97,6 +98,22 @@ template<typename T> struct JobReply
                 return std::move(*reply->value);
         }
     };
+};
+
+// Hands what a job wrote to TableChanges once the job has run, whether it returned or threw, and
+// before its reply goes back.
+class WrittenTablesReport
+{
+public:
+    explicit WrittenTablesReport(SqliteConnection &connection)
+        : _connection(connection)
+    { }
+    ~WrittenTablesReport() { TableChanges::record(_connection.takeWrittenTables()); }
+    WrittenTablesReport(const WrittenTablesReport &) = delete;
+    WrittenTablesReport &operator=(const WrittenTablesReport &) = delete;
+
+private:
+    SqliteConnection &_connection;
 };
 
 // The one thread that owns every sqlite3* handle. Jobs run one at a time in the order they were
@@ -210,6 +227,7 @@ QFuture<T> DatabaseWorker::submit(
             throw DatabaseError(
                 DatabaseError::kMisuse, QStringLiteral("The database connection is closed"));
         }
+        const WrittenTablesReport report(*state->sqlite);
         return job(*state->sqlite);
     });
 }
@@ -227,6 +245,7 @@ typename JobReply<T>::Awaiter DatabaseWorker::call(
                 throw DatabaseError(
                     DatabaseError::kMisuse, QStringLiteral("The database connection is closed"));
             }
+            const WrittenTablesReport report(*state->sqlite);
             if constexpr (std::is_void_v<T>) {
                 job(*state->sqlite);
                 reply->value = true;

@@ -495,51 +495,28 @@ DatabaseStamp SqliteConnection::stamp()
     return now;
 }
 
-void SqliteConnection::_onRowChanged(
-    void *self, int, const char *database, const char *table, qint64 rowid)
+void SqliteConnection::_onRowChanged(void *self, int, const char *database, const char *table, qint64)
 {
     // Only the main file: a temporary table's rows are nobody else's.
     if (std::strcmp(database, "main") != 0)
         return;
     auto &connection = *static_cast<SqliteConnection *>(self);
     ++connection._reported;
-    auto found = connection._tableLogs.find(std::string_view(table));
-    if (found == connection._tableLogs.end())
-        found = connection._tableLogs.emplace(std::string(table), TableLog {}).first;
-    TableLog &log = found->second;
-    log.recent.emplace_back(++log.generation, rowid);
-    if (qsizetype(log.recent.size()) >= 2 * kChangedRowsKept)
-        log.recent.erase(log.recent.begin(), log.recent.end() - kChangedRowsKept);
+    auto &written = connection._writtenTables;
+    // A statement writes row after row of one table: the last one named is the usual match.
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        if (*it == table)
+            return;
+    }
+    written.emplace_back(table);
 }
 
-const SqliteConnection::TableLog *SqliteConnection::_log(const QString &table) const
+std::vector<QString> SqliteConnection::takeWrittenTables()
 {
-    const QByteArray name = table.toUtf8();
-    const auto found = _tableLogs.find(std::string_view(name.constData(), size_t(name.size())));
-    return found == _tableLogs.end() ? nullptr : &found->second;
-}
-
-qint64 SqliteConnection::tableGeneration(const QString &table) const
-{
-    const TableLog *log = _log(table);
-    return log ? log->generation : 0;
-}
-
-std::optional<std::vector<qint64>> SqliteConnection::rowsChangedSince(
-    const QString &table, qint64 generation) const
-{
-    std::vector<qint64> rows;
-    const TableLog *log = _log(table);
-    if (!log || generation >= log->generation)
-        return rows;
-    if (log->recent.empty() || log->recent.front().first > generation + 1)
-        return std::nullopt;
-    const auto from = std::lower_bound(log->recent.begin(), log->recent.end(),
-        std::make_pair(generation + 1, std::numeric_limits<qint64>::min()));
-    rows.reserve(size_t(log->recent.end() - from));
-    for (auto it = from; it != log->recent.end(); ++it)
-        rows.push_back(it->second);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    std::vector<QString> tables;
+    tables.reserve(_writtenTables.size());
+    for (const std::string &table : _writtenTables)
+        tables.push_back(QString::fromUtf8(table.data(), qsizetype(table.size())));
+    _writtenTables.clear();
+    return tables;
 }

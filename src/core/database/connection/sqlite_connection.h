@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,21 +95,14 @@ public:
     // Where the file stands now (see DatabaseStamp); asks SQLite, writes nothing.
     DatabaseStamp stamp();
 
-    // Rows written through this connection, per table, as SQLite reports them while they are
-    // written: inserts, updates and deletes, also those of triggers and foreign-key actions, and
-    // also rows a rollback or a savepoint undid afterwards (a reader finds them as they now
-    // stand). Not reported by SQLite: a row a REPLACE removed for a conflict, and the rows of a
-    // table emptied in one go; a reader that keeps rows checks the table's row count for those.
-    // The generation counts every row reported for the table since the connection opened.
-    qint64 tableGeneration(const QString &table) const;
-    // The rowids reported for the table after the given generation, each once, in ascending
-    // order; none when the connection no longer holds them all (it keeps the latest few
-    // thousand per table).
-    std::optional<std::vector<qint64>> rowsChangedSince(
-        const QString &table, qint64 generation) const;
-    // How many rows were reported for all tables together.
+    // The tables of the main file that rows were written to since the last call, each once, as
+    // SQLite reports them while they are written: inserts, updates and deletes, also those of
+    // triggers and foreign-key actions, and also rows a rollback or a savepoint undid afterwards.
+    // A REPLACE's removal of a conflicting row shows as its insert into the same table. Not
+    // reported: a table emptied in one go (a DELETE without WHERE, which nothing here runs).
+    std::vector<QString> takeWrittenTables();
+    // How many row writes SQLite reported so far, as above, for all tables together.
     qint64 reportedChanges() const { return _reported; }
-    static constexpr qsizetype kChangedRowsKept = 4096;
 
     // How many prepared statements the connection keeps at most, and keeps now.
     static constexpr int kStatementCacheSize = 96;
@@ -126,27 +118,12 @@ private:
     Statement *_acquire(const QString &sql, std::unique_ptr<Statement> &uncached);
     void _release(Statement *statement);
 
-    struct TableLog
-    {
-        qint64 generation = 0;
-        // (generation, rowid), oldest first; the generations follow one another.
-        std::vector<std::pair<qint64, qint64>> recent;
-    };
-    struct NameHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const
-        {
-            return std::hash<std::string_view>()(name);
-        }
-    };
     static void _onRowChanged(
         void *self, int operation, const char *database, const char *table, qint64 rowid);
-    const TableLog *_log(const QString &table) const;
 
     QString _path;
     sqlite3 *_db = nullptr;
-    std::unordered_map<std::string, TableLog, NameHash, std::equal_to<>> _tableLogs;
+    std::vector<std::string> _writtenTables;
     qint64 _reported = 0;
     std::unordered_map<QString, std::unique_ptr<Statement>> _cache;
     quint64 _uses = 0;

@@ -7,6 +7,11 @@ Transaction::Transaction(SqliteConnection &connection)
     , _reportedAtStart(connection.reportedChanges())
 { }
 
+bool Transaction::hasWritten() const
+{
+    return _connection.reportedChanges() != _reportedAtStart;
+}
+
 QList<QVariantMap> Transaction::query(const QString &sql, const QVariantList &values)
 {
     return _connection.query(sql, values);
@@ -74,23 +79,3 @@ const QString &Transaction::path() const
     return _connection.path();
 }
 
-qint64 Transaction::tableGeneration(const QString &table) const
-{
-    return _connection.tableGeneration(table);
-}
-
-std::optional<std::vector<qint64>> Transaction::rowsChangedSince(
-    const QString &table, qint64 generation) const
-{
-    return _connection.rowsChangedSince(table, generation);
-}
-
-qint64 Transaction::reportedChanges() const
-{
-    return _connection.reportedChanges();
-}
-
-bool Transaction::hasWritten() const
-{
-    return _connection.reportedChanges() != _reportedAtStart;
-}

@@ -7,8 +7,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
-#include <optional>
-#include <vector>
 
 class SqliteConnection;
 class SqlRow;
@@ -37,16 +35,9 @@ public:
     // Where the file stands (see DatabaseStamp); taken at the start of a read, it is never newer
     // than what the read then sees.
     DatabaseStamp stamp();
-    // The connection's reports of rows written per table (see SqliteConnection).
-    qint64 tableGeneration(const QString &table) const;
-    std::optional<std::vector<qint64>> rowsChangedSince(
-        const QString &table, qint64 generation) const;
-    // Rows reported so far, for all tables together.
-    qint64 reportedChanges() const;
-    // Whether a row was written since this transaction began: until then it sees only what was
-    // committed, so what it reads may be kept beyond it.
+    // Whether a row was written since this transaction began (see
+    // SqliteConnection::reportedChanges).
     bool hasWritten() const;
-
     // False once a failure (a full disk, say) has rolled the whole transaction back.
     bool isActive() const;
 

@@ -13,7 +13,7 @@ QCoro::Task<bool> hasPulledOpenFile()
     co_return cursor.has_value();
 }
 
-QCoro::Task<bool> pullIfNeverPulled(QPointer<SyncService> sync, SyncService::ScreenContext context)
+QCoro::Task<bool> pullIfNeverPulled(QPointer<SyncService> sync)
 {
     if (!sync || !sync->isConnected())
         co_return false;
@@ -22,7 +22,7 @@ QCoro::Task<bool> pullIfNeverPulled(QPointer<SyncService> sync, SyncService::Scr
         co_return false;
     qDebug().noquote() << QString::fromUtf8(
         "SyncService: First sign-in on this file. Pulling from cloud...");
-    co_return co_await sync->pullFromCloud(std::move(context));
+    co_return co_await sync->pullFromCloud();
 }
 
 } // namespace FirstPull

@@ -12,8 +12,8 @@ namespace FirstPull {
 // The open file has merged a pull page before (its pull cursor is stored).
 QCoro::Task<bool> hasPulledOpenFile();
 
-// Pulls as the settings' Pull does (view models reloaded through the context) when a user is
-// signed in and the open file has never pulled; false without a pull otherwise.
-QCoro::Task<bool> pullIfNeverPulled(QPointer<SyncService> sync, SyncService::ScreenContext context);
+// Pulls as the settings' Pull does when a user is signed in and the open file has never pulled;
+// false without a pull otherwise.
+QCoro::Task<bool> pullIfNeverPulled(QPointer<SyncService> sync);
 
 } // namespace FirstPull

@@ -2,7 +2,6 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
-#include "core/services/record_change_events.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
 #include "core/services/sync/sync_record_check.h"
@@ -605,12 +604,7 @@ QCoro::Task<MergeOutcome> SyncMergeEngine::applyPullPayload(
     const QDateTime now = Platform::clock().now();
     const auto apply = [changes, toCursor, now](
                            Transaction &tx) { return applyPage(tx, changes, toCursor, now); };
-    const MergeOutcome outcome = co_await db.transaction(apply);
-    for (auto it = outcome.counts.cbegin(); it != outcome.counts.cend(); ++it) {
-        if (it.value().total() > 0)
-            RecordChangeEvents::instance().announce(it.key());
-    }
-    co_return outcome;
+    co_return co_await db.transaction(apply);
 }
 
 QCoro::Task<int> SyncMergeEngine::waitingCount(DatabaseConnection db)

@@ -5,8 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
-#include "core/services/provider_scope.h"
-#include "core/services/record_change_events.h"
+#include "core/database/connection/table_changes.h"
 #include "core/services/sync/sync_merge_engine.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
@@ -16,7 +15,6 @@
 
 #include <QDebug>
 #include <QPointer>
-#include <QTimer>
 #include <exception>
 #include <memory>
 #include <qcoro/qcorosignal.h>
@@ -73,17 +71,12 @@ SyncService::SyncService(SyncQueueRepository &queue, QObject *parent)
         StartedTask::logFailures(_readPulledState(), u"[SyncService] Reading the pull cursor"_s);
     });
     // Each saved record waits in the queue: the header counts it at once. One count for the
-    // changes of one turn (a batch of dues announces every bill).
-    const auto queued = std::make_shared<bool>(false);
-    connect(&RecordChangeEvents::instance(), &RecordChangeEvents::changed, this, [this, queued] {
-        if (*queued)
-            return;
-        *queued = true;
-        QTimer::singleShot(0, this, [this, queued] {
-            *queued = false;
-            StartedTask::logFailures(refreshStats(), u"[SyncService] Counting the queue"_s);
+    // writes of one turn (a batch of dues queues every bill).
+    connect(&TableChanges::instance(), &TableChanges::changed, this,
+        [this](const QHash<QString, quint64> &tables) {
+            if (tables.contains(u"sync_queue"_s))
+                StartedTask::logFailures(refreshStats(), u"[SyncService] Counting the queue"_s);
         });
-    });
 }
 
 SyncService::~SyncService() = default;
@@ -216,16 +209,15 @@ QCoro::Task<void> SyncService::refreshStats()
 
 QCoro::Task<bool> SyncService::pushToCloud()
 {
-    ScreenContext none;
-    co_return co_await _runByHand(false, std::move(none));
+    co_return co_await _runByHand(false);
 }
 
-QCoro::Task<bool> SyncService::pullFromCloud(ScreenContext context)
+QCoro::Task<bool> SyncService::pullFromCloud()
 {
-    co_return co_await _runByHand(true, std::move(context));
+    co_return co_await _runByHand(true);
 }
 
-QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
+QCoro::Task<bool> SyncService::_runByHand(bool pull)
 {
     if (_isSyncing)
         co_return false;
@@ -254,10 +246,6 @@ QCoro::Task<bool> SyncService::_runByHand(bool pull, ScreenContext context)
             _lastSyncedTime = result.serverTimestamp
                 ? QDateTime::fromSecsSinceEpoch(*result.serverTimestamp)
                 : Platform::clock().now();
-        }
-        if (pull && result.success && context.shownScope) {
-            if (ProviderScope *scope = context.shownScope())
-                refreshAllProviders(*scope);
         }
         emit changed();
         co_return result.success;
@@ -328,25 +316,6 @@ QCoro::Task<SyncResult> SyncService::syncBidirectional()
     _lastResult = outcome;
     emit changed();
     co_return outcome;
-}
-
-void SyncService::refreshAllProviders(ProviderScope &scope)
-{
-    using Model = ProviderScope::Model;
-    try {
-        for (Model model :
-            { Model::property, Model::tenant, Model::agreement, Model::billing, Model::dashboard })
-            scope.startReload(model);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("SyncService refreshAllProviders error: ")
-                + QString::fromUtf8(error.what());
-        return;
-    }
-    try {
-        scope.startReload(Model::service);
-    } catch (...) {
-        // The services list reloads when next shown; the other models have started.
-    }
 }
 
 qint64 SyncService::getLastSyncTimestamp()

@@ -8,11 +8,9 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class ProviderScope;
 class SyncQueueRepository;
 
 // The one observable face of the cloud sync: whether an operation runs, when the last one
@@ -24,13 +22,6 @@ class SyncService : public QObject
     Q_OBJECT
 public:
     using Stats = SyncStats;
-
-    // Where a pull was started from: gives the view models to reload afterwards while the
-    // starting screen is still shown, else nullptr.
-    struct ScreenContext
-    {
-        std::function<ProviderScope *()> shownScope;
-    };
 
     // Preference keys, whole seconds since 1970 (the cursor copy is a cursor).
     static const QString kLastSyncTimestampKey;
@@ -78,14 +69,10 @@ public:
     QCoro::Task<void> refreshStats();
     // User-started push and pull; false at once while another operation runs.
     QCoro::Task<bool> pushToCloud();
-    QCoro::Task<bool> pullFromCloud(ScreenContext context);
-    // Push, then pull when the push succeeded; the scheduler's cycle. Reloads no view model.
+    QCoro::Task<bool> pullFromCloud();
+    // Push, then pull when the push succeeded; the scheduler's cycle. The view models reading
+    // the tables a pull merged into reload themselves, as after any write (ViewModel::readsTables).
     virtual QCoro::Task<SyncResult> syncBidirectional();
-
-    // Starts, without waiting, the reload of the property, tenant, agreement, billing and
-    // dashboard view models, then of the service view model, published under the scope. A failure
-    // among the first five is logged and ends the call; one at the service view model is ignored.
-    static void refreshAllProviders(ProviderScope &scope);
 
     // The two halves. They leave the busy flag, the last result and the last sync time alone
     // and report every failure in their result instead of throwing.
@@ -141,7 +128,7 @@ private:
     // go back to PENDING.
     QCoro::Task<void> _recoverInFlightRows();
     // The user's push or pull: refused while busy; stores its result and reloads the counts.
-    QCoro::Task<bool> _runByHand(bool pull, ScreenContext context);
+    QCoro::Task<bool> _runByHand(bool pull);
 
     SyncQueueRepository *_queue = nullptr;
     bool _isSyncing = false;

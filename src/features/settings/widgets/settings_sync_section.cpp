@@ -446,11 +446,7 @@ QCoro::Task<void> SettingsSyncSection::_pull(UiAction::Guard guard)
     QPointer<SyncService> sync = _sync;
     if (!sync)
         co_return;
-    ProviderScope *providers = _providers;
-    SyncService::ScreenContext context { [self, providers]() -> ProviderScope * {
-        return self && self->isVisible() ? providers : nullptr;
-    } };
-    const bool pulled = co_await sync->pullFromCloud(std::move(context));
+    const bool pulled = co_await sync->pullFromCloud();
     if (!guard || !self->isVisible() || !sync)
         co_return;
     const std::optional<SyncResult> stored = sync->lastResult();

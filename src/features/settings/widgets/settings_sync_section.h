@@ -12,7 +12,6 @@ class AppButton;
 class FlowLayout;
 class IconGlyph;
 class ProgressSpinner;
-class ProviderScope;
 class SyncService;
 class ThemedLabel;
 
@@ -25,9 +24,6 @@ class SettingsSyncSection : public QWidget
 
 public:
     explicit SettingsSyncSection(SyncService *sync, QWidget *parent = nullptr);
-
-    // The view models a successful pull reloads while the card is shown; none until given.
-    void setProviderScope(ProviderScope *providers) { _providers = providers; }
 
     // "Never Synced" below 1, else the local time as "yyyy-MM-dd HH:mm:ss".
     static QString lastSyncedText(qint64 secondsSinceEpoch);
@@ -47,7 +43,6 @@ private:
     QCoro::Task<void> _push(UiAction::Guard guard);
 
     QPointer<SyncService> _sync;
-    ProviderScope *_providers = nullptr;
     ThemedLabel *_lastSynced = nullptr;
     QWidget *_resultBox = nullptr;
     IconGlyph *_resultIcon = nullptr;

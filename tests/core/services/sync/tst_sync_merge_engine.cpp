@@ -1,5 +1,5 @@
 #include "data/repositories/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/services/sync/sync_merge_engine.h"
 #include "core/services/sync/sync_meta_repository.h"
@@ -705,5 +705,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncMergeEngine)
+TOLVEX_CORE_TEST_MAIN(TestSyncMergeEngine)
 #include "tst_sync_merge_engine.moc"

@@ -1,5 +1,5 @@
 #include "data/repositories/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/record_map.h"
 
@@ -172,5 +172,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncOutboxRepository)
+TOLVEX_CORE_TEST_MAIN(TestSyncOutboxRepository)
 #include "tst_sync_outbox_repository.moc"

@@ -2,7 +2,7 @@
 #include "support/log_capture.h"
 #include "support/recording_notice_presenter.h"
 #include "support/run_sync.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "core/errors/error_handler.h"
 #include "core/network/api_client.h"
@@ -342,5 +342,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncScheduler)
+TOLVEX_CORE_TEST_MAIN(TestSyncScheduler)
 #include "tst_sync_scheduler.moc"

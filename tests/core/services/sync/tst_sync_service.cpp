@@ -2,15 +2,14 @@
 #include "support/dev_server_support.h"
 #include "support/isolated_home.h"
 #include "support/log_capture.h"
-#include "support/recording_provider_scope.h"
 #include "support/request_capture.h"
-#include "support/test_main.h"
+#include "support/core_test_main.h"
 
 #include "domain/entities/record_map.h"
 
 #include "core/database/connection/database_manager.h"
 #include "core/network/api_client.h"
-#include "core/services/provider_scope.h"
+#include "core/database/connection/table_changes.h"
 #include "core/services/sync/sync_merge_engine.h"
 #include "core/services/sync/sync_meta_repository.h"
 #include "core/services/sync/sync_outbox_repository.h"
@@ -22,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -762,9 +762,7 @@ private slots:
         QVERIFY(changed.count() >= 1);
 
         QVERIFY(!runSync(_sync->pushToCloud()));
-        TestSupport::RecordingProviderScope scope;
-        const SyncService::ScreenContext context { [&scope] { return &scope; } };
-        QVERIFY(!runSync(_sync->pullFromCloud(context)));
+        QVERIFY(!runSync(_sync->pullFromCloud()));
         const SyncResult cycle = runSync(_sync->syncBidirectional());
         QCOMPARE(cycle.message, SyncService::kAlreadyRunningMessage);
         QVERIFY(!_sync->lastResult());
@@ -774,7 +772,6 @@ private slots:
         QVERIFY(!_sync->isSyncing());
         QCOMPARE(_sync->lastResult()->message, u"Successfully pushed 1 records."_s);
         QCOMPARE(_sync->lastSyncedAt(), *_sync->lastResult()->serverTimestamp);
-        QVERIFY(scope.started.isEmpty());
     }
 
     void withoutATokenNothingIsSent()
@@ -786,8 +783,7 @@ private slots:
         QVERIFY(!_sync->lastResult());
         QVERIFY(!runSync(_sync->pushToCloud()));
         QCOMPARE(_sync->lastResult()->message, u"You must be logged in to push data to cloud."_s);
-        TestSupport::RecordingProviderScope scope;
-        QVERIFY(!runSync(_sync->pullFromCloud({ [&scope] { return &scope; } })));
+        QVERIFY(!runSync(_sync->pullFromCloud()));
         QCOMPARE(_sync->lastResult()->message, u"You must be logged in to pull data from cloud."_s);
         QVERIFY(_server->requests().isEmpty());
         QCOMPARE(_sync->lastSyncedAt(), 0);
@@ -831,19 +827,33 @@ private slots:
         QCOMPARE(_sync->lastSyncedAt(), _platform->clock.now().toMSecsSinceEpoch() / 1000);
     }
 
-    void aPullReloadsTheModelsOnlyWhileItsScreenIsShown()
+    // What the view models reload by: the tables a merged page wrote, told once they are in
+    // the file; a pull that brings nothing tells of none.
+    void aPullTellsWhichTablesItMergedInto()
     {
         _platform->preferences.setInt(SyncService::kLastSyncTimestampKey, 5);
-        TestSupport::RecordingProviderScope scope;
-        bool shown = true;
-        const SyncService::ScreenContext context { [&] { return shown ? &scope : nullptr; } };
-        QVERIFY(runSync(_sync->pullFromCloud(context)));
-        QCOMPARE(scope.started.size(), 6);
-        shown = false;
-        QVERIFY(runSync(_sync->pullFromCloud(context)));
-        QCOMPARE(scope.started.size(), 6);
+        seedServerProperties(2);
+        QSignalSpy written(&TableChanges::instance(), &TableChanges::changed);
+        const auto writtenTables = [&written] {
+            QSet<QString> tables;
+            for (const QList<QVariant> &delivery : std::as_const(written)) {
+                for (const QString &table : delivery.at(0).value<QHash<QString, quint64>>().keys())
+                    tables.insert(table);
+            }
+            return tables;
+        };
+        QVERIFY(runSync(_sync->pullFromCloud()));
+        QTRY_VERIFY(writtenTables().contains(u"properties"_s));
+        QCOMPARE(runSync(_properties->getAllProperties()).size(), 2);
+
+        written.clear();
+        QVERIFY(runSync(_sync->pullFromCloud()));
         QCOMPARE(
             _sync->lastResult()->message, u"Local database is already synchronized with cloud."_s);
+        // Delivered after whatever the pull wrote.
+        TableChanges::record({ u"marker"_s });
+        QTRY_VERIFY(writtenTables().contains(u"marker"_s));
+        QVERIFY(!writtenTables().contains(u"properties"_s));
     }
 
     // A page whose cursor goes back, or is no whole number, is refused: nothing of it is stored
@@ -1009,5 +1019,5 @@ private slots:
     }
 };
 
-TOLVEX_TEST_MAIN(TestSyncService)
+TOLVEX_CORE_TEST_MAIN(TestSyncService)
 #include "tst_sync_service.moc"

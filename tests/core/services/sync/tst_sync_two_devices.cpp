@@ -220,7 +220,7 @@ private slots:
         const Tenant tenant = *runSync(_repos.tenants.getTenantById(u"TNT_1"_s));
         runSync(_repos.tenants.saveTenant(
             tenant.copyWith({ .fullName = u"Asha Rao"_s, .updatedAt = stamp().addDays(3) })));
-        QVERIFY(runSync(_a.sync->pullFromCloud({})));
+        QVERIFY(runSync(_a.sync->pullFromCloud()));
         QCOMPARE(value(u"bills"_s, u"BILL_2"_s, u"status"_s).toString(), u"waived"_s);
         QCOMPARE(value(u"bills"_s, u"BILL_2"_s, u"notes"_s).toString(), u"Waived by B"_s);
         QVERIFY(value(u"unit_services"_s, u"USVC_2"_s, u"id"_s).isNull());
@@ -234,7 +234,7 @@ private slots:
 
         // B sees the property (and its building) go, and gets A's edit now that it is pushed.
         activate(_b);
-        QVERIFY(runSync(_b.sync->pullFromCloud({})));
+        QVERIFY(runSync(_b.sync->pullFromCloud()));
         QVERIFY(value(u"properties"_s, u"PROP_2"_s, u"id"_s).isNull());
         QVERIFY(value(u"buildings"_s, u"BLDG_2"_s, u"id"_s).isNull());
         QVERIFY(!value(u"properties"_s, u"PROP_1"_s, u"id"_s).isNull());
@@ -243,7 +243,7 @@ private slots:
         // Both files hold the same records in the end.
         const auto finalB = snapshot();
         activate(_a);
-        QVERIFY(runSync(_a.sync->pullFromCloud({})));
+        QVERIFY(runSync(_a.sync->pullFromCloud()));
         const auto finalA = snapshot();
         for (const QString &table : kTables)
             QVERIFY2(finalA.value(table) == finalB.value(table),
