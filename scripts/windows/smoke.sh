@@ -219,6 +219,10 @@ xdotool key Return
 sleep 2
 shot 02-no-server-sentence
 [ "$(grep -c ' -> ' "$smoke/devserver.log")" = 0 ] || fail "The server was asked without being named"
+no_server='Sign-in failed: No server is set up for this copy of Tolvex Ivrel. To set one, put a file named .env beside tolvex-ivrel.exe with the line API_BASE_URL=https://your-server/api/v1 and start the app again.'
+grep -qF -e "$no_server" "$smoke/app-no-server.log" ||
+    fail "The sign-in did not say that no server is set up (see $smoke/app-no-server.log)"
+echo "Sign-in without a server: \"${no_server#Sign-in failed: }\""
 close_app "sign-in without a server"
 printf 'API_BASE_URL=%s\n' "$base_url" >"$app_dir/.env"
 
@@ -270,8 +274,9 @@ echo "Database: ${database#"$WINEPREFIX/"}"
 [ "$(sqlite3 "$database" 'PRAGMA integrity_check')" = ok ] || fail "The database is damaged"
 # A backup as a landlord makes it: the file Settings names, copied alone while the program runs.
 cp "$database" "$smoke/backup.db"
-[ "$(sqlite3 "$smoke/backup.db" 'SELECT count(*) FROM users')" -ge 1 ] ||
-    fail "A copy of the database file taken while the program runs holds no user"
+[ "$(sqlite3 "$smoke/backup.db" 'PRAGMA integrity_check')" = ok ] || fail "The copy of the database is damaged"
+[ "$(sqlite3 "$smoke/backup.db" "SELECT count(*) FROM users WHERE email = '$email'")" = 1 ] ||
+    fail "A copy of the database file taken while the program runs does not hold the owner"
 echo "Backup copy: $(sqlite3 "$smoke/backup.db" 'SELECT count(*) FROM users') user(s); the log beside the file holds $(stat -c %s "$database-wal" 2>/dev/null || echo 0) bytes"
 
 ini="$(find "$appdata" -name 'TolvexIvrel.ini' | head -n1)"
