@@ -7,13 +7,7 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "core/platform/windows_api.h"
 
 // After windows.h, whose types it uses; the blank line keeps the formatter from sorting it first.
 #include <shellapi.h>

@@ -328,6 +328,9 @@ QCoro::Task<bool> MockAuthProvider::loginWithApi(QString login, QString password
         _errorMessage
             = QStringLiteral("Failed to connect to API: ") + QString::fromUtf8(error.what());
     }
+    // What the screen says, for support: never the details typed in.
+    qDebug().noquote() << kLog + QStringLiteral("Sign-in failed: ")
+            + _errorMessage.value_or(QString());
     _isLoading = false;
     _notify();
     co_return false;

@@ -474,7 +474,10 @@ private slots:
             QStringLiteral("INSERT INTO tenants (id, full_name, phone, email, id_type, status, "
                            "created_at, updated_at) VALUES ('t2', 'U', '2', 'f', 'aadhar', "
                            "'active', 't', 't')"));
+        const DatabaseStamp written = runSync(db.stamp());
         runSync(db.checkpointed());
+        // Folding the log in is no change of the file's records: what was read stays current.
+        QCOMPARE(runSync(db.stamp()), written);
         const QString second = backups.filePath(QStringLiteral("second.db"));
         QVERIFY(QFile::copy(path, second));
         QCOMPARE(rowsInCopy(second, "bills"), 0);

@@ -1,6 +1,7 @@
 #include "data/repositories/repository_fixture.h"
 #include "support/core_test_main.h"
 
+#include "core/database/connection/database_worker.h"
 #include "core/database/connection/sqlite_connection.h"
 #include "core/errors/error_handler.h"
 #include "data/repositories/sqlite_property_repository.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +89,11 @@ private slots:
     void vanishedFileRefusesEveryWrite()
     {
         QFETCH(QString, how);
+        // The checkpoint after the save waits until the file has gone.
+        DatabaseWorker &worker = DatabaseWorker::instance();
+        worker.setCheckpointDelay(std::chrono::hours(1));
+        const auto delay
+            = qScopeGuard([&] { worker.setCheckpointDelay(DatabaseWorker::kCheckpointDelay); });
         runSync(_properties.saveProperty(makeProperty(u"PROP_1"_s)));
         const QString path = rows(u"PRAGMA database_list"_s).first().value("file").toString();
         const QFileInfo file(path);
@@ -130,11 +137,22 @@ private slots:
         QCOMPARE(refusal([&] { exec(u"UPDATE properties SET name = 'Renamed'"_s); }), sentence);
         // Reading what is open goes on.
         QCOMPARE(count(u"properties"_s), 1);
+        // The checkpoint that follows the writes makes no new file at the old path. It looks at
+        // every open file in one go: awaited here through another file's.
+        worker.setCheckpointDelay(std::chrono::milliseconds(0));
+        QTemporaryDir elsewhere;
+        const DatabaseConnection other
+            = runSync(qCoro(worker.open(elsewhere.filePath(u"other.db"_s), {})).waitForFinished());
+        runSync(other.execute(u"CREATE TABLE t (x)"_s));
+        runSync(other.execute(u"INSERT INTO t VALUES (1)"_s));
+        runSync(other.checkpointed());
+        runSync(other.close());
+        runSync(AppDatabase::close());
+        QVERIFY(!QFile::exists(path));
 
         if (keptAt.isEmpty())
             return;
         // The file where it went holds the first save alone, unchanged.
-        runSync(AppDatabase::close());
         {
             SqliteConnection moved(keptAt);
             const QList<QVariantMap> stored = moved.query(u"SELECT id, name FROM properties"_s);

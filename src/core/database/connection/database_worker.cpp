@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QScopeGuard>
 #include <chrono>
+#include <future>
 #include <sqlite3.h>
 
 namespace {
@@ -105,6 +107,7 @@ DatabaseWorker &DatabaseWorker::instance()
 
 DatabaseWorker::DatabaseWorker()
     : _queue(std::make_unique<JobQueue>(QStringLiteral("DatabaseWorker")))
+    , _checkpointQueue(std::make_unique<JobQueue>(QStringLiteral("DatabaseCheckpoint")))
 {
     // Kept until the application object goes, even when the worker starts before it exists (a
     // signed-in user's file is opened while the window system starts).
@@ -127,6 +130,12 @@ qint64 totalChanges(SqliteConnection &connection)
 #endif
 }
 
+int busyTimeout(SqliteConnection &connection)
+{
+    const auto rows = connection.query(QStringLiteral("PRAGMA busy_timeout"));
+    return rows.isEmpty() ? 0 : int(rows.first().value(QStringLiteral("timeout")).toLongLong());
+}
+
 bool writtenSinceCheckpoint(const ConnectionState &state)
 {
     return state.sqlite && totalChanges(*state.sqlite) != state.checkpointedChanges;
@@ -139,11 +148,22 @@ void releaseWaiters(ConnectionState &state)
 }
 } // namespace
 
-void DatabaseWorker::_checkpoint(ConnectionState &state)
+void DatabaseWorker::_checkpoint(ConnectionState &state, Readers readers)
 {
     if (!state.sqlite)
         return;
     try {
+        // Between requests a reader of another process must not hold the worker for the busy
+        // timeout: the checkpoint is then postponed at once.
+        int kept = -1;
+        if (readers == Readers::skipWhenBusy) {
+            kept = busyTimeout(*state.sqlite);
+            sqlite3_busy_timeout(state.sqlite->handle(), 0);
+        }
+        const auto restore = qScopeGuard([&] {
+            if (kept >= 0)
+                sqlite3_busy_timeout(state.sqlite->handle(), kept);
+        });
         // TRUNCATE: every frame copied into the file and the log emptied; WAL stays the mode.
         static const QString sql = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
         const QList<QVariantMap> rows = state.sqlite->query(sql);
@@ -167,9 +187,59 @@ void DatabaseWorker::_checkpoint(ConnectionState &state)
 void DatabaseWorker::_checkpointWritten()
 {
     for (const auto &state : std::as_const(_connections)) {
-        if (writtenSinceCheckpoint(*state))
-            _checkpoint(*state);
+        // A file no longer at its path is left alone: a second connection opened by the path
+        // would reach another file, or none.
+        if (state->copyingLog || !writtenSinceCheckpoint(*state)
+            || totalChanges(*state->sqlite) == state->copiedAtChanges || state->sqlite->hasMoved())
+            continue;
+        state->copyingLog = true;
+        state->copiedAtChanges = totalChanges(*state->sqlite);
+        const bool posted = _checkpointQueue->post([this, state] {
+            _copyLog(state->path);
+            // Then emptied here, where nothing is left to copy but what came since; a file
+            // closed meanwhile was checkpointed as it closed.
+            _post([state] {
+                state->copyingLog = false;
+                _checkpoint(*state, Readers::skipWhenBusy);
+            });
+        });
+        if (!posted)
+            state->copyingLog = false;
     }
+}
+
+void DatabaseWorker::_copyLog(const QString &path)
+{
+    try {
+        auto it = _logCopiers.find(path);
+        if (it == _logCopiers.end()) {
+            // Never made anew: a file that went meanwhile stays gone.
+            auto copier
+                = std::make_unique<SqliteConnection>(path, SqliteConnection::Open::existingOnly);
+            copier->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+            it = _logCopiers.emplace(path, std::move(copier)).first;
+        }
+        // PASSIVE: never waits for the worker's readers or writers, and leaves the log for the
+        // worker to empty. (Emptied from here, the worker's connection would take the new log
+        // for another process's commit and its lists would all be read again.)
+        it->second->query(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "[DatabaseWorker] Could not copy the log into" << path << ":"
+                             << error.what();
+    }
+}
+
+void DatabaseWorker::_releaseFile(const QString &path)
+{
+    auto released = std::make_shared<std::promise<void>>();
+    std::future<void> done = released->get_future();
+    // The checkpoint thread never waits for the worker, so this wait ends.
+    if (!_checkpointQueue->post([this, path, released] {
+            _logCopiers.erase(path);
+            released->set_value();
+        }))
+        return;
+    done.wait();
 }
 
 QFuture<void> DatabaseWorker::checkpointed(const std::shared_ptr<ConnectionState> &state)
@@ -279,6 +349,7 @@ QFuture<void> DatabaseWorker::close(const std::shared_ptr<ConnectionState> &stat
         const auto it = _connections.find(state->path);
         if (it != _connections.end() && it.value() == state)
             _connections.erase(it);
+        _releaseFile(state->path);
         _checkpoint(*state);
         state->sqlite.reset();
         releaseWaiters(*state);
@@ -290,7 +361,9 @@ void DatabaseWorker::shutdown()
     if (_stopped.exchange(true))
         return;
     _queue->stop();
-    // The thread has ended, so its connections can be closed from here: the log folded into
+    _checkpointQueue->stop();
+    _logCopiers.clear();
+    // The threads have ended, so their connections can be closed from here: the log folded into
     // each file first, so the files alone hold everything.
     for (const auto &state : std::as_const(_connections)) {
         state->open = false;

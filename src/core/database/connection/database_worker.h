@@ -15,6 +15,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -36,6 +37,11 @@ struct ConnectionState
     // folded into the file (-1: not since it opened), and who waits for the next time.
     qint64 checkpointedChanges = -1;
     std::vector<std::shared_ptr<QPromise<void>>> checkpointWaiters;
+    // Worker thread only: the log is being copied into the file on the checkpoint thread, and
+    // the count of changed rows when that was last begun (a checkpoint that another process
+    // blocked is tried again only after a further write).
+    bool copyingLog = false;
+    qint64 copiedAtChanges = -1;
 };
 
 // The submitting thread's end of the replies: a receiver that lives in that thread, so a reply
@@ -140,9 +146,11 @@ public:
     // Closes the connection for every handle sharing it; a closed one is left alone.
     QFuture<void> close(const std::shared_ptr<ConnectionState> &state);
     // Done once everything written through the connection before this call is in the database
-    // file itself, not only in its write-ahead log: after a run of writes the worker folds the
-    // log into the file (a TRUNCATE checkpoint) once no request has come for a short while, and
-    // again when the file closes, so a copy of the file alone holds every saved record.
+    // file itself, not only in its write-ahead log: after a run of writes, once no request has
+    // come for a short while, the log is copied into the file beside the worker (a second
+    // connection on a thread of its own) and then emptied by the worker (a TRUNCATE checkpoint
+    // with nothing left to copy); and again when the file closes. So a copy of the file alone
+    // holds every saved record.
     QFuture<void> checkpointed(const std::shared_ptr<ConnectionState> &state);
     // How long the worker waits after the last request of a run of writes before the checkpoint.
     void setCheckpointDelay(std::chrono::milliseconds delay);
@@ -173,11 +181,22 @@ private:
     DatabaseConnection _open(const QString &path, const OpenOptions &options);
     // Worker thread only.
     void _checkpointWritten();
-    static void _checkpoint(ConnectionState &state);
+    // Waits for other processes' readers (as a file closes), or postpones instead.
+    enum class Readers { waitForThem, skipWhenBusy };
+    static void _checkpoint(ConnectionState &state, Readers readers = Readers::waitForThem);
+    // Worker thread only: waits until the checkpoint thread has let go of the file.
+    void _releaseFile(const QString &path);
+    // Checkpoint thread only.
+    void _copyLog(const QString &path);
 
     std::unique_ptr<JobQueue> _queue;
     std::atomic<bool> _stopped { false };
     QHash<QString, std::shared_ptr<ConnectionState>> _connections; // worker thread only
+    // A second connection to each file, on a thread of its own, copies the log into the file
+    // (the copy and its sync, the slow part of a checkpoint) while the worker goes on serving.
+    // Declared before its thread, so it outlives it.
+    std::map<QString, std::unique_ptr<SqliteConnection>> _logCopiers; // checkpoint thread only
+    std::unique_ptr<JobQueue> _checkpointQueue;
 };
 
 template<typename T> QFuture<T> DatabaseWorker::run(std::function<T()> job)

@@ -308,12 +308,13 @@ QString SqlRow::text(int i) const
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(_statement, i)) : QString();
 }
 
-SqliteConnection::SqliteConnection(const QString &path)
+SqliteConnection::SqliteConnection(const QString &path, Open mode)
     : _path(path)
 {
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int create = mode == Open::createWhenMissing ? SQLITE_OPEN_CREATE : 0;
+    const int rc = sqlite3_open_v2(
+        file.constData(), &_db, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const int extended = _db ? sqlite3_extended_errcode(_db) : rc;
         const QString message = QStringLiteral("%1: %2").arg(

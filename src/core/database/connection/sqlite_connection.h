@@ -63,8 +63,10 @@ private:
 class SqliteConnection
 {
 public:
-    // Opens (creating when missing) the file and turns on extended result codes.
-    explicit SqliteConnection(const QString &path);
+    enum class Open { createWhenMissing, existingOnly };
+    // Opens (creating when missing, unless told otherwise) the file and turns on extended
+    // result codes.
+    explicit SqliteConnection(const QString &path, Open mode = Open::createWhenMissing);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
