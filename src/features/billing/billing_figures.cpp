@@ -146,7 +146,10 @@ QString unreadableBillsText(int count)
         + (count == 1 ? u" bill could not be read"_s : u" bills could not be read"_s);
 }
 
-DuesChip duesChip(const QList<Bill> &agreementBills, double balance, int unreadableBills)
+namespace {
+
+template<typename Bills, typename Status>
+DuesChip duesChipOf(const Bills &agreementBills, Status statusOf, double balance, int unreadableBills)
 {
     if (!MoneyMath::isPositive(balance) && unreadableBills > 0)
         return { DuesChip::Tone::unknown, unreadableBillsText(unreadableBills) };
@@ -154,15 +157,30 @@ DuesChip duesChip(const QList<Bill> &agreementBills, double balance, int unreada
         return { DuesChip::Tone::clear, u"All Dues Clear"_s };
     int overdue = 0;
     int due = 0;
-    for (const Bill &bill : agreementBills) {
-        if (bill.status == BillStatus::overdue)
+    for (const auto &bill : agreementBills) {
+        const BillStatus status = statusOf(bill);
+        if (status == BillStatus::overdue)
             ++overdue;
-        else if (bill.status == BillStatus::due || bill.status == BillStatus::upcoming)
+        else if (status == BillStatus::due || status == BillStatus::upcoming)
             ++due;
     }
     const QString text = CurrencyFormatter::format(balance) + u" Dues ("_s
         + QString::number(overdue) + u" overdue, "_s + QString::number(due) + u" due)"_s;
     return { overdue > 0 ? DuesChip::Tone::overdue : DuesChip::Tone::pending, text };
+}
+
+} // namespace
+
+DuesChip duesChip(const QList<Bill> &agreementBills, double balance, int unreadableBills)
+{
+    return duesChipOf(
+        agreementBills, [](const Bill &bill) { return bill.status; }, balance, unreadableBills);
+}
+
+DuesChip duesChip(const QList<const Bill *> &agreementBills, double balance, int unreadableBills)
+{
+    return duesChipOf(
+        agreementBills, [](const Bill *bill) { return bill->status; }, balance, unreadableBills);
 }
 
 QList<Bill> filterBills(const QList<Bill> &bills, const QString &query,

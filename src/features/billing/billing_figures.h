@@ -96,6 +96,8 @@ struct DuesChip
     bool operator==(const DuesChip &) const = default;
 };
 DuesChip duesChip(const QList<Bill> &agreementBills, double balance, int unreadableBills = 0);
+DuesChip duesChip(
+    const QList<const Bill *> &agreementBills, double balance, int unreadableBills = 0);
 // "1 bill could not be read", "2 bills could not be read".
 QString unreadableBillsText(int count);
 

@@ -285,7 +285,7 @@ void BillingScreen::_showCards()
     QList<BillingAgreementCardDelegate::Row> rows;
     rows.reserve(_filtered.size());
     for (const TenancyAgreement &agreement : std::as_const(_filtered)) {
-        const QList<Bill> bills = _billing.getBillsForAgreement(agreement.id);
+        const QList<const Bill *> bills = _billing.billsOfAgreement(agreement.id);
         const double balance = _billing.getTotalBalanceForAgreement(agreement.id);
         const int unreadable = _billing.unreadableBillsOf(agreement.id);
         rows.append({ .agreement = agreement,

@@ -147,6 +147,16 @@ QList<Bill> BillingViewModel::getBillsForAgreement(const QString &agreementId) c
     return list;
 }
 
+QList<const Bill *> BillingViewModel::billsOfAgreement(const QString &agreementId) const
+{
+    const QList<qsizetype> positions = _lookup().bills.billsOfAgreement.value(agreementId);
+    QList<const Bill *> list;
+    list.reserve(positions.size());
+    for (qsizetype i : positions)
+        list << &_bills.at(i);
+    return list;
+}
+
 QList<Payment> BillingViewModel::getPaymentsForBill(const QString &billId) const
 {
     const QVarLengthArray<qsizetype, 2> positions = _lookup().payments.paymentsOfBill.value(billId);

@@ -94,6 +94,9 @@ public:
     const QList<Payment> &payments() const { return _payments; }
 
     QList<Bill> getBillsForAgreement(const QString &agreementId) const;
+    // The same bills without copying them, for a pass over every agreement; valid until the
+    // bills are read again.
+    QList<const Bill *> billsOfAgreement(const QString &agreementId) const;
     QList<Payment> getPaymentsForBill(const QString &billId) const;
     // What the agreement still owes: cancelled and waived bills never count.
     double getTotalBalanceForAgreement(const QString &agreementId) const;
