@@ -1,6 +1,7 @@
 #include "data/repositories/repository_fixture.h"
 #include "support/exact_money.h"
 #include "support/recording_notice_presenter.h"
+#include "support/sqlite_screen_world.h"
 #include "support/test_main.h"
 
 #include "app/app_services.h"
@@ -63,34 +64,30 @@ class TestUnreadableRowsOnScreens : public QObject
 {
     Q_OBJECT
 
-    TestSupport::FakePlatform _platform;
-    TestSupport::RecordingNoticePresenter _notices;
-    std::unique_ptr<AppServices> _services;
-    std::unique_ptr<AppContext> _context;
-    std::unique_ptr<QWidget> _window;
+    TestSupport::SqliteScreenWorld _world;
 
     // Three tenants, each with an active agreement on a unit of their own and one rent bill of
     // 12,000 still owed: 36,000 in all.
     void seed()
     {
-        runSync(_services->properties->saveProperty(makeProperty(u"P1"_s)));
+        runSync(_world.services->properties->saveProperty(makeProperty(u"P1"_s)));
         for (int i = 1; i <= 3; ++i) {
             const QString n = QString::number(i);
-            runSync(_services->units->saveUnit(makeUnit(u"U"_s + n, u"P1"_s, u"10"_s + n)));
-            runSync(_services->tenants->saveTenant(makeTenant(u"T"_s + n, u"Tenant "_s + n)));
+            runSync(_world.services->units->saveUnit(makeUnit(u"U"_s + n, u"P1"_s, u"10"_s + n)));
+            runSync(_world.services->tenants->saveTenant(makeTenant(u"T"_s + n, u"Tenant "_s + n)));
             const TenancyAgreement agreement
                 = makeAgreement(u"A"_s + n, u"T"_s + n, u"P1"_s, u"U"_s + n);
-            runSync(_services->agreements->saveAgreement(agreement));
+            runSync(_world.services->agreements->saveAgreement(agreement));
             Bill bill = makeBill(u"B"_s + n, agreement, u"2026-03"_s);
             bill.baseAmount = bill.totalAmount = bill.remainingAmount = 12000;
-            runSync(_services->bills->saveBill(bill));
+            runSync(_world.services->bills->saveBill(bill));
         }
     }
 
     QList<TestSupport::RecordingNoticePresenter::Notice> errors() const
     {
         QList<TestSupport::RecordingNoticePresenter::Notice> found;
-        for (const auto &notice : _notices.notices) {
+        for (const auto &notice : _world.notices.notices) {
             if (notice.kind == NoticeKind::error)
                 found << notice;
         }
@@ -99,7 +96,7 @@ class TestUnreadableRowsOnScreens : public QObject
 
     template<typename Screen> std::unique_ptr<Screen> show()
     {
-        auto screen = std::make_unique<Screen>(*_context, _window.get());
+        auto screen = std::make_unique<Screen>(*_world.context, _world.window.get());
         screen->resize(1200, 900);
         screen->show();
         return screen;
@@ -109,24 +106,13 @@ private slots:
     void initTestCase() { ThemeController::instance().setTransitionMs(0); }
     void init()
     {
-        _platform.clock.set(QDateTime(QDate(2026, 4, 2), QTime(10, 0)));
-        ErrorHandler::setPresenter(&_notices);
-        openFreshDatabase();
-        _services = std::make_unique<AppServices>(AppServices::build());
+        _world.openServices(QDateTime(QDate(2026, 4, 2), QTime(10, 0)));
         seed();
-        _context = std::make_unique<AppServicesContext>(*_services);
-        _window = std::make_unique<QWidget>();
-        _window->resize(1200, 900);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        QVERIFY(_world.showWindow(QSize(1200, 900)));
     }
     void cleanup()
     {
-        _window.reset();
-        _context.reset();
-        _services.reset();
-        ErrorHandler::setPresenter(nullptr);
-        _notices.clear();
+        _world.close();
         QCOMPARE(
             rows(u"PRAGMA integrity_check"_s).first().value("integrity_check").toString(), u"ok"_s);
         QVERIFY(rows(u"PRAGMA foreign_key_check"_s).isEmpty());
@@ -175,15 +161,16 @@ private slots:
 
         // The repositories' list reads.
         const RecordList<TenancyAgreement> storedAgreements
-            = runSync(_services->agreements->getAllAgreements(std::nullopt));
-        const RecordList<Bill> storedBills = runSync(_services->bills->getAllBills(std::nullopt));
+            = runSync(_world.services->agreements->getAllAgreements(std::nullopt));
+        const RecordList<Bill> storedBills
+            = runSync(_world.services->bills->getAllBills(std::nullopt));
         QCOMPARE(idsOf(storedAgreements), agreements);
         QCOMPARE(idsOf(storedBills), bills);
         QCOMPARE(storedAgreements.unreadable.size() + storedBills.unreadable.size(), 1);
 
         // The view models.
-        AgreementViewModel &agreementModel = _context->model<AgreementViewModel>();
-        BillingViewModel &billing = _context->model<BillingViewModel>();
+        AgreementViewModel &agreementModel = _world.context->model<AgreementViewModel>();
+        BillingViewModel &billing = _world.context->model<BillingViewModel>();
         QTRY_VERIFY(!agreementModel.isLoading() && !billing.isLoading());
         QCOMPARE(idsOf(agreementModel.agreements()), agreements);
         QCOMPARE(idsOf(billing.bills()), bills);
@@ -236,11 +223,11 @@ private slots:
         february.paidAmount = 5000;
         february.remainingAmount = 7000;
         february.status = BillStatus::partiallyPaid;
-        runSync(_services->bills->saveBill(february));
+        runSync(_world.services->bills->saveBill(february));
         const TenancyAgreement a2 = makeAgreement(u"A2"_s, u"T2"_s, u"P1"_s, u"U2"_s);
         Bill power = makeBill(u"B2_POWER"_s, a2, u"2026-03"_s, BillingType::electricity);
         power.baseAmount = power.totalAmount = power.remainingAmount = 2250.25;
-        runSync(_services->bills->saveBill(power));
+        runSync(_world.services->bills->saveBill(power));
         storeDamaged(u"bills"_s, u"B3"_s, u"BAD_BILL"_s,
             { { u"due_date"_s, u"x"_s }, { u"billing_period"_s, u"2026-04"_s },
                 { u"total_amount"_s, 11000.0 }, { u"remaining_amount"_s, 11000.0 } });
@@ -248,8 +235,9 @@ private slots:
 
         // The desk: the two readable leases as cards; every readable bill in the totals.
         auto desk = show<BillingScreen>();
-        BillingViewModel &billing = _context->model<BillingViewModel>();
-        QTRY_VERIFY(!billing.isLoading() && !_context->model<AgreementViewModel>().isLoading());
+        BillingViewModel &billing = _world.context->model<BillingViewModel>();
+        QTRY_VERIFY(
+            !billing.isLoading() && !_world.context->model<AgreementViewModel>().isLoading());
         QTRY_COMPARE(desk->list()->cardCount(), 2);
         const BillingFigures::DeskFigures f = desk->figures();
         QCOMPARE(f.activeLeases, 2);
@@ -284,7 +272,7 @@ private slots:
 
         // The dashboard: its sums are over bills by status, the lease plays no part; each money
         // tile says a bill is left out.
-        DashboardViewModel &dashboard = _context->model<DashboardViewModel>();
+        DashboardViewModel &dashboard = _world.context->model<DashboardViewModel>();
         runSync(dashboard.refreshDashboard()); // after the billing load set the statuses
         QCOMPARE_MONEY(dashboard.totalOutstandingAmount(), 45250.25);
         // By status: the part-paid February bill stays part-paid, the other four fell overdue.
@@ -314,8 +302,9 @@ private slots:
 
         // The tenants: the damaged lease's tenant still has its unit.
         auto tenants = show<TenantListScreen>();
-        const QHash<QString, QString> units = TenantListScreen::assignedUnits(
-            _context->model<AgreementViewModel>(), _context->model<PropertyViewModel>());
+        const QHash<QString, QString> units
+            = TenantListScreen::assignedUnits(_world.context->model<AgreementViewModel>(),
+                _world.context->model<PropertyViewModel>());
         QCOMPARE(units.value(u"T2"_s), u"102 (Lake View)"_s);
         QCOMPARE(units.size(), 3);
         QTRY_COMPARE(errors().size(), 4);
@@ -338,7 +327,7 @@ private slots:
             { { u"due_date"_s, u"x"_s }, { u"billing_period"_s, u"2026-04"_s },
                 { u"status"_s, u"due"_s }, { u"remaining_amount"_s, 12000.0 } });
         auto desk = show<BillingScreen>();
-        QTRY_VERIFY(!_context->model<BillingViewModel>().isLoading());
+        QTRY_VERIFY(!_world.context->model<BillingViewModel>().isLoading());
         QTRY_COMPARE(desk->list()->cardCount(), 3);
         QCOMPARE(desk->figures().unreadableBills, 1);
         // The desk works its figures out again on the turn after the load tells it changed.
@@ -352,7 +341,7 @@ private slots:
             QStringList({ u"A1: 1 bill could not be read"_s, u"A2: All Dues Clear"_s,
                 u"A3: All Dues Clear"_s }));
 
-        DashboardViewModel &dashboard = _context->model<DashboardViewModel>();
+        DashboardViewModel &dashboard = _world.context->model<DashboardViewModel>();
         QTRY_VERIFY(!dashboard.isLoading());
         QCOMPARE(dashboard.unreadableCount(u"bills"_s), 1);
         QCOMPARE(dashboard.billCount(), 3);

@@ -1,5 +1,6 @@
 #include "data/repositories/repository_fixture.h"
 #include "features/billing/billing_dialog_fixture.h"
+#include "support/sqlite_screen_world.h"
 #include "support/test_main.h"
 
 #include "app/app_services.h"
@@ -22,41 +23,26 @@ class TestSaveOnVanishedFile : public QObject
 {
     Q_OBJECT
 
-    TestSupport::FakePlatform _platform;
-    TestSupport::RecordingNoticePresenter _notices;
-    std::unique_ptr<AppServices> _services;
-    std::unique_ptr<AppContext> _context;
-    std::unique_ptr<QWidget> _window;
+    TestSupport::SqliteScreenWorld _world;
     QString _path;
 
 private slots:
     void initTestCase() { ThemeController::instance().setTransitionMs(0); }
     void init()
     {
-        _platform.clock.set(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
-        ErrorHandler::setPresenter(&_notices);
-        openFreshDatabase();
-        _services = std::make_unique<AppServices>(AppServices::build());
-        runSync(_services->properties->saveProperty(makeProperty(u"P1"_s)));
-        runSync(_services->units->saveUnit(makeUnit(u"U1"_s, u"P1"_s)));
-        runSync(_services->tenants->saveTenant(makeTenant(u"T1"_s)));
+        _world.openServices(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+        runSync(_world.services->properties->saveProperty(makeProperty(u"P1"_s)));
+        runSync(_world.services->units->saveUnit(makeUnit(u"U1"_s, u"P1"_s)));
+        runSync(_world.services->tenants->saveTenant(makeTenant(u"T1"_s)));
         const TenancyAgreement agreement = makeAgreement(u"A1"_s, u"T1"_s, u"P1"_s, u"U1"_s);
-        runSync(_services->agreements->saveAgreement(agreement));
-        runSync(_services->bills->saveBill(makeBill(u"B1"_s, agreement, u"2026-03"_s)));
+        runSync(_world.services->agreements->saveAgreement(agreement));
+        runSync(_world.services->bills->saveBill(makeBill(u"B1"_s, agreement, u"2026-03"_s)));
         _path = rows(u"PRAGMA database_list"_s).first().value("file").toString();
-        _context = std::make_unique<AppServicesContext>(*_services);
-        _window = std::make_unique<QWidget>();
-        _window->resize(1200, 900);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        QVERIFY(_world.showWindow(QSize(1200, 900)));
     }
     void cleanup()
     {
-        _window.reset();
-        _context.reset();
-        _services.reset();
-        ErrorHandler::setPresenter(nullptr);
-        _notices.clear();
+        _world.close();
         QDir().rename(
             QFileInfo(_path).absolutePath() + u"-moved"_s, QFileInfo(_path).absolutePath());
     }
@@ -71,12 +57,13 @@ private slots:
     void aPaymentIsRefusedOnceWithTheSentence()
     {
         QFETCH(bool, moveFolder);
-        BillingViewModel &billing = _context->model<BillingViewModel>();
+        BillingViewModel &billing = _world.context->model<BillingViewModel>();
         QTRY_VERIFY(!billing.isLoading());
         const std::optional<Bill> bill = billing.findBill(u"B1"_s);
         QVERIFY(bill);
-        QCoro::Task<void> shown = RecordPaymentDialog::show(_window.get(), *_context, bill);
-        QPointer<RecordPaymentDialog> dialog = _window->findChild<RecordPaymentDialog *>();
+        QCoro::Task<void> shown
+            = RecordPaymentDialog::show(_world.window.get(), *_world.context, bill);
+        QPointer<RecordPaymentDialog> dialog = _world.window->findChild<RecordPaymentDialog *>();
         QVERIFY(dialog);
 
         const QString folder = QFileInfo(_path).absolutePath();
@@ -93,16 +80,16 @@ private slots:
         const QString sentence = u"The data file \""_s + QDir::toNativeSeparators(_path)
             + u"\" was moved or deleted while the app was open; the change was not saved. "
               "Restart the app."_s;
-        QTRY_COMPARE(_notices.notices.size(), 1);
-        QCOMPARE(_notices.notices.first().kind, NoticeKind::error);
-        QCOMPARE(_notices.notices.first().message, sentence);
+        QTRY_COMPARE(_world.notices.notices.size(), 1);
+        QCOMPARE(_world.notices.notices.first().kind, NoticeKind::error);
+        QCOMPARE(_world.notices.notices.first().message, sentence);
         // The dialog stays with the amount typed; the books on screen are as they were.
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->amountField()->text(), u"5000"_s);
         QVERIFY(billing.payments().isEmpty());
         QCOMPARE(billing.findBill(u"B1"_s)->paidAmount, 0.0);
         QCoreApplication::processEvents();
-        QCOMPARE(_notices.notices.size(), 1);
+        QCOMPARE(_world.notices.notices.size(), 1);
 
         dialog->close();
         runSync(std::move(shown));

@@ -2,6 +2,7 @@
 #include "features/properties/portfolio_screen_fixture.h"
 #include "support/recording_notice_presenter.h"
 #include "support/screen_input.h"
+#include "support/sqlite_screen_world.h"
 #include "support/test_main.h"
 
 #include "app/app_services.h"
@@ -45,16 +46,12 @@ class TestPortfolioScreensOnSqlite : public QObject
 {
     Q_OBJECT
 
-    TestSupport::FakePlatform _platform;
-    TestSupport::RecordingNoticePresenter _notices;
-    std::unique_ptr<AppServices> _services;
-    std::unique_ptr<AppContext> _context;
-    std::unique_ptr<QWidget> _window;
+    TestSupport::SqliteScreenWorld _world;
 
     void loadModels()
     {
-        PropertyViewModel &properties = _context->model<PropertyViewModel>();
-        ServiceViewModel &catalogue = _context->model<ServiceViewModel>();
+        PropertyViewModel &properties = _world.context->model<PropertyViewModel>();
+        ServiceViewModel &catalogue = _world.context->model<ServiceViewModel>();
         QTRY_VERIFY(!properties.isLoading() && !catalogue.isLoading());
         runSync(properties.loadAllData());
     }
@@ -63,31 +60,17 @@ private slots:
     void initTestCase() { ThemeController::instance().setTransitionMs(0); }
     void init()
     {
-        _platform.clock.set(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
-        ErrorHandler::setPresenter(&_notices);
-        openFreshDatabase();
-        _services = std::make_unique<AppServices>(AppServices::build());
-        _context = std::make_unique<AppServicesContext>(*_services);
-        _window = std::make_unique<QWidget>();
-        _window->resize(1000, 760);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        _world.openServices(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+        QVERIFY(_world.showWindow(QSize(1000, 760)));
     }
-    void cleanup()
-    {
-        _window.reset();
-        _context.reset();
-        _services.reset();
-        ErrorHandler::setPresenter(nullptr);
-        _notices.clear();
-    }
+    void cleanup() { _world.close(); }
 
     // Opened and saved without a change, the unit and its services stay as stored: amounts with
     // paise, the area, the building, the services of an inactive catalogue entry.
     void anUntouchedUnitEditKeepsEveryStoredValue()
     {
-        runSync(_services->properties->saveProperty(makeProperty(u"PROP_1"_s)));
-        runSync(_services->buildings->saveBuilding(makeBuilding(u"BLD_1"_s, u"PROP_1"_s)));
+        runSync(_world.services->properties->saveProperty(makeProperty(u"PROP_1"_s)));
+        runSync(_world.services->buildings->saveBuilding(makeBuilding(u"BLD_1"_s, u"PROP_1"_s)));
         CustomService internet;
         internet.id = u"SVC_NET"_s;
         internet.name = u"Internet"_s;
@@ -98,8 +81,8 @@ private slots:
         gym.id = u"SVC_GYM"_s;
         gym.name = u"Gym"_s;
         gym.isActive = false;
-        runSync(_services->services->saveService(internet));
-        runSync(_services->services->saveService(gym));
+        runSync(_world.services->services->saveService(internet));
+        runSync(_world.services->services->saveService(gym));
         Unit unit = makeUnit(u"UNIT_1"_s, u"PROP_1"_s, u"A-101"_s);
         unit.buildingId = u"BLD_1"_s;
         unit.floor = 3;
@@ -119,21 +102,22 @@ private slots:
         gymService.cost = 1200;
         gymService.costingInterval = ServiceCostingInterval::annual;
         unit.services = { net, gymService };
-        runSync(_services->units->saveUnit(unit));
+        runSync(_world.services->units->saveUnit(unit));
         loadModels();
 
         const QList<QVariantMap> unitsBefore = stored(u"units"_s, { u"updated_at"_s });
         const QList<QVariantMap> servicesBefore = stored(u"unit_services"_s);
-        const Unit loaded = _context->model<PropertyViewModel>().units().first();
-        auto task = AddEditUnitDialog::show(_window.get(), *_context, u"PROP_1"_s, loaded);
-        auto *dialog = openDialog<AddEditUnitDialog>(_window.get());
+        const Unit loaded = _world.context->model<PropertyViewModel>().units().first();
+        auto task
+            = AddEditUnitDialog::show(_world.window.get(), *_world.context, u"PROP_1"_s, loaded);
+        auto *dialog = openDialog<AddEditUnitDialog>(_world.window.get());
         QTRY_VERIFY(dialog->servicesInitialized() && !dialog->isLoadingBuildings());
         QTRY_VERIFY(dialog->submitButton()->isEnabled());
         dialog->submit();
         runSync(std::move(task));
 
-        QCOMPARE(_notices.notices.size(), 1);
-        QVERIFY(!_notices.lastIsError());
+        QCOMPARE(_world.notices.notices.size(), 1);
+        QVERIFY(!_world.notices.lastIsError());
         QCOMPARE(stored(u"units"_s, { u"updated_at"_s }), unitsBefore);
         QCOMPARE(stored(u"unit_services"_s), servicesBefore);
     }
@@ -142,27 +126,27 @@ private slots:
     // why, and the property, its unit and the list stay.
     void aRefusedPropertyDeleteKeepsEverything()
     {
-        runSync(_services->properties->saveProperty(makeProperty(u"PROP_1"_s)));
-        runSync(_services->units->saveUnit(makeUnit(u"UNIT_1"_s, u"PROP_1"_s)));
-        runSync(_services->tenants->saveTenant(makeTenant(u"TNT_1"_s)));
-        runSync(_services->agreements->saveAgreement(
+        runSync(_world.services->properties->saveProperty(makeProperty(u"PROP_1"_s)));
+        runSync(_world.services->units->saveUnit(makeUnit(u"UNIT_1"_s, u"PROP_1"_s)));
+        runSync(_world.services->tenants->saveTenant(makeTenant(u"TNT_1"_s)));
+        runSync(_world.services->agreements->saveAgreement(
             makeAgreement(u"AGR_1"_s, u"TNT_1"_s, u"PROP_1"_s, u"UNIT_1"_s)));
         loadModels();
 
-        auto *screen = new PropertyListScreen(*_context, _window.get());
-        screen->resize(_window->size());
+        auto *screen = new PropertyListScreen(*_world.context, _world.window.get());
+        screen->resize(_world.window->size());
         screen->show();
         CardListView *list = screen->list();
         QTRY_COMPARE(list->cardCount(), 1);
         QVERIFY(TestSupport::chooseFromCardMenu(*list, 0, u"menu"_s, u"propertyDelete"_s));
-        auto *question = openDialog<ConfirmDialog>(_window.get());
+        auto *question = openDialog<ConfirmDialog>(_world.window.get());
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(_notices.lastIsError());
-        QCOMPARE(_notices.lastMessage(),
+        QTRY_VERIFY(_world.notices.lastIsError());
+        QCOMPARE(_world.notices.lastMessage(),
             u"Operation failed: referenced record was not found or dependent records exist."_s);
         QCOMPARE(count(u"properties"_s), 1);
         QCOMPARE(count(u"units"_s), 1);
-        QTRY_VERIFY(!_context->model<PropertyViewModel>().isLoading());
+        QTRY_VERIFY(!_world.context->model<PropertyViewModel>().isLoading());
         QCOMPARE(list->cardCount(), 1);
     }
 };
