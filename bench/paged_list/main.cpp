@@ -229,6 +229,7 @@ struct BillItems
     TenancyAgreement agreement;
     QList<Bill> bills;
     QHash<QString, QList<Payment>> payments;
+    BillCardDelegate::SharedLease lease;
 };
 
 BillItems makeBills(int count)
@@ -308,11 +309,16 @@ ListUnderTest billList(int cards, AppContext &context, QWidget *page, QObject *o
         .delegate = new BillCardDelegate(*rows, context, page, owner),
         .setRows =
             [items, rows] {
+                // As the page does: the lease is shared by every row, made once.
+                if (!items->lease)
+                    items->lease = BillCardDelegate::shareLease(
+                        { .parties = items->parties, .agreement = items->agreement });
                 QList<BillCardDelegate::Row> shown;
                 shown.reserve(items->bills.size());
                 for (const Bill &bill : items->bills)
-                    shown << BillCardDelegate::Row { bill, items->payments.value(bill.id),
-                        items->parties, items->agreement };
+                    shown << BillCardDelegate::Row { .bill = bill,
+                        .payments = items->payments.value(bill.id),
+                        .lease = items->lease };
                 rows->setRows(std::move(shown));
             },
         // A revised amount for each.

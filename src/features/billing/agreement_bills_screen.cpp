@@ -352,13 +352,14 @@ void AgreementBillsScreen::_rebuild()
 void AgreementBillsScreen::_showBills()
 {
     const QDate today = Platform::clock().today();
+    if (!_cardLease || _cardLease->parties != _cardParties || _cardLease->agreement != _agreement)
+        _cardLease = BillCardDelegate::shareLease({ .parties = _cardParties, .agreement = _agreement });
     QList<BillCardDelegate::Row> rows;
     rows.reserve(_filtered.size());
     for (const Bill &bill : std::as_const(_filtered))
         rows.append({ .bill = bill,
             .payments = _billing.getPaymentsForBill(bill.id),
-            .parties = _cardParties,
-            .agreement = _agreement,
+            .lease = _cardLease,
             .day = today });
     _rows->setRows(std::move(rows));
 }

@@ -97,6 +97,9 @@ private:
     // The lease's tenant, property and unit as the page shows them: read once per rebuild, as
     // the title, the lease card and every bill card share them.
     BillingFigures::LeaseParties _cardParties;
+    // The same with the opening agreement, held once for every bill card; made again only when
+    // either changes.
+    BillCardDelegate::SharedLease _cardLease;
     // What the lease card shows but the sums: a notification that changes other agreements' bills
     // leaves the card as it is.
     struct LeaseShown

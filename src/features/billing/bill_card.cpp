@@ -113,6 +113,31 @@ struct Face
     std::optional<QString> payments;
 };
 
+const BillCardDelegate::Lease &noLease()
+{
+    static const BillCardDelegate::Lease none;
+    return none;
+}
+
+} // namespace
+
+BillCardDelegate::SharedLease BillCardDelegate::shareLease(Lease lease)
+{
+    return SharedLease::create(std::move(lease));
+}
+
+const BillingFigures::LeaseParties &BillCardDelegate::Row::parties() const
+{
+    return (lease ? *lease : noLease()).parties;
+}
+
+const TenancyAgreement &BillCardDelegate::Row::agreement() const
+{
+    return (lease ? *lease : noLease()).agreement;
+}
+
+namespace {
+
 Face faceOf(const BillCardDelegate::Row &row)
 {
     const Bill &bill = row.bill;
@@ -604,7 +629,7 @@ void BillCardDelegate::_run(const Row &row, const QString &entry)
     if (!page)
         return;
     if (entry == u"view"_s)
-        BillActions::openDetails(page, _context, row.agreement, row.bill);
+        BillActions::openDetails(page, _context, row.agreement(), row.bill);
     else if (entry == u"edit"_s)
         BillActions::edit(page, _context, row.bill);
     else if (entry == u"waive"_s)
@@ -619,6 +644,6 @@ void BillCardDelegate::_printInvoice(const Row &row)
         return;
     // The payments as they stand now, not as the card was laid out.
     QList<Payment> payments = _context.model<BillingViewModel>().getPaymentsForBill(row.bill.id);
-    BillActions::printInvoice(_page, row.bill, std::move(payments), row.parties,
+    BillActions::printInvoice(_page, row.bill, std::move(payments), row.parties(),
         u"Lease details missing for printing invoice."_s);
 }

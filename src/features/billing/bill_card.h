@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QSharedPointer>
 #include <memory>
 #include <optional>
 
@@ -27,18 +28,37 @@ class BillCardDelegate final : public CardDelegate
     Q_OBJECT
 
 public:
+    // What every bill of the page shares: the lease's parties and the page's opening agreement.
+    struct Lease
+    {
+        BillingFigures::LeaseParties parties {};
+        TenancyAgreement agreement {};
+
+        bool operator==(const Lease &) const = default;
+    };
+    // One Lease held by every row of a page: a page of thousands of bills builds and compares
+    // its rows without copying the lease into each. Rows compare it by value, so a lease made
+    // again with the same fields changes no row.
+    using SharedLease = QSharedPointer<const Lease>;
+    static SharedLease shareLease(Lease lease);
+
     struct Row
     {
         Bill bill {};
         QList<Payment> payments {};
-        BillingFigures::LeaseParties parties {};
-        TenancyAgreement agreement {}; // the page's opening agreement
+        SharedLease lease {};
         // The day the row was read on: an owed bill's due date shows late once that has passed,
         // so a new day is a change of the row.
         QDate day {};
 
+        const BillingFigures::LeaseParties &parties() const;
+        const TenancyAgreement &agreement() const;
         QString key() const { return bill.id; }
-        bool operator==(const Row &) const = default;
+        bool operator==(const Row &other) const
+        {
+            return bill == other.bill && day == other.day && payments == other.payments
+                && (lease == other.lease || (lease && other.lease && *lease == *other.lease));
+        }
     };
     using Rows = CardRows<Row>;
 

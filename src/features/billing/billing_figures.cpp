@@ -98,9 +98,10 @@ bool isDeskOverdue(const Bill &bill, const QDateTime &now)
 }
 
 DeskFigures deskFigures(const QList<TenancyAgreement> &active, const BillingViewModel &billing,
-    const QDateTime &now, const QStringList &unreadableActive)
+    const QDateTime &now, const QStringList &unreadableActive, std::optional<QDateTime> *holdUntil)
 {
     DeskFigures figures;
+    std::optional<QDateTime> until;
     figures.activeLeases = int(active.size());
     for (const TenancyAgreement &agreement : active)
         figures.totalOutstanding += billing.getTotalBalanceForAgreement(agreement.id);
@@ -114,8 +115,13 @@ DeskFigures deskFigures(const QList<TenancyAgreement> &active, const BillingView
         if (isDeskOverdue(bill, now)) {
             ++figures.overdueBills;
             figures.overdueAmount += bill.remainingAmount;
+        } else if (holdUntil && counts(bill) && MoneyMath::isPositive(bill.remainingAmount)
+            && (!until || bill.dueDate < *until)) {
+            until = bill.dueDate;
         }
     }
+    if (holdUntil)
+        *holdUntil = until;
     for (const Payment &payment : billing.payments())
         figures.collected += payment.amount;
     figures.unreadableBills = billing.unreadableCount(u"bills"_s);

@@ -79,8 +79,11 @@ struct DeskFigures
     bool operator==(const DeskFigures &) const = default;
 };
 // `unreadableActive`: the identifiers of the active agreements that could not be read.
+// `holdUntil`, when given, receives the latest moment up to which the figures stay the same for
+// the same lists: the earliest due moment of an owed bill not yet overdue (none: no such bill).
 DeskFigures deskFigures(const QList<TenancyAgreement> &active, const BillingViewModel &billing,
-    const QDateTime &now, const QStringList &unreadableActive = {});
+    const QDateTime &now, const QStringList &unreadableActive = {},
+    std::optional<QDateTime> *holdUntil = nullptr);
 // "1 lease could not be read", "2 leases could not be read".
 QString unreadableLeasesText(int count);
 // A lease's balance beside bills of it that could not be read: "₹0 + 1 unread bill".

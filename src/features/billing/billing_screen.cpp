@@ -264,12 +264,15 @@ void BillingScreen::_refilter()
 
 void BillingScreen::_rebuild()
 {
-    _active = activeAgreements();
+    if (_activeFrom.isEmpty() || !_activeFrom.isSharedWith(_agreements.agreements())) {
+        _activeFrom = _agreements.agreements();
+        _active = activeAgreements();
+    }
     _refilter();
     _updateEmptyState();
     _count->setText(QString::number(_filtered.size()) + u" Active Agreement(s)"_s);
-    // Worked out every time, as an open bill falls overdue with the clock; the tiles are made
-    // again only when a figure differs.
+    // Worked out again when a list, the day or the time an open bill falls overdue moves on;
+    // the tiles are made again only when a figure differs.
     _updateFigures(false);
     _list->setLoading(_agreements.isLoading() || _billing.isLoading());
     _list->setReloading(_agreements.isLoading() || _billing.isLoading());
@@ -281,6 +284,14 @@ void BillingScreen::_rebuild()
 // cards whose agreement, parties or dues changed are painted again.
 void BillingScreen::_showCards()
 {
+    RowsSeen seen { .lists = _listsNow(),
+        .unreadableBills = _unreadableBillAgreements(),
+        .filtered = _filtered };
+    if (_rowsSeen && _rowsSeen->lists.sameAs(seen.lists)
+        && _rowsSeen->unreadableBills == seen.unreadableBills
+        && (_rowsSeen->filtered.isSharedWith(seen.filtered) || _rowsSeen->filtered == seen.filtered))
+        return;
+    _rowsSeen = std::move(seen);
     const BillingFigures::PartyFinder parties(_tenants, _properties);
     QList<BillingAgreementCardDelegate::Row> rows;
     rows.reserve(_filtered.size());
@@ -298,9 +309,60 @@ void BillingScreen::_showCards()
     _rows->setRows(std::move(rows));
 }
 
+bool BillingScreen::ListsSeen::sameAs(const ListsSeen &other) const
+{
+    return agreements.isSharedWith(other.agreements) && bills.isSharedWith(other.bills)
+        && payments.isSharedWith(other.payments) && tenants.isSharedWith(other.tenants)
+        && properties.isSharedWith(other.properties) && units.isSharedWith(other.units);
+}
+
+BillingScreen::ListsSeen BillingScreen::_listsNow() const
+{
+    return { .agreements = _agreements.agreements(),
+        .bills = _billing.bills(),
+        .payments = _billing.payments(),
+        .tenants = _tenants.tenants(),
+        .properties = _properties.properties(),
+        .units = _properties.units() };
+}
+
+QStringList BillingScreen::_unreadableBillAgreements() const
+{
+    QStringList agreements;
+    for (const UnreadableRow &row : _billing.unreadableRows()) {
+        if (row.table == u"bills"_s)
+            agreements << row.row.value(u"agreement_id"_s).toString();
+    }
+    return agreements;
+}
+
+// figures(), worked out again only when what it reads changed: a list, what could not be read,
+// the day, or the clock passing the due moment of an owed bill.
+BillingFigures::DeskFigures BillingScreen::_deskFigures()
+{
+    const QDateTime now = Platform::clock().now();
+    FiguresSeen seen { .lists = _listsNow(), .unreadableBills = _billing.unreadableCount(u"bills"_s) };
+    for (const AgreementViewModel::UnreadableLease &lease : _agreements.unreadableLeases()) {
+        if (lease.active)
+            seen.unreadableActive << lease.id;
+    }
+    seen.day = now.date();
+    if (_figuresSeen && _figuresSeen->lists.sameAs(seen.lists)
+        && _figuresSeen->unreadableActive == seen.unreadableActive
+        && _figuresSeen->unreadableBills == seen.unreadableBills && _figuresSeen->day == seen.day
+        && _figuresSeen->from <= now && (!_figuresSeen->until || now <= *_figuresSeen->until))
+        return _figuresSeen->figures;
+    seen.from = now;
+    seen.figures = BillingFigures::deskFigures(
+        BillingFigures::activeAgreements(seen.lists.agreements), _billing, now,
+        seen.unreadableActive, &seen.until);
+    _figuresSeen = std::move(seen);
+    return _figuresSeen->figures;
+}
+
 void BillingScreen::_updateFigures(bool remake)
 {
-    const BillingFigures::DeskFigures f = figures();
+    const BillingFigures::DeskFigures f = _deskFigures();
     if (!remake && _shownFigures == f)
         return;
     _shownFigures = f;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "domain/entities/bill.h"
+#include "domain/entities/payment.h"
+#include "domain/entities/property.h"
 #include "domain/entities/tenancy_agreement.h"
+#include "domain/entities/tenant.h"
 #include "features/billing/billing_figures.h"
 #include "features/billing/billing_agreement_card.h"
 
@@ -70,6 +74,44 @@ private:
     bool _compact = false;
     bool _emptyForSearch = false;
     std::optional<BillingFigures::DeskFigures> _shownFigures;
+    // The lists a result was worked out from, held here: while a list shares its data with the
+    // one held, it is the same list (any change to it would have detached it).
+    struct ListsSeen
+    {
+        QList<TenancyAgreement> agreements {};
+        QList<Bill> bills {};
+        QList<Payment> payments {};
+        QList<Tenant> tenants {};
+        QList<Property> properties {};
+        QList<Unit> units {};
+        bool sameAs(const ListsSeen &other) const;
+    };
+    ListsSeen _listsNow() const;
+    // The desk figures with what they were worked out from: the lists, what could not be read,
+    // the day, and the span of time over which no owed bill falls overdue.
+    struct FiguresSeen
+    {
+        ListsSeen lists {};
+        QStringList unreadableActive {};
+        int unreadableBills = 0;
+        QDate day {};
+        QDateTime from {};
+        std::optional<QDateTime> until {};
+        BillingFigures::DeskFigures figures {};
+    };
+    std::optional<FiguresSeen> _figuresSeen;
+    BillingFigures::DeskFigures _deskFigures();
+    // What the shown rows were made from; unchanged inputs leave the rows as they are.
+    struct RowsSeen
+    {
+        ListsSeen lists {};
+        QStringList unreadableBills {}; // the agreement of each bill that could not be read
+        QList<TenancyAgreement> filtered {};
+    };
+    std::optional<RowsSeen> _rowsSeen;
+    QStringList _unreadableBillAgreements() const;
+    // The agreements _active was taken from.
+    QList<TenancyAgreement> _activeFrom;
     QList<QVariant> _tileKeys; // what each figure tile shows
 
     PageHeader *_header = nullptr;

@@ -182,6 +182,37 @@ private slots:
         QCOMPARE(figure(*screen, u"figureOverdueDues"_s)->subtitle(), u"1 overdue notice(s)"_s);
     }
 
+    // The same lists, notified again as the clock moves on: the figures count what fell due
+    // since they were last worked out, on the same day or a later one, and not before.
+    void aNotificationCountsWhatFellDueSinceWithTheSameLists_data()
+    {
+        QTest::addColumn<QDateTime>("later");
+        QTest::addColumn<QString>("overdue");
+        QTest::newRow("before the due moment") << QDateTime(QDate(2026, 3, 10), QTime(14, 59))
+                                               << CurrencyFormatter::format(0);
+        QTest::newRow("past it, the same day")
+            << QDateTime(QDate(2026, 3, 10), QTime(15, 1)) << CurrencyFormatter::format(600);
+        QTest::newRow("the next day")
+            << QDateTime(QDate(2026, 3, 11), QTime(9, 0)) << CurrencyFormatter::format(600);
+    }
+    void aNotificationCountsWhatFellDueSinceWithTheSameLists()
+    {
+        QFETCH(QDateTime, later);
+        QFETCH(QString, overdue);
+        Bill owed = World::bill(u"B1"_s, _world->storedAgreement(u"AGR_1"_s), u"2026-03"_s,
+            BillingType::rent, 1000, 400);
+        owed.dueDate = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+        _world->repos.bills.bills << owed;
+        _world->platform.clock.set(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+        auto screen = makeScreen();
+        QCOMPARE(figure(*screen, u"figureOverdueDues"_s)->value(), CurrencyFormatter::format(0));
+
+        _world->platform.clock.set(later);
+        emit _world->billing().changed();
+        QCoreApplication::processEvents(); // the queued rebuild
+        QTRY_COMPARE(figure(*screen, u"figureOverdueDues"_s)->value(), overdue);
+    }
+
     void figureColumnsFollowTheWidth_data()
     {
         QTest::addColumn<int>("width");

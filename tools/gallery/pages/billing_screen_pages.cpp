@@ -325,13 +325,14 @@ GALLERY_PAGE(billCards,
          DeskWorld &w = world();
          const BillingFigures::LeaseParties parties = BillingFigures::partiesOf(
              w.main, w.context.model<TenantViewModel>(), w.context.model<PropertyViewModel>());
+         const BillCardDelegate::SharedLease lease
+             = BillCardDelegate::shareLease({ .parties = parties, .agreement = w.main });
          QList<BillCardDelegate::Row> rows;
          for (const QString &id : { u"b4e1c9d27a10"_s, u"d1e2f3a4b5c6"_s, u"f3a4b5c6d7e8"_s,
                   u"e7f8a9b0c1d2"_s, u"a9b8c7d6e5f4"_s, u"6f5e4d3c2b1a"_s, u"1a2b3c4d5e6f"_s }) {
              rows << BillCardDelegate::Row { .bill = w.find(id),
                  .payments = w.context.model<BillingViewModel>().getPaymentsForBill(id),
-                 .parties = parties,
-                 .agreement = w.main };
+                 .lease = lease };
          }
          fill(host, new BillCardColumn(std::move(rows), w.context, context.narrow, host));
      } });
