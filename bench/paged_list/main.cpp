@@ -472,7 +472,8 @@ int main(int argc, char *argv[])
         runFor(qMax(0, pauseMs - 30));
         heartbeat.reset();
         const double cpuBefore = threadCpuMs();
-        {
+        // A short pause can end inside runFor(): the step has then been taken already.
+        if (view->pager().isLoadingMore()) {
             QEventLoop loop;
             QObject::connect(&view->pager(), &ListPager::changed, &loop, &QEventLoop::quit);
             QTimer::singleShot(5000, &loop, &QEventLoop::quit);
